@@ -1,0 +1,65 @@
+// Where a scene object is: local position, rotation and scale under a parent, and the ordered list
+// of children. World values are computed from the parent chain on each query (no cache to go stale).
+// Owned by its GameObject; the hierarchy links never own anything (the scene owns every object).
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : object(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return *object; }
+
+  Transform* Parent() const { return parent; }
+  /// Moves this object under `newParent` (nullptr: to the scene's roots), appended as last child.
+  /// With `worldPositionStays` the world position, rotation and scale are kept.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  int ChildCount() const { return static_cast<int>(children.size()); }
+  Transform& GetChild(int index) const { return *children.at(index); }
+  const std::vector<Transform*>& Children() const { return children; }
+  /// The first direct child named `name`, or nullptr.
+  Transform* Find(std::string_view name) const;
+  int SiblingIndex() const;
+
+  Vector3 LocalPosition() const { return localPosition; }
+  void SetLocalPosition(Vector3 p) { localPosition = p; }
+  Quaternion LocalRotation() const { return localRotation; }
+  void SetLocalRotation(Quaternion q) { localRotation = q; }
+  Vector3 LocalScale() const { return localScale; }
+  void SetLocalScale(Vector3 s) { localScale = s; }
+
+  Vector3 Position() const;
+  void SetPosition(Vector3 world);
+  Quaternion Rotation() const;
+  void SetRotation(Quaternion world);
+  /// World scale, ignoring any shear from rotated, non-uniformly scaled parents.
+  Vector3 LossyScale() const;
+
+  Matrix4 LocalToWorld() const;
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+  Vector3 Right() const { return Rotation() * Vector3::Right(); }
+  Vector3 Up() const { return Rotation() * Vector3::Up(); }
+  void Rotate(Vector3 axis, float degrees) { localRotation = localRotation * Quaternion::AngleAxis(degrees, axis); }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void Detach();
+
+  GameObject* object;
+  Transform* parent = nullptr;
+  std::vector<Transform*> children;
+  Vector3 localPosition;
+  Quaternion localRotation;
+  Vector3 localScale = Vector3::One();
+};
