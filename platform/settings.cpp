@@ -1,0 +1,317 @@
+#include "platform/settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "platform/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+bool IsKeptByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;  // lower-case hex is never written, so it never names a key
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string_view TrimSpace(std::string_view text) {
+  const char* space = " \t\r\n\f\v";
+  const size_t first = text.find_first_not_of(space);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+/// Reads the whole file; on failure returns the errno value (0 on success).
+int ReadWholeFile(const fs::path& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  out.clear();
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return error;
+    }
+    if (got == 0) break;
+    out.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return 0;
+}
+
+/// Writes every byte, retrying partial writes and interruptions; returns the errno value or 0.
+int WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t wrote = ::write(fd, data.data(), data.size());
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<size_t>(wrote));
+  }
+  return 0;
+}
+}  // namespace
+
+std::string StoredSettings::FileNameForKey(std::string_view key) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string name;
+  name.reserve(key.size() + ValueExtension.size());
+  for (const char c : key) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsKeptByte(byte)) {
+      name += c;
+    } else {
+      name += '%';
+      name += hex[byte >> 4];
+      name += hex[byte & 0xF];
+    }
+  }
+  name += ValueExtension;
+  return name;
+}
+
+std::optional<std::string> StoredSettings::KeyForFileName(std::string_view fileName) {
+  if (!EndsWith(fileName, ValueExtension)) return std::nullopt;
+  const std::string_view escaped = fileName.substr(0, fileName.size() - ValueExtension.size());
+  std::string key;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(escaped[i]);
+    if (IsKeptByte(byte)) {
+      key += escaped[i];
+      continue;
+    }
+    if (byte != '%' || i + 2 >= escaped.size()) return std::nullopt;
+    const int high = HexDigitValue(escaped[i + 1]);
+    const int low = HexDigitValue(escaped[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    const auto decoded = static_cast<unsigned char>(high * 16 + low);
+    // A kept byte written as %XX is not a name this store makes; accepting it would let two files
+    // hold one key.
+    if (IsKeptByte(decoded)) return std::nullopt;
+    key += static_cast<char>(decoded);
+    i += 2;
+  }
+  return key;
+}
+
+StoredSettings::StoredSettings(fs::path folder_) : folder(std::move(folder_)) {
+  if (folder.empty()) {
+    Debug::LogError("Settings: no data folder was given; settings are kept in memory only");
+    return;
+  }
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (!error && !fs::is_directory(folder, error)) error = std::make_error_code(std::errc::not_a_directory);
+  if (error) {
+    Debug::LogError("Settings: cannot use the folder " + folder.string() + " (" + error.message() +
+                    "); settings are kept in memory only");
+    return;
+  }
+  persistent = true;
+  LoadFolder();
+}
+
+void StoredSettings::LoadFolder() {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) {
+    Debug::LogError("Settings: cannot list the folder " + folder.string() + " (" + error.message() +
+                    "); starting with no stored values");
+    return;
+  }
+  for (const fs::directory_iterator end; it != end; it.increment(error)) {
+    if (error) {
+      Debug::LogError("Settings: listing " + folder.string() + " stopped (" + error.message() + ")");
+      break;
+    }
+    const std::string name = it->path().filename().string();
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+
+    if (EndsWith(name, TemporaryExtension)) {
+      // A write that never reached its rename: the key's own file still holds the previous value.
+      const std::string asValue =
+          name.substr(0, name.size() - TemporaryExtension.size()) + std::string(ValueExtension);
+      if (!KeyForFileName(asValue)) continue;  // not one of ours
+      std::error_code removeError;
+      fs::remove(it->path(), removeError);
+      if (removeError)
+        Debug::LogWarning("Settings: cannot remove the unfinished write " + it->path().string() + " (" +
+                          removeError.message() + ")");
+      continue;
+    }
+
+    std::optional<std::string> key = KeyForFileName(name);
+    if (!key) continue;  // a file that is not a key, left alone
+    std::string value;
+    if (const int readError = ReadWholeFile(it->path(), value)) {
+      Debug::LogError("Settings: cannot read " + Quoted(*key) + " from " + it->path().string() + " (" +
+                      ErrorText(readError) + "); the key is treated as missing");
+      continue;
+    }
+    values.emplace(std::move(*key), std::move(value));
+  }
+}
+
+bool StoredSettings::WriteFile(std::string_view key, std::string_view value) {
+  const std::string fileName = FileNameForKey(key);
+  const fs::path finalPath = folder / fileName;
+  const fs::path tempPath =
+      folder / (fileName.substr(0, fileName.size() - ValueExtension.size()) + std::string(TemporaryExtension));
+
+  auto fail = [&](const char* step, int error) {
+    ::unlink(tempPath.c_str());
+    Debug::LogError("Settings: could not save " + Quoted(key) + " to " + finalPath.string() + " (" + step +
+                    ": " + ErrorText(error) + "); the value is kept in memory only");
+    return false;
+  };
+
+  const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("open", errno);
+  if (const int error = WriteAll(fd, value)) {
+    ::close(fd);
+    return fail("write", error);
+  }
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail("sync", error);
+  }
+  if (::close(fd) != 0) return fail("close", errno);
+  if (::rename(tempPath.c_str(), finalPath.c_str()) != 0) return fail("rename", errno);
+  SyncFolder(key);
+  return true;
+}
+
+void StoredSettings::SyncFolder(std::string_view key) {
+  // Makes the rename itself durable; without it a power cut could bring back the old directory entry.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    if (::fsync(fd) != 0) error = errno;
+    ::close(fd);
+  }
+  // Some file systems cannot sync a folder at all (EINVAL); the rename is still atomic there.
+  if (error != 0 && error != EINVAL)
+    Debug::LogError("Settings: could not sync the folder " + folder.string() + " after writing " +
+                    Quoted(key) + " (" + ErrorText(error) + ")");
+}
+
+void StoredSettings::RemoveFile(std::string_view key) {
+  const fs::path path = folder / FileNameForKey(key);
+  if (::unlink(path.c_str()) != 0) {
+    if (errno != ENOENT)
+      Debug::LogError("Settings: could not delete " + Quoted(key) + " at " + path.string() + " (" +
+                      ErrorText(errno) + ")");
+    return;
+  }
+  SyncFolder(key);
+}
+
+void StoredSettings::Store(std::string_view key, std::string value) {
+  if (auto found = values.find(key); found != values.end())
+    found->second = std::move(value);
+  else
+    values.emplace(std::string(key), std::move(value));
+  if (auto warned = warnedKeys.find(key); warned != warnedKeys.end()) warnedKeys.erase(warned);
+}
+
+void StoredSettings::WarnNotNumber(std::string_view key, std::string_view value, const char* kind) const {
+  if (warnedKeys.find(key) != warnedKeys.end()) return;
+  warnedKeys.emplace(key);
+  Debug::LogWarning("Settings: " + Quoted(key) + " holds " + Quoted(value) + ", which is not " + kind +
+                    "; using the fallback");
+}
+
+std::string StoredSettings::GetString(std::string_view key, std::string_view fallback) const {
+  const auto found = values.find(key);
+  return found != values.end() ? found->second : std::string(fallback);
+}
+
+void StoredSettings::SetString(std::string_view key, std::string_view value) {
+  Store(key, std::string(value));
+  if (persistent) WriteFile(key, value);
+}
+
+int StoredSettings::GetInt(std::string_view key, int fallback) const {
+  const auto found = values.find(key);
+  if (found == values.end()) return fallback;
+  // A copy: strtol needs a terminated string and the stored text may carry a hand-edited newline.
+  const std::string text(TrimSpace(found->second));
+  char* end = nullptr;
+  errno = 0;
+  const long parsed = text.empty() ? 0 : std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || parsed < INT_MIN ||
+      parsed > INT_MAX) {
+    WarnNotNumber(key, found->second, "an int");
+    return fallback;
+  }
+  return static_cast<int>(parsed);
+}
+
+void StoredSettings::SetInt(std::string_view key, int value) { SetString(key, std::to_string(value)); }
+
+float StoredSettings::GetFloat(std::string_view key, float fallback) const {
+  const auto found = values.find(key);
+  if (found == values.end()) return fallback;
+  const std::string text(TrimSpace(found->second));
+  char* end = nullptr;
+  errno = 0;
+  const float parsed = text.empty() ? 0.0f : std::strtof(text.c_str(), &end);
+  // ERANGE on underflow still gives the nearest float (subnormals round-trip); only overflow fails.
+  const bool overflow = errno == ERANGE && std::isinf(parsed);
+  if (text.empty() || end != text.c_str() + text.size() || overflow) {
+    WarnNotNumber(key, found->second, "a float");
+    return fallback;
+  }
+  return parsed;
+}
+
+void StoredSettings::SetFloat(std::string_view key, float value) {
+  char text[32];
+  // 9 significant digits are enough for every float to read back bit for bit.
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  SetString(key, text);
+}
+
+bool StoredSettings::HasKey(std::string_view key) const { return values.find(key) != values.end(); }
+
+void StoredSettings::DeleteKey(std::string_view key) {
+  if (auto found = values.find(key); found != values.end()) values.erase(found);
+  if (auto warned = warnedKeys.find(key); warned != warnedKeys.end()) warnedKeys.erase(warned);
+  if (persistent) RemoveFile(key);
+}
+
+void StoredSettings::DeleteAll() {
+  const auto keys = std::move(values);
+  values.clear();
+  warnedKeys.clear();
+  if (!persistent) return;
+  for (const auto& entry : keys) RemoveFile(entry.first);
+}

@@ -1,0 +1,76 @@
+// The stored-settings store: small named values (strings, ints, floats) that outlive the process.
+// The application owns one per data folder; game code reads it at any frame step and writes when a
+// value changes (the profile, options). Each key is one file in the folder; every write is atomic.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+/// Key-value store kept in one folder, one file per key.
+///
+/// - Loading: the whole folder is read at construction into an in-memory cache; reads never touch the
+///   disk. One store owns a folder: a value written by another process afterwards is not seen.
+/// - Writing is write-through and atomic: the value is in a temporary file in the same folder, flushed
+///   and synced, renamed over the old file, then the folder is synced; it is on disk when SetX returns.
+///   A crash leaves the previous or the new value, never a torn one. Temporary files left by a crash
+///   are removed at construction and never read.
+/// - Key to file name: [A-Za-z0-9_-] are kept, every other byte becomes %XX (upper-case hex), and
+///   ".value" is appended. No key can name a separator, "..", or an absolute path, and the mapping
+///   reverses exactly (a file whose name is not in this form is not a key and is left alone).
+/// - Failures (folder cannot be made, disk full, permission) log an error with the key and the OS
+///   error text and keep the value in memory; nothing throws. A store whose folder cannot be made
+///   works in memory only.
+/// - Typed values are stored as text: ints in decimal, floats with 9 significant digits (round-trips
+///   every float). GetInt/GetFloat on a value that is not such a number return the fallback and warn
+///   once per key until it is written again.
+class StoredSettings {
+ public:
+  /// Opens (creating if missing) `folder` and loads every key in it.
+  explicit StoredSettings(std::filesystem::path folder);
+  StoredSettings(const StoredSettings&) = delete;
+  StoredSettings& operator=(const StoredSettings&) = delete;
+
+  std::string GetString(std::string_view key, std::string_view fallback = "") const;
+  void SetString(std::string_view key, std::string_view value);
+  int GetInt(std::string_view key, int fallback = 0) const;
+  void SetInt(std::string_view key, int value);
+  float GetFloat(std::string_view key, float fallback = 0) const;
+  void SetFloat(std::string_view key, float value);
+  bool HasKey(std::string_view key) const;
+  /// Removes the key from memory and disk; a missing key is no error.
+  void DeleteKey(std::string_view key);
+  /// Removes every key of this store (files in the folder that are not keys stay).
+  void DeleteAll();
+
+  const std::filesystem::path& Folder() const { return folder; }
+  /// False when the folder could not be made: values then live in memory only.
+  bool IsPersistent() const { return persistent; }
+
+  /// The file name (no folder) that holds `key`, e.g. "../evil" -> "%2E%2E%2Fevil.value".
+  static std::string FileNameForKey(std::string_view key);
+  /// The key a file name holds, or nothing when the name is not exactly what FileNameForKey makes.
+  static std::optional<std::string> KeyForFileName(std::string_view fileName);
+
+  static constexpr std::string_view ValueExtension = ".value";
+  /// A write in progress: "<escaped key>.tmp". Never read; removed at construction.
+  static constexpr std::string_view TemporaryExtension = ".tmp";
+
+ private:
+  void LoadFolder();
+  /// Writes `value` to the key's file atomically; logs and returns false on failure.
+  bool WriteFile(std::string_view key, std::string_view value);
+  void RemoveFile(std::string_view key);
+  void SyncFolder(std::string_view key);
+  void Store(std::string_view key, std::string value);
+  /// Logs the "not a number" warning for `key` unless it was logged since the key was last written.
+  void WarnNotNumber(std::string_view key, std::string_view value, const char* kind) const;
+
+  std::filesystem::path folder;
+  bool persistent = false;
+  std::map<std::string, std::string, std::less<>> values;
+  mutable std::set<std::string, std::less<>> warnedKeys;
+};

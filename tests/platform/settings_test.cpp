@@ -1,0 +1,240 @@
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+#include "platform/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// A fresh, empty folder per test, removed afterwards.
+class StoredSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() /
+           ("longshot_settings_" + std::to_string(::getpid()) + "_" + info->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    folder = root / "data";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  static void WriteRaw(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  static std::string ReadRaw(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::set<std::string> FilesIn(const fs::path& dir) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path root;
+  fs::path folder;
+};
+
+TEST_F(StoredSettingsTest, ValuesPersistAcrossInstancesBitForBit) {
+  const float floats[] = {0.1f, -3.40282347e38f, FLT_MIN, 1.40129846e-45f /* smallest subnormal */,
+                          16777217.0f, -0.0f, 1.0f / 3.0f};
+  {
+    StoredSettings settings(folder);
+    EXPECT_TRUE(settings.IsPersistent());
+    settings.SetString("name", "Ana \"the boot\"\nline two");
+    settings.SetInt("min", INT_MIN);
+    settings.SetInt("max", INT_MAX);
+    for (size_t i = 0; i < std::size(floats); ++i) settings.SetFloat("f" + std::to_string(i), floats[i]);
+  }
+  EXPECT_TRUE(fs::is_directory(folder)) << "the store makes its folder";
+
+  StoredSettings reopened(folder);
+  EXPECT_EQ(reopened.GetString("name"), "Ana \"the boot\"\nline two");
+  EXPECT_EQ(reopened.GetInt("min"), INT_MIN);
+  EXPECT_EQ(reopened.GetInt("max"), INT_MAX);
+  for (size_t i = 0; i < std::size(floats); ++i) {
+    const float back = reopened.GetFloat("f" + std::to_string(i));
+    EXPECT_EQ(std::memcmp(&back, &floats[i], sizeof back), 0) << "float " << floats[i] << " read back as " << back;
+  }
+}
+
+TEST_F(StoredSettingsTest, MissingKeysGiveTheFallbackSilently) {
+  StoredSettings settings(folder);
+  LogCapture log;
+  EXPECT_EQ(settings.GetString("nothing", "dflt"), "dflt");
+  EXPECT_EQ(settings.GetInt("nothing", 7), 7);
+  EXPECT_EQ(settings.GetFloat("nothing", 2.5f), 2.5f);
+  EXPECT_FALSE(settings.HasKey("nothing"));
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(StoredSettingsFileNames, EscapingKeepsEveryKeyInsideTheFolderAndReverses) {
+  const struct {
+    std::string key;
+    std::string fileName;
+  } cases[] = {
+      {"../evil", "%2E%2E%2Fevil.value"},
+      {"a/b", "a%2Fb.value"},
+      {"", ".value"},
+      {"_playerData", "_playerData.value"},
+      {"..", "%2E%2E.value"},
+      {"/etc/passwd", "%2Fetc%2Fpasswd.value"},
+      {"C:\\x", "C%3A%5Cx.value"},
+      {"a.value", "a%2Evalue.value"},
+      {"x.tmp", "x%2Etmp.value"},
+      {"100%", "100%25.value"},
+      {std::string("nul\0byte", 8), "nul%00byte.value"},
+      {"caf\xC3\xA9", "caf%C3%A9.value"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StoredSettings::FileNameForKey(c.key), c.fileName);
+    EXPECT_EQ(StoredSettings::KeyForFileName(c.fileName), c.key) << c.fileName;
+  }
+}
+
+TEST(StoredSettingsFileNames, NamesTheStoreWouldNotWriteAreNotKeys) {
+  // Each would either be a second spelling of some key or is not a value file at all.
+  for (const char* name : {"%41.value", "%2e.value", "%2.value", "%.value", "a%2.value", "a.b.value",
+                           "notes.txt", "key.tmp", "value", "%ZZ.value"})
+    EXPECT_FALSE(StoredSettings::KeyForFileName(name).has_value()) << name;
+}
+
+TEST_F(StoredSettingsTest, HostileKeysWriteOnlyTheirOwnFileInTheFolder) {
+  const char* keys[] = {"../evil", "a/b", "", "_playerData", "/abs", "..\\win"};
+  {
+    StoredSettings settings(folder);
+    for (const char* key : keys) settings.SetString(key, std::string("value of ") + key);
+  }
+  std::set<std::string> expected;
+  for (const char* key : keys) expected.insert(StoredSettings::FileNameForKey(key));
+  EXPECT_EQ(FilesIn(folder), expected) << "no temporary file, nothing else";
+  EXPECT_EQ(FilesIn(root), std::set<std::string>{"data"}) << "nothing escaped the folder";
+
+  StoredSettings reopened(folder);
+  for (const char* key : keys) EXPECT_EQ(reopened.GetString(key), std::string("value of ") + key) << key;
+}
+
+TEST_F(StoredSettingsTest, AnUnfinishedWriteFromACrashIsIgnoredAndCleanedUp) {
+  { StoredSettings(folder).SetInt("score", 10); }
+  // A crash after the temporary file was (partly) written but before its rename.
+  WriteRaw(folder / "score.tmp", "9");
+  WriteRaw(folder / "fresh.tmp", "half a val");  // a first write of a key that never finished
+  WriteRaw(folder / "notes.txt", "someone else's file");
+
+  StoredSettings reopened(folder);
+  EXPECT_EQ(reopened.GetInt("score"), 10) << "the previous value stays";
+  EXPECT_FALSE(reopened.HasKey("fresh"));
+  EXPECT_FALSE(fs::exists(folder / "score.tmp"));
+  EXPECT_FALSE(fs::exists(folder / "fresh.tmp"));
+  EXPECT_EQ(ReadRaw(folder / "notes.txt"), "someone else's file") << "files that are not ours stay";
+}
+
+TEST_F(StoredSettingsTest, AFailedWriteLogsAndKeepsThePreviousValueOnDisk) {
+  StoredSettings settings(folder);
+  settings.SetInt("score", 10);
+  // Block the temporary file's path so the next save of "score" cannot even start.
+  fs::create_directory(folder / "score.tmp");
+
+  LogCapture log;
+  settings.SetInt("score", 20);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].level, ELogLevel::ERROR);
+  EXPECT_TRUE(log.ContainsFragment("\"score\"")) << log.Lines()[0].text;
+  EXPECT_TRUE(log.ContainsFragment(std::strerror(EISDIR))) << log.Lines()[0].text;
+  EXPECT_EQ(settings.GetInt("score"), 20) << "the new value lives on in memory";
+  EXPECT_EQ(ReadRaw(folder / "score.value"), "10") << "the file still holds the previous value";
+}
+
+TEST_F(StoredSettingsTest, NonNumbersGiveTheFallbackAndWarnOncePerKey) {
+  StoredSettings settings(folder);
+  for (const char* text : {"abc", "12abc", "", "3.5", "99999999999", "0x10", " "}) {
+    settings.SetString("n", text);
+    LogCapture log;
+    EXPECT_EQ(settings.GetInt("n", -4), -4) << '"' << text << '"';
+    EXPECT_EQ(settings.GetInt("n", -4), -4);
+    ASSERT_EQ(log.Lines().size(), 1u) << "one warning for \"" << text << "\", however often it is read";
+    EXPECT_EQ(log.Lines()[0].level, ELogLevel::WARNING);
+  }
+  for (const char* text : {"abc", "1e999", "1.5f", ""}) {
+    settings.SetString("x", text);
+    LogCapture log;
+    EXPECT_EQ(settings.GetFloat("x", 0.25f), 0.25f) << '"' << text << '"';
+    EXPECT_EQ(log.Lines().size(), 1u);
+  }
+}
+
+TEST_F(StoredSettingsTest, NumbersWrittenByHandAreRead) {
+  StoredSettings settings(folder);
+  settings.SetString("i", " 42\n");  // a hand-edited file with a newline
+  settings.SetString("f", "3");
+  settings.SetString("g", "-2.5e3");
+  LogCapture log;
+  EXPECT_EQ(settings.GetInt("i"), 42);
+  EXPECT_EQ(settings.GetFloat("f"), 3.0f);
+  EXPECT_EQ(settings.GetFloat("g"), -2500.0f);
+  EXPECT_EQ(settings.GetString("i"), " 42\n") << "the string itself is untouched";
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(StoredSettingsTest, DeleteKeyAndDeleteAllRemoveFromMemoryAndDisk) {
+  {
+    StoredSettings settings(folder);
+    settings.SetString("a", "1");
+    settings.SetString("b", "2");
+    settings.SetString("c", "3");
+    EXPECT_TRUE(settings.HasKey("a"));
+    settings.DeleteKey("a");
+    EXPECT_FALSE(settings.HasKey("a"));
+    EXPECT_EQ(settings.GetString("a", "gone"), "gone");
+    LogCapture log;
+    settings.DeleteKey("never-set");
+    EXPECT_TRUE(log.Lines().empty()) << "deleting a missing key is no error";
+  }
+  WriteRaw(folder / "notes.txt", "keep me");
+  {
+    StoredSettings reopened(folder);
+    EXPECT_FALSE(reopened.HasKey("a"));
+    EXPECT_EQ(reopened.GetString("b"), "2");
+    reopened.DeleteAll();
+    EXPECT_FALSE(reopened.HasKey("b"));
+    EXPECT_FALSE(reopened.HasKey("c"));
+  }
+  EXPECT_EQ(FilesIn(folder), std::set<std::string>{"notes.txt"});
+  StoredSettings empty(folder);
+  EXPECT_FALSE(empty.HasKey("b"));
+}
+
+TEST_F(StoredSettingsTest, AnUnusableFolderFallsBackToMemoryWithOneError) {
+  WriteRaw(root / "file", "a regular file");
+  const fs::path impossible = root / "file" / "sub";  // a folder cannot live under a regular file
+
+  LogCapture log;
+  StoredSettings settings(impossible);
+  EXPECT_FALSE(settings.IsPersistent());
+  EXPECT_EQ(settings.Folder(), impossible);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_EQ(log.Lines()[0].level, ELogLevel::ERROR);
+  EXPECT_TRUE(log.ContainsFragment(impossible.string()));
+
+  settings.SetInt("score", 5);
+  settings.SetString("name", "Ana");
+  EXPECT_EQ(settings.GetInt("score"), 5);
+  EXPECT_TRUE(settings.HasKey("name"));
+  settings.DeleteKey("name");
+  EXPECT_FALSE(settings.HasKey("name"));
+  settings.DeleteAll();
+  EXPECT_FALSE(settings.HasKey("score"));
+  EXPECT_EQ(log.Lines().size(), 1u) << "memory-only use logs nothing more";
+  EXPECT_EQ(FilesIn(root), std::set<std::string>{"file"});
+}
+}  // namespace
