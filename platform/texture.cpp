@@ -1,0 +1,34 @@
+#include "platform/texture.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace {
+std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+}  // namespace
+
+Texture::Texture(int w, int h, Color fill) : width(w), height(h) {
+  assert(w >= 0 && h >= 0 && "Texture size must not be negative");
+  pixels.resize(static_cast<std::size_t>(w) * h * 4);
+  for (int i = 0; i < w * h; ++i) {
+    pixels[i * 4 + 0] = ToByte(fill.r);
+    pixels[i * 4 + 1] = ToByte(fill.g);
+    pixels[i * 4 + 2] = ToByte(fill.b);
+    pixels[i * 4 + 3] = ToByte(fill.a);
+  }
+}
+
+void Texture::SetPixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+  p[0] = ToByte(c.r);
+  p[1] = ToByte(c.g);
+  p[2] = ToByte(c.b);
+  p[3] = ToByte(c.a);
+}
+
+Color Texture::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
+  const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
