@@ -139,7 +139,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   auto* behaviour = dynamic_cast<Behaviour*>(&c);
   if (!behaviour) return;
   owningScene->RegisterBehaviour(*behaviour);
-  if (!ActiveInHierarchy()) return;
+  if (!ActiveInHierarchy() || owningScene->IsLoading()) return;
   behaviour->created = true;
   behaviour->OnCreate();
   if (behaviour->enabled && ActiveInHierarchy()) behaviour->OnEnable();
@@ -265,6 +265,18 @@ int Scene::NameToLayer(std::string_view name) const {
 const std::string& Scene::LayerToName(int layer) const {
   static const std::string none;
   return layer >= 0 && layer < static_cast<int>(layerNames.size()) ? layerNames[layer] : none;
+}
+
+void Scene::EndLoad() {
+  loading = false;
+  // Index loop: creation steps may add behaviours, which then run their steps inside AddComponent.
+  for (std::size_t i = 0; i < behaviours.size(); ++i) {
+    Behaviour* b = behaviours[i];
+    if (!b || b->created || b->destroyQueued || !b->gameObject().ActiveInHierarchy()) continue;
+    b->created = true;
+    b->OnCreate();
+    if (b->enabled && b->gameObject().ActiveInHierarchy()) b->OnEnable();
+  }
 }
 
 void Scene::AddStage(EFrameStage stage, FrameStage& service) {

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/game_object.h"
@@ -98,6 +100,25 @@ class Scene {
   int NameToLayer(std::string_view name) const;
   const std::string& LayerToName(int layer) const;
 
+  /// Scene loading: while loading, added behaviours wait; EndLoad runs the creation and enable steps
+  /// of every active one in creation order, so each creation step finds the whole scene in place.
+  void BeginLoad() { loading = true; }
+  void EndLoad();
+  bool IsLoading() const { return loading; }
+
+  /// Engine services of this scene (settings store, device, physics world, tweens, UI, audio, ...),
+  /// one per type, owned by the application and registered here so behaviours can reach them.
+  template <class T>
+  void SetService(T* service) {
+    services[std::type_index(typeid(T))] = service;
+  }
+  /// The registered service of type T, or nullptr.
+  template <class T>
+  T* Service() const {
+    const auto it = services.find(std::type_index(typeid(T)));
+    return it == services.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
   void AddStage(EFrameStage stage, FrameStage& service);
   void RemoveStage(FrameStage& service);
 
@@ -139,4 +160,6 @@ class Scene {
   Scene* previousActive;
   bool tearingDown = false;
   bool playing = true;
+  bool loading = false;
+  std::unordered_map<std::type_index, void*> services;
 };

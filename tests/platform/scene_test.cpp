@@ -197,3 +197,24 @@ TEST_F(SceneTest, TemplatesBuildFreshTrees) {
 }
 
 }  // namespace
+
+namespace {
+TEST(SceneLoadTest, CreationStepsWaitUntilTheWholeSceneIsLoaded) {
+  Scene scene;
+  std::vector<std::string> journal;
+  scene.BeginLoad();
+  scene.CreateObject("a").AddComponent<Recorder>(journal);
+  scene.CreateObject("b").AddComponent<Recorder>(journal);
+  EXPECT_TRUE(journal.empty());
+  scene.EndLoad();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.create", "a.enable", "b.create", "b.enable"}));
+}
+
+TEST(SceneLoadTest, ServicesAreFoundByType) {
+  Scene scene;
+  int counter = 0;
+  EXPECT_EQ(scene.Service<int>(), nullptr);
+  scene.SetService(&counter);
+  EXPECT_EQ(scene.Service<int>(), &counter);
+}
+}  // namespace
