@@ -1,0 +1,66 @@
+// The two bases of behaviours wired to the GameController: GameBehaviour (every screen derives from
+// it) and GameBehaviourSingleton<T>. Both receive the controller through Initialize, which then
+// calls the derived class's OnInitialize. Main thread; Initialize runs during the controller's start-up.
+#pragma once
+
+#include <string>
+
+#include "core/singleton.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace Code::Game {
+class GameController;
+}
+
+namespace Code::Game::Base {
+
+class GameBehaviour : public Behaviour {
+ public:
+  virtual Vector3 Position() const { return transform().Position(); }
+  virtual void SetPosition(Vector3 p) { transform().SetPosition(p); }
+  virtual Vector3 LocalPosition() const { return transform().LocalPosition(); }
+  virtual void SetLocalPosition(Vector3 p) { transform().SetLocalPosition(p); }
+  virtual Quaternion Rotation() const { return transform().Rotation(); }
+  virtual void SetRotation(Quaternion q) { transform().SetRotation(q); }
+  virtual void HandleUpdate() {}
+  virtual void HandleFixedUpdate() {}
+  virtual void HandleLateUpdate() {}
+
+  /// Stores the controller (also when none, after a warning) and calls OnInitialize.
+  void Initialize(GameController* controller) {
+    if (!controller)
+      Debug::LogWarning("Initializing: " + Name() + "but GameController == null");
+    GameController = controller;
+    OnInitialize();
+  }
+
+ protected:
+  GameBehaviour() = default;
+  virtual void OnInitialize() = 0;
+  Code::Game::GameController* GameController = nullptr;
+};
+
+template <class T>
+class GameBehaviourSingleton : public Util::Singleton<T> {
+ public:
+  virtual Vector3 Position() const { return this->transform().Position(); }
+  virtual void SetPosition(Vector3 p) { this->transform().SetPosition(p); }
+  virtual void HandleUpdate() {}
+  virtual void HandleFixedUpdate() {}
+  virtual void HandleLateUpdate() {}
+
+  void Initialize(GameController* controller) {
+    if (!controller)
+      Debug::LogWarning("Initializing: " + this->Name() + "but GameController == null");
+    GameController = controller;
+    OnInitialize();
+  }
+
+ protected:
+  GameBehaviourSingleton() = default;
+  virtual void OnInitialize() = 0;
+  Code::Game::GameController* GameController = nullptr;
+};
+
+}  // namespace Code::Game::Base

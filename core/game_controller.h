@@ -1,0 +1,139 @@
+// GameController: the hub of the game. It owns the live profile and the catalogue lists, holds
+// references to every screen, the models and the road, runs the start-up at its creation step,
+// and offers the currency operations, the level-ups, the save and the reset after a shot.
+// One per scene; every other part reaches it through GameController::Instance().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/player_data.h"
+#include "core/singleton.h"
+#include "platform/math.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+
+class StoredSettings;
+class CanvasScaler;
+class AnimationController;
+
+namespace Code::Game::Parabola {
+class ParabolaController;
+}
+namespace Code::Game::UI {
+class GameOverUIController;
+class MainMenuUIController;
+class CharacterMenuUIController;
+class FootballMenuUIController;
+class PlayercardMenuUIController;
+class SettingsMenuUIController;
+class InGameUIController;
+class CoachUIController;
+class PopupUIController;
+class ItemBuyPopupMenuUIController;
+class CurrencyContainer;
+class Playercard;
+}  // namespace Code::Game::UI
+namespace Code::Game::Util {
+class GoalsHolder;
+}
+
+namespace Code::Game {
+
+class Goal;
+
+class GameController : public Util::Singleton<GameController> {
+ public:
+  GameController();
+
+  // --- editor data (set by the scene assembly before the scene's creation steps run) ---
+  ::StartPlayerData StartPlayerData;
+  Transform* parabolaEndPoint = nullptr;
+  Parabola::ParabolaController* BallParabolaController = nullptr;
+  UI::GameOverUIController* GameOverUIController = nullptr;
+  UI::MainMenuUIController* MainMenuUIController = nullptr;
+  UI::CharacterMenuUIController* characterMenuUIController = nullptr;
+  UI::FootballMenuUIController* FootballMenuUIController = nullptr;
+  UI::PlayercardMenuUIController* PlayercardMenuUIController = nullptr;
+  UI::SettingsMenuUIController* SettingsMenuUIController = nullptr;
+  UI::InGameUIController* InGameUIController = nullptr;
+  UI::CoachUIController* CoachUIController = nullptr;
+  UI::PopupUIController* PopupUIController = nullptr;
+  UI::ItemBuyPopupMenuUIController* BuyItemPopupUICOntroller = nullptr;
+
+  // --- code: start-up ---
+  std::unique_ptr<Code::Game::PlayerData> PlayerData;
+
+  // --- catalogue (content/catalogue.json) ---
+  std::vector<std::shared_ptr<PlayercardBackground>> PlayercardBackgrounds;
+  std::vector<std::shared_ptr<Country>> Countries;
+  std::vector<std::shared_ptr<Coach>> Coaches;
+  std::vector<std::shared_ptr<Football>> Footballs;
+  std::vector<std::shared_ptr<Face>> Bodies;
+  std::vector<std::shared_ptr<Clothing>> Clothes;
+
+  Transform* PlayerModel = nullptr;
+  Transform* PlayerCardPlayerModel = nullptr;
+  UI::Playercard* mainMenuCard = nullptr;
+  UI::Playercard* bigPlayerCard = nullptr;
+  Handle<GameObject> WorldSegmentSpawnPoint;  // none once destroyed or when missing
+  SceneTemplate World;
+  Transform* WorldHolder = nullptr;
+  std::vector<Util::GoalsHolder*> GoalsHolders;
+  std::vector<AnimationController*> CoachAnimators;
+  std::vector<UI::CurrencyContainer*> CurrencyContainers;
+
+  // --- one-shot requests to the currency displays ---
+  bool FlashSoftCurrency = false;
+  bool FlashHardCurrency = false;
+  Color FlashColor;
+
+  /// Start-up: pacing, profile, looks, screens, backend login, audio, cards, screen fit, first coach.
+  void OnCreate() override;
+
+  // --- profile ---
+  void SavePlayerData();
+  void UpdatePlayerCards();
+
+  // --- currency operations: change, save, refresh the displays; no balance check ---
+  void AddSoftCurrency(std::int32_t amount);
+  void AddHardCurrency(std::int32_t amount);
+  void SubtractSoftCurrency(std::int32_t amount);
+  void SubtractHardCurrency(std::int32_t amount);
+
+  /// Raise a level by one up to 100, in memory only; true while a further upgrade is possible.
+  bool IncreasePowerLevel();
+  bool IncreaseBounceLevel();
+
+  /// Back to the main menu after a shot.
+  void Reset();
+
+  // --- catalogue operations ---
+  void UpdateClothing();
+  void UpdateFaces();
+  void UpdateFootballs();
+  std::shared_ptr<Coach> GetCoach(std::string_view n) const;
+  void UnlockClothing(int index);
+  void UnlockFace(int index);
+  void UnlockFootball(int index);
+
+  /// The canvas scaler whose width/height match weight start-up fits to the screen.
+  CanvasScaler* scaler = nullptr;
+
+ private:
+  std::unique_ptr<Code::Game::PlayerData> LoadLocalPlayerData();
+  void InitializeUI();
+  Routine ConnectToBackend();
+  void UpdateCurrencyContainers();
+  void FitInterfaceToScreen();
+  /// 32-bit two's-complement result of an amount change (no lower bound, no trap on overflow).
+  static std::int32_t Wrapping(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+  float parabolaStartEndPointZ = 0;
+  float startBallSpeed = 0;
+  std::vector<Goal*> goals;
+};
+
+}  // namespace Code::Game

@@ -1,0 +1,111 @@
+// The player profile: identity and looks, records and levels, currencies and unlock strings,
+// settings and the double-score counters. One live instance, owned by the GameController and
+// changed in place by every part of the game; stored as one JSON document under "_playerData".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/catalogue.h"
+
+class StoredSettings;
+
+struct PlayerStatistics {
+  std::int32_t Level = 1;
+  std::int32_t TopDistance = 0;
+  std::int32_t TopHeight = 0;
+  std::int32_t TopSpeed = 0;
+  std::int32_t Accuracy = 0;  // shots that ended in a goal
+  std::int32_t PowerLevel = 1;
+  std::int32_t BounceLevel = 1;
+};
+
+struct PlayerInventory {
+  std::int32_t SoftCurrency = 0;
+  std::int32_t HardCurrency = 0;
+  std::string ClothingUnlockedData = "1000000000000000";
+  std::string FootballUnlockedData = "1000000000000000";
+  std::string FaceUnlockedData = "1000000000000000";
+};
+
+struct PlayerSettings {
+  bool MusicOn = true;
+  bool SoundEffectsOn = true;
+  bool HapticsOn = true;
+  std::int32_t Shots = 0;                     // kicks since the double-score offer was last shown
+  std::int32_t ShotsTillNextDoubleScore = 2;  // kicks after which the offer is shown
+};
+
+/// Starting values of a player as authored on the controller; nothing reads them.
+struct StartPlayerData {
+  std::string Name;
+  std::int32_t Level = 0;
+  Code::Game::ECountry Country = Code::Game::ECountry::NL;
+  std::int32_t TopDistance = 0, TopHeight = 0, TopSpeed = 0, Accuracy = 0;
+  std::int32_t PowerLevel = 0, BounceLevel = 0, SoftCurrency = 0, HardCurrency = 0;
+};
+
+namespace Code::Game {
+
+class GameController;
+
+/// The catalogue lists a document's asset references are resolved against (by asset name).
+struct AssetRefs {
+  const std::vector<std::shared_ptr<Coach>>* Coaches = nullptr;
+  const std::vector<std::shared_ptr<PlayercardBackground>>* Backgrounds = nullptr;
+};
+
+class PlayerData {
+ public:
+  static constexpr std::string_view StoreKey = "_playerData";
+  /// Where an unreadable document is kept so that no progress is silently thrown away.
+  static constexpr std::string_view UnreadableKey = "_playerData.unreadable";
+
+  PlayerData() = default;
+
+  std::string Name = "Player name";
+  std::string BackNumber = "14";
+  Code::Game::ECountry Country = Code::Game::ECountry::NL;
+  std::shared_ptr<Code::Game::PlayercardBackground> PLayercardBG;
+  std::shared_ptr<Code::Game::Coach> Coach;
+  std::string SelectedBodyID = "body-1-Netherlands";
+  std::string SelectedClothingID = "clothing-1-Netherlands";
+  std::string SelectedBallID = "Old ball";
+  bool IsNewlyCreated = false;
+  PlayerStatistics Statistics;
+  PlayerInventory Inventory;
+  PlayerSettings Settings;
+
+  /// Parses a stored document. Empty text yields none without an error; text that is not a JSON
+  /// object yields none and a description in `error`. Missing members keep their defaults; a member
+  /// of the wrong type keeps its default and is named in a warning; unknown members are ignored.
+  static std::unique_ptr<PlayerData> CreateFromJSON(std::string_view json, const AssetRefs& assets = {},
+                                                    std::string* error = nullptr);
+  /// The document: members in declaration order, indented.
+  std::string ToJson() const;
+
+  /// Writes the document to the store it was loaded from (the same as SaveToJson).
+  void Save();
+  /// Tells the profile which store and controller it belongs to; set once by the load step.
+  void Attach(StoredSettings& store, GameController* controller);
+
+  /// Level = trunc(Bounce x 0.5) + trunc(Power x 0.5), or 100 at 99/99; then refreshes both cards.
+  void CalculateLevel();
+  /// Gives the scene's football the selected ball's mesh and material (matched by name).
+  void SetCorrectBall();
+  /// Shows only the selected face and clothing among the direct children of both footballer models.
+  void SetCorrectClothing();
+
+ private:
+  void SaveToJson();
+  StoredSettings* store = nullptr;
+  GameController* controller = nullptr;
+};
+
+/// The level formula on its own, for the profile and for tests.
+std::int32_t LevelFor(std::int32_t powerLevel, std::int32_t bounceLevel);
+
+}  // namespace Code::Game

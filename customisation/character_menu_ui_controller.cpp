@@ -1,0 +1,9 @@
+#include "customisation/character_menu_ui_controller.h"
+
+namespace Code::Game::UI {
+
+void CharacterMenuUIController::OnInitialize() {
+  BaseUIController::OnInitialize();
+}
+
+}  // namespace Code::Game::UI

@@ -1,0 +1,11 @@
+#include "customisation/football_menu_ui_controller.h"
+
+namespace Code::Game::UI {
+
+void FootballMenuUIController::OnInitialize() {
+  BaseUIController::OnInitialize();
+}
+
+void FootballMenuUIController::ShowBall(const Football& football) { shownBall = football.Name; }
+
+}  // namespace Code::Game::UI

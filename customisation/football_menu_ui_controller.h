@@ -1,0 +1,25 @@
+// The football menu: the ball carousel; it also holds the scene's ball model, which shows the selected ball.
+#pragma once
+
+#include "screens/base_ui_controller.h"
+#include "core/catalogue.h"
+
+namespace Code::Game::UI {
+
+using Code::Game::Football;
+
+class FootballMenuUIController : public Base::BaseUIController {
+ public:
+  /// Gives the scene's ball the football's mesh and material.
+  void ShowBall(const Football& football);
+  const std::string& ShownBall() const { return shownBall; }
+
+ private:
+  std::string shownBall;
+ protected:
+  void OnInitialize() override;
+  Routine HandleScreenOpening() override { return CommonOpening(); }
+  Routine HandleScreenClosing() override { return CommonClosing(); }
+};
+
+}  // namespace Code::Game::UI

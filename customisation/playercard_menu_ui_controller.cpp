@@ -1,0 +1,9 @@
+#include "customisation/playercard_menu_ui_controller.h"
+
+namespace Code::Game::UI {
+
+void PlayercardMenuUIController::OnInitialize() {
+  BaseUIController::OnInitialize();
+}
+
+}  // namespace Code::Game::UI

@@ -1,0 +1,60 @@
+// BaseUIController: the base of every screen and popup. A screen lives for the whole run as a panel
+// with its own canvas group and raycaster; it is shown and hidden only by fading the group, its
+// interactable flag and the raycaster. Open/Close run the navigation routines; each screen supplies
+// its own opening and closing sequences, which end in SetCanvasGroupActive.
+#pragma once
+
+#include "core/game_behaviour.h"
+#include "platform/event.h"
+#include "platform/routine.h"
+
+class CanvasGroup;
+class GraphicRaycaster;
+
+namespace Code::Game::Base {
+
+class BaseUIController : public GameBehaviour {
+ public:
+  Event OnStartOpeningScreen;
+  Event OnFinishedOpeningScreen;
+  Event OnStartClosingScreen;
+  Event OnFinishedClosingScreen;
+
+  /// Starts opening after `delay` seconds of game time; the wait ends in a later frame even for 0.
+  void Open(float delay);
+  /// Starts closing after `delay` seconds.
+  void Close(float delay);
+  /// True after an opening routine ran to its end, false after a closing one did.
+  bool IsOpen() const { return isOpen; }
+
+  /// Scene data: the waits of the common opening and closing sequences (s).
+  void SetAnimTimes(float open, float close) {
+    OpenAnimTime = open;
+    CloseAnimTime = close;
+  }
+
+ protected:
+  /// Activates the object, adds a missing raycaster or canvas group, and starts hidden.
+  void OnInitialize() override;
+  /// Shows (fades in over 0.5 s, interactive, raycaster on) or hides the panel.
+  void SetCanvasGroupActive(bool active);
+  virtual Routine HandleScreenOpening() = 0;
+  virtual Routine HandleScreenClosing() = 0;
+  /// The common forms: wait the anim time, then show or hide.
+  Routine CommonOpening();
+  Routine CommonClosing();
+  void SetIsOpen(bool open) { isOpen = open; }
+
+  RoutineHandle NavigationRoutine;
+  Handle<CanvasGroup> canvasGroup;
+  Handle<GraphicRaycaster> raycaster;
+  float OpenAnimTime = 0;
+  float CloseAnimTime = 0;
+
+ private:
+  Routine OpenRoutine(float delay);
+  Routine CloseRoutine(float delay);
+  bool isOpen = false;
+};
+
+}  // namespace Code::Game::Base

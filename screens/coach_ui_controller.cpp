@@ -1,0 +1,9 @@
+#include "screens/coach_ui_controller.h"
+
+namespace Code::Game::UI {
+
+void CoachUIController::OnInitialize() {
+  BaseUIController::OnInitialize();
+}
+
+}  // namespace Code::Game::UI

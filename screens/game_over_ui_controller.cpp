@@ -1,0 +1,10 @@
+#include "screens/game_over_ui_controller.h"
+
+namespace Code::Game::UI {
+
+void GameOverUIController::OnInitialize() {
+  BaseUIController::OnInitialize();
+  Close(0);
+}
+
+}  // namespace Code::Game::UI

@@ -1,0 +1,17 @@
+// The game-over screen: the shot's result, the double-score offer, retry. Starts closed.
+#pragma once
+
+#include "screens/base_ui_controller.h"
+
+namespace Code::Game::UI {
+
+class GameOverUIController : public Base::BaseUIController {
+ public:
+
+ protected:
+  void OnInitialize() override;
+  Routine HandleScreenOpening() override { return CommonOpening(); }
+  Routine HandleScreenClosing() override { return CommonClosing(); }
+};
+
+}  // namespace Code::Game::UI

@@ -1,0 +1,9 @@
+#include "screens/in_game_ui_controller.h"
+
+namespace Code::Game::UI {
+
+void InGameUIController::OnInitialize() {
+  BaseUIController::OnInitialize();
+}
+
+}  // namespace Code::Game::UI

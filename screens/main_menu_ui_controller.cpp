@@ -1,0 +1,10 @@
+#include "screens/main_menu_ui_controller.h"
+
+namespace Code::Game::UI {
+
+void MainMenuUIController::OnInitialize() {
+  BaseUIController::OnInitialize();
+  Open(0);
+}
+
+}  // namespace Code::Game::UI
