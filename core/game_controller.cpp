@@ -1,5 +1,6 @@
 #include "core/game_controller.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/backend_service.h"
@@ -59,7 +60,7 @@ void GameController::OnCreate() {
 }
 
 void GameController::FitInterfaceToScreen() {
-  const Camera* camera = Camera::Main(scene());
+  const ::Camera* camera = ::Camera::Main(scene());
   const double aspect = camera ? static_cast<double>(camera->Aspect) : 9.0 / 16.0;
   if (aspect >= 0.74) {
     Debug::Log("4:3");
@@ -71,7 +72,9 @@ void GameController::FitInterfaceToScreen() {
     Debug::Log("13:6");
     
   }
-  Debug::Log(std::to_string(aspect));
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", aspect);
+  Debug::Log(text);
 }
 
 void GameController::InitializeUI() {

@@ -27,8 +27,8 @@ struct Marker : Behaviour {};
 
 class SceneTest : public ::testing::Test {
  protected:
+  std::vector<std::string> journal;  // outlives the scene, whose teardown still reports
   Scene scene;
-  std::vector<std::string> journal;
 };
 
 TEST_F(SceneTest, StepsRunInTheDocumentedOrder) {
@@ -200,8 +200,8 @@ TEST_F(SceneTest, TemplatesBuildFreshTrees) {
 
 namespace {
 TEST(SceneLoadTest, CreationStepsWaitUntilTheWholeSceneIsLoaded) {
-  Scene scene;
   std::vector<std::string> journal;
+  Scene scene;
   scene.BeginLoad();
   scene.CreateObject("a").AddComponent<Recorder>(journal);
   scene.CreateObject("b").AddComponent<Recorder>(journal);

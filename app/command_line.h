@@ -1,0 +1,30 @@
+// The `longshot` command line: how a run is played (window or headless), for how long, with which
+// data folder, seed, screen, script, and what it leaves behind (state dump, screenshot).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+  bool Headless = false;
+  std::filesystem::path DataDirectory;  // empty: the user's data folder
+  std::optional<double> Seconds;        // run for this much game time, then exit
+  std::optional<long long> Frames;      // run this many frames, then exit
+  std::optional<float> FixedDelta;      // frame delta (s); headless default 1/60
+  unsigned long long Seed = 1;
+  int ScreenWidth = 1080, ScreenHeight = 1920;  // headless screen; sets the camera's aspect
+  int WindowWidth = 540, WindowHeight = 960;    // window size
+  bool ScreenGiven = false;
+  std::filesystem::path Script;
+  std::filesystem::path DumpState;
+  std::filesystem::path Screenshot;
+  bool ShowHelp = false;
+};
+
+/// Parses the arguments; on a bad argument returns none and sets `error`.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+const char* CommandLineUsage();
+/// The user's data folder: $XDG_DATA_HOME/longshot, else ~/.local/share/longshot, else ./longshot-data.
+std::filesystem::path DefaultDataDirectory();

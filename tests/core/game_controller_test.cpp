@@ -1,0 +1,121 @@
+// The controller's start-up on a fresh and a stored profile, the screen-shape bands, the
+// currency operations, the level-ups and the reset after a shot.
+#include "core/game_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "screens/game_over_ui_controller.h"
+#include "screens/main_menu_ui_controller.h"
+#include "screens/popup_ui_controller.h"
+#include "tests/test_support.h"
+
+using namespace Code::Game;
+
+namespace {
+
+TEST(GameControllerStartTest, ANewProfileOpensTheFirstCoachPopupAndALaterRunDoesNot) {
+  TempDir dir;
+  {
+    GameSceneFixture game(dir.Path());
+    EXPECT_TRUE(game.log.Contains("NewlyCreatedPlayer"));
+    EXPECT_EQ(game.refs.Controller->PopupUIController->Context(), UI::EPopupContext::CHOOSE1STCOACH);
+    EXPECT_FALSE(game.refs.Controller->PopupUIController->IsOpen()) << "Open(0) ends in a later frame";
+    game.RunFrames(3);
+    EXPECT_TRUE(game.refs.Controller->PopupUIController->IsOpen());
+    EXPECT_TRUE(game.refs.Controller->MainMenuUIController->IsOpen());
+  }
+  GameSceneFixture again(dir.Path());
+  EXPECT_FALSE(again.log.Contains("NewlyCreatedPlayer"));
+  again.RunFrames(3);
+  EXPECT_FALSE(again.refs.Controller->PopupUIController->IsOpen());
+  EXPECT_TRUE(again.refs.Controller->MainMenuUIController->IsOpen());
+}
+
+TEST(GameControllerStartTest, TheScreenShapePicksABand) {
+  struct Case {
+    float aspect;
+    const char* band;  // nullptr: no band is logged
+    const char* aspectText;
+  };
+  const Case cases[] = {{0.75f, "4:3", "0.75"},          {0.74f, "4:3", "0.74"},
+                        {9.0f / 16, "9:16", "0.5625"},   {0.56f, "9:16", "0.56"},
+                        {9.0f / 19.5f, "13:6", "0.461538"}, {0.46f, "13:6", "0.46"},
+                        {0.45f, nullptr, "0.45"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    GameSceneFixture game(dir.Path(), c.aspect);
+    int bands = 0;
+    for (const char* band : {"4:3", "9:16", "13:6"}) bands += game.log.Count(band);
+    EXPECT_EQ(bands, c.band ? 1 : 0) << c.aspect;
+    if (c.band) {
+      EXPECT_TRUE(game.log.Contains(c.band)) << c.aspect;
+    }
+    EXPECT_TRUE(game.log.Contains(c.aspectText)) << c.aspect;
+  }
+}
+
+TEST(GameControllerStartTest, WithoutABackendLoginTheWaitEndsAfterFiveSeconds) {
+  TempDir dir;
+  GameSceneFixture game(dir.Path());
+  const char* line = "BackendService: user authenticated: False";
+  game.RunSeconds(4.9f);
+  EXPECT_FALSE(game.log.Contains(line));
+  game.RunSeconds(0.2f);
+  EXPECT_TRUE(game.log.Contains(line));
+}
+
+class GameControllerTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  GameSceneFixture game{dir.Path()};
+  GameController& controller = *game.refs.Controller;
+  PlayerData& profile = *controller.PlayerData;
+};
+
+TEST_F(GameControllerTest, CurrencyOperationsSaveAndAllowNegativeBalances) {
+  controller.AddSoftCurrency(300);
+  controller.SubtractSoftCurrency(500);
+  EXPECT_EQ(profile.Inventory.SoftCurrency, -200);
+  controller.AddHardCurrency(2);
+  controller.SubtractHardCurrency(5);
+  EXPECT_EQ(profile.Inventory.HardCurrency, -3);
+  const auto stored = PlayerData::CreateFromJSON(game.settings.GetString(PlayerData::StoreKey));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->Inventory.SoftCurrency, -200);
+  EXPECT_EQ(stored->Inventory.HardCurrency, -3);
+
+  profile.Inventory.SoftCurrency = INT32_MAX;
+  controller.AddSoftCurrency(1);
+  EXPECT_EQ(profile.Inventory.SoftCurrency, INT32_MIN) << "32-bit two's-complement arithmetic";
+}
+
+TEST_F(GameControllerTest, LevelUpsStopAtOneHundredWithoutSaving) {
+  struct Case {
+    int before;
+    bool result;
+    int after;
+  };
+  for (const Case c : {Case{98, true, 99}, Case{99, false, 100}, Case{100, false, 100}, Case{1, true, 2}}) {
+    profile.Statistics.PowerLevel = c.before;
+    EXPECT_EQ(controller.IncreasePowerLevel(), c.result) << c.before;
+    EXPECT_EQ(profile.Statistics.PowerLevel, c.after);
+    profile.Statistics.BounceLevel = c.before;
+    EXPECT_EQ(controller.IncreaseBounceLevel(), c.result) << c.before;
+    EXPECT_EQ(profile.Statistics.BounceLevel, c.after);
+  }
+  const auto stored = PlayerData::CreateFromJSON(game.settings.GetString(PlayerData::StoreKey));
+  EXPECT_EQ(stored->Statistics.PowerLevel, 1) << "level-ups change memory only";
+}
+
+TEST_F(GameControllerTest, ResetClosesGameOverAndOpensTheMainMenu) {
+  controller.GameOverUIController->Open(0);
+  controller.MainMenuUIController->Close(0);
+  game.RunFrames(3);
+  ASSERT_TRUE(controller.GameOverUIController->IsOpen());
+  controller.Reset();
+  game.RunFrames(3);
+  EXPECT_FALSE(controller.GameOverUIController->IsOpen());
+  EXPECT_TRUE(controller.MainMenuUIController->IsOpen());
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The profile: defaults, the stored document, loading (first run, stored, short unlock strings,
+// unreadable or mistyped documents), the level formula and the looks shown in the scene.
+#include "core/player_data.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/game_controller.h"
+#include "customisation/football_menu_ui_controller.h"
+#include "platform/json.h"
+#include "tests/test_support.h"
+
+using Code::Game::PlayerData;
+
+namespace {
+
+std::string ReadFixture(const char* name) {
+  std::ifstream in(std::filesystem::path(LONGSHOT_TEST_FIXTURES) / name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// Stores `document` under "_playerData" in `folder` before the game starts.
+void StoreDocument(const std::filesystem::path& folder, const std::string& document) {
+  StoredSettings store(folder);
+  store.SetString(PlayerData::StoreKey, document);
+}
+
+TEST(PlayerDataTest, FirstRunCreatesAndStoresTheDefaults) {
+  TempDir dir;
+  GameSceneFixture game(dir.Path());
+  const PlayerData& data = *game.refs.Controller->PlayerData;
+  EXPECT_TRUE(data.IsNewlyCreated);
+  EXPECT_EQ(data.Name, "Player name");
+  EXPECT_EQ(data.BackNumber, "14");
+  EXPECT_EQ(data.SelectedBallID, "Old ball");
+  EXPECT_EQ(data.Statistics.Level, 1) << "a new profile's level is recalculated only by the upgrade buttons";
+  EXPECT_EQ(data.Settings.ShotsTillNextDoubleScore, 2);
+  EXPECT_EQ(data.Inventory.FaceUnlockedData, "1000000000000000");
+  EXPECT_EQ(game.settings.GetString(PlayerData::StoreKey), data.ToJson()) << "saved during the load step";
+}
+
+TEST(PlayerDataTest, TheDocumentKeepsTheFieldOrderAndSpelling) {
+  const Json document = Json::parse(PlayerData().ToJson());
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : document.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Name", "BackNumber", "Country", "PLayercardBG", "Coach",
+                                            "SelectedBodyID", "SelectedClothingID", "SelectedBallID",
+                                            "IsNewlyCreated", "Statistics", "Inventory", "Settings"}));
+  std::vector<std::string> statistics;
+  for (const auto& [key, value] : document["Statistics"].items()) statistics.push_back(key);
+  EXPECT_EQ(statistics, (std::vector<std::string>{"Level", "TopDistance", "TopHeight", "TopSpeed", "Accuracy",
+                                                  "PowerLevel", "BounceLevel"}));
+  EXPECT_NE(PlayerData().ToJson().find("\n    \"Name\""), std::string::npos) << "indented";
+}
+
+TEST(PlayerDataTest, AStoredProfileLoadsWithShortUnlockStringsLengthened) {
+  TempDir dir;
+  StoreDocument(dir.Path(), ReadFixture("short_unlock_strings.json"));
+  GameSceneFixture game(dir.Path());
+  const PlayerData& data = *game.refs.Controller->PlayerData;
+  EXPECT_FALSE(data.IsNewlyCreated) << "whatever the document said";
+  EXPECT_EQ(data.Inventory.ClothingUnlockedData, "1000000000000000");
+  EXPECT_EQ(data.Inventory.FootballUnlockedData, "1100000000000000");
+  EXPECT_EQ(data.Inventory.FaceUnlockedData, "10") << "faces keep their stored length";
+  EXPECT_EQ(data.Name, "Sam");
+  EXPECT_EQ(data.Country, Code::Game::ECountry::DEN);
+  ASSERT_TRUE(data.Coach);
+  EXPECT_EQ(data.Coach->Name, "Orrin");
+  ASSERT_TRUE(data.PLayercardBG);
+  EXPECT_EQ(data.PLayercardBG->Name, "Ocean");
+  EXPECT_EQ(data.Inventory.SoftCurrency, 12500);
+  EXPECT_FALSE(data.Settings.MusicOn);
+  EXPECT_FALSE(game.log.Contains("NewlyCreatedPlayer"));
+  EXPECT_NE(game.settings.GetString(PlayerData::StoreKey).find("\"1\""), std::string::npos)
+      << "the lengthened strings reach the store only with the next save";
+}
+
+TEST(PlayerDataTest, AnUnreadableDocumentIsKeptAsideAndANewProfileStarts) {
+  TempDir dir;
+  const std::string corrupt = ReadFixture("corrupt_profile.txt");
+  StoreDocument(dir.Path(), corrupt);
+  GameSceneFixture game(dir.Path());
+  EXPECT_TRUE(game.refs.Controller->PlayerData->IsNewlyCreated);
+  EXPECT_EQ(game.settings.GetString(PlayerData::UnreadableKey), corrupt);
+  EXPECT_TRUE(game.log.ContainsFragment("Player data is unreadable"));
+  EXPECT_TRUE(game.log.Contains("NewlyCreatedPlayer"));
+  EXPECT_TRUE(Json::accept(game.settings.GetString(PlayerData::StoreKey)));
+}
+
+TEST(PlayerDataTest, MissingAndMistypedMembersTakeTheirDefaults) {
+  struct Case {
+    const char* document;
+    const char* warning;  // fragment expected in a warning, or nullptr for none
+  };
+  const Case cases[] = {
+      {R"({"Name": "Kim"})", nullptr},
+      {R"({"Name": "Kim", "BackNumber": 7})", "BackNumber"},
+      {R"({"Name": "Kim", "Statistics": {"PowerLevel": "high"}})", "Statistics.PowerLevel"},
+      {R"({"Name": "Kim", "Inventory": [1, 2]})", "Inventory"},
+      {R"({"Name": "Kim", "Country": 99})", "Country"},
+      {R"({"Name": "Kim", "Extra": {"x": 1}})", nullptr},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    Debug::SetEcho(false);
+    const auto data = PlayerData::CreateFromJSON(c.document);
+    Debug::SetEcho(true);
+    ASSERT_TRUE(data) << c.document;
+    EXPECT_EQ(data->Name, "Kim");
+    EXPECT_EQ(data->BackNumber, "14") << c.document;
+    EXPECT_EQ(data->Statistics.PowerLevel, 1) << c.document;
+    EXPECT_EQ(data->Country, Code::Game::ECountry::NL) << c.document;
+    EXPECT_EQ(data->Inventory.SoftCurrency, 0) << c.document;
+    if (c.warning) {
+      EXPECT_TRUE(log.ContainsFragment(c.warning)) << c.document;
+    } else {
+      EXPECT_TRUE(log.Lines().empty()) << c.document;
+    }
+  }
+}
+
+TEST(PlayerDataTest, EmptyTextIsNoDocumentAndOtherTextIsAnError) {
+  std::string error;
+  EXPECT_EQ(PlayerData::CreateFromJSON("", {}, &error), nullptr);
+  EXPECT_TRUE(error.empty());
+  for (const char* text : {"{", "[]", "42", "null", "\"text\""}) {
+    error.clear();
+    EXPECT_EQ(PlayerData::CreateFromJSON(text, {}, &error), nullptr) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+}
+
+TEST(PlayerDataTest, LevelFormula) {
+  struct Case {
+    int power, bounce, level;
+  };
+  for (const Case c : {Case{1, 1, 0}, Case{2, 1, 1}, Case{3, 3, 2}, Case{99, 98, 98}, Case{99, 99, 100},
+                       Case{98, 100, 99}, Case{100, 100, 100}, Case{1, 100, 50}})
+    EXPECT_EQ(Code::Game::LevelFor(c.power, c.bounce), c.level) << c.power << "/" << c.bounce;
+}
+
+TEST(PlayerDataTest, SavingTwiceStoresTheSameText) {
+  TempDir dir;
+  GameSceneFixture game(dir.Path());
+  game.refs.Controller->SavePlayerData();
+  const std::string first = game.settings.GetString(PlayerData::StoreKey);
+  game.refs.Controller->SavePlayerData();
+  EXPECT_EQ(game.settings.GetString(PlayerData::StoreKey), first);
+  StoredSettings reopened(dir.Path());
+  EXPECT_EQ(reopened.GetString(PlayerData::StoreKey), first) << "written through to disk";
+}
+
+TEST(PlayerDataTest, OnlyTheSelectedLooksAreShownOnBothModels) {
+  TempDir dir;
+  GameSceneFixture game(dir.Path());
+  auto& controller = *game.refs.Controller;
+  controller.PlayerData->SelectedBodyID = "body-3-Nordic";
+  controller.PlayerData->SelectedClothingID = "no such clothing";
+  controller.PlayerData->SetCorrectClothing();
+  for (Transform* model : {controller.PlayerModel, controller.PlayerCardPlayerModel}) {
+    int bodiesShown = 0, clothesShown = 0;
+    for (Transform* child : model->Children()) {
+      const GameObject& part = child->gameObject();
+      if (part.Layer() == game.scene->NameToLayer("Body") && part.ActiveSelf()) {
+        ++bodiesShown;
+        EXPECT_EQ(part.Name(), "body-3-Nordic");
+      }
+      if (part.Layer() == game.scene->NameToLayer("Clothing") && part.ActiveSelf()) ++clothesShown;
+    }
+    EXPECT_EQ(bodiesShown, 1);
+    EXPECT_EQ(clothesShown, 0) << "an identifier that matches no child hides them all";
+  }
+}
+
+TEST(PlayerDataTest, AnUnknownBallLeavesTheSceneBallAsItWas) {
+  TempDir dir;
+  GameSceneFixture game(dir.Path());
+  auto& controller = *game.refs.Controller;
+  EXPECT_EQ(controller.FootballMenuUIController->ShownBall(), "Old ball");
+  controller.PlayerData->SelectedBallID = "old ball";  // case matters
+  controller.PlayerData->SetCorrectBall();
+  EXPECT_EQ(controller.FootballMenuUIController->ShownBall(), "Old ball");
+  controller.PlayerData->SelectedBallID = "Galaxy";
+  controller.PlayerData->SetCorrectBall();
+  EXPECT_EQ(controller.FootballMenuUIController->ShownBall(), "Galaxy");
+}
+
+}  // namespace
