@@ -92,7 +92,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   ::Camera& camera = cameraObject.AddComponent<::Camera>();
   camera.Aspect = options.Aspect;
   refs.MainCamera = &camera;
-  cameraObject.AddComponent<Camera::CameraController>();
+  cameraObject.AddComponent<Code::Game::Camera::CameraController>();
 
   // The ball and its flight path; the path's last marker is the parabola's end point.
   GameObject& ball = scene.CreateObject("Ball");
