@@ -1,0 +1,153 @@
+#include "platform/audio.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/headless/silent_audio.h"
+#include "platform/log.h"
+#include "platform/openal/openal_audio_device.h"
+
+// --- AudioClip ---------------------------------------------------------------------------------
+
+bool AudioClip::IsValid() const {
+  return SampleRate >= 8000 && SampleRate <= 192000 && (Channels == 1 || Channels == 2) &&
+         Samples.size() >= static_cast<std::size_t>(Channels) && Samples.size() % Channels == 0;
+}
+
+double AudioClip::Length() const {
+  return IsValid() ? static_cast<double>(FrameCount()) / SampleRate : 0.0;
+}
+
+// --- AudioSource -------------------------------------------------------------------------------
+
+AudioSource::~AudioSource() { ReleaseVoice(); }  // also covers a source never created
+
+void AudioSource::Play() {
+  if (!IsActiveAndEnabled()) {
+    Debug::LogWarning("AudioSource on \"" + Name() + "\": Play on a disabled or inactive source is ignored");
+    return;
+  }
+  if (!Clip) {
+    Debug::LogWarning("AudioSource on \"" + Name() + "\": Play without a clip is ignored; set Clip first");
+    return;
+  }
+  if (!Clip->IsValid()) {
+    Debug::LogWarning("AudioSource on \"" + Name() + "\": clip \"" + Clip->Name +
+                      "\" has no valid samples (rate 8000..192000 Hz, 1 or 2 channels); not played");
+    return;
+  }
+  ++playCount;
+  lastPlayed = Clip;
+  if (!EnsureVoice(true)) return;
+  AudioDevice& device = system->Device();
+  device.SetGain(voice, Gain());
+  device.Play(voice, Clip, Loop);
+}
+
+void AudioSource::Stop() {
+  ++stopCount;
+  if (voice && system) system->Device().Stop(voice);
+}
+
+bool AudioSource::IsPlaying() const { return voice && system && system->Device().IsPlaying(voice); }
+
+void AudioSource::OnEnable() { EnsureVoice(false); }  // Play warns if the wiring is missing
+
+void AudioSource::OnDisable() {
+  if (voice && system) system->Device().Stop(voice);  // a disabled speaker is quiet
+}
+
+void AudioSource::OnDestroy() { ReleaseVoice(); }
+
+bool AudioSource::EnsureVoice(bool warn) {
+  if (voice && system) return true;
+  voice = 0;
+  AudioSystem* found = AudioSystem::Of(scene());
+  if (!found) {
+    if (warn && !warnedNoSystem)
+      Debug::LogWarning("AudioSource on \"" + Name() +
+                        "\": the scene has no AudioSystem; construct one with the scene to hear sounds");
+    warnedNoSystem = warnedNoSystem || warn;
+    return false;
+  }
+  system = found;
+  voice = found->Acquire(*this);
+  if (!voice) {
+    if (warn && !warnedNoVoice) Debug::LogWarning("AudioSource on \"" + Name() + "\": the audio device has no free voice");
+    warnedNoVoice = warnedNoVoice || warn;
+    return false;
+  }
+  return true;
+}
+
+void AudioSource::ReleaseVoice() {
+  if (voice && system) system->Release(voice);
+  voice = 0;
+  system.Reset();
+}
+
+float AudioSource::Gain() const { return Mute ? 0.0f : std::clamp(Volume, 0.0f, 1.0f); }
+
+// --- AudioSystem -------------------------------------------------------------------------------
+
+AudioSystem::AudioSystem(Scene& s, AudioSystemSettings settings) : scene(s) {
+  Install(settings.Headless ? nullptr : std::make_unique<OpenAlAudioDevice>());
+}
+
+AudioSystem::AudioSystem(Scene& s, std::unique_ptr<AudioDevice> preferred) : scene(s) {
+  assert(preferred && "AudioSystem needs a device; pass AudioSystemSettings{.Headless = true} for silence");
+  Install(std::move(preferred));
+}
+
+void AudioSystem::Install(std::unique_ptr<AudioDevice> preferred) {
+  assert(!AudioSystem::Of(scene) && "The scene has an AudioSystem already; make one per scene");
+  if (preferred && preferred->Open()) {
+    device = std::move(preferred);
+  } else {
+    if (preferred) Debug::Log("Audio: no output device, running silent");
+    preferred.reset();  // close the failed backend before the silent one takes over
+    device = std::make_unique<SilentAudioDevice>();
+    device->Open();
+    silent = true;
+  }
+  scene.SetService<AudioSystem>(this);
+  scene.AddStage(EFrameStage::INPUT, *this);
+}
+
+AudioSystem::~AudioSystem() {
+  MarkDestroyed();  // sources destroyed after us see no system and keep their hands off the device
+  for (const Voice& v : voices) {
+    if (AudioSource* source = v.Source.Get()) source->voice = 0;
+    device->DestroyVoice(v.Id);
+  }
+  voices.clear();
+  scene.RemoveStage(*this);
+  if (scene.Service<AudioSystem>() == this) scene.SetService<AudioSystem>(nullptr);
+}
+
+AudioSystem* AudioSystem::Of(const Scene& scene) { return scene.Service<AudioSystem>(); }
+
+void AudioSystem::RunStage(Scene& s, float) {
+  // Real time, not game time: pausing the game (time scale 0) does not freeze sounds on a speaker.
+  clock += s.Time().UnscaledDeltaTime;
+  device->Update(clock);
+  for (const Voice& v : voices) {
+    if (const AudioSource* source = v.Source.Get()) {
+      device->SetGain(v.Id, source->Gain());
+      device->SetLooping(v.Id, source->Loop);
+    }
+  }
+}
+
+VoiceId AudioSystem::Acquire(AudioSource& source) {
+  const VoiceId id = device->CreateVoice();
+  if (id) voices.push_back({id, Handle<AudioSource>(source)});
+  return id;
+}
+
+void AudioSystem::Release(VoiceId voice) {
+  const auto it = std::find_if(voices.begin(), voices.end(), [&](const Voice& v) { return v.Id == voice; });
+  if (it == voices.end()) return;
+  device->DestroyVoice(voice);
+  voices.erase(it);
+}
