@@ -26,6 +26,8 @@ Application::Application(const CommandLine& commandLine)
   scene->SetService(&settings);
   scene->SetService(&device);
   scene->SetService(&input);
+  haptics = std::make_unique<Haptics>(*scene);
+  audio = std::make_unique<AudioSystem>(*scene, AudioSystemSettings{options.Headless});
 
   GameSceneOptions sceneOptions;
   sceneOptions.ContentDirectory = LONGSHOT_CONTENT_DIR;
@@ -33,7 +35,7 @@ Application::Application(const CommandLine& commandLine)
   refs = BuildGameScene(*scene, sceneOptions);
 }
 
-Application::~Application() = default;
+Application::~Application() = default;  // services go before the scene they are registered on
 
 void Application::Step(float delta) { scene->RunFrame(delta); }
 

@@ -7,6 +7,8 @@
 
 #include "app/command_line.h"
 #include "content/game_scene.h"
+#include "platform/audio.h"
+#include "platform/haptics.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/json.h"
@@ -38,5 +40,8 @@ class Application {
   Device device;
   Input input;
   std::unique_ptr<Scene> scene;
+  // Services of the scene: made after it and destroyed before it.
+  std::unique_ptr<Haptics> haptics;
+  std::unique_ptr<AudioSystem> audio;
   GameSceneRefs refs;
 };

@@ -17,6 +17,7 @@
 #include "kick/timed_tap_controller.h"
 #include "platform/camera.h"
 #include "platform/device.h"
+#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "screens/coach_ui_controller.h"
@@ -48,6 +49,7 @@ void GameController::OnCreate() {
   if (parabolaEndPoint) parabolaStartEndPointZ = parabolaEndPoint->Position().z;  // 6
   if (BallParabolaController) startBallSpeed = BallParabolaController->Speed;
   StartRoutine(ConnectToBackend());  // 7: its first stretch sends the login now
+  if (Haptics* haptics = Haptics::Of(scene())) haptics->SetEnabled(PlayerData->Settings.HapticsOn);  // 8
   AudioController::Instance().Initialize();  // 9
   UpdatePlayerCards();                       // 10
   UpdateCurrencyContainers();

@@ -28,6 +28,8 @@ GameSceneFixture::GameSceneFixture(const std::filesystem::path& folder, float as
   scene->SetService(&settings);
   scene->SetService(&device);
   scene->SetService(&input);
+  haptics = std::make_unique<Haptics>(*scene);
+  audio = std::make_unique<AudioSystem>(*scene, AudioSystemSettings{true});
   GameSceneOptions options;
   options.ContentDirectory = ContentDirectory();
   options.Aspect = aspect;
@@ -35,6 +37,9 @@ GameSceneFixture::GameSceneFixture(const std::filesystem::path& folder, float as
 }
 
 GameSceneFixture::~GameSceneFixture() {
+  refs = {};
+  audio.reset();
+  haptics.reset();
   scene.reset();
   Debug::SetEcho(true);
 }

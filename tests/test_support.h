@@ -7,7 +7,9 @@
 #include <string>
 
 #include "content/game_scene.h"
+#include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -40,6 +42,8 @@ class GameSceneFixture {
   Device device;
   Input input;
   std::unique_ptr<Scene> scene;
+  std::unique_ptr<Haptics> haptics;
+  std::unique_ptr<AudioSystem> audio;
   GameSceneRefs refs;
 };
 

@@ -119,3 +119,15 @@ TEST_F(GameControllerTest, ResetClosesGameOverAndOpensTheMainMenu) {
 }
 
 }  // namespace
+
+namespace {
+TEST(GameControllerStartTest, TheHapticsSwitchFollowsTheProfile) {
+  TempDir dir;
+  {
+    StoredSettings store(dir.Path());
+    store.SetString("_playerData", R"({"Settings": {"HapticsOn": false}})");
+  }
+  GameSceneFixture game(dir.Path());
+  EXPECT_FALSE(game.haptics->IsEnabled());
+}
+}  // namespace
