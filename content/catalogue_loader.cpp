@@ -64,6 +64,22 @@ bool ValidIndex(const ContentFile& file, const std::string& where, int index, co
   return false;
 }
 
+/// Clothing and faces: an identifier matching a model's child, a display name and an unlock index.
+template <class Item>
+void ReadIdentifiedItems(const ContentFile& file, const char* section, std::vector<std::shared_ptr<Item>>& items) {
+  ForEachEntry(file, section, [&](const Json& e, const std::string& where, const std::string& anchor) {
+    auto item = std::make_shared<Item>();
+    item->ID = file.String(e, where, "id", "", anchor, true);
+    item->UnlockedDataIndex = file.Int(e, where, "index", -1, anchor, true);
+    if (item->ID.empty() || !ValidIndex(file, where, item->UnlockedDataIndex, anchor)) return;
+    item->Name = file.String(e, where, "name", item->ID, anchor);
+    item->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
+    item->Cost = file.Int(e, where, "cost", 0, anchor);
+    item->Look = ReadLook(file, e, where, anchor);
+    items.push_back(item);
+  });
+}
+
 }  // namespace
 
 std::optional<ECountry> CountryFromCode(std::string_view code) {
@@ -111,28 +127,8 @@ CatalogueLists ParseCatalogue(const ContentFile& file) {
     ball->Look = ReadLook(file, e, where, anchor);
     lists.Footballs.push_back(ball);
   });
-  ForEachEntry(file, "clothing", [&](const Json& e, const std::string& where, const std::string& anchor) {
-    auto item = std::make_shared<Clothing>();
-    item->ID = file.String(e, where, "id", "", anchor, true);
-    item->UnlockedDataIndex = file.Int(e, where, "index", -1, anchor, true);
-    if (item->ID.empty() || !ValidIndex(file, where, item->UnlockedDataIndex, anchor)) return;
-    item->Name = file.String(e, where, "name", item->ID, anchor);
-    item->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
-    item->Cost = file.Int(e, where, "cost", 0, anchor);
-    item->Look = ReadLook(file, e, where, anchor);
-    lists.Clothes.push_back(item);
-  });
-  ForEachEntry(file, "faces", [&](const Json& e, const std::string& where, const std::string& anchor) {
-    auto item = std::make_shared<Face>();
-    item->ID = file.String(e, where, "id", "", anchor, true);
-    item->UnlockedDataIndex = file.Int(e, where, "index", -1, anchor, true);
-    if (item->ID.empty() || !ValidIndex(file, where, item->UnlockedDataIndex, anchor)) return;
-    item->Name = file.String(e, where, "name", item->ID, anchor);
-    item->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
-    item->Cost = file.Int(e, where, "cost", 0, anchor);
-    item->Look = ReadLook(file, e, where, anchor);
-    lists.Bodies.push_back(item);
-  });
+  ReadIdentifiedItems(file, "clothing", lists.Clothes);
+  ReadIdentifiedItems(file, "faces", lists.Bodies);
   ForEachEntry(file, "playercardBackgrounds", [&](const Json& e, const std::string& where, const std::string& anchor) {
     auto item = std::make_shared<PlayercardBackground>();
     item->Name = file.String(e, where, "name", "", anchor, true);

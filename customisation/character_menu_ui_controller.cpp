@@ -3,7 +3,7 @@
 namespace Code::Game::UI {
 
 void CharacterMenuUIController::OnInitialize() {
-  BaseUIController::OnInitialize();
+  CommonFormUIController::OnInitialize();
 }
 
 }  // namespace Code::Game::UI

@@ -5,13 +5,11 @@
 
 namespace Code::Game::UI {
 
-class CharacterMenuUIController : public Base::BaseUIController {
+class CharacterMenuUIController : public Base::CommonFormUIController {
  public:
 
  protected:
   void OnInitialize() override;
-  Routine HandleScreenOpening() override { return CommonOpening(); }
-  Routine HandleScreenClosing() override { return CommonClosing(); }
 };
 
 }  // namespace Code::Game::UI

@@ -3,7 +3,7 @@
 namespace Code::Game::UI {
 
 void FootballMenuUIController::OnInitialize() {
-  BaseUIController::OnInitialize();
+  CommonFormUIController::OnInitialize();
 }
 
 void FootballMenuUIController::ShowBall(const Football& football) { shownBall = football.Name; }

@@ -8,7 +8,7 @@ namespace Code::Game::UI {
 
 using Code::Game::Football;
 
-class FootballMenuUIController : public Base::BaseUIController {
+class FootballMenuUIController : public Base::CommonFormUIController {
  public:
   /// Gives the scene's ball the football's mesh and material.
   void ShowBall(const Football& football);
@@ -18,8 +18,6 @@ class FootballMenuUIController : public Base::BaseUIController {
   std::string shownBall;
  protected:
   void OnInitialize() override;
-  Routine HandleScreenOpening() override { return CommonOpening(); }
-  Routine HandleScreenClosing() override { return CommonClosing(); }
 };
 
 }  // namespace Code::Game::UI

@@ -3,7 +3,7 @@
 namespace Code::Game::UI {
 
 void ItemBuyPopupMenuUIController::OnInitialize() {
-  BaseUIController::OnInitialize();
+  CommonFormUIController::OnInitialize();
 }
 
 }  // namespace Code::Game::UI

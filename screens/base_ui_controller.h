@@ -57,4 +57,11 @@ class BaseUIController : public GameBehaviour {
   bool isOpen = false;
 };
 
+/// A screen whose sequences are the common form: wait the anim time, then show or hide.
+class CommonFormUIController : public BaseUIController {
+ protected:
+  Routine HandleScreenOpening() override { return CommonOpening(); }
+  Routine HandleScreenClosing() override { return CommonClosing(); }
+};
+
 }  // namespace Code::Game::Base

@@ -3,7 +3,7 @@
 namespace Code::Game::UI {
 
 void GameOverUIController::OnInitialize() {
-  BaseUIController::OnInitialize();
+  CommonFormUIController::OnInitialize();
   Close(0);
 }
 

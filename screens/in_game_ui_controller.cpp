@@ -3,7 +3,7 @@
 namespace Code::Game::UI {
 
 void InGameUIController::OnInitialize() {
-  BaseUIController::OnInitialize();
+  CommonFormUIController::OnInitialize();
 }
 
 }  // namespace Code::Game::UI

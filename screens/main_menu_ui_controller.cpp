@@ -3,7 +3,7 @@
 namespace Code::Game::UI {
 
 void MainMenuUIController::OnInitialize() {
-  BaseUIController::OnInitialize();
+  CommonFormUIController::OnInitialize();
   Open(0);
 }
 

@@ -11,7 +11,7 @@ enum class EPopupContext : std::int32_t { CHOOSE1STCOACH = 0 };
 
 namespace Code::Game::UI {
 
-class PopupUIController : public Base::BaseUIController {
+class PopupUIController : public Base::CommonFormUIController {
  public:
   /// Fills the popup for a context and wires its buttons.
   void SetContext(EPopupContext c) { context = c; }
@@ -21,8 +21,6 @@ class PopupUIController : public Base::BaseUIController {
   EPopupContext context = EPopupContext::CHOOSE1STCOACH;
  protected:
   void OnInitialize() override;
-  Routine HandleScreenOpening() override { return CommonOpening(); }
-  Routine HandleScreenClosing() override { return CommonClosing(); }
 };
 
 }  // namespace Code::Game::UI
