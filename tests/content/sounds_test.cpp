@@ -1,0 +1,106 @@
+// The synthesized sounds: every clip is usable, loud enough without clipping, free of clicks at its
+// ends, the music loops without a seam, and the same bytes come out every time.
+#include "content/sounds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace {
+
+struct Expect {
+  const char* name;
+  double minSeconds, maxSeconds;
+};
+
+constexpr Expect Clips[] = {
+    {"BGMusic", 8, 16}, {"GrassHit", 0.1, 1}, {"SandHit", 0.1, 1}, {"Kick", 0.1, 1}, {"Cheer", 2, 3},
+};
+
+const AudioClip& ByName(const GameSounds& sounds, const std::string& name) {
+  if (name == "BGMusic") return *sounds.BGMusic;
+  if (name == "GrassHit") return *sounds.GrassHit;
+  if (name == "SandHit") return *sounds.SandHit;
+  if (name == "Kick") return *sounds.Kick;
+  return *sounds.Cheer;
+}
+
+class SoundsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sounds = new GameSounds(MakeGameSounds()); }
+  static void TearDownTestSuite() { delete sounds; }
+  static GameSounds* sounds;
+};
+GameSounds* SoundsTest::sounds = nullptr;
+
+TEST_F(SoundsTest, EveryClipIsValidPeakNormalisedAndUnbroken) {
+  for (const Expect& e : Clips) {
+    SCOPED_TRACE(e.name);
+    const AudioClip& clip = ByName(*sounds, e.name);
+    EXPECT_EQ(clip.Name, e.name);
+    ASSERT_TRUE(clip.IsValid());
+    EXPECT_EQ(clip.SampleRate, SoundSampleRate);
+    EXPECT_EQ(clip.Channels, 1);
+    EXPECT_GE(clip.Length(), e.minSeconds);
+    EXPECT_LE(clip.Length(), e.maxSeconds);
+
+    int peak = 0;
+    int zeroRun = 0, longestZeroRun = 0;
+    for (const std::int16_t s : clip.Samples) {
+      peak = std::max(peak, std::abs(static_cast<int>(s)));
+      zeroRun = s == 0 ? zeroRun + 1 : 0;
+      longestZeroRun = std::max(longestZeroRun, zeroRun);
+    }
+    // About -1 dBFS: between -1.5 and -0.5 dBFS, never at full scale (that would be clipping).
+    EXPECT_GE(peak, 27570);
+    EXPECT_LE(peak, 30950);
+    // A NaN or infinity in the synthesis turns into a stretch of exact zeros: 10 ms never happens in a
+    // real signal of ours, not even in a decaying tail.
+    EXPECT_LT(longestZeroRun, SoundSampleRate / 100);
+  }
+}
+
+TEST_F(SoundsTest, EffectsFadeInAndOutSoTheyStartAndEndWithoutAClick) {
+  for (const char* name : {"GrassHit", "SandHit", "Kick", "Cheer"}) {
+    SCOPED_TRACE(name);
+    const AudioClip& clip = ByName(*sounds, name);
+    EXPECT_EQ(clip.Samples.front(), 0);
+    EXPECT_EQ(clip.Samples.back(), 0);
+    EXPECT_LT(std::abs(clip.Samples[1]), 2000) << "the first millisecond ramps up";
+  }
+}
+
+TEST_F(SoundsTest, TheMusicLoopsWithoutASeam) {
+  const auto& s = sounds->BGMusic->Samples;
+  // Across the seam the wave moves on by one ordinary sample step: no bigger than nearly every step
+  // inside the tune (a cut note or a wrong length would leave a jump of thousands).
+  std::vector<int> steps;
+  for (std::size_t i = 1; i < s.size(); ++i) steps.push_back(std::abs(s[i] - s[i - 1]));
+  std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+  const int seam = std::abs(s.back() - s.front());
+  EXPECT_LE(seam, steps[steps.size() * 99 / 100]);
+  EXPECT_LE(seam, 600);
+  // The loop is a whole number of beats at 126 bpm (10500 samples a beat), so it keeps time.
+  EXPECT_EQ(s.size() % 10500, 0u);
+}
+
+TEST_F(SoundsTest, SynthesisIsDeterministicAndEachClipCanBeMadeAlone) {
+  const GameSounds again = MakeGameSounds();
+  for (const Expect& e : Clips) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(ByName(again, e.name).Samples, ByName(*sounds, e.name).Samples);
+    const auto alone = MakeClip(e.name);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->Samples, ByName(*sounds, e.name).Samples);
+  }
+  LogCapture log;
+  EXPECT_EQ(MakeClip("Whistle"), nullptr);
+  EXPECT_TRUE(log.ContainsFragment("no clip named \"Whistle\""));
+}
+
+}  // namespace
