@@ -1,0 +1,61 @@
+// What one road segment looks like: the striped grass road, the sand on either side with its big
+// decorative dunes, palms, rocks and flags, the sand bumps on the road and the goal frames.
+// Static geometry, combined into one opaque and one transparent mesh per segment (two draw
+// calls). The segment template calls these while it builds a segment; the game adds the
+// behaviours and colliders. Units: metres; segment space runs from z = 0 to Length, x centred.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "content/meshes.h"
+#include "platform/game_object.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+
+/// The materials every segment shares (so the renderer groups them). Make once, hold for the run.
+struct WorldMaterials {
+  std::shared_ptr<Material> Ground;  // lit, vertex coloured: grass, sand, dunes, frames, decoration
+  std::shared_ptr<Material> Net;     // transparent, double-sided, with the net texture
+};
+WorldMaterials MakeWorldMaterials();
+
+/// A sand bump on the road, centred at (X, Z) in segment space.
+struct DunePlacement {
+  float X = 0, Z = 0;
+  meshes::DuneShape Shape;
+};
+
+/// A goal standing at (X, Z) in segment space, its mouth facing -z (the kicker).
+struct GoalPlacement {
+  float X = 0, Z = 0;
+  meshes::GoalShape Shape;
+};
+
+struct SegmentVisualDef {
+  float Length = 500;
+  meshes::RoadShape Road;  // its Length is taken from the segment's
+  float SideWidth = 320;   // sand reaching out beyond each edge of the grass
+  Color Sand = Color::FromHex(0xEFCB85);
+  Color SandShade = Color::FromHex(0xE3B873);  // the strip of sand along the grass edge
+  std::vector<DunePlacement> Dunes;
+  std::vector<GoalPlacement> Goals;
+  bool Decoration = true;       // side dunes, palms, rocks and flags
+  float DecorationSpacing = 36;  // metres between decoration groups along each side
+  std::uint32_t Seed = 1;        // varies the decoration between segments
+};
+
+/// Builds "SegmentVisuals" under `parent` (segment space = the parent's space): children "Ground"
+/// (opaque: road, sand, dunes, frames, decoration) and "Nets" (transparent; only with goals).
+GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def, const WorldMaterials& materials,
+                                Transform* parent = nullptr);
+
+/// A single goal (frame and net, two renderers) named "GoalVisual", for goals that are their own
+/// objects rather than part of a segment's combined mesh.
+GameObject& BuildGoalVisual(Scene& scene, const meshes::GoalShape& shape, const WorldMaterials& materials,
+                            Transform* parent = nullptr);
+
+/// Height of the drawn ground (road and its sand bumps) at segment-space (x, z): 0 off the dunes.
+/// Feed it to RenderSettings::GroundHeightAt so blob shadows ride over the bumps.
+float SegmentGroundHeight(const SegmentVisualDef& def, float x, float z);

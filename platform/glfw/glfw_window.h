@@ -1,0 +1,79 @@
+// The desktop window (GLFW): a portrait window with an OpenGL ES 3.0 context over EGL, the mouse
+// as the one finger, typed text for text inputs, and frame pacing from the Device's wishes.
+// The application owns one; it is the frame stage for step 1 (input) and swaps after each frame.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+
+struct GLFWwindow;
+
+struct WindowSettings {
+  int Width = 540;   // screen coordinates; portrait by default
+  int Height = 960;
+  std::string Title = "Longshot";
+  bool Resizable = true;
+  bool Visible = true;
+  int Samples = 4;   // multisample anti-aliasing; 0 = off (dropped by itself if unsupported)
+};
+
+class GlfwWindow : public FrameStage {
+ public:
+  /// `input` receives the pointer, screen size and typed text; `device` (may be null) supplies
+  /// VSyncCount and TargetFrameRate each frame. Both must outlive the window.
+  explicit GlfwWindow(Input& input, const Device* device = nullptr);
+  ~GlfwWindow() override;
+  GlfwWindow(const GlfwWindow&) = delete;
+  GlfwWindow& operator=(const GlfwWindow&) = delete;
+
+  /// Opens the window and makes its GL context current. False, with the reason logged, when there
+  /// is no display or no OpenGL ES 3.0 over EGL.
+  bool Create(const WindowSettings& settings = {});
+  bool IsCreated() const { return window != nullptr; }
+
+  /// Frame step 1: polls events and writes this frame's input (pointer, screen size, text).
+  void RunStage(Scene& scene, float deltaTime) override;
+  /// Keeps `renderer`'s screen size equal to the framebuffer's (updated in RunStage).
+  void AttachRenderer(Renderer* renderer) { attachedRenderer = renderer; }
+
+  bool ShouldClose() const;
+  void RequestClose();
+  /// Shows the frame drawn, then paces: VSyncCount > 0 waits for that many refreshes;
+  /// VSyncCount 0 with TargetFrameRate > 0 sleeps to that rate; with -1 to the display's refresh
+  /// rate, so the loop never spins uncapped.
+  void SwapBuffers();
+  /// Pacing used when no Device was given (benchmarks: SetFramePacing(0, 10000) runs flat out).
+  void SetFramePacing(int vSyncCount, int targetFrameRate) {
+    ownVSyncCount = vSyncCount;
+    ownTargetFrameRate = targetFrameRate;
+  }
+
+  int FramebufferWidth() const;
+  int FramebufferHeight() const;
+  /// The display's refresh rate in Hz (60 when it does not say).
+  int RefreshRate() const;
+  /// Seconds since the window was created, from a steady clock (for the frame delta).
+  double Time() const;
+
+ private:
+  static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
+  static void OnChar(GLFWwindow* window, unsigned int codepoint);
+  static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+  Vector2 PointerPixels() const;
+
+  Input& input;
+  const Device* device;
+  Renderer* attachedRenderer = nullptr;
+  GLFWwindow* window = nullptr;
+  int ownVSyncCount = 1;
+  int ownTargetFrameRate = -1;
+  int appliedSwapInterval = -1;
+  std::chrono::steady_clock::time_point created;
+  std::chrono::steady_clock::time_point lastSwap;
+  bool swappedOnce = false;
+};
