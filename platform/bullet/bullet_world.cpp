@@ -13,8 +13,8 @@
 namespace physics_detail {
 namespace {
 
-// Two colliders touch when their closest points are this near (units): Bullet keeps points a little
-// apart from a resting body, so a touch must allow for that gap.
+// Two colliders touch when their closest points are this near (units), or when the solver pushes
+// them apart: Bullet keeps points a little apart from a resting body, so a touch allows for that gap.
 constexpr float TouchDistance = 0.01f;
 // Bodies fall asleep after 2 s below these speeds (units/s and rad/s): low enough that a ball
 // rolling to a stop is not frozen early.
@@ -742,8 +742,11 @@ void BulletWorld::CollectReports() {
     int deepest = -1;
     float deepestDistance = TouchDistance;
     for (int j = 0; j < points; ++j) {
-      const float d = m->getContactPoint(j).getDistance();
-      if (d <= deepestDistance) {
+      // A point counts once it is this near, or once the solver pushed on it (a fast body is
+      // stopped by a point Bullet found a little ahead of it, in the step before it arrives).
+      const btManifoldPoint& p = m->getContactPoint(j);
+      const float d = p.getDistance();
+      if ((d <= TouchDistance || p.getAppliedImpulse() > 0) && (deepest < 0 || d < deepestDistance)) {
         deepest = j;
         deepestDistance = d;
       }
