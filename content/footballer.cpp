@@ -170,10 +170,9 @@ Color ShirtColor(const FootballerVariant& v, const std::string& pattern, Vector3
     const float angle = std::atan2(p.x, p.z) + math::Pi;
     return static_cast<int>(angle / (2 * math::Pi / 10)) % 2 == 0 ? v.Primary : v.Secondary;
   }
-  if (pattern == "hoops") return static_cast<int>((p.y + 0.2f) / 0.085f) % 2 == 0 ? v.Primary : v.Secondary;
+  if (pattern == "hoops") return static_cast<int>(std::floor((p.y - 0.02f) / 0.08f)) % 2 == 0 ? v.Primary : v.Secondary;
   if (pattern == "halves") return p.x > 0 ? v.Primary : v.Secondary;
   if (pattern == "sash") return std::fabs(p.y - (0.27f + 0.85f * p.x)) < 0.06f ? v.Secondary : v.Primary;
-  if (pattern == "tracksuit" || pattern == "coat") return std::fabs(p.x) < 0.025f && p.z > 0 ? v.Secondary : v.Primary;
   return v.Primary;
 }
 
@@ -185,9 +184,10 @@ std::shared_ptr<Mesh> BuildShirt(const FootballerVariant& v, const std::string& 
   part.Add(Loft({{-0.12f, 0.17f, 0.12f}, {0.02f, 0.195f, 0.13f}, {0.1f, 0.19f, 0.125f}}, 12,
                 [&](Vector3) { return shorts; }));
   // The shirt: waist, chest, shoulders, then in to the neck; rings every few cm so hoops can show.
-  std::vector<Ring> rings = {{0.02f, 0.195f, 0.125f}, {0.12f, 0.2f, 0.13f},   {0.2f, 0.215f, 0.135f},
-                             {0.28f, 0.235f, 0.14f},  {0.36f, 0.245f, 0.145f}, {0.44f, 0.24f, 0.14f},
-                             {0.5f, 0.205f, 0.125f},  {0.54f, 0.1f, 0.08f}};
+  // Rings 8 cm apart from the waist, so a hoop band is whole faces.
+  std::vector<Ring> rings = {{0.02f, 0.195f, 0.125f}, {0.1f, 0.2f, 0.13f},   {0.18f, 0.212f, 0.134f},
+                             {0.26f, 0.23f, 0.14f},   {0.34f, 0.243f, 0.145f}, {0.42f, 0.242f, 0.142f},
+                             {0.5f, 0.21f, 0.128f},   {0.54f, 0.1f, 0.08f}};
   if (style.Coat) rings.insert(rings.begin(), {{-0.5f, 0.24f, 0.17f}, {-0.2f, 0.215f, 0.15f}});
   part.Add(Loft(rings, 16, [&](Vector3 p) { return ShirtColor(v, pattern, p); }));
   return part.Finish();
@@ -199,7 +199,7 @@ std::shared_ptr<Mesh> BuildSleeve(const FootballerVariant& v, const std::string&
   const Quaternion hang = ArmHang(side);
   Color sleeve = v.Primary;
   if (pattern == "halves") sleeve = side > 0 ? v.Primary : v.Secondary;
-  part.Add(meshes::MakeDome(0.078f, -20, 10, 3, sleeve), Place({0, -0.01f, 0}));
+  part.Add(meshes::MakeDome(0.07f, -20, 10, 3, sleeve), Place({-side * 0.01f, -0.035f, 0}));
   const float length = style.LongSleeves ? rig::ArmLength - 0.02f : 0.2f;
   part.Add(meshes::MakeCylinder(0.066f, 0.074f, length, 10, sleeve), Place(hang * Vector3{0, -length, 0}, hang));
   const float cuff = 0.035f;

@@ -112,16 +112,16 @@ void ForEachGeodesicTriangle(int frequency, Visit visit) {
   }
 }
 
-Color BallColor(const BallLook& look, std::string_view pattern, const GeodesicTriangle& t) {
-  const Vector3 c = ((t.A + t.B + t.C) / 3).Normalized();
+Color BallColor(const BallLook& look, std::string_view pattern, Vector3 centre, const std::array<float, 3>& weights) {
+  const Vector3 c = centre.Normalized();
   const float angle = std::atan2(c.x, c.z);
   if (pattern == "plain") return look.Primary;
   if (pattern == "halves") return c.x < 0 ? look.Primary : look.Secondary;
   if (pattern == "stripes") {
-    const float band = std::fabs(c.y);
-    if (band < 0.2f) return look.Secondary;
-    if (band < 0.3f) return look.Tertiary;
-    if (std::fabs(c.x) < 0.12f) return look.Secondary;  // a seam round the poles
+    const float latitude = std::asin(std::clamp(c.y, -1.0f, 1.0f)) * math::Rad2Deg;
+    if (std::fabs(latitude) < 10) return look.Secondary;   // a wide band round the middle
+    if (std::fabs(latitude) < 20) return look.Tertiary;    // edged either side
+    if (std::fabs(latitude) > 50 && std::fabs(latitude) < 60) return look.Secondary;  // a ring near each pole
     return look.Primary;
   }
   if (pattern == "swirl") {
@@ -148,7 +148,7 @@ Color BallColor(const BallLook& look, std::string_view pattern, const GeodesicTr
   }
   // "panels": the corner third of every icosahedron face belongs to a pentagon round that corner
   // (a truncated icosahedron: 12 pentagons, 20 hexagons).
-  for (float w : t.Weights)
+  for (float w : weights)
     if (w > 2.0f / 3.0f) return look.Secondary;
   return look.Primary;
 }
@@ -242,9 +242,31 @@ std::shared_ptr<Mesh> MakeBall(float radius, const BallLook& look) {
     pattern = "panels";
   }
   auto mesh = std::make_shared<Mesh>();
-  ForEachGeodesicTriangle(6, [&](const GeodesicTriangle& t) {
-    mesh->AddTriangle(t.A * radius, t.B * radius, t.C * radius, BallColor(look, pattern, t));
-  });
+  if (pattern == "panels" || pattern == "stars") {
+    // Geodesic: the panels follow its faces exactly.
+    ForEachGeodesicTriangle(6, [&](const GeodesicTriangle& t) {
+      mesh->AddTriangle(t.A * radius, t.B * radius, t.C * radius, BallColor(look, pattern, t.A + t.B + t.C, t.Weights));
+    });
+    return Finish(mesh);
+  }
+  // Bands and halves follow latitudes and meridians, so a latitude-longitude sphere keeps their
+  // edges straight.
+  constexpr int segments = 28, rings = 18;
+  const auto at = [&](int ring, int segment) {
+    const float lat = -math::Pi / 2 + math::Pi * ring / rings;
+    return OnCircle(radius * std::cos(lat), radius * std::sin(lat), 2 * math::Pi * segment / segments);
+  };
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      const Vector3 a = at(r, s), b = at(r, s + 1), c = at(r + 1, s + 1), d = at(r + 1, s);
+      const Color color = BallColor(look, pattern, a + b + c + d, {0, 0, 0});
+      if (r == 0)
+        mesh->AddTriangle(a, c, d, color);
+      else if (r == rings - 1)
+        mesh->AddTriangle(a, b, c, color);
+      else
+        mesh->AddQuad(a, b, c, d, color);
+    }
   return Finish(mesh);
 }
 
@@ -413,7 +435,7 @@ std::shared_ptr<Mesh> MakePalm(float height, Color trunk, Color leaves, std::uin
   const float lean = 0.08f + 0.1f * Hash01(seed);
   const float leanAngle = 2 * math::Pi * Hash01(seed + 7);
   const Vector3 leanDir{std::sin(leanAngle), 0, std::cos(leanAngle)};
-  const int rings = 7;
+  const int rings = 5;
   const Color darkTrunk = trunk * Color(0.82f, 0.8f, 0.78f, 1);
   const auto trunkPoint = [&](float t) {
     return Vector3{0, t * height, 0} + leanDir * (lean * height * t * t);  // bends more near the top
@@ -423,19 +445,19 @@ std::shared_ptr<Mesh> MakePalm(float height, Color trunk, Color leaves, std::uin
     const float r0 = height * (0.035f - 0.012f * t0), r1 = height * (0.035f - 0.012f * t1);
     Mesh ring;
     const Color c = k % 2 == 0 ? trunk : darkTrunk;
-    Revolve(ring, {{0, 0, c}, {r0, 0, c}, {r1 * 1.12f, 1, c}, {0, 1, c}}, 7);
+    Revolve(ring, {{r0, 0, c}, {r1 * 1.12f, 1, c}, {0, 1, c}}, 6);  // open below: hidden inside the ring under it
     const Vector3 from = trunkPoint(t0), to = trunkPoint(t1);
     mesh->Append(ring, Matrix4::TRS(from, FromUp(to - from), {1, (to - from).Length(), 1}));
   }
   const Vector3 top = trunkPoint(1);
   const Color darkLeaves = leaves * Color(0.78f, 0.85f, 0.78f, 1);
-  const int leafCount = 7;
+  const int leafCount = 6;
   for (int l = 0; l < leafCount; ++l) {
     const float angle = 2 * math::Pi * (l + 0.3f * Hash01(seed + 100 + l)) / leafCount;
     const Vector3 out{std::sin(angle), 0, std::cos(angle)};
     const Vector3 side{out.z, 0, -out.x};
     const float length = height * (0.42f + 0.1f * Hash01(seed + 200 + l));
-    constexpr int pieces = 4;
+    constexpr int pieces = 3;
     Vector3 prev = top;
     for (int p = 0; p < pieces; ++p) {
       const float t = static_cast<float>(p + 1) / pieces;

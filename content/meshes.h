@@ -86,9 +86,9 @@ std::shared_ptr<Texture> MakeNetTexture(int size = 32);
 struct RoadShape {
   float Width = 30;
   float Length = 500;
-  float StripeLength = 8;
-  Color GrassA = Color::FromHex(0x5FC94A);
-  Color GrassB = Color::FromHex(0x4FB83E);
+  float StripeLength = 6;
+  Color GrassA = Color::FromHex(0x74C94F);
+  Color GrassB = Color::FromHex(0x62B843);
   float LineWidth = 0.25f;  // 0: no touchlines
   float LineInset = 1.0f;
   Color LineColor = Color::FromHex(0xF4F8F0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -32,8 +33,37 @@ Matrix4 At(float x, float y, float z, float yawDegrees = 0, float scale = 1) {
   return Matrix4::TRS({x, y, z}, Quaternion::AngleAxis(yawDegrees, Vector3::Up()), {scale, scale, scale});
 }
 
-/// The sand either side of the grass: a darker strip along the edge, then the open sand.
-void AddSand(Mesh& ground, const SegmentVisualDef& def) {
+/// One chunk's meshes while a segment is assembled.
+struct Chunk {
+  std::shared_ptr<Mesh> Ground = std::make_shared<Mesh>();
+  std::shared_ptr<Mesh> Nets = std::make_shared<Mesh>();
+};
+
+class ChunkedSegment {
+ public:
+  ChunkedSegment(const SegmentVisualDef& def) : length(std::max(def.Length, 0.0f)) {
+    const float pair = 2 * std::max(def.Road.StripeLength, 0.01f);
+    chunkLength = std::max(pair, std::round(std::max(def.ChunkLength, pair) / pair) * pair);
+    chunks.resize(std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(length / chunkLength))));
+  }
+  std::size_t Count() const { return chunks.size(); }
+  float Start(std::size_t k) const { return chunkLength * k; }
+  float End(std::size_t k) const { return std::min(length, chunkLength * (k + 1)); }
+  Chunk& At(std::size_t k) { return chunks[k]; }
+  /// The chunk holding segment-space z (clamped to the segment).
+  Chunk& For(float z) {
+    const auto k = static_cast<std::size_t>(std::clamp(z / chunkLength, 0.0f, static_cast<float>(chunks.size() - 1)));
+    return chunks[k];
+  }
+
+ private:
+  float length;
+  float chunkLength;
+  std::vector<Chunk> chunks;
+};
+
+/// The sand either side of the grass, from z0 to z1: a darker strip along the edge, then open sand.
+void AddSand(Mesh& ground, const SegmentVisualDef& def, float z0, float z1) {
   const float edge = def.Road.Width * 0.5f;
   const float strip = 3.0f;
   const float y = -0.02f;  // a hair below the grass so the two never fight where they meet
@@ -41,25 +71,28 @@ void AddSand(Mesh& ground, const SegmentVisualDef& def) {
     const float x0 = side * edge, x1 = side * (edge + strip), x2 = side * (edge + def.SideWidth);
     const auto quad = [&](float xa, float xb, Color c) {
       const float lo = std::min(xa, xb), hi = std::max(xa, xb);
-      ground.AddQuad({lo, y, 0}, {lo, y, def.Length}, {hi, y, def.Length}, {hi, y, 0}, c);
+      ground.AddQuad({lo, y, z0}, {lo, y, z1}, {hi, y, z1}, {hi, y, z0}, c);
     };
     quad(x0, x1, def.SandShade);
     quad(x1, x2, def.Sand);
   }
 }
 
-void AddDecoration(Mesh& ground, const SegmentVisualDef& def) {
+void AddDecoration(ChunkedSegment& chunks, const SegmentVisualDef& def) {
   Sequence random(def.Seed);
   const float edge = def.Road.Width * 0.5f;
   const float spacing = std::max(def.DecorationSpacing, 4.0f);
   const Color palmTrunk = Color::FromHex(0xA9743F), palmLeaves = Color::FromHex(0x3FAE4A);
   const Color rock = Color::FromHex(0xC9A27A);
   const Color flagColors[] = {Color::FromHex(0xFF4D4D), Color::FromHex(0xFFD23F), Color::FromHex(0x3D8BFF)};
-  // Cached shapes: combining appends copies, so one of each serves every placement.
+  // One of each small shape serves every placement: combining appends copies.
   const auto flag = meshes::MakeFlag(1.6f, 0.5f, 0.34f, Color::White(), flagColors[def.Seed % 3]);
   const auto cone = meshes::MakeCone(0.18f, 0.42f, Color::FromHex(0xFF7A1A), Color::White());
+  std::shared_ptr<Mesh> palms[3];
+  for (std::uint32_t k = 0; k < 3; ++k) palms[k] = meshes::MakePalm(7.0f + 1.2f * k, palmTrunk, palmLeaves, def.Seed * 7u + k);
   for (float side : {-1.0f, 1.0f}) {
     for (float z = random.Range(0, spacing * 0.5f); z < def.Length; z += spacing * random.Range(0.7f, 1.3f)) {
+      Mesh& ground = *chunks.For(z).Ground;
       // Big, low dunes well off the road make the skyline; their colour matches the sand.
       meshes::DuneShape hill;
       hill.Width = random.Range(30, 70);
@@ -67,17 +100,16 @@ void AddDecoration(Mesh& ground, const SegmentVisualDef& def) {
       hill.Height = random.Range(3, 9);
       hill.Sand = def.Sand;
       hill.Crest = Color::Lerp(def.Sand, Color::White(), 0.35f);
-      hill.Resolution = 10;
+      hill.Resolution = 8;
       const float hillX = side * (edge + 14 + hill.Width * 0.5f + random.Range(0, 60));
       ground.Append(*meshes::MakeDune(hill), At(hillX, -0.05f, z + random.Range(-10, 10)));
-      // A palm or two on the sand near the road.
-      const int palms = random.Next() < 0.55f ? 1 : 2;
-      for (int p = 0; p < palms; ++p) {
-        const float x = side * (edge + random.Range(6, 22));
-        const auto palm = meshes::MakePalm(random.Range(6, 9.5f), palmTrunk, palmLeaves, def.Seed * 977u + static_cast<std::uint32_t>(z));
-        ground.Append(*palm, At(x, -0.02f, z + random.Range(-6, 6), random.Range(0, 360)));
+      // A palm on the sand near the road, most of the time.
+      if (random.Next() < 0.75f) {
+        const Mesh& palm = *palms[static_cast<int>(random.Next() * 3) % 3];
+        ground.Append(palm, At(side * (edge + random.Range(6, 22)), -0.02f, z + random.Range(-6, 6), random.Range(0, 360),
+                               random.Range(0.85f, 1.15f)));
       }
-      if (random.Next() < 0.6f) {
+      if (random.Next() < 0.5f) {
         const auto stone = meshes::MakeRock(random.Range(0.5f, 1.6f), rock, def.Seed * 131u + static_cast<std::uint32_t>(z));
         ground.Append(*stone, At(side * (edge + random.Range(4, 30)), -0.05f, z + random.Range(-8, 8), random.Range(0, 360)));
       }
@@ -110,25 +142,34 @@ WorldMaterials MakeWorldMaterials() {
 GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def, const WorldMaterials& materials,
                                 Transform* parent) {
   GameObject& root = scene.CreateObject("SegmentVisuals", parent);
-
-  auto ground = std::make_shared<Mesh>();
-  meshes::RoadShape road = def.Road;
-  road.Length = def.Length;
-  ground->Append(*meshes::MakeRoadStrip(road));
-  AddSand(*ground, def);
-  for (const DunePlacement& dune : def.Dunes) ground->Append(*meshes::MakeDune(dune.Shape), At(dune.X, 0, dune.Z));
-  auto nets = std::make_shared<Mesh>();
+  ChunkedSegment chunks(def);
+  for (std::size_t k = 0; k < chunks.Count(); ++k) {
+    meshes::RoadShape road = def.Road;
+    road.Length = chunks.End(k) - chunks.Start(k);
+    if (road.Length <= 0) continue;
+    Mesh& ground = *chunks.At(k).Ground;
+    ground.Append(*meshes::MakeRoadStrip(road), At(0, 0, chunks.Start(k)));
+    AddSand(ground, def, chunks.Start(k), chunks.End(k));
+  }
+  for (const DunePlacement& dune : def.Dunes)
+    chunks.For(dune.Z).Ground->Append(*meshes::MakeDune(dune.Shape), At(dune.X, 0, dune.Z));
   for (const GoalPlacement& goal : def.Goals) {
     const meshes::GoalMeshes parts = meshes::MakeGoal(goal.Shape);
-    ground->Append(*parts.Frame, At(goal.X, 0, goal.Z));
-    nets->Append(*parts.Net, At(goal.X, 0, goal.Z));
+    chunks.For(goal.Z).Ground->Append(*parts.Frame, At(goal.X, 0, goal.Z));
+    chunks.For(goal.Z).Nets->Append(*parts.Net, At(goal.X, 0, goal.Z));
   }
-  if (def.Decoration) AddDecoration(*ground, def);
-  ground->Apply();
-  scene.CreateObject("Ground", &root.transform()).AddComponent<MeshRenderer>(ground, materials.Ground);
-  if (!nets->Indices.empty()) {
-    nets->Apply();
-    scene.CreateObject("Nets", &root.transform()).AddComponent<MeshRenderer>(nets, materials.Net);
+  if (def.Decoration) AddDecoration(chunks, def);
+  for (std::size_t k = 0; k < chunks.Count(); ++k) {
+    Chunk& chunk = chunks.At(k);
+    if (!chunk.Ground->Indices.empty()) {
+      chunk.Ground->Apply();
+      scene.CreateObject("Ground " + std::to_string(k), &root.transform())
+          .AddComponent<MeshRenderer>(chunk.Ground, materials.Ground);
+    }
+    if (!chunk.Nets->Indices.empty()) {
+      chunk.Nets->Apply();
+      scene.CreateObject("Nets " + std::to_string(k), &root.transform()).AddComponent<MeshRenderer>(chunk.Nets, materials.Net);
+    }
   }
   return root;
 }

@@ -1,8 +1,9 @@
 // What one road segment looks like: the striped grass road, the sand on either side with its big
 // decorative dunes, palms, rocks and flags, the sand bumps on the road and the goal frames.
-// Static geometry, combined into one opaque and one transparent mesh per segment (two draw
-// calls). The segment template calls these while it builds a segment; the game adds the
-// behaviours and colliders. Units: metres; segment space runs from z = 0 to Length, x centred.
+// Static geometry, combined per chunk of road into one opaque and (where goals stand) one
+// transparent mesh, so a segment costs a few draw calls and chunks out of view or past the fog
+// are skipped whole. The segment template calls these while it builds a segment; the game adds
+// the behaviours and colliders. Units: metres; segment space runs from z = 0 to Length, x centred.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +45,14 @@ struct SegmentVisualDef {
   bool Decoration = true;       // side dunes, palms, rocks and flags
   float DecorationSpacing = 36;  // metres between decoration groups along each side
   std::uint32_t Seed = 1;        // varies the decoration between segments
+  /// Metres of road per combined mesh (rounded to whole pairs of grass stripes): shorter chunks
+  /// cull tighter but cost more draw calls.
+  float ChunkLength = 125;
 };
 
-/// Builds "SegmentVisuals" under `parent` (segment space = the parent's space): children "Ground"
-/// (opaque: road, sand, dunes, frames, decoration) and "Nets" (transparent; only with goals).
+/// Builds "SegmentVisuals" under `parent` (segment space = the parent's space): per chunk k a child
+/// "Ground k" (opaque: road, sand, dunes, frames, decoration) and, where goals stand, "Nets k"
+/// (transparent). Everything is placed by where it stands along z.
 GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def, const WorldMaterials& materials,
                                 Transform* parent = nullptr);
 

@@ -134,11 +134,13 @@ class MeshRenderer : public Component {
 
 /// The one sun, with hemisphere ambient: surfaces facing up get SkyAmbient, facing down GroundAmbient.
 struct DirectionalLight {
-  Vector3 Direction{0.35f, -0.85f, 0.4f};  // the way the light travels (any length but zero)
-  Color LightColor{1.0f, 0.97f, 0.90f};
-  float Intensity = 0.75f;
-  Color SkyAmbient{0.62f, 0.70f, 0.80f};
-  Color GroundAmbient{0.42f, 0.40f, 0.36f};
+  Vector3 Direction{0.45f, -0.85f, 0.22f};  // the way the light travels (any length but zero)
+  Color LightColor{1.0f, 0.96f, 0.88f};
+  float Intensity = 0.42f;
+  // Sky ambient plus the sun come to about 1 on a surface facing up, so authored colours show as
+  // authored on the ground; sides in shade keep about 60 % and undersides fall to GroundAmbient.
+  Color SkyAmbient{0.64f, 0.67f, 0.72f};
+  Color GroundAmbient{0.52f, 0.50f, 0.47f};
 };
 
 struct RenderSettings {

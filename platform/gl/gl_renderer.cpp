@@ -86,7 +86,7 @@ out vec2 vNdc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
 }
 )";
 
@@ -726,31 +726,6 @@ void GlRenderer::RunStage(Scene& scene, float) {
     const Matrix4 viewProjection = pass.ProjectionMatrix * pass.ViewMatrix;
     const bool fog = settings.FogEnabled;
 
-    if (pass.Sky) {
-      const Quaternion rotation = eye.Rotation();
-      const float tanY = std::tan(pass.View->FieldOfView * math::Deg2Rad * 0.5f);
-      const float tanX = tanY * pass.View->Aspect;
-      // The camera looks along its +z with +y up; screen right is then -x in its own frame.
-      const Vector3 forward = rotation * Vector3::Forward();
-      const Vector3 right = rotation * Vector3{-1, 0, 0} * tanX;
-      const Vector3 up = rotation * Vector3::Up() * tanY;
-      glDisable(GL_DEPTH_TEST);
-      glDepthMask(GL_FALSE);
-      glDisable(GL_BLEND);
-      glUseProgram(s.skyProgram);
-      glUniform3f(s.skyForward, forward.x, forward.y, forward.z);
-      glUniform3f(s.skyRight, right.x, right.y, right.z);
-      glUniform3f(s.skyUp, up.x, up.y, up.z);
-      const Color& top = settings.SkyTopColor;
-      const Color& horizon = settings.SkyHorizonColor;
-      glUniform3f(s.skyTop, top.r, top.g, top.b);
-      glUniform3f(s.skyHorizon, horizon.r, horizon.g, horizon.b);
-      glBindVertexArray(s.emptyVao);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      ++s.drawCalls;
-      glEnable(GL_DEPTH_TEST);
-    }
-
     glUseProgram(s.mesh.id);
     const MeshProgram& p = s.mesh;
     glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
@@ -797,6 +772,34 @@ void GlRenderer::RunStage(Scene& scene, float) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     for (const DrawItem& item : pass.Opaque) drawItem(item);
+
+    // The sky goes after opaque geometry, at the far plane with the depth test on, so only pixels
+    // that nothing covers are shaded (a software rasteriser feels every pixel).
+    if (pass.Sky) {
+      const Quaternion rotation = eye.Rotation();
+      const float tanY = std::tan(pass.View->FieldOfView * math::Deg2Rad * 0.5f);
+      const float tanX = tanY * pass.View->Aspect;
+      // The camera looks along its +z with +y up; screen right is then -x in its own frame.
+      const Vector3 forward = rotation * Vector3::Forward();
+      const Vector3 right = rotation * Vector3{-1, 0, 0} * tanX;
+      const Vector3 up = rotation * Vector3::Up() * tanY;
+      glDepthMask(GL_FALSE);
+      glDisable(GL_BLEND);
+      glUseProgram(s.skyProgram);
+      glUniform3f(s.skyForward, forward.x, forward.y, forward.z);
+      glUniform3f(s.skyRight, right.x, right.y, right.z);
+      glUniform3f(s.skyUp, up.x, up.y, up.z);
+      const Color& top = settings.SkyTopColor;
+      const Color& horizon = settings.SkyHorizonColor;
+      glUniform3f(s.skyTop, top.r, top.g, top.b);
+      glUniform3f(s.skyHorizon, horizon.r, horizon.g, horizon.b);
+      glBindVertexArray(s.emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++s.drawCalls;
+      glUseProgram(s.mesh.id);
+      bound = nullptr;
+    }
+
 
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
