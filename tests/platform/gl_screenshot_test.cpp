@@ -1,0 +1,278 @@
+// The GLES renderer on a real display: a small scene drawn in a GLFW window and judged by regions
+// and colours (sky above, ground below, the ball where the camera says it is), render textures,
+// UI clipping, glyph masks, backdrop blur and reading pixels back. Runs only with
+// LONGSHOT_DISPLAY_TESTS=1, under xvfb-run -a -s "-screen 0 1080x1920x24".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/meshes.h"
+#include "platform/camera.h"
+#include "platform/capture.h"
+#include "platform/gl/gl_renderer.h"
+#include "platform/glfw/glfw_window.h"
+#include "platform/headless/null_renderer.h"
+#include "platform/input.h"
+#include "platform/scene.h"
+
+namespace {
+
+constexpr int kWidth = 270, kHeight = 480;
+
+struct Rgb {
+  float r = 0, g = 0, b = 0;
+};
+
+class GlScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* flag = std::getenv("LONGSHOT_DISPLAY_TESTS");
+    if (!flag || std::string(flag) != "1") GTEST_SKIP() << "set LONGSHOT_DISPLAY_TESTS=1 and run under xvfb-run";
+    WindowSettings settings;
+    settings.Width = kWidth;
+    settings.Height = kHeight;
+    settings.Resizable = false;
+    settings.Samples = 0;  // crisp edges, so a sharp boundary is exactly one pixel
+    ASSERT_TRUE(window.Create(settings)) << "no display: run under xvfb-run";
+    ASSERT_TRUE(renderer.Create());
+    window.AttachRenderer(&renderer);
+    window.SetFramePacing(0, 1000);
+    scene.AddStage(EFrameStage::INPUT, window);
+    scene.AddStage(EFrameStage::RENDER, renderer);
+    renderer.SetUIDrawList(&ui);
+
+    GameObject& eye = scene.CreateObject("Main Camera");
+    eye.SetTag("MainCamera");
+    eye.transform().SetPosition({0, 1.5f, -6});
+    eye.transform().SetRotation(Quaternion::Euler(6, 0, 0));
+    camera = &eye.AddComponent<Camera>();
+    camera->Aspect = static_cast<float>(kWidth) / kHeight;
+  }
+
+  void TearDown() override { scene.RemoveStage(renderer); }
+
+  /// Builds the test scene: green ground, a red ball in front of the camera.
+  void AddGroundAndBall() {
+    auto ground = std::make_shared<Material>();
+    ground->BaseColor = Color(0.25f, 0.75f, 0.2f);
+    GameObject& field = scene.CreateObject("Ground");
+    field.AddComponent<MeshRenderer>(meshes::MakeBox({80, 0.2f, 400}, Color::White()), ground);
+    field.transform().SetPosition({0, -0.1f, 190});
+    auto red = std::make_shared<Material>();
+    red->BaseColor = Color(0.95f, 0.1f, 0.1f);
+    red->Lit = false;
+    ball = &scene.CreateObject("Ball");
+    auto& renderer = ball->AddComponent<MeshRenderer>(meshes::MakeSphere(0.8f, 3, Color::White()), red);
+    renderer.CastBlobShadow = true;
+    renderer.BlobRadius = 1.2f;
+    ball->transform().SetPosition({0, 0.8f, 0});
+  }
+
+  /// Draws one frame and reads the whole screen (before the swap, as a capture would).
+  void Draw() {
+    scene.RunFrame(1.0f / 60);
+    ASSERT_TRUE(renderer.ReadPixels(0, 0, kWidth, kHeight, pixels));
+    window.SwapBuffers();
+  }
+
+  Rgb At(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 3;
+    return {static_cast<float>(pixels[i]), static_cast<float>(pixels[i + 1]), static_cast<float>(pixels[i + 2])};
+  }
+
+  /// Mean colour of the rectangle [x0, x1) x [y0, y1), pixels from the bottom left.
+  Rgb Mean(int x0, int y0, int x1, int y1) const {
+    Rgb sum;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x, ++n) {
+        const Rgb c = At(x, y);
+        sum.r += c.r, sum.g += c.g, sum.b += c.b;
+      }
+    return {sum.r / n, sum.g / n, sum.b / n};
+  }
+
+  void AddQuad(UIRect r, Color tint, const Texture* image = nullptr, bool alphaOnly = false, const UIRect* clip = nullptr) {
+    const auto base = static_cast<std::uint32_t>(ui.Vertices.size());
+    ui.Vertices.push_back({{r.X, r.Y}, {0, 0}, tint});
+    ui.Vertices.push_back({{r.X + r.Width, r.Y}, {1, 0}, tint});
+    ui.Vertices.push_back({{r.X + r.Width, r.Y + r.Height}, {1, 1}, tint});
+    ui.Vertices.push_back({{r.X, r.Y + r.Height}, {0, 1}, tint});
+    UIDrawCommand c;
+    c.Image = image;
+    c.AlphaOnlyTexture = alphaOnly;
+    c.FirstIndex = static_cast<std::uint32_t>(ui.Indices.size());
+    c.IndexCount = 6;
+    if (clip) {
+      c.Clipped = true;
+      c.Clip = *clip;
+    }
+    ui.Indices.insert(ui.Indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    ui.Commands.push_back(c);
+  }
+
+  Input input;
+  GlfwWindow window{input};
+  GlRenderer renderer;
+  Scene scene;
+  UIDrawList ui;
+  Camera* camera = nullptr;
+  GameObject* ball = nullptr;
+  std::vector<std::uint8_t> pixels;
+};
+
+TEST_F(GlScreenshotTest, SkyAboveGroundBelowAndTheBallWhereTheCameraPutsIt) {
+  AddGroundAndBall();
+  Draw();
+  const Rgb sky = Mean(0, kHeight * 9 / 10, kWidth, kHeight);
+  EXPECT_GT(sky.b, 170) << "the top of the screen is sky blue";
+  EXPECT_GT(sky.b, sky.r + 40);
+  const Rgb horizonSky = Mean(0, kHeight * 62 / 100, kWidth / 6, kHeight * 66 / 100);
+  EXPECT_GT(horizonSky.r + horizonSky.g, sky.r + sky.g) << "the sky pales towards the horizon";
+  const Rgb ground = Mean(0, 0, kWidth, kHeight / 5);
+  EXPECT_GT(ground.g, ground.r + 40) << "the lower part of the screen is the green ground";
+  EXPECT_GT(ground.g, ground.b + 40);
+
+  const Vector3 centre = camera->WorldToScreenPoint(ball->transform().Position(), kWidth, kHeight);
+  const Rgb ballColour = At(static_cast<int>(centre.x), static_cast<int>(centre.y));
+  EXPECT_GT(ballColour.r, 200) << "the ball is drawn where WorldToScreenPoint says";
+  EXPECT_LT(ballColour.g, 60);
+  const Vector3 top = camera->WorldToScreenPoint(ball->transform().Position() + Vector3{0, 1.2f, 0}, kWidth, kHeight);
+  EXPECT_LT(At(static_cast<int>(top.x), static_cast<int>(top.y)).g, At(static_cast<int>(top.x), static_cast<int>(top.y)).b)
+      << "above the ball is sky, not ball";
+  // On the ground in front of the ball, inside its blob shadow (the ball itself does not cover it).
+  const Vector3 under = camera->WorldToScreenPoint({0, 0, -0.65f}, kWidth, kHeight);
+  const Rgb shadow = At(static_cast<int>(under.x), static_cast<int>(under.y));
+  const Rgb open = At(static_cast<int>(under.x) + 60, static_cast<int>(under.y));
+  EXPECT_LT(shadow.g, open.g - 15) << "the ground under the ball is darkened by its blob shadow";
+
+  NullRenderer planner;
+  planner.SetScreenSize(kWidth, kHeight);
+  planner.RunStage(scene, 0);
+  EXPECT_EQ(renderer.DrawCalls(), planner.DrawCalls()) << "the GL renderer draws exactly what the plan counts";
+  EXPECT_EQ(renderer.DrawCalls(), 1 + 2 + 1) << "sky, ground, ball, blob shadows";
+}
+
+TEST_F(GlScreenshotTest, FogTurnsFarGroundToTheFogColour) {
+  AddGroundAndBall();
+  renderer.Settings.FogStart = 5;
+  renderer.Settings.FogEnd = 60;
+  renderer.Settings.FogColor = Color(1, 0, 1);
+  Draw();
+  // Just below the horizon the ground is far away: well into the fog.
+  const Vector3 far = camera->WorldToScreenPoint({0, 0, 150}, kWidth, kHeight);
+  const Rgb fogged = At(kWidth / 8, static_cast<int>(far.y) - 2);
+  EXPECT_GT(fogged.r, 200);
+  EXPECT_GT(fogged.b, 200);
+  EXPECT_LT(fogged.g, 60);
+  const Rgb near = Mean(0, 0, kWidth, 10);
+  EXPECT_GT(near.g, near.b) << "near ground keeps its own colour";
+}
+
+TEST_F(GlScreenshotTest, MeshChangesAreUploadedAgain) {
+  AddGroundAndBall();
+  auto& r = *ball->GetComponent<MeshRenderer>();
+  r.SharedMaterial->BaseColor = Color::White();
+  Draw();
+  const Vector3 centre = camera->WorldToScreenPoint(ball->transform().Position(), kWidth, kHeight);
+  EXPECT_GT(At(static_cast<int>(centre.x), static_cast<int>(centre.y)).g, 200) << "white vertex colours";
+  r.SharedMesh->SetColor(Color(0, 0, 1));
+  r.SharedMesh->Apply();
+  Draw();
+  const Rgb now = At(static_cast<int>(centre.x), static_cast<int>(centre.y));
+  EXPECT_LT(now.g, 40);
+  EXPECT_GT(now.b, 200);
+}
+
+TEST_F(GlScreenshotTest, RenderTexturesClippingAndGlyphMasksInTheInterface) {
+  camera->ClearToSky = false;
+  camera->ClearColor = Color(0, 0, 0);
+  GameObject& cardEye = scene.CreateObject("Card Camera");
+  Camera& card = cardEye.AddComponent<Camera>();
+  card.TargetTexture = std::make_shared<RenderTexture>(64, 64);
+  card.ClearToSky = false;
+  card.ClearColor = Color(1, 1, 0);
+  card.Depth = -1;
+  const UIRect clip{20, 20, 40, 40};
+  AddQuad({0, 0, 120, 120}, Color::White(), card.TargetTexture.get(), false, &clip);
+  AddQuad({150, 300, 60, 60}, Color(1, 0, 1));
+  Texture glyph(2, 1, Color(1, 1, 1, 0));
+  glyph.SetPixel(0, 0, Color(0.2f, 0.2f, 0.2f, 1));  // only alpha matters: the left half is ink
+  glyph.Filter = ETextureFilter::NEAREST;
+  glyph.Apply();
+  AddQuad({150, 100, 60, 40}, Color(0, 1, 1), &glyph, true);
+  Draw();
+
+  const Rgb inside = Mean(25, 25, 55, 55);
+  EXPECT_GT(inside.r, 240);
+  EXPECT_GT(inside.g, 240);
+  EXPECT_LT(inside.b, 15) << "the card camera's yellow, shown through the interface";
+  EXPECT_LT(At(10, 10).r, 15) << "outside the clip rectangle nothing of the quad is drawn";
+  EXPECT_LT(At(100, 100).g, 15);
+  const Rgb magenta = Mean(160, 310, 200, 350);
+  EXPECT_GT(magenta.r, 240);
+  EXPECT_LT(magenta.g, 15);
+  const Rgb ink = Mean(155, 105, 175, 135), paper = Mean(185, 105, 205, 135);
+  EXPECT_GT(ink.g, 240) << "the glyph's alpha shows the tint, not the texture's grey";
+  EXPECT_GT(ink.b, 240);
+  EXPECT_LT(paper.g, 15) << "where the glyph is transparent the background shows";
+}
+
+TEST_F(GlScreenshotTest, BackdropBlurSoftensOnlyInsideItsRectangle) {
+  camera->ClearToSky = false;
+  camera->ClearColor = Color(0, 0, 0);
+  AddQuad({kWidth / 2.0f, 0, kWidth / 2.0f, static_cast<float>(kHeight)}, Color::White());  // black | white
+  UIDrawCommand blur;
+  blur.Kind = UIDrawCommand::EKind::BACKDROP_BLUR;
+  blur.Clipped = true;
+  blur.Clip = {kWidth / 2.0f - 60, 200, 120, 120};
+  blur.BlurFactor = 1;
+  ui.Commands.push_back(blur);
+  Draw();
+  const int edge = kWidth / 2;
+  const Rgb blurredLeft = At(edge - 3, 260), blurredRight = At(edge + 2, 260);
+  EXPECT_GT(blurredLeft.r, 30) << "black next to the edge picks up white inside the blur";
+  EXPECT_LT(blurredRight.r, 225) << "and white picks up black";
+  EXPECT_LT(At(edge - 3, 100).r, 5) << "outside the blur rectangle the edge stays sharp";
+  EXPECT_GT(At(edge + 2, 100).r, 250);
+  EXPECT_LT(At(edge - 50, 260).r, 40) << "far from the edge the blur keeps the colour";
+  EXPECT_EQ(renderer.DrawCalls(), 1 + FramePlan::BlurDrawCalls);
+}
+
+TEST_F(GlScreenshotTest, CapturedPictureIsTheScreenAndSurvivesAPngFile) {
+  AddGroundAndBall();
+  Draw();
+  scene.RunFrame(1.0f / 60);  // draw again and capture before the swap, as the share routine does
+  Picture picture;
+  ASSERT_TRUE(ScreenCapture::Read(renderer, -10, kHeight - 40, 60, 50, picture));
+  EXPECT_EQ(picture.Width, 60);
+  EXPECT_EQ(picture.Height, 50);
+  std::vector<std::uint8_t> direct;
+  ASSERT_TRUE(renderer.ReadPixels(0, 0, kWidth, kHeight, direct));
+  window.SwapBuffers();
+  // Column 0..9 lie left of the screen and read black; the rest are the screen's own pixels.
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const std::uint8_t* got = &picture.Rgb[(static_cast<std::size_t>(y) * 60 + x) * 3];
+      const int sx = x - 10, sy = kHeight - 40 + y;
+      if (sx < 0 || sy >= kHeight) {
+        ASSERT_EQ(got[0] + got[1] + got[2], 0) << x << "," << y;
+        continue;
+      }
+      const std::uint8_t* want = &direct[(static_cast<std::size_t>(sy) * kWidth + sx) * 3];
+      ASSERT_EQ(std::vector<std::uint8_t>(got, got + 3), std::vector<std::uint8_t>(want, want + 3)) << x << "," << y;
+    }
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "longshot_gl_capture.png";
+  std::string error;
+  ASSERT_TRUE(WritePng(picture, file, &error)) << error;
+  Picture back;
+  ASSERT_TRUE(ReadPng(file, back, &error)) << error;
+  EXPECT_EQ(back.Rgb, picture.Rgb);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
