@@ -1,0 +1,160 @@
+#include "platform/ui_atlas.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace {
+constexpr int Padding = 2;  // pixels around every region (edge-extended or transparent)
+}
+
+UIAtlas::UIAtlas(int size, int maximum) : pageSize(size), maxPages(maximum) {
+  assert(size >= 64 && maximum >= 1 && "UIAtlas needs pages of at least 64 pixels and at least one page");
+  std::uint8_t solid[8 * 8 * 4];
+  std::fill(std::begin(solid), std::end(solid), std::uint8_t{255});
+  white = Add(8, 8, solid);
+}
+
+bool UIAtlas::Allocate(int width, int height, int& page, int& x, int& y) {
+  const int w = width + 2 * Padding, h = height + 2 * Padding;
+  if (w > pageSize || h > pageSize) return false;
+  for (std::size_t p = 0;; ++p) {
+    if (p == pages.size()) {
+      if (static_cast<int>(pages.size()) >= maxPages) return false;
+      pages.push_back(std::make_shared<Texture>(pageSize, pageSize, Color(1, 1, 1, 0)));
+      space.emplace_back();
+    }
+    PageSpace& s = space[p];
+    // Best shelf: tall enough, not much taller (little waste), with room left on it.
+    Shelf* best = nullptr;
+    for (Shelf& shelf : s.Shelves)
+      if (shelf.Height >= h && shelf.Height <= h + h / 3 + 2 && shelf.X + w <= pageSize &&
+          (!best || shelf.Height < best->Height))
+        best = &shelf;
+    if (!best && s.UsedHeight + h <= pageSize) {
+      s.Shelves.push_back({s.UsedHeight, h, 0});
+      s.UsedHeight += h;
+      best = &s.Shelves.back();
+    }
+    if (!best) continue;
+    page = static_cast<int>(p);
+    x = best->X + Padding;
+    y = best->Y + Padding;
+    best->X += w;
+    s.Dirty = true;
+    return true;
+  }
+}
+
+AtlasRegion UIAtlas::RegionAt(int page, int x, int y, int width, int height) const {
+  AtlasRegion r;
+  r.Page = pages[page];
+  r.X = x;
+  r.Y = y;
+  r.Width = width;
+  r.Height = height;
+  const float size = static_cast<float>(pageSize);
+  r.UVMin = {x / size, y / size};
+  r.UVMax = {(x + width) / size, (y + height) / size};
+  return r;
+}
+
+AtlasRegion UIAtlas::Add(int width, int height, const std::uint8_t* rgba) {
+  int page = 0, x = 0, y = 0;
+  if (width <= 0 || height <= 0 || !Allocate(width, height, page, x, y)) {
+    if (!reportedFull && width > 0 && height > 0)
+      Debug::LogWarning("UI atlas full (" + std::to_string(maxPages) + " pages): a " + std::to_string(width) + "x" +
+                        std::to_string(height) + " picture was not added; it and later ones are not drawn");
+    reportedFull = reportedFull || (width > 0 && height > 0);
+    return {};
+  }
+  std::vector<std::uint8_t>& pixels = pages[page]->Pixels();
+  // Destination rows include the padding ring, filled with the nearest edge pixel.
+  for (int row = -Padding; row < height + Padding; ++row) {
+    const int sourceRow = std::clamp(row, 0, height - 1);
+    for (int col = -Padding; col < width + Padding; ++col) {
+      const int sourceCol = std::clamp(col, 0, width - 1);
+      const std::uint8_t* from = rgba + (static_cast<std::size_t>(sourceRow) * width + sourceCol) * 4;
+      std::uint8_t* to = &pixels[(static_cast<std::size_t>(y + row) * pageSize + (x + col)) * 4];
+      std::copy(from, from + 4, to);
+    }
+  }
+  return RegionAt(page, x, y, width, height);
+}
+
+const AtlasGlyph* UIAtlas::Glyph(const std::shared_ptr<const Font>& font, char32_t codepoint, int pixelSize,
+                                 int outlinePixels) {
+  if (!font || !font->IsValid() || pixelSize <= 0) return nullptr;
+  std::size_t fontIndex = 0;
+  while (fontIndex < fonts.size() && fonts[fontIndex] != font) ++fontIndex;
+  if (fontIndex == fonts.size()) fonts.push_back(font);
+  pixelSize = std::min(pixelSize, 1023);
+  outlinePixels = std::clamp(outlinePixels, 0, 31);
+  const std::uint64_t key = (static_cast<std::uint64_t>(fontIndex) << 42) | (static_cast<std::uint64_t>(codepoint) << 16) |
+                            (static_cast<std::uint64_t>(pixelSize) << 5) | static_cast<std::uint64_t>(outlinePixels);
+  if (const auto it = glyphs.find(key); it != glyphs.end()) return &it->second;
+
+  AtlasGlyph glyph;
+  if (!font->Rasterize(codepoint, pixelSize, scratch)) return nullptr;
+  if (scratch.Width > 0) {
+    const int pad = outlinePixels;
+    const int w = scratch.Width + 2 * pad, h = scratch.Height + 2 * pad;
+    // Coverage, grown by a disc of `pad` pixels for outlines (soft edge one pixel wide).
+    dilated.assign(static_cast<std::size_t>(w) * h, 0);
+    if (pad == 0) {
+      std::copy(scratch.Coverage.begin(), scratch.Coverage.end(), dilated.begin());
+    } else {
+      // Disc weights: 1 inside the radius, a one-pixel soft rim, 0 outside.
+      const int side = 2 * pad + 1;
+      weights.resize(static_cast<std::size_t>(side) * side);
+      for (int dy = -pad; dy <= pad; ++dy)
+        for (int dx = -pad; dx <= pad; ++dx)
+          weights[static_cast<std::size_t>(dy + pad) * side + dx + pad] = std::clamp(
+              pad + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          float best = 0;
+          for (int dy = -pad; dy <= pad; ++dy) {
+            const int sy = y - pad + dy;
+            if (sy < 0 || sy >= scratch.Height) continue;
+            const std::uint8_t* row = &scratch.Coverage[static_cast<std::size_t>(sy) * scratch.Width];
+            const float* weightRow = &weights[static_cast<std::size_t>(dy + pad) * side + pad];
+            const int from = std::max(-pad, -(x - pad)), to = std::min(pad, scratch.Width - 1 - (x - pad));
+            for (int dx = from; dx <= to; ++dx) best = std::max(best, weightRow[dx] * row[x - pad + dx]);
+          }
+          dilated[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(std::min(best + 0.5f, 255.0f));
+        }
+    }
+    int page = 0, px = 0, py = 0;
+    if (!Allocate(w, h, page, px, py)) {
+      if (!reportedFull)
+        Debug::LogWarning("UI atlas full (" + std::to_string(maxPages) + " pages): glyphs at " +
+                          std::to_string(pixelSize) + " px and later ones are not drawn");
+      reportedFull = true;
+      return &glyphs.emplace(key, glyph).first->second;  // remembered blank: no retry each frame
+    }
+    std::vector<std::uint8_t>& pixels = pages[page]->Pixels();
+    for (int row = 0; row < h; ++row) {
+      const std::uint8_t* from = &dilated[static_cast<std::size_t>(h - 1 - row) * w];  // top-down to bottom-up
+      std::uint8_t* to = &pixels[(static_cast<std::size_t>(py + row) * pageSize + px) * 4];
+      for (int col = 0; col < w; ++col) {
+        to[col * 4 + 0] = to[col * 4 + 1] = to[col * 4 + 2] = 255;
+        to[col * 4 + 3] = from[col];
+      }
+    }
+    glyph.Region = RegionAt(page, px, py, w, h);
+    glyph.Left = scratch.Left - pad;
+    glyph.Top = scratch.Top + pad;
+  }
+  return &glyphs.emplace(key, glyph).first->second;
+}
+
+void UIAtlas::Flush() {
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    if (space[p].Dirty) {
+      space[p].Dirty = false;
+      pages[p]->Apply();
+    }
+}

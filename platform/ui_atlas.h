@@ -1,0 +1,78 @@
+// The UI atlas: pages of RGBA textures into which glyphs, code-made sprites and a white block for
+// plain quads are packed, so most of the interface draws from one texture in one draw call.
+// Owned by the UI system (one per scene); filled while the draw list is built (frame step 7) and
+// when sprites are made. Pixels are white with the shape in alpha, so vertex colours tint them.
+// Budget: regions are never freed; four 1024 x 1024 pages (16 MB) hold a game's worth of glyphs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/texture.h"
+#include "platform/ui_font.h"
+
+/// A rectangle of one page: pixels and normalised texture coordinates (v up).
+struct AtlasRegion {
+  std::shared_ptr<Texture> Page;  // null: nothing was allocated
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  Vector2 UVMin, UVMax;
+  bool IsValid() const { return Page != nullptr; }
+};
+
+/// A glyph picture in the atlas with its placement, in raster pixels.
+struct AtlasGlyph {
+  AtlasRegion Region;  // invalid for a blank glyph
+  int Left = 0;        // from the pen to the picture's left edge
+  int Top = 0;         // from the baseline up to the picture's top edge
+};
+
+class UIAtlas {
+ public:
+  explicit UIAtlas(int pageSize = 1024, int maxPages = 4);
+  UIAtlas(const UIAtlas&) = delete;
+  UIAtlas& operator=(const UIAtlas&) = delete;
+
+  /// Copies a `width` x `height` RGBA8 picture (rows from the bottom up) into a page; its edge
+  /// pixels are repeated into the padding so filtering never bleeds. Invalid when the atlas is full.
+  AtlasRegion Add(int width, int height, const std::uint8_t* rgba);
+  /// The glyph of `codepoint` at `pixelSize` px, grown by `outlinePixels` (a dilated outline
+  /// picture) when above 0; rasterised on first use. Null when the font is invalid or the atlas full.
+  const AtlasGlyph* Glyph(const std::shared_ptr<const Font>& font, char32_t codepoint, int pixelSize,
+                          int outlinePixels = 0);
+
+  /// A solid white block on the first page; plain quads sample its centre.
+  const AtlasRegion& White() const { return white; }
+  Vector2 WhiteUV() const { return (white.UVMin + white.UVMax) * 0.5f; }
+
+  /// Marks every page changed since the last call so the renderer uploads it once (frame step 7).
+  void Flush();
+  const std::vector<std::shared_ptr<Texture>>& Pages() const { return pages; }
+  std::size_t GlyphCount() const { return glyphs.size(); }
+
+ private:
+  struct Shelf {
+    int Y = 0, Height = 0, X = 0;
+  };
+  struct PageSpace {
+    std::vector<Shelf> Shelves;
+    int UsedHeight = 0;
+    bool Dirty = false;
+  };
+  bool Allocate(int width, int height, int& page, int& x, int& y);
+  AtlasRegion RegionAt(int page, int x, int y, int width, int height) const;
+
+  int pageSize;
+  int maxPages;
+  std::vector<std::shared_ptr<Texture>> pages;
+  std::vector<PageSpace> space;
+  std::vector<std::shared_ptr<const Font>> fonts;  // kept alive: glyph keys use their index
+  std::unordered_map<std::uint64_t, AtlasGlyph> glyphs;
+  AtlasRegion white;
+  GlyphBitmap scratch;
+  std::vector<std::uint8_t> dilated;
+  std::vector<float> weights;
+  bool reportedFull = false;
+};

@@ -1,0 +1,55 @@
+#include "platform/ui_canvas.h"
+
+#include <cmath>
+
+#include "platform/game_object.h"
+#include "platform/scene.h"
+#include "platform/ui_system.h"
+
+float CanvasScaler::ScaleFor(Vector2 screen) const {
+  if (ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  // Blend in log space so a match of 0.5 between a 2x wider and a 2x taller screen gives 1, not 1.25.
+  const float logWidth = std::log2(screen.x / ReferenceResolution.x);
+  const float logHeight = std::log2(screen.y / ReferenceResolution.y);
+  const float match = std::fmin(std::fmax(MatchWidthOrHeight, 0.0f), 1.0f);
+  return std::exp2(logWidth + (logHeight - logWidth) * match);
+}
+
+Canvas& Canvas::Create(Scene& scene, std::string name, int sortOrder, float matchWidthOrHeight) {
+  RectTransform& rect = CreateUIObject(scene, std::move(name), nullptr);
+  GameObject& object = rect.gameObject();
+  auto& scaler = object.AddComponent<CanvasScaler>();
+  scaler.MatchWidthOrHeight = matchWidthOrHeight;
+  object.AddComponent<GraphicRaycaster>();
+  auto& canvas = object.AddComponent<Canvas>();
+  canvas.SortOrder = sortOrder;
+  canvas.ApplyScreen(1080, 1920, &scaler);
+  return canvas;
+}
+
+void Canvas::ApplyScreen(int width, int height, const CanvasScaler* scaler) {
+  scaleFactor = scaler ? scaler->ScaleFor({static_cast<float>(width), static_cast<float>(height)}) : 1.0f;
+  if (!(scaleFactor > 0) || !std::isfinite(scaleFactor)) scaleFactor = 1;
+  size = {width / scaleFactor, height / scaleFactor};
+  if (RectTransform* rect = GetComponent<RectTransform>()) {
+    rect->Pivot = {0.5f, 0.5f};
+    rect->SizeDelta = size;
+  }
+  // The root sits at the screen's centre with one canvas unit = scaleFactor pixels.
+  Transform& t = transform();
+  t.SetPosition({width * 0.5f, height * 0.5f, 0});
+  t.SetRotation(Quaternion::Identity());
+  const Vector3 parentScale = t.Parent() ? t.Parent()->LossyScale() : Vector3::One();
+  t.SetLocalScale({parentScale.x != 0 ? scaleFactor / parentScale.x : scaleFactor,
+                   parentScale.y != 0 ? scaleFactor / parentScale.y : scaleFactor, 1});
+}
+
+void Canvas::OnEnable() {
+  if (UISystem* ui = UISystem::TryOf(scene())) ui->RegisterCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+  if (UISystem* ui = UISystem::TryOf(scene())) ui->UnregisterCanvas(*this);
+}
+
+void Canvas::OnDestroy() { OnDisable(); }

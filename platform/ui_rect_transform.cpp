@@ -1,0 +1,141 @@
+#include "platform/ui_rect_transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/game_object.h"
+#include "platform/scene.h"
+
+UINodeParts UINodeParts::Of(const GameObject& object) {
+  UINodeParts parts;
+  for (const auto& component : object.Components())
+    if (auto* part = dynamic_cast<UIPart*>(component.get())) part->CollectInto(parts);
+  return parts;
+}
+
+RectTransform& CreateUIObject(Scene& scene, std::string name, RectTransform* parent) {
+  GameObject& object = scene.CreateObject(std::move(name), parent ? &parent->transform() : nullptr);
+  return object.AddComponent<RectTransform>();
+}
+
+RectTransform* RectTransform::ParentRect() const {
+  const Transform* parent = transform().Parent();
+  return parent ? parent->gameObject().GetComponent<RectTransform>() : nullptr;
+}
+
+UIRect RectTransform::RectIn(const UIRect& parent) const {
+  const float w = parent.Width * (AnchorMax.x - AnchorMin.x) + SizeDelta.x;
+  const float h = parent.Height * (AnchorMax.y - AnchorMin.y) + SizeDelta.y;
+  return {-Pivot.x * w, -Pivot.y * h, w, h};
+}
+
+UIRect RectTransform::Rect() const {
+  if (const RectTransform* parent = ParentRect()) return RectIn(parent->Rect());
+  // A root (a canvas): its size is SizeDelta, which the canvas keeps equal to the screen's.
+  return {-Pivot.x * SizeDelta.x, -Pivot.y * SizeDelta.y, SizeDelta.x, SizeDelta.y};
+}
+
+Vector2 RectTransform::AnchorReference(const UIRect& parent) const {
+  const Vector2 low{parent.X + parent.Width * AnchorMin.x, parent.Y + parent.Height * AnchorMin.y};
+  const Vector2 high{parent.X + parent.Width * AnchorMax.x, parent.Y + parent.Height * AnchorMax.y};
+  return {low.x + (high.x - low.x) * Pivot.x, low.y + (high.y - low.y) * Pivot.y};
+}
+
+Vector2 RectTransform::AnchoredPosition() const {
+  const Vector3 local = transform().LocalPosition();
+  if (local.x == writtenLocal.x && local.y == writtenLocal.y) return anchoredPosition;
+  // The transform was moved directly (a position tween, say): derive from where it is now.
+  const RectTransform* parent = ParentRect();
+  const Vector2 reference = parent ? AnchorReference(parent->Rect()) : Vector2{};
+  return {local.x - reference.x, local.y - reference.y};
+}
+
+void RectTransform::SetAnchoredPosition(Vector2 position) {
+  const RectTransform* parent = ParentRect();
+  PlaceAt(parent ? parent->Rect() : UIRect{}, position);
+}
+
+void RectTransform::AdoptTransformMove(Vector2 reference) {
+  const Vector3 local = transform().LocalPosition();
+  if (local.x != writtenLocal.x || local.y != writtenLocal.y)
+    anchoredPosition = {local.x - reference.x, local.y - reference.y};
+}
+
+void RectTransform::PlaceAt(const UIRect& parent, Vector2 position) {
+  const Vector2 reference = AnchorReference(parent);
+  anchoredPosition = position;
+  writtenLocal = reference + position;
+  lastReference = reference;
+  const Vector3 local = transform().LocalPosition();
+  transform().SetLocalPosition({writtenLocal.x, writtenLocal.y, local.z});
+}
+
+UIRect RectTransform::Place(const UIRect& parent) {
+  const Vector2 reference = AnchorReference(parent);
+  AdoptTransformMove(reference);
+  if (reference.x != lastReference.x || reference.y != lastReference.y ||
+      transform().LocalPosition().x != writtenLocal.x || transform().LocalPosition().y != writtenLocal.y)
+    PlaceAt(parent, anchoredPosition);
+  return RectIn(parent);
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(bool horizontal, float size) {
+  const RectTransform* parent = ParentRect();
+  const UIRect p = parent ? parent->Rect() : UIRect{};
+  if (horizontal)
+    SizeDelta.x = size - p.Width * (AnchorMax.x - AnchorMin.x);
+  else
+    SizeDelta.y = size - p.Height * (AnchorMax.y - AnchorMin.y);
+}
+
+void RectTransform::SetSize(Vector2 size) {
+  SetSizeWithCurrentAnchors(true, size.x);
+  SetSizeWithCurrentAnchors(false, size.y);
+}
+
+void RectTransform::Stretch(float left, float bottom, float right, float top) {
+  AnchorMin = {0, 0};
+  AnchorMax = {1, 1};
+  SizeDelta = {-(left + right), -(bottom + top)};
+  SetAnchoredPosition({left * (1 - Pivot.x) - right * Pivot.x, bottom * (1 - Pivot.y) - top * Pivot.y});
+}
+
+Matrix4 RectTransform::WorldMatrix() const {
+  const RectTransform* parent = ParentRect();
+  if (!parent) return transform().LocalToWorld();
+  const Vector2 position = AnchorReference(parent->Rect()) + AnchoredPosition();
+  const Transform& t = transform();
+  return parent->WorldMatrix() *
+         Matrix4::TRS({position.x, position.y, t.LocalPosition().z}, t.LocalRotation(), t.LocalScale());
+}
+
+void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
+  const Matrix4 world = WorldMatrix();
+  const UIRect r = Rect();
+  corners[0] = world.MultiplyPoint({r.X, r.Y, 0});
+  corners[1] = world.MultiplyPoint({r.X, r.Y + r.Height, 0});
+  corners[2] = world.MultiplyPoint({r.X + r.Width, r.Y + r.Height, 0});
+  corners[3] = world.MultiplyPoint({r.X + r.Width, r.Y, 0});
+}
+
+UIRect RectTransform::ScreenRect() const {
+  Vector3 c[4];
+  GetWorldCorners(c);
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vector3& p : c) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool RectTransform::ScreenToLocal(Vector2 screen, Vector2& local) const {
+  const Matrix4 w = WorldMatrix();
+  const float det = w.m[0] * w.m[5] - w.m[1] * w.m[4];
+  if (std::fabs(det) < 1e-12f) return false;
+  const float dx = screen.x - w.m[12], dy = screen.y - w.m[13];
+  local = {(w.m[5] * dx - w.m[4] * dy) / det, (-w.m[1] * dx + w.m[0] * dy) / det};
+  return true;
+}

@@ -1,0 +1,168 @@
+// UISystem: the interface toolkit's frame work for one scene. Owned by the application, constructed
+// after the Scene and destroyed before it; it registers itself as the scene's service, so behaviours
+// reach it with UISystem::Of(scene()) (no global). Two stages:
+//   InputStage()  (EFrameStage::INPUT, after the input source filled Input): routes the pointer to
+//                 the topmost widget under it and feeds the focused text field;
+//   RenderStage() (EFrameStage::RENDER, before the renderer): lays out every active canvas for the
+//                 screen size and builds DrawList() back to front.
+// Budget: a frame of ~200 nodes lays out and builds its list well under 1 ms and, once the glyphs
+// it shows are cached, allocates nothing (every list keeps its capacity).
+//
+// Pointer rules: the topmost raycast target under the pointer (a Graphic with RaycastTarget, or a
+// Button, InputField or ScrollRect's own rectangle) takes the event, unless a canvas group above it
+// does not block raycasts or the nearest GraphicRaycaster above it is disabled (no raycaster at
+// all: no events); then the pointer passes to what lies beneath. The event goes to the nearest
+// Button or InputField at or above that target, and drags to the nearest ScrollRect; it is dropped
+// when that widget, or a canvas group above it, is not interactable. A click fires on pointer up
+// over the button it went down on; moving past DragThreshold inside a scroll view scrolls instead.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/input.h"
+#include "platform/scene.h"
+#include "platform/ui_atlas.h"
+#include "platform/ui_draw.h"
+#include "platform/ui_mesh.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_sprite.h"
+
+class Button;
+class Camera;
+class Canvas;
+class InputField;
+class ScrollRect;
+
+class UISystem {
+ public:
+  UISystem(Scene& scene, Input& input);
+  ~UISystem();
+  UISystem(const UISystem&) = delete;
+  UISystem& operator=(const UISystem&) = delete;
+
+  /// The scene's UI system; asserts that one was made for it.
+  static UISystem& Of(const Scene& scene);
+  static UISystem* TryOf(const Scene& scene);
+
+  FrameStage& InputStage() { return inputStage; }
+  FrameStage& RenderStage() { return renderStage; }
+
+  /// This frame's interface, for the renderer (valid until the next RenderStage run).
+  const UIDrawList& DrawList() const { return drawList; }
+
+  /// Lays out every active canvas for the current screen size (both stages do this first).
+  void Layout();
+  /// What a press at `screen` (pixels, origin bottom left) would reach: true and the widget's
+  /// object in `hit` when an interactable Button, InputField or ScrollRect gets it; false with
+  /// `hit` set to the object that took the pointer (or nullptr when nothing did).
+  bool HitTest(Vector2 screen, GameObject** hit);
+  /// The topmost raycast target under `screen`, whatever it routes to; nullptr if none.
+  GameObject* RaycastTop(Vector2 screen);
+
+  /// An active, enabled button whose object is named `objectName`; one that can receive the
+  /// pointer is preferred. Nullptr if none.
+  Button* FindButton(std::string_view objectName);
+  /// True when a tap could reach `button`: active, enabled, interactable, every canvas group above
+  /// it interactable and blocking raycasts, and its nearest raycaster enabled.
+  bool CanReceivePointer(const Button& button);
+
+  InputField* FocusedField() const { return focused.Get(); }
+  /// Focuses `field` (nullptr: none); one field has the focus at a time.
+  void Focus(InputField* field);
+
+  /// The atlas every glyph and library sprite is packed into, and the shared code-made sprites.
+  UIAtlas& Atlas() { return atlas; }
+  SpriteLibrary& Sprites() { return sprites; }
+
+  /// Screen pixels a held pointer must move inside a scroll view before it scrolls.
+  float DragThreshold = 16;
+
+  struct FrameStats {
+    int Canvases = 0, Nodes = 0, Graphics = 0, RaycastTargets = 0;
+    std::size_t Quads = 0, Commands = 0;
+  };
+  /// Counts of the last layout pass (the render stage's includes the draw list).
+  const FrameStats& Stats() const { return stats; }
+
+ private:
+  friend class Canvas;
+  void RegisterCanvas(Canvas& canvas);
+  void UnregisterCanvas(Canvas& canvas);
+
+  struct StageProxy : FrameStage {
+    UISystem* Owner = nullptr;
+    bool Render = false;
+    void RunStage(Scene& scene, float deltaTime) override;
+  };
+  /// What the walk carries from a node to its children.
+  struct Context {
+    Matrix4 World;
+    float Alpha = 1;
+    bool Interactable = true, Blocks = true, RaycasterOn = false;
+    bool Clipped = false;
+    UIRect Clip;
+    Button* PressButton = nullptr;
+    InputField* PressField = nullptr;
+    bool PressOk = false;
+    ScrollRect* Scroll = nullptr;
+    bool ScrollOk = false;
+  };
+  struct Candidate {
+    RectTransform* Node = nullptr;
+    Matrix4 World;
+    UIRect Rect;
+    bool Clipped = false;
+    UIRect Clip;
+    Button* PressButton = nullptr;
+    InputField* PressField = nullptr;
+    bool PressOk = false;
+    ScrollRect* Scroll = nullptr;
+    bool ScrollOk = false;
+  };
+  struct ButtonEntry {
+    Button* Widget;
+    bool Reachable;
+  };
+
+  void RunInput();
+  void RunRender();
+  /// One pass over every canvas: placement, layout, raycast candidates, and with `draw` the list.
+  void Rebuild(bool draw, float animationDelta);
+  void VisitChildren(Transform& node, const UIRect& rect, const Context& context, bool draw, float dt);
+  void VisitNode(RectTransform& node, const UINodeParts& parts, const UIRect& rect, Context context, bool draw,
+                 float dt);
+  bool PlaceWorldLabel(WorldLabel& label, RectTransform& node, const UIRect& parentRect, const Matrix4& parentWorld);
+  Camera* MainCamera();
+  const Candidate* Hit(Vector2 screen) const;
+  static bool ToLocal(const Matrix4& world, Vector2 screen, Vector2& local);
+  static UIRect ScreenBox(const Matrix4& world, const UIRect& rect);
+
+  Scene* scene;
+  Input* input;
+  StageProxy inputStage, renderStage;
+  UIAtlas atlas;
+  SpriteLibrary sprites;
+  UIDrawList drawList;
+  UIMeshBuilder builder;
+  std::vector<Canvas*> canvases;  // registered (enabled) canvases in the order they came up
+  std::vector<Canvas*> sortedScratch;
+  std::vector<Candidate> candidates;  // in draw order: the last one is on top
+  std::vector<ButtonEntry> buttons;
+  std::vector<ScrollRect*> scrolls;
+  Handle<Camera> camera;
+  bool cameraSearched = false;
+  std::uint32_t passId = 0;
+  FrameStats stats;
+  int screenWidth = 0, screenHeight = 0;
+
+  // Pointer state across frames.
+  bool tracking = false, dragging = false;
+  Vector2 downPosition;
+  Handle<Button> pressedButton;
+  Handle<InputField> pressedField;
+  Handle<ScrollRect> dragScroll;
+  Handle<InputField> focused;
+};

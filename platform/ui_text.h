@@ -1,0 +1,86 @@
+// Text: a UTF-8 label in a UI node's rectangle: font size in canvas units (reference pixels),
+// colour, nine-position alignment, word wrap, optional outline and drop shadow, shrink-to-fit.
+// Glyphs are rasterised at the size they take on screen (the UI atlas caches them), so text is
+// crisp at every canvas scale. Measured for layout at once; drawn by the UI system in frame step 7.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui_font.h"
+#include "platform/ui_graphic.h"
+
+class Text : public Graphic {
+ public:
+  Text() { RaycastTarget = false; }
+  explicit Text(std::string_view text, float fontSize = 48, Color c = Color::White()) : Text() {
+    SetText(text);
+    FontSize = fontSize;
+    color = c;
+  }
+
+  const std::string& GetText() const { return text; }
+  void SetText(std::string_view value);
+
+  float FontSize = 48;  // em size, canvas units
+  ETextAnchor Alignment = ETextAnchor::MIDDLE_CENTER;
+  bool WordWrap = false;   // break lines at spaces to fit the width ('\n' always breaks)
+  float LineSpacing = 1;   // multiplies the font's line height
+  /// Shrinks the size (down to MinFontSize) until the text fits its rectangle.
+  bool BestFit = false;
+  float MinFontSize = 16;
+  /// Outline around every glyph, canvas units wide (0: none).
+  float OutlineWidth = 0;
+  Color OutlineColor = Color::Black();
+  /// Drop shadow: a copy of the text (outlined when the text is) offset by ShadowOffset units.
+  bool Shadow = false;
+  Vector2 ShadowOffset{0, -4};
+  Color ShadowColor{0, 0, 0, 0.45f};
+  /// Null: Font::Default().
+  std::shared_ptr<const Font> FontFace;
+
+  /// Width of the longest line without wrapping, and the height of the lines as they wrap in the
+  /// current rectangle (canvas units); 0 for an empty text.
+  float PreferredWidth();
+  float PreferredHeight();
+  /// The size actually used after best fit, for the current rectangle.
+  float EffectiveFontSize();
+
+  void Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) override;
+
+ private:
+  friend class InputField;
+  struct Glyph {
+    char32_t Code;
+    float X;  // pen position from the line's start, units at the layout's size
+  };
+  struct Line {
+    std::uint32_t First = 0, Count = 0;
+    float Width = 0;
+  };
+  struct Layout {
+    std::uint32_t Version = 0;
+    float Size = -1, WrapWidth = -1, Spacing = -1, FitWidth = -1, FitHeight = -1, MinSize = -1;
+    float Effective = 0;  // the size laid out at, after best fit
+    const Font* Face = nullptr;
+    bool Valid = false;
+    std::vector<Glyph> Glyphs;
+    std::vector<Line> Lines;
+    float Width = 0, Height = 0;  // longest line; ascent of the first line to descent of the last
+  };
+  const Font& Face();
+  /// Lays the text out at `size`, wrapping at `wrapWidth` (<= 0: no wrapping), into `out`.
+  void LayoutAt(float size, float wrapWidth, Layout& out);
+  /// The layout for `rect`, cached until the text, size or rectangle changes.
+  const Layout& LayoutFor(const UIRect& rect);
+  UIRect CurrentRect() const;
+
+  std::string text;
+  std::vector<char32_t> codes;
+  std::uint32_t version = 1;
+  Layout drawn;      // for the rectangle it is drawn in
+  Layout unwrapped;  // for PreferredWidth
+  bool caretVisible = false;  // an InputField's caret after the last glyph
+};
