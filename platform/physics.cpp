@@ -64,7 +64,9 @@ void Collider::OnDisable() { MarkChanged(); }
 void Collider::OnDestroy() { MarkChanged(); }
 
 SphereCollider::SphereCollider(float r, Vector3 c)
-    : Collider(IsFinite(c) ? c : Vector3::Zero()), radius(r > 0 && std::isfinite(r) ? r : 0.5f) {}
+    : Collider(IsFinite(c) ? c : Vector3::Zero()), radius(r > 0 && std::isfinite(r) ? r : 0.5f) {
+  if (radius != r || !IsFinite(c)) Debug::LogWarning("Physics: a sphere collider made with a bad radius or centre uses 0.5 and (0, 0, 0)");
+}
 
 void SphereCollider::SetRadius(float r) {
   if (!(r > 0) || !std::isfinite(r)) return WarnBadValue(*this, "A radius that is not positive");
@@ -74,7 +76,9 @@ void SphereCollider::SetRadius(float r) {
 
 BoxCollider::BoxCollider(Vector3 s, Vector3 c)
     : Collider(IsFinite(c) ? c : Vector3::Zero()),
-      size(IsFinite(s) && s.x > 0 && s.y > 0 && s.z > 0 ? s : Vector3::One()) {}
+      size(IsFinite(s) && s.x > 0 && s.y > 0 && s.z > 0 ? s : Vector3::One()) {
+  if (!(size == s) || !IsFinite(c)) Debug::LogWarning("Physics: a box collider made with a bad size or centre uses 1 x 1 x 1 and (0, 0, 0)");
+}
 
 void BoxCollider::SetSize(Vector3 s) {
   if (!IsFinite(s) || s.x <= 0 || s.y <= 0 || s.z <= 0) return WarnBadValue(*this, "A box size that is not positive");

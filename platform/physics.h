@@ -11,19 +11,28 @@
 // - A Collider without an enabled Rigidbody on its object or an ancestor is static. Solid colliders on
 //   a Rigidbody's object and on its descendants (down to the next Rigidbody) form one compound body
 //   whose centre of mass is the Rigidbody object's origin; trigger colliders there move with it.
+//   One collider on the body's own object with no centre offset (a ball) is the body's exact shape;
+//   a compound's inertia is its bounding box's, and its children may sink up to 4 mm now and then.
 // - Components are picked up at the next physics step (or the next query): a collider counts while it
 //   is enabled and its object is active. Destroyed objects leave the world at the next step. Moving
 //   a collider under another Rigidbody by re-parenting counts once the collider is re-enabled.
 // - Each step, transforms moved by game code teleport their colliders and bodies (velocity is kept);
-//   then dynamic bodies write their world position and rotation back to their transforms.
+//   then dynamic bodies write their world position and rotation back to their transforms. A scaled
+//   object scales its colliders (rebuilt when the scale changes).
 // - A contact is reported once, in the step in which two colliders begin touching (within 0.01
-//   units), to the behaviours of BOTH objects (and of the Rigidbody object of a compound child).
-//   Contacts of kinematic bodies are never reported (they still push dynamic bodies); a kinematic
-//   body that turns dynamic while touching reports that contact in its first dynamic step.
+//   units, or pushed apart by the solver), to the behaviours of BOTH objects (and of the Rigidbody
+//   object of a compound child). A pair apart for a single step and touching again is the same
+//   contact (resting jitter is not a bounce). Contacts of kinematic bodies are never reported (they
+//   still push dynamic bodies); a kinematic body that turns dynamic while touching reports that
+//   contact in its first dynamic step.
 // - A trigger entry is reported once, in the step in which a collider begins to overlap a trigger,
 //   to both sides, also when the entering body is kinematic (a ball carried along a path by game
 //   code still enters goals). Static colliders never report to each other. There is no exit report.
+// - Reports go to enabled behaviours of active objects not queued for destruction, after the step;
+//   a receiver may destroy, disable or query anything.
 // - A kinematic body reports a zero velocity; forces on it are dropped.
+// - A fast convex body is swept along each step's move, so it does not pass through thin surfaces
+//   (a ball of radius 0.5 stays on a mesh dune at 100 units/s); compound bodies are not swept.
 // - Same inputs, same results: one thread, no randomness, fixed order of everything.
 #pragma once
 
@@ -282,8 +291,10 @@ struct PhysicsSettings {
 
 /// The simulation of one scene. Construct it with the scene (after the scene, so it goes first);
 /// it registers itself as the scene's PHYSICS stage and service and picks up every collider and body
-/// already there. Not copyable. Budget: a steady step allocates nothing; one step of a ball on a
-/// ground box costs about 2 us on one core.
+/// already there. Not copyable. Budget (bench/physics_bench, Debian's Bullet 3.24, one core): a
+/// steady step allocates nothing (a step that hands out reports lists their receivers on the heap);
+/// one step of a ball on a ground box costs about 1-2 us, with a dozen mesh dunes about 1.5-2 us;
+/// every further static collider adds about 20 ns to each step (its transform is polled for moves).
 class PhysicsWorld final : public FrameStage {
  public:
   static constexpr LayerMask AllLayers = 0xffffffffu;

@@ -18,6 +18,8 @@ namespace {
 constexpr float TouchDistance = 0.01f;
 // Bodies fall asleep after 2 s below these speeds (units/s and rad/s): low enough that a ball
 // rolling to a stop is not frozen early.
+// Steps a touching pair may be apart and still be the same contact when it touches again.
+constexpr int GraceSteps = 1;
 constexpr float SleepLinearSpeed = 0.05f;
 constexpr float SleepAngularSpeed = 0.05f;
 constexpr float HullMargin = 0.01f;  // units a convex hull is rounded out by
@@ -38,6 +40,25 @@ float Flag(ERigidbodyConstraints set, ERigidbodyConstraints flag) { return HasAl
 /// The Bullet transform of a collider's shape: its object's pose moved by the scaled centre.
 btTransform ShapeTransform(Vector3 position, Quaternion rotation, Vector3 centre, Vector3 scale) {
   return btTransform(ToBt(rotation), ToBt(position + rotation * Vector3::Scale(centre, scale)));
+}
+
+/// Where a compound child's shape sits in its body's frame, from the local transforms between them,
+/// so the body's own motion never changes it (units of the world, the body's rotation removed).
+void RelativePose(const Collider& collider, Vector3 scale, const Transform& bodyTransform, Vector3& position,
+                  Quaternion& rotation) {
+  const Transform* t = &collider.transform();
+  Vector3 p = Vector3::Scale(collider.Centre(), scale);  // world units, in the collider's frame
+  Quaternion q = Quaternion::Identity();
+  // Up the chain, each level's rotation turns the offset; scales below the body are in `scale`,
+  // so only the positions need the scale of the levels above them.
+  while (t != &bodyTransform && t->Parent()) {
+    const Vector3 parentScale = AbsScale(t->Parent()->LossyScale());
+    p = t->LocalRotation() * p + Vector3::Scale(t->LocalPosition(), parentScale);
+    q = t->LocalRotation() * q;
+    t = t->Parent();
+  }
+  position = p;
+  rotation = q;
 }
 
 std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) { return (std::uint64_t{a} << 32) | b; }
@@ -91,7 +112,7 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
 
 // --- Construction ------------------------------------------------------------------------------
 
-BulletWorld::BulletWorld(Scene& s, const PhysicsSettings& settings) : scene(s), gravity(settings.Gravity) {
+BulletWorld::BulletWorld(const PhysicsSettings& settings) : gravity(settings.Gravity) {
   configuration = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
@@ -465,21 +486,23 @@ void BulletWorld::RebuildBody(BodyRecord& body) {
     body.solids[0]->childIndex = 0;
   } else if (!body.solids.empty()) {
     body.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(body.solids.size()));
-    const Quaternion inverse = body.rotation.Inverse();
     for (std::size_t i = 0; i < body.solids.size(); ++i) {
       ColliderRecord& r = *body.solids[i];
-      Transform& ct = r.collider->transform();
-      const Vector3 position = ct.Position() + ct.Rotation() * Vector3::Scale(r.collider->Centre(), r.builtScale);
-      r.localPosition = inverse * (position - body.position);
-      r.localRotation = inverse * ct.Rotation();
-      r.position = ct.Position();
-      r.rotation = ct.Rotation();
+      RelativePose(*r.collider, r.builtScale, t, r.localPosition, r.localRotation);
       r.childIndex = static_cast<int>(i);
       body.compound->addChildShape(btTransform(ToBt(r.localRotation), ToBt(r.localPosition)), r.shape.get());
     }
     shape = body.compound.get();
   }
 
+  body.sweepExtent = 0;
+  if (shape->isConvex()) {
+    // The body's thinnest half-size: moving further than that in one step could skip a surface.
+    btVector3 low, high;
+    shape->getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 half = (high - low) * 0.5f;
+    body.sweepExtent = std::min({half.x(), half.y(), half.z()});
+  }
   if (!body.object) {
     btRigidBody::btRigidBodyConstructionInfo info(rb.mass, nullptr, shape, btVector3(1, 1, 1));
     body.object = std::make_unique<btRigidBody>(info);
@@ -609,19 +632,14 @@ void BulletWorld::SyncBodies() {
       if (b.inWorld) world->updateSingleAabb(&o);
     }
     if (b.compound) {
-      const Quaternion inverse = q.Inverse();
+      // Game code may move a child collider within its body (an animated part).
       bool changed = false;
       for (std::size_t i = 0; i < b.solids.size(); ++i) {
         ColliderRecord& r = *b.solids[i];
-        Transform& ct = r.collider->transform();
-        if (&ct == &t) continue;  // on the body's own object: fixed in the body
-        const Vector3 cp = ct.Position();
-        const Quaternion cq = ct.Rotation();
-        if (cp == r.position && cq == r.rotation) continue;
-        r.position = cp;
-        r.rotation = cq;
-        const Vector3 localPosition = inverse * (cp + cq * Vector3::Scale(r.collider->Centre(), r.builtScale) - p);
-        const Quaternion localRotation = inverse * cq;
+        if (&r.collider->transform() == &t) continue;  // on the body's own object: fixed in the body
+        Vector3 localPosition;
+        Quaternion localRotation;
+        RelativePose(*r.collider, r.builtScale, t, localPosition, localRotation);
         if (localPosition == r.localPosition && localRotation == r.localRotation) continue;
         r.localPosition = localPosition;
         r.localRotation = localRotation;
@@ -707,6 +725,49 @@ void BulletWorld::ApplyVelocities(float dt) {
   }
 }
 
+void BulletWorld::SweepFastBodies(float dt) {
+  // Bullet finds contacts only where bodies stand at the start of a step, so a fast body could
+  // pass through a thin surface (a mesh dune, a ground box) between two steps. A fast convex body
+  // is swept along its coming move; if it would meet a static or kinematic solid head on, it is
+  // moved up to the touch first and Bullet then resolves that contact (bounce included) in this
+  // step. Bullet's own continuous collision is not used: it takes the bounce out of such contacts.
+  struct Callback final : btCollisionWorld::ClosestConvexResultCallback {
+    Callback(const btVector3& from, const btVector3& to, const BodyRecord& s)
+        : ClosestConvexResultCallback(from, to), self(s), direction((to - from).normalized()) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      PairSide other;
+      return Describe(proxy, other) && !other.trigger && other.body != &self && other.motion != EMotion::DYNAMIC;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+      const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                  : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+      // Sliding along a surface it already touches (a ball rolling on the ground) is no hit.
+      if (normal.dot(direction) > -0.1f) return m_closestHitFraction;
+      return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    const BodyRecord& self;
+    btVector3 direction;
+  };
+  for (auto& bp : bodies) {
+    BodyRecord& b = *bp;
+    if (b.motion != EMotion::DYNAMIC || b.sweepExtent <= 0 || !b.object->isActive()) continue;
+    btRigidBody& o = *b.object;
+    const btVector3 move = (o.getLinearVelocity() + o.getGravity() * dt) * dt;
+    if (move.length2() <= 0.25f * b.sweepExtent * b.sweepExtent) continue;
+    const btTransform from = o.getWorldTransform();
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + move);
+    Callback callback(from.getOrigin(), to.getOrigin(), b);
+    world->convexSweepTest(static_cast<const btConvexShape*>(o.getCollisionShape()), from, to, callback, 0);
+    if (!callback.hasHit() || callback.m_closestHitFraction <= 0) continue;
+    btTransform touch = from;
+    touch.setOrigin(from.getOrigin() + move * callback.m_closestHitFraction);
+    o.setWorldTransform(touch);
+    o.setInterpolationWorldTransform(touch);
+    world->updateSingleAabb(&o);
+  }
+}
+
 void BulletWorld::WriteBack() {
   for (auto& bp : bodies) {
     BodyRecord& b = *bp;
@@ -770,16 +831,28 @@ void BulletWorld::CollectReports() {
   }
   std::sort(touching.begin(), touching.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
 
+  // Merge with the pairs of the last step (both sorted): new ones are reported; a pair missing
+  // from this step is kept for GraceSteps steps, so a touch lost for a single step (a resting body's
+  // jitter) is not a new contact.
   currentKeys.clear();
   std::size_t previous = 0;
+  const auto keepMissing = [&](std::uint64_t below) {
+    for (; previous < previousKeys.size() && previousKeys[previous].key < below; ++previous)
+      if (previousKeys[previous].missedSteps < GraceSteps)
+        currentKeys.push_back({previousKeys[previous].key, previousKeys[previous].missedSteps + 1});
+  };
   for (const TouchingPair& pair : touching) {
-    if (!currentKeys.empty() && currentKeys.back() == pair.key) continue;  // several manifolds, one pair
-    currentKeys.push_back(pair.key);
-    while (previous < previousKeys.size() && previousKeys[previous] < pair.key) ++previous;
-    if (previous < previousKeys.size() && previousKeys[previous] == pair.key) continue;  // still touching
+    if (!currentKeys.empty() && currentKeys.back().key == pair.key) continue;  // several manifolds, one pair
+    keepMissing(pair.key);
+    currentKeys.push_back({pair.key, 0});
+    if (previous < previousKeys.size() && previousKeys[previous].key == pair.key) {
+      ++previous;  // still touching
+      continue;
+    }
     Deliver(*pair.a, *pair.b, pair.point, pair.normalOnA, pair.trigger);
     Deliver(*pair.b, *pair.a, pair.point, -pair.normalOnA, pair.trigger);
   }
+  keepMissing(UINT64_MAX);
   std::swap(previousKeys, currentKeys);
 }
 
@@ -867,6 +940,7 @@ void BulletWorld::Step(float dt) {
   assert(!dispatching && "A physics step was started from inside a contact or trigger report; step from the frame loop");
   SyncScene();
   ApplyVelocities(dt);
+  SweepFastBodies(dt);
   world->stepSimulation(dt, 0, dt);  // no sub-steps: exactly one step of dt
   WriteBack();
   CollectReports();
@@ -942,7 +1016,7 @@ bool BulletWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, 
 // --- PhysicsWorld ------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Scene& s, PhysicsSettings settings)
-    : scene(s), impl(std::make_unique<physics_detail::BulletWorld>(s, settings)) {
+    : scene(s), impl(std::make_unique<physics_detail::BulletWorld>(settings)) {
   assert(!Of(s) && "This scene already has a PhysicsWorld; make one per scene");
   scene.SetService<PhysicsWorld>(this);
   scene.AddStage(EFrameStage::PHYSICS, *this);

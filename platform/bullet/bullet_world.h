@@ -63,6 +63,7 @@ struct BodyRecord {
   Vector3 position;                // transform read-back: a different value is a teleport
   Quaternion rotation;
   Vector3 velocityBefore;          // units/s at the start of the step, for contact reports
+  float sweepExtent = 0;           // units: a convex body moving more than half this in a step is swept
   bool moved = false;              // MovePosition target to write back after the step
   Vector3 moveTargetPosition;
   Quaternion moveTargetRotation;
@@ -94,7 +95,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
 class BulletWorld {
  public:
-  BulletWorld(Scene& scene, const PhysicsSettings& settings);
+  explicit BulletWorld(const PhysicsSettings& settings);
   ~BulletWorld();
   BulletWorld(const BulletWorld&) = delete;
   BulletWorld& operator=(const BulletWorld&) = delete;
@@ -156,12 +157,12 @@ class BulletWorld {
   void SyncStatics();
   void SyncBodies();
   void ApplyVelocities(float dt);
+  void SweepFastBodies(float dt);
   void WriteBack();
   void CollectReports();
   void Deliver(ColliderRecord& self, ColliderRecord& other, Vector3 point, Vector3 normal, bool trigger);
   void Dispatch();
 
-  Scene& scene;
   Vector3 gravity;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -183,8 +184,12 @@ class BulletWorld {
   bool anyDirty = false;
 
   std::vector<TouchingPair> touching;
-  std::vector<std::uint64_t> previousKeys;
-  std::vector<std::uint64_t> currentKeys;
+  struct TouchedKey {
+    std::uint64_t key;
+    int missedSteps;  // steps since the pair last touched
+  };
+  std::vector<TouchedKey> previousKeys;  // sorted by key
+  std::vector<TouchedKey> currentKeys;
   std::vector<Delivery> deliveries;
   std::vector<Behaviour*> receivers;
   std::vector<Handle<Behaviour>> receiverHandles;

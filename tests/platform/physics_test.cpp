@@ -343,6 +343,58 @@ TEST_F(PhysicsTest, ATriggerChildMovesWithItsBody) {
   EXPECT_NEAR(ball.transform().Position().y, 0.5f, 0.02f) << "the trigger holds nothing up";
 }
 
+TEST_F(PhysicsTest, SolidChildrenFormOneBody) {
+  MakeGround();
+  GameObject& body = scene.CreateObject("dumbbell");
+  body.transform().SetPosition({0, 3, 0});
+  Rigidbody& rigidbody = body.AddComponent<Rigidbody>();
+  Recorder& bodyReports = body.AddComponent<Recorder>();
+  GameObject* ends[2];
+  for (int side = 0; side < 2; ++side) {
+    ends[side] = &scene.CreateObject(side ? "right" : "left", &body.transform());
+    ends[side]->transform().SetLocalPosition({side ? 1.0f : -1.0f, 0, 0});
+    ends[side]->AddComponent<SphereCollider>(0.5f);
+    ends[side]->AddComponent<Recorder>();
+  }
+  Run(300);
+  EXPECT_EQ(physics.BodyCount(), 1);
+  for (GameObject* end : ends) {
+    EXPECT_NEAR(end->transform().Position().y, 0.5f, 0.02f) << end->Name();
+    EXPECT_EQ(end->GetComponent<Collider>()->AttachedRigidbody(), &rigidbody);
+    EXPECT_EQ(end->GetComponent<Recorder>()->contacts.size(), 1u) << end->Name() << " landed once";
+  }
+  EXPECT_EQ(bodyReports.contacts.size(), 2u) << "the body's object hears both of its children";
+}
+
+TEST_F(PhysicsTest, AFastBallDoesNotPassThroughThinSurfaces) {
+  // Faster than its radius per step: without a sweep it would be past the surface before touching.
+  for (const bool mesh : {true, false}) {
+    Scene s;
+    PhysicsWorld world(s);
+    GameObject& surface = s.CreateObject("surface");
+    if (mesh) {
+      surface.AddComponent<MeshCollider>(std::vector<Vector3>{{-50, 0, -50}, {50, 0, -50}, {-50, 0, 50}, {50, 0, 50}},
+                                         std::vector<std::uint32_t>{0, 2, 1, 1, 2, 3});
+    } else {
+      surface.transform().SetPosition({0, -0.05f, 0});
+      surface.AddComponent<BoxCollider>(Vector3{100, 0.1f, 100});
+    }
+    GameObject& ball = s.CreateObject("ball");
+    ball.transform().SetPosition({0, 5.37f, 0});
+    Rigidbody& body = ball.AddComponent<Rigidbody>();
+    body.SetUseGravity(false);
+    body.SetVelocity({0, -80, 0});  // 1.6 units a step
+    ball.AddComponent<SphereCollider>(0.5f).SetMaterial({0.8f, 0.6f, ECombineMode::MAXIMUM});
+    float lowest = 10;
+    for (int i = 0; i < 20; ++i) {
+      s.RunFrame(Step);
+      lowest = std::min(lowest, ball.transform().Position().y);
+    }
+    EXPECT_GT(lowest, 0.45f) << (mesh ? "mesh" : "box");
+    EXPECT_NEAR(body.Velocity().y, 0.8f * 80, 0.5f) << "and it bounced as a slow one would";
+  }
+}
+
 TEST_F(PhysicsTest, BadMeshDataIsLoggedAndLeftOut) {
   LogCapture log;
   Debug::SetEcho(false);
