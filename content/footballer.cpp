@@ -75,7 +75,8 @@ class PartBuilder {
   std::shared_ptr<Mesh> mesh_ = std::make_shared<Mesh>();
 };
 
-/// The arm's hang in its pivot space: down and a little away from the body (side = +1 left, -1 right).
+/// The arm's hang in its pivot space: down and a little away from the body (side = +1 for the
+/// right arm at +x, -1 for the left).
 Quaternion ArmHang(float side) { return Quaternion::AngleAxis(side * rig::ArmSpread, Vector3::Forward()); }
 
 // --- Body variant parts --------------------------------------------------------------------------
@@ -163,7 +164,7 @@ KitStyle StyleOf(const std::string& pattern) {
   return {};
 }
 
-/// The shirt's colour at a point of the torso (torso pivot space, +x is the footballer's left).
+/// The shirt's colour at a point of the torso (torso pivot space, +x is the footballer's right).
 Color ShirtColor(const FootballerVariant& v, const std::string& pattern, Vector3 p) {
   if (p.y > 0.5f) return v.Secondary;  // collar
   if (pattern == "stripes") {
@@ -172,7 +173,8 @@ Color ShirtColor(const FootballerVariant& v, const std::string& pattern, Vector3
   }
   if (pattern == "hoops") return static_cast<int>(std::floor((p.y - 0.02f) / 0.08f)) % 2 == 0 ? v.Primary : v.Secondary;
   if (pattern == "halves") return p.x > 0 ? v.Primary : v.Secondary;
-  if (pattern == "sash") return std::fabs(p.y - (0.27f + 0.85f * p.x)) < 0.06f ? v.Secondary : v.Primary;
+  // From the left shoulder (-x, high) down to the right hip.
+  if (pattern == "sash") return std::fabs(p.y - (0.27f - 0.85f * p.x)) < 0.06f ? v.Secondary : v.Primary;
   return v.Primary;
 }
 
@@ -257,10 +259,11 @@ GameObject& BuildFootballer(Scene& scene, const FootballerLook& base, const std:
   };
   GameObject& torso = pivot("Torso", nullptr, {0, rig::HipY, 0});
   GameObject& head = pivot("Head", &torso.transform(), {0, rig::NeckY, 0});
-  GameObject& leftArm = pivot("LeftArm", &torso.transform(), {rig::ShoulderX, rig::ShoulderY, 0});
-  GameObject& rightArm = pivot("RightArm", &torso.transform(), {-rig::ShoulderX, rig::ShoulderY, 0});
-  GameObject& leftLeg = pivot("LeftLeg", nullptr, {rig::HipJointX, rig::HipY, 0});
-  GameObject& rightLeg = pivot("RightLeg", nullptr, {-rig::HipJointX, rig::HipY, 0});
+  // Facing +z, his right is +x (Transform::Right), his left -x.
+  GameObject& leftArm = pivot("LeftArm", &torso.transform(), {-rig::ShoulderX, rig::ShoulderY, 0});
+  GameObject& rightArm = pivot("RightArm", &torso.transform(), {rig::ShoulderX, rig::ShoulderY, 0});
+  GameObject& leftLeg = pivot("LeftLeg", nullptr, {-rig::HipJointX, rig::HipY, 0});
+  GameObject& rightLeg = pivot("RightLeg", nullptr, {rig::HipJointX, rig::HipY, 0});
 
   auto material = std::make_shared<Material>();
   material->Name = base.Name + " skin and kit";
@@ -281,8 +284,8 @@ GameObject& BuildFootballer(Scene& scene, const FootballerLook& base, const std:
     variant.SetLayer(bodyLayer);
     const std::string hair = Checked(v.Pattern, knownHair, "short", "Hair");
     addPart(variant, head, BuildHead(v, base, hair, s));
-    addPart(variant, leftArm, BuildBareArm(v, 1, s));
-    addPart(variant, rightArm, BuildBareArm(v, -1, s));
+    addPart(variant, leftArm, BuildBareArm(v, -1, s));
+    addPart(variant, rightArm, BuildBareArm(v, 1, s));
     addPart(variant, leftLeg, BuildBareLeg(v, s));
     addPart(variant, rightLeg, BuildBareLeg(v, s));
   }
@@ -292,8 +295,8 @@ GameObject& BuildFootballer(Scene& scene, const FootballerLook& base, const std:
     variant.SetLayer(clothingLayer);
     const std::string pattern = Checked(v.Pattern, knownKits, "plain", "Kit");
     addPart(variant, torso, BuildShirt(v, pattern, s));
-    addPart(variant, leftArm, BuildSleeve(v, pattern, 1, s));
-    addPart(variant, rightArm, BuildSleeve(v, pattern, -1, s));
+    addPart(variant, leftArm, BuildSleeve(v, pattern, -1, s));
+    addPart(variant, rightArm, BuildSleeve(v, pattern, 1, s));
     addPart(variant, leftLeg, BuildClothedLeg(v, base, pattern, s));
     addPart(variant, rightLeg, BuildClothedLeg(v, base, pattern, s));
   }

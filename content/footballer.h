@@ -1,7 +1,7 @@
 // The stylised low-poly footballer: limb pivots for the animation controller to pose, and one child
 // per body look (layer "Body") and per kit (layer "Clothing") that the game switches on and off.
 // Content code builds it once while assembling the scene (the player, the coaches); it lives for
-// the whole run. Units: metres, standing on y = 0 and facing +z (so his left is +x).
+// the whole run. Units: metres, standing on y = 0 and facing +z (his right is +x).
 //
 // Tree (pivots first, then the variants in the order given):
 //   <Name>                  root; a MeshRenderer with no mesh casts the blob shadow at the feet

@@ -9,11 +9,14 @@ Camera* Camera::Main(const Scene& scene) {
 }
 
 Matrix4 Camera::ViewMatrix() const {
-  // The camera looks along its +z; GL looks along -z, so turn the view half a turn about y.
+  // The camera looks along its +z with +y up and its +x (Transform::Right) to the right of the
+  // screen. GL looks along -z with +x right, so mirror z after moving the world into the
+  // camera's frame. (A half turn about y instead would put the camera's right on the screen's
+  // left.) The mirror flips winding on screen: the renderer takes clockwise as front facing.
   const Transform& t = transform();
-  const Matrix4 world = Matrix4::TRS(t.Position(), t.Rotation() * Quaternion::AngleAxis(180, Vector3::Up()),
-                                     Vector3::One());
-  return world.RigidInverse();
+  Matrix4 view = Matrix4::TRS(t.Position(), t.Rotation(), Vector3::One()).RigidInverse();
+  for (int column = 0; column < 4; ++column) view.m[column * 4 + 2] = -view.m[column * 4 + 2];
+  return view;
 }
 
 Matrix4 Camera::ProjectionMatrix() const { return Matrix4::Perspective(FieldOfView, Aspect, NearClip, FarClip); }

@@ -692,7 +692,9 @@ void GlRenderer::RunStage(Scene& scene, float) {
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glFrontFace(GL_CCW);
+  // Meshes wind counter-clockwise about their outward normal; the camera's view mirrors z (see
+  // Camera::ViewMatrix), so on screen a front face turns clockwise.
+  glFrontFace(GL_CW);
   glCullFace(GL_BACK);
   glDisable(GL_SCISSOR_TEST);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -779,12 +781,12 @@ void GlRenderer::RunStage(Scene& scene, float) {
       const Quaternion rotation = eye.Rotation();
       const float tanY = std::tan(pass.View->FieldOfView * math::Deg2Rad * 0.5f);
       const float tanX = tanY * pass.View->Aspect;
-      // The camera looks along its +z with +y up; screen right is then -x in its own frame.
       const Vector3 forward = rotation * Vector3::Forward();
-      const Vector3 right = rotation * Vector3{-1, 0, 0} * tanX;
+      const Vector3 right = rotation * Vector3::Right() * tanX;
       const Vector3 up = rotation * Vector3::Up() * tanY;
       glDepthMask(GL_FALSE);
       glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
       glUseProgram(s.skyProgram);
       glUniform3f(s.skyForward, forward.x, forward.y, forward.z);
       glUniform3f(s.skyRight, right.x, right.y, right.z);

@@ -221,6 +221,22 @@ TEST(MeshTest, DuneFollowsItsHeightFunction) {
 
 // --- Renderers and bones -------------------------------------------------------------------------
 
+TEST(CameraViewTest, TheCamerasRightIsTheScreensRightAndUpIsUp) {
+  Scene scene;
+  GameObject& eye = scene.CreateObject("eye");
+  Camera& camera = eye.AddComponent<Camera>();
+  const auto screen = [&](Vector3 p) { return camera.WorldToScreenPoint(p, 200, 400); };
+  EXPECT_GT(screen({1, 0, 10}).x, 100) << "+x (Transform::Right) shows right of the middle";
+  EXPECT_GT(screen({0, 1, 10}).y, 200);
+  EXPECT_FLOAT_EQ(screen({0, 0, 10}).z, 10) << "z is the distance along the view";
+  EXPECT_LT(screen({0, 0, -10}).z, 0) << "behind the camera";
+  // Turned to look along +x, its right is then -z.
+  eye.transform().SetRotation(Quaternion::AngleAxis(90, Vector3::Up()));
+  EXPECT_NEAR((eye.transform().Right() - Vector3{0, 0, -1}).Length(), 0, kEpsilon);
+  EXPECT_GT(screen({10, 0, -1}).x, 100);
+  EXPECT_NEAR(screen({10, 0, 0}).x, 100, 1e-3f);
+}
+
 TEST(MeshRendererTest, BoneBoundRendererFollowsItsBone) {
   Scene scene;
   GameObject& bone = scene.CreateObject("bone");
@@ -461,7 +477,8 @@ TEST_F(FootballerTest, VariantsAreDirectChildrenOnTheirLayersAndStartActive) {
     ASSERT_NE(t, nullptr) << pivot;
     EXPECT_EQ(t->gameObject().Layer(), 0) << pivot << " is a pivot, not a variant part";
   }
-  EXPECT_GT(FindFootballerPivot(player, "LeftLeg")->Position().x, 0) << "facing +z, his left is +x";
+  EXPECT_LT(FindFootballerPivot(player, "LeftLeg")->Position().x, 0) << "facing +z, his right is +x";
+  EXPECT_GT(FindFootballerPivot(player, "RightArm")->Position().x, 0);
 }
 
 TEST_F(FootballerTest, EveryVariantPartFollowsItsPivot) {
