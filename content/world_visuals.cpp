@@ -123,6 +123,32 @@ void AddDecoration(ChunkedSegment& chunks, const SegmentVisualDef& def) {
   }
 }
 
+/// Puffy faceted clouds high over the segment and off to the sides: white on top, a cool grey
+/// underneath, shaded by each face's tilt since the material is unlit.
+std::shared_ptr<Mesh> MakeClouds(const SegmentVisualDef& def) {
+  Sequence random(def.Seed * 7919u + 3);
+  auto clouds = std::make_shared<Mesh>();
+  const auto puff = meshes::MakeSphere(1, 1, Color::White());
+  const Color top = Color::White(), bottom = Color::FromHex(0xC9DCF0);
+  const int count = 2 + static_cast<int>(def.Length / 160);
+  for (int c = 0; c < count; ++c) {
+    const float side = random.Next() < 0.5f ? -1.0f : 1.0f;
+    const Vector3 centre{side * random.Range(40, 240), random.Range(55, 110), random.Range(0, def.Length)};
+    const int puffs = 3 + static_cast<int>(random.Next() * 3);
+    const float size = random.Range(9, 16);
+    for (int p = 0; p < puffs; ++p) {
+      const float r = size * random.Range(0.6f, 1.0f) * (p == 0 ? 1.2f : 1.0f);
+      const Vector3 offset{random.Range(-1.4f, 1.4f) * size, random.Range(-0.1f, 0.3f) * size, random.Range(-0.6f, 0.6f) * size};
+      const Quaternion turn = Quaternion::AngleAxis(random.Range(0, 360), Vector3::Up());
+      clouds->Append(*puff, Matrix4::TRS(centre + offset, turn, {r, r * 0.62f, r}));
+    }
+  }
+  for (std::size_t i = 0; i < clouds->Positions.size(); ++i)
+    clouds->Colors[i] = Color::Lerp(bottom, top, std::clamp(clouds->Normals[i].y * 0.6f + 0.55f, 0.0f, 1.0f));
+  clouds->Apply();
+  return clouds;
+}
+
 }  // namespace
 
 WorldMaterials MakeWorldMaterials() {
@@ -136,6 +162,10 @@ WorldMaterials MakeWorldMaterials() {
   materials.Net->DoubleSided = true;
   materials.Net->Lit = false;
   materials.Net->BaseColor = Color(1, 1, 1, 0.9f);
+  materials.Clouds = std::make_shared<Material>();
+  materials.Clouds->Name = "Clouds";
+  materials.Clouds->Lit = false;
+  materials.Clouds->Fogged = false;
   return materials;
 }
 
@@ -171,6 +201,8 @@ GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def, const
       scene.CreateObject("Nets " + std::to_string(k), &root.transform()).AddComponent<MeshRenderer>(chunk.Nets, materials.Net);
     }
   }
+  if (def.Clouds && def.Length > 0)
+    scene.CreateObject("Clouds", &root.transform()).AddComponent<MeshRenderer>(MakeClouds(def), materials.Clouds);
   return root;
 }
 

@@ -1,9 +1,7 @@
-// What one road segment looks like: the striped grass road, the sand on either side with its big
-// decorative dunes, palms, rocks and flags, the sand bumps on the road and the goal frames.
-// Static geometry, combined per chunk of road into one opaque and (where goals stand) one
-// transparent mesh, so a segment costs a few draw calls and chunks out of view or past the fog
-// are skipped whole. The segment template calls these while it builds a segment; the game adds
-// the behaviours and colliders. Units: metres; segment space runs from z = 0 to Length, x centred.
+// What one road segment looks like (grass road, sand with dunes, palms, rocks and flags, sand bumps,
+// goals), combined per chunk of road into one opaque and one net mesh so chunks out of view or
+// past the fog are skipped whole. The segment template calls it while building a segment; the
+// game adds behaviours and colliders. Metres; segment space runs z = 0..Length, x centred.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +17,7 @@
 struct WorldMaterials {
   std::shared_ptr<Material> Ground;  // lit, vertex coloured: grass, sand, dunes, frames, decoration
   std::shared_ptr<Material> Net;     // transparent, double-sided, with the net texture
+  std::shared_ptr<Material> Clouds;  // unlit and untouched by fog: they float beyond its end
 };
 WorldMaterials MakeWorldMaterials();
 
@@ -43,6 +42,7 @@ struct SegmentVisualDef {
   std::vector<DunePlacement> Dunes;
   std::vector<GoalPlacement> Goals;
   bool Decoration = true;       // side dunes, palms, rocks and flags
+  bool Clouds = true;           // a few low-poly clouds high over the segment
   float DecorationSpacing = 36;  // metres between decoration groups along each side
   std::uint32_t Seed = 1;        // varies the decoration between segments
   /// Metres of road per combined mesh (rounded to whole pairs of grass stripes): shorter chunks
@@ -52,7 +52,7 @@ struct SegmentVisualDef {
 
 /// Builds "SegmentVisuals" under `parent` (segment space = the parent's space): per chunk k a child
 /// "Ground k" (opaque: road, sand, dunes, frames, decoration) and, where goals stand, "Nets k"
-/// (transparent). Everything is placed by where it stands along z.
+/// (transparent); and "Clouds" (one mesh). Everything is placed by where it stands along z.
 GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def, const WorldMaterials& materials,
                                 Transform* parent = nullptr);
 

@@ -321,8 +321,9 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
     }
     stack.insert(stack.end(), t->Children().rbegin(), t->Children().rend());
   }
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
+  // Insertion sort: stable (equal depths keep scene order), and it allocates nothing.
+  for (std::size_t i = 1; i < cameras.size(); ++i)
+    for (std::size_t j = i; j > 0 && cameras[j]->Depth < cameras[j - 1]->Depth; --j) std::swap(cameras[j], cameras[j - 1]);
 
   plan.ScreenCleared = false;
   std::size_t passCount = 0;
@@ -384,8 +385,10 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
       if (a.DrawMesh != b.DrawMesh) return std::less<const Mesh*>()(a.DrawMesh, b.DrawMesh);
       return a.ViewDepth < b.ViewDepth;
     });
-    std::stable_sort(pass.Transparent.begin(), pass.Transparent.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.ViewDepth > b.ViewDepth; });
+    std::sort(pass.Transparent.begin(), pass.Transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.ViewDepth != b.ViewDepth) return a.ViewDepth > b.ViewDepth;
+      return std::less<const MeshRenderer*>()(a.Source, b.Source);
+    });
   }
   plan.Passes.resize(passCount);
 
