@@ -32,7 +32,7 @@ class Mesh : public Object {
   std::vector<Vector3> Normals;         // unit length, one per position
   std::vector<Color> Colors;            // one per position, or empty for white
   std::vector<Vector2> UVs;             // one per position, or empty for (0, 0)
-  std::vector<std::uint32_t> Indices;   // three per triangle, counter-clockwise seen from the front
+  std::vector<std::uint32_t> Indices;   // three per triangle a, b, c; cross(b - a, c - a) points out of the front
 
   /// Marks the data changed: recomputes the bounds and makes the renderer upload it again.
   void Apply();
@@ -53,7 +53,7 @@ class Mesh : public Object {
   /// Appends one triangle with its own vertices and its face normal (a faceted look).
   void AddTriangle(Vector3 a, Vector3 b, Vector3 c, Color color, Vector2 uvA = {}, Vector2 uvB = {},
                    Vector2 uvC = {});
-  /// Appends a quad a-b-c-d (counter-clockwise from the front) as two faceted triangles.
+  /// Appends a quad a-b-c-d (wound like a triangle: cross(b - a, d - a) points out) as two faceted triangles.
   void AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color color);
   /// Smooth normals: each vertex gets the area-weighted mean of its triangles' normals.
   void RecalculateNormals();
