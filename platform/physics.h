@@ -92,7 +92,7 @@ class Collider : public Behaviour {
 
  protected:
   explicit Collider(Vector3 c = {}) : centre(c) {}
-  /// Any change of shape or response: the world rebuilds this collider at its next step.
+  /// Any change of shape or kind: the world rebuilds this collider at its next step.
   void MarkChanged();
 
  private:
