@@ -573,6 +573,9 @@ GlRenderer::GlRenderer() : state(std::make_unique<State>()) {}
 GlRenderer::~GlRenderer() {
   State& s = *state;
   if (!s.created) return;
+  // With the window (and its context) already gone there is nothing left to free; GL calls now
+  // would go nowhere. The dispatch layer answers null without a current context.
+  if (!glGetString(GL_VERSION)) return;
   for (MeshSlot& slot : s.meshes) s.FreeMeshSlot(slot);
   for (TextureSlot& slot : s.textures) s.FreeTextureSlot(slot);
   s.FreeTarget(s.blurCopy);

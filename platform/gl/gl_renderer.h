@@ -11,6 +11,7 @@
 class GlRenderer : public Renderer {
  public:
   GlRenderer();
+  /// Frees the GPU objects; destroy it before the window whose context it uses.
   ~GlRenderer() override;
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
