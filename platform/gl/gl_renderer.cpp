@@ -283,8 +283,9 @@ struct GpuVertex {
 
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-/// Inverse transpose of the upper 3x3 (column-major for glUniformMatrix3fv), for normals.
-void NormalMatrixOf(const Matrix4& m, float out[9]) {
+/// Inverse transpose of the upper 3x3 (column-major for glUniformMatrix3fv), for normals; returns
+/// the determinant (negative for a mirroring matrix).
+float NormalMatrixOf(const Matrix4& m, float out[9]) {
   const float a = m.m[0], b = m.m[4], c = m.m[8], d = m.m[1], e = m.m[5], f = m.m[9], g = m.m[2], h = m.m[6],
               i = m.m[10];
   const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
@@ -296,6 +297,7 @@ void NormalMatrixOf(const Matrix4& m, float out[9]) {
   out[0] = A * s, out[1] = D * s, out[2] = G * s;
   out[3] = B * s, out[4] = E * s, out[5] = H * s;
   out[6] = C * s, out[7] = F * s, out[8] = I * s;
+  return det;
 }
 
 struct MeshSlot {
@@ -762,12 +764,18 @@ void GlRenderer::RunStage(Scene& scene, float) {
       else
         glEnable(GL_CULL_FACE);
     };
+    bool mirroredFront = false;
     const auto drawItem = [&](const DrawItem& item) {
       const MeshSlot* slot = s.Upload(*item.DrawMesh);
       if (!slot) return;
       bindMaterial(*item.DrawMaterial);
       float normal[9];
-      NormalMatrixOf(item.Model, normal);
+      // A mirroring model matrix (a negative scale) turns the winding once more.
+      const bool mirrored = NormalMatrixOf(item.Model, normal) < 0;
+      if (mirrored != mirroredFront) {
+        glFrontFace(mirrored ? GL_CCW : GL_CW);
+        mirroredFront = mirrored;
+      }
       glUniformMatrix4fv(p.model, 1, GL_FALSE, item.Model.m);
       glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normal);
       glBindVertexArray(slot->Vao);
@@ -840,6 +848,7 @@ void GlRenderer::RunStage(Scene& scene, float) {
       bound = nullptr;
     }
     for (const DrawItem& item : pass.Transparent) drawItem(item);
+    glFrontFace(GL_CW);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }

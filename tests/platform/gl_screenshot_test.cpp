@@ -188,6 +188,34 @@ TEST_F(GlScreenshotTest, MeshChangesAreUploadedAgain) {
   EXPECT_GT(now.b, 200);
 }
 
+TEST_F(GlScreenshotTest, OneSidedFacesShowTheirFrontOnlyAlsoWhenMirrored) {
+  camera->ClearToSky = false;
+  camera->ClearColor = Color(0, 0, 0);
+  auto card = std::make_shared<Mesh>();
+  // A square facing the camera (its front normal is -z), and one facing away.
+  card->AddQuad({1, -1, 0}, {-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, Color::White());
+  card->Apply();
+  ASSERT_LT(card->Normals[0].z, 0);
+  auto white = std::make_shared<Material>();
+  white->Lit = false;
+  const auto place = [&](Vector3 at, Vector3 scale, Quaternion turn) {
+    GameObject& o = scene.CreateObject("card");
+    o.AddComponent<MeshRenderer>(card, white);
+    o.transform().SetPosition(at);
+    o.transform().SetRotation(turn);
+    o.transform().SetLocalScale(scale);
+    return camera->WorldToScreenPoint(at, kWidth, kHeight);
+  };
+  const Vector3 plain = place({-1.5f, 1.5f, 4}, {0.5f, 0.5f, 0.5f}, Quaternion::Identity());
+  const Vector3 mirrored = place({1.5f, 1.5f, 4}, {-0.5f, 0.5f, 0.5f}, Quaternion::Identity());
+  const Vector3 away = place({0, 3.5f, 4}, {0.5f, 0.5f, 0.5f}, Quaternion::AngleAxis(180, Vector3::Up()));
+  Draw();
+  EXPECT_GT(At(static_cast<int>(plain.x), static_cast<int>(plain.y)).g, 240);
+  EXPECT_GT(At(static_cast<int>(mirrored.x), static_cast<int>(mirrored.y)).g, 240)
+      << "a negative scale mirrors the mesh but keeps its front facing the camera";
+  EXPECT_LT(At(static_cast<int>(away.x), static_cast<int>(away.y)).g, 15) << "a back face is culled";
+}
+
 TEST_F(GlScreenshotTest, RenderTexturesClippingAndGlyphMasksInTheInterface) {
   camera->ClearToSky = false;
   camera->ClearColor = Color(0, 0, 0);
