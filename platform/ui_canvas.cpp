@@ -45,7 +45,11 @@ void Canvas::ApplyScreen(int width, int height, const CanvasScaler* scaler) {
 }
 
 void Canvas::OnEnable() {
-  if (UISystem* ui = UISystem::TryOf(scene())) ui->RegisterCanvas(*this);
+  // Placed for the current screen at once, so rectangles can be asked for before the first frame.
+  UISystem* ui = UISystem::TryOf(scene());
+  if (ui) ui->RegisterCanvas(*this);
+  const Vector2 screen = ui ? ui->ScreenSize() : Vector2{1080, 1920};
+  ApplyScreen(static_cast<int>(screen.x), static_cast<int>(screen.y), GetComponent<CanvasScaler>());
 }
 
 void Canvas::OnDisable() {

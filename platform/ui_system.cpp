@@ -355,6 +355,7 @@ void UISystem::RunInput() {
     if (!dragging && moved.Length() > DragThreshold && scroll->IsActiveAndEnabled()) {
       // Past the threshold the gesture is a scroll: the button it started on is not tapped.
       dragging = true;
+      if (Button* held = pressedButton.Get()) held->pressed = false;
       pressedButton = nullptr;
       pressedField = nullptr;
       Vector2 local;

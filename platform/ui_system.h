@@ -17,6 +17,7 @@
 // over the button it went down on; moving past DragThreshold inside a scroll view scrolls instead.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,11 @@ class UISystem {
   /// True when a tap could reach `button`: active, enabled, interactable, every canvas group above
   /// it interactable and blocking raycasts, and its nearest raycaster enabled.
   bool CanReceivePointer(const Button& button);
+
+  /// The screen the UI lays out for (pixels): Input's screen size.
+  Vector2 ScreenSize() const {
+    return {static_cast<float>(std::max(input->ScreenWidth(), 1)), static_cast<float>(std::max(input->ScreenHeight(), 1))};
+  }
 
   InputField* FocusedField() const { return focused.Get(); }
   /// Focuses `field` (nullptr: none); one field has the focus at a time.

@@ -1,0 +1,588 @@
+// The interface toolkit: rectangle math (anchors, pivots, stretch, scale, rotation), the canvas
+// scaler on three phone aspects, hit-testing through canvas groups, raycasters and sort orders,
+// pointer routing (tap, tap-away, drag in a scroll view), text measurement, layout groups, the
+// draw list (transparency, merging, clipping, blur), world labels and text fields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "platform/camera.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace {
+
+/// A scene with an input and a UI system on a 1080 x 1920 screen; frames step both UI stages.
+struct UIWorld {
+  UIWorld() {
+    input.SetScreenSize(1080, 1920);
+    scene.AddStage(EFrameStage::INPUT, ui.InputStage());
+    scene.AddStage(EFrameStage::RENDER, ui.RenderStage());
+  }
+
+  /// A canvas without a scaler: one canvas unit is one screen pixel.
+  RectTransform& PixelCanvas(int sortOrder = 0) {
+    RectTransform& root = CreateUIObject(scene, "Canvas" + std::to_string(sortOrder), nullptr);
+    root.gameObject().AddComponent<GraphicRaycaster>();
+    root.gameObject().AddComponent<Canvas>().SortOrder = sortOrder;
+    return root;
+  }
+
+  RectTransform& Node(RectTransform& parent, const std::string& name, Vector2 size, Vector2 position = {}) {
+    RectTransform& rect = CreateUIObject(scene, name, &parent);
+    rect.SizeDelta = size;
+    rect.SetAnchoredPosition(position);
+    return rect;
+  }
+
+  Button& ButtonNode(RectTransform& parent, const std::string& name, Vector2 size, Vector2 position = {}) {
+    RectTransform& rect = Node(parent, name, size, position);
+    rect.gameObject().AddComponent<Image>();
+    return rect.gameObject().AddComponent<Button>();
+  }
+
+  /// Holds the pointer at `pixels` (down) for a frame, then releases it at `releaseAt`.
+  void Tap(Vector2 pixels, Vector2 releaseAt) {
+    input.BeginFrame();
+    input.SetPointer(true, pixels);
+    scene.RunFrame(1.0f / 60);
+    input.BeginFrame();
+    input.SetPointer(false, releaseAt);
+    scene.RunFrame(1.0f / 60);
+  }
+
+  Scene scene;
+  Input input;
+  UISystem ui{scene, input};
+};
+
+class UITest : public ::testing::Test, public UIWorld {};
+
+void ExpectCorners(RectTransform& rect, Vector2 bottomLeft, Vector2 topRight, const std::string& label) {
+  Vector3 c[4];
+  rect.GetWorldCorners(c);
+  EXPECT_NEAR(c[0].x, bottomLeft.x, 1e-3) << label;
+  EXPECT_NEAR(c[0].y, bottomLeft.y, 1e-3) << label;
+  EXPECT_NEAR(c[2].x, topRight.x, 1e-3) << label;
+  EXPECT_NEAR(c[2].y, topRight.y, 1e-3) << label;
+  // The other two corners follow: top-left and bottom-right, in that order.
+  EXPECT_NEAR(c[1].x, bottomLeft.x, 1e-3) << label;
+  EXPECT_NEAR(c[1].y, topRight.y, 1e-3) << label;
+  EXPECT_NEAR(c[3].x, topRight.x, 1e-3) << label;
+  EXPECT_NEAR(c[3].y, bottomLeft.y, 1e-3) << label;
+}
+
+// --- Rectangle math -----------------------------------------------------------------------------
+
+TEST_F(UITest, AnchorsAndPivotsPlaceTheRectangle) {
+  struct Case {
+    const char* name;
+    Vector2 anchorMin, anchorMax, pivot, position, sizeDelta;
+    Vector2 bottomLeft, topRight;  // screen pixels
+  };
+  const Case cases[] = {
+      {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {490, 935}, {590, 985}},
+      {"centred, pivot at its corner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50}, {540, 960}, {640, 1010}},
+      {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20}, {110, 70}},
+      {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {970, 1850}, {1070, 1900}},
+      {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -60}, {20, 30}, {1060, 1890}},
+      {"stretched across, top pivot", {0, 0.5f}, {1, 0.5f}, {0, 1}, {50, 0}, {-100, 80}, {50, 880}, {1030, 960}},
+  };
+  RectTransform& canvas = PixelCanvas();
+  for (const Case& c : cases) {
+    RectTransform& rect = CreateUIObject(scene, c.name, &canvas);
+    rect.SetAnchors(c.anchorMin, c.anchorMax);
+    rect.Pivot = c.pivot;
+    rect.SizeDelta = c.sizeDelta;
+    rect.SetAnchoredPosition(c.position);
+    ExpectCorners(rect, c.bottomLeft, c.topRight, c.name);
+    EXPECT_NEAR(rect.Size().x, c.topRight.x - c.bottomLeft.x, 1e-3) << c.name;
+  }
+}
+
+TEST_F(UITest, ChildrenFollowTheirParentsRectangleScaleAndRotation) {
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& panel = CreateUIObject(scene, "Panel", &canvas);
+  panel.Stretch(100, 200, 100, 200);  // 880 x 1520, centred
+  RectTransform& badge = Node(panel, "Badge", {80, 40}, {-10, -10});
+  badge.SetAnchors({1, 1}, {1, 1});
+  badge.Pivot = {1, 1};
+  badge.SetAnchoredPosition({-10, -10});
+  ExpectCorners(badge, {890, 1670}, {970, 1710}, "top-right badge in a stretched panel");
+
+  // Scale about the pivot, rotation about the pivot (a quarter turn anticlockwise).
+  RectTransform& scaled = Node(canvas, "Scaled", {100, 50});
+  scaled.transform().SetLocalScale({2, 2, 1});
+  ExpectCorners(scaled, {440, 910}, {640, 1010}, "doubled");
+  RectTransform& turned = Node(canvas, "Turned", {100, 50});
+  turned.transform().SetLocalRotation(Quaternion::AngleAxis(90, Vector3::Forward()));
+  Vector3 c[4];
+  turned.GetWorldCorners(c);
+  EXPECT_NEAR(c[0].x, 565, 1e-3);  // (-50, -25) turned to (25, -50)
+  EXPECT_NEAR(c[0].y, 910, 1e-3);
+
+  // The parent growing (a resized screen) carries anchored children along.
+  input.SetScreenSize(1080, 2340);
+  ui.Layout();
+  ExpectCorners(badge, {890, 2090}, {970, 2130}, "after the screen grew");
+}
+
+TEST_F(UITest, MovingTheTransformMovesTheAnchoredPosition) {
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& rect = Node(canvas, "Mover", {100, 100}, {10, 10});
+  rect.SetAnchors({0, 0}, {0, 0});
+  rect.SetAnchoredPosition({10, 10});
+  rect.transform().SetPosition({300, 400, 0});  // screen pixels: what a world-position tween does
+  EXPECT_NEAR(rect.AnchoredPosition().x, 300, 1e-3);
+  EXPECT_NEAR(rect.AnchoredPosition().y, 400, 1e-3);
+  ui.Layout();  // a placement keeps the moved position
+  EXPECT_NEAR(rect.transform().Position().x, 300, 1e-3);
+  EXPECT_NEAR(rect.AnchoredPosition().y, 400, 1e-3);
+
+  rect.SetSize({40, 30});
+  EXPECT_NEAR(rect.Size().x, 40, 1e-4);
+  EXPECT_NEAR(rect.Size().y, 30, 1e-4);
+}
+
+// --- Scaler -------------------------------------------------------------------------------------
+
+TEST_F(UITest, ScalerFitsTheReferenceLayoutToEachAspect) {
+  struct Case {
+    int width, height;
+    float match;
+    double scale;  // expected screen pixels per canvas unit
+  };
+  // Independent of the log-space blend: w^(1-m) * h^m relative to the reference.
+  const auto expected = [](double w, double h, double m) { return std::pow(w / 1080, 1 - m) * std::pow(h / 1920, m); };
+  const Case cases[] = {
+      {1080, 1440, 0, expected(1080, 1440, 0)},    {1080, 1440, 0.4f, expected(1080, 1440, 0.4)},
+      {1080, 1920, 0, 1.0},                        {1080, 1920, 0.4f, 1.0},
+      {1080, 2340, 0, expected(1080, 2340, 0)},    {1080, 2340, 0.4f, expected(1080, 2340, 0.4)},
+      {540, 960, 0, 0.5},                          {1440, 3120, 1, 3120.0 / 1920},
+  };
+  EXPECT_NEAR(expected(1080, 1440, 0.4), 0.8913, 1e-4);  // the 3:4 tablet shows more canvas
+  Canvas& canvas = Canvas::Create(scene, "Scaled canvas", 0, 0);
+  auto* scaler = canvas.GetComponent<CanvasScaler>();
+  RectTransform& corner = CreateUIObject(scene, "Corner", canvas.GetComponent<RectTransform>());
+  corner.SetAnchors({1, 1}, {1, 1});
+  corner.Pivot = {1, 1};
+  corner.SizeDelta = {100, 100};
+  for (const Case& c : cases) {
+    const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match);
+    scaler->MatchWidthOrHeight = c.match;
+    input.SetScreenSize(c.width, c.height);
+    ui.Layout();
+    EXPECT_NEAR(canvas.ScaleFactor(), c.scale, 1e-4) << label;
+    EXPECT_NEAR(canvas.Size().x, c.width / c.scale, 1e-2) << label;
+    EXPECT_NEAR(canvas.Size().y, c.height / c.scale, 1e-2) << label;
+    // A node anchored to the top-right corner sits in the screen's corner at every aspect.
+    Vector3 w[4];
+    corner.GetWorldCorners(w);
+    EXPECT_NEAR(w[2].x, c.width, 1e-2) << label;
+    EXPECT_NEAR(w[2].y, c.height, 1e-2) << label;
+    EXPECT_NEAR(w[2].x - w[0].x, 100 * c.scale, 1e-2) << label;
+  }
+}
+
+// --- Hit-testing --------------------------------------------------------------------------------
+
+/// Two screen panels, each with its own group and raycaster; the upper one's button covers the
+/// lower one's.
+struct TwoScreens : UIWorld {
+  TwoScreens() {
+    RectTransform& canvas = PixelCanvas();
+    lowerPanel = &Panel(canvas, "LowerPanel");
+    upperPanel = &Panel(canvas, "UpperPanel");
+    lower = &ButtonNode(*lowerPanel, "Lower", {400, 200});
+    upper = &ButtonNode(*upperPanel, "Upper", {200, 100});
+  }
+  RectTransform& Panel(RectTransform& canvas, const std::string& name) {
+    RectTransform& panel = CreateUIObject(scene, name, &canvas);
+    panel.Stretch();
+    panel.gameObject().AddComponent<CanvasGroup>();
+    panel.gameObject().AddComponent<GraphicRaycaster>();
+    return panel;
+  }
+  CanvasGroup& UpperGroup() { return *upperPanel->GetComponent<CanvasGroup>(); }
+
+  RectTransform* lowerPanel = nullptr;
+  RectTransform* upperPanel = nullptr;
+  Button* lower = nullptr;
+  Button* upper = nullptr;
+};
+
+TEST(UIHitTest, ThePointerReachesTheTopmostInteractableWidget) {
+  struct Case {
+    const char* name;
+    std::function<void(TwoScreens&)> setUp;
+    const char* reached;  // object that receives the press, or nullptr
+    const char* blocker;  // with reached null: the object that took the pointer, or nullptr
+  };
+  const Case cases[] = {
+      {"both open", [](TwoScreens&) {}, "Upper", nullptr},
+      {"upper group not interactable", [](TwoScreens& f) { f.UpperGroup().Interactable = false; }, nullptr, "Upper"},
+      {"upper group passes raycasts", [](TwoScreens& f) { f.UpperGroup().BlocksRaycasts = false; }, "Lower", nullptr},
+      {"upper raycaster disabled",
+       [](TwoScreens& f) { f.upperPanel->GetComponent<GraphicRaycaster>()->SetEnabled(false); }, "Lower", nullptr},
+      {"upper button not interactable", [](TwoScreens& f) { f.upper->Interactable = false; }, nullptr, "Upper"},
+      {"upper panel hidden", [](TwoScreens& f) { f.upperPanel->gameObject().SetActive(false); }, "Lower", nullptr},
+      {"a label over the button does not block",
+       [](TwoScreens& f) {
+         RectTransform& label = f.Node(*f.upperPanel, "Label", {300, 300});
+         label.gameObject().AddComponent<Text>("Play");
+       },
+       "Upper", nullptr},
+      {"an image over the button blocks",
+       [](TwoScreens& f) { f.Node(*f.upperPanel, "Cover", {300, 300}).gameObject().AddComponent<Image>(); }, nullptr,
+       "Cover"},
+      {"both raycasters off",
+       [](TwoScreens& f) {
+         f.upperPanel->GetComponent<GraphicRaycaster>()->SetEnabled(false);
+         f.lowerPanel->GetComponent<GraphicRaycaster>()->SetEnabled(false);
+       },
+       nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    TwoScreens fixture;
+    c.setUp(fixture);
+    GameObject* hit = nullptr;
+    const bool reached = fixture.ui.HitTest({540, 960}, &hit);
+    const char* expected = c.reached ? c.reached : c.blocker;
+    EXPECT_EQ(reached, c.reached != nullptr) << c.name;
+    EXPECT_EQ(hit ? hit->Name() : std::string("(nothing)"), expected ? expected : "(nothing)") << c.name;
+  }
+  // Outside the upper button but inside the lower one.
+  TwoScreens world;
+  GameObject* hit = nullptr;
+  EXPECT_TRUE(world.ui.HitTest({540 + 150, 960}, &hit));
+  EXPECT_EQ(hit->Name(), "Lower");
+  EXPECT_FALSE(world.ui.HitTest({10, 10}, &hit));
+  EXPECT_EQ(hit, nullptr);
+}
+
+TEST_F(UITest, HigherSortOrderCanvasesAreOnTop) {
+  RectTransform& front = PixelCanvas(5);
+  RectTransform& back = PixelCanvas(1);  // made later, drawn earlier
+  ButtonNode(front, "Front", {100, 100});
+  ButtonNode(back, "Back", {100, 100});
+  GameObject* hit = nullptr;
+  ASSERT_TRUE(ui.HitTest({540, 960}, &hit));
+  EXPECT_EQ(hit->Name(), "Front");
+  front.GetComponent<Canvas>()->SortOrder = 0;
+  ASSERT_TRUE(ui.HitTest({540, 960}, &hit));
+  EXPECT_EQ(hit->Name(), "Back");
+}
+
+TEST_F(UITest, RotatedAndScaledWidgetsAreHitWhereTheyAreDrawn) {
+  RectTransform& canvas = PixelCanvas();
+  Button& bar = ButtonNode(canvas, "Bar", {400, 40});
+  bar.transform().SetLocalRotation(Quaternion::AngleAxis(90, Vector3::Forward()));  // now 40 wide, 400 tall
+  GameObject* hit = nullptr;
+  EXPECT_TRUE(ui.HitTest({540, 960 + 150}, &hit));
+  EXPECT_FALSE(ui.HitTest({540 + 150, 960}, &hit));
+}
+
+// --- Pointer routing ----------------------------------------------------------------------------
+
+TEST_F(UITest, AClickFiresOnReleaseOverTheButtonItWentDownOn) {
+  RectTransform& canvas = PixelCanvas();
+  Button& play = ButtonNode(canvas, "Play", {300, 120});
+  Button& other = ButtonNode(canvas, "Other", {300, 120}, {0, -400});
+  int clicks = 0, otherClicks = 0;
+  play.AddListener([&] { ++clicks; });
+  other.AddListener([&] { ++otherClicks; });
+
+  Tap({540, 960}, {540, 960});
+  EXPECT_EQ(clicks, 1);
+  Tap({540, 960}, {540, 560});  // released over another button: neither fires
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(otherClicks, 0);
+  play.Interactable = false;
+  Tap({540, 960}, {540, 960});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(play.Click());
+  play.Interactable = true;
+  EXPECT_TRUE(play.Click());
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UITest, ADragInAScrollViewScrollsInsteadOfTapping) {
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& view = Node(canvas, "Carousel", {600, 200});
+  view.gameObject().AddComponent<Image>();
+  auto& scroll = view.gameObject().AddComponent<ScrollRect>();
+  RectTransform& content = Node(view, "Content", {1800, 200});
+  content.SetAnchors({0, 0.5f}, {0, 0.5f});
+  content.Pivot = {0, 0.5f};
+  content.SetAnchoredPosition({0, 0});
+  scroll.Content = &content;
+  Button& item = ButtonNode(content, "Item", {200, 200});
+  item.GetComponent<RectTransform>()->SetAnchors({0, 0.5f}, {0, 0.5f});
+  item.GetComponent<RectTransform>()->SetAnchoredPosition({150, 0});
+  int clicks = 0;
+  item.AddListener([&] { ++clicks; });
+  EXPECT_NEAR(scroll.HorizontalNormalizedPosition(), 0, 1e-4);
+
+  // Down on the item, drag 300 px to the left over ten frames, release.
+  input.BeginFrame();
+  input.SetPointer(true, {390, 960});
+  scene.RunFrame(1.0f / 60);
+  for (int i = 1; i <= 10; ++i) {
+    input.BeginFrame();
+    input.SetPointer(true, {390.0f - 30 * i, 960});
+    scene.RunFrame(1.0f / 60);
+  }
+  EXPECT_TRUE(scroll.IsDragging());
+  EXPECT_FALSE(item.IsPressed()) << "a scroll cancels the press";
+  EXPECT_NEAR(content.AnchoredPosition().x, -300, 1e-3) << "the content follows the finger";
+  input.BeginFrame();
+  input.SetPointer(false, {90, 960});
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(clicks, 0);
+  const float afterRelease = content.AnchoredPosition().x;
+  for (int i = 0; i < 30; ++i) scene.RunFrame(1.0f / 60);
+  EXPECT_LT(content.AnchoredPosition().x, afterRelease) << "inertia carries it on";
+  EXPECT_GT(scroll.HorizontalNormalizedPosition(), 0.2f);
+
+  scroll.SetHorizontalNormalizedPosition(1);
+  EXPECT_NEAR(content.AnchoredPosition().x, -1200, 1e-2);
+  // Past the end, the elastic edge springs back.
+  content.SetAnchoredPosition({-1500, 0});
+  for (int i = 0; i < 60; ++i) scene.RunFrame(1.0f / 60);
+  EXPECT_NEAR(content.AnchoredPosition().x, -1200, 1.0);
+}
+
+// --- Text ---------------------------------------------------------------------------------------
+
+TEST(TextTest, MeasuresWithTheGameFont) {
+  ASSERT_TRUE(Font::Default()->IsValid()) << "DejaVuSans-Bold.ttf is installed by tools/setup.sh";
+  Scene scene;
+  RectTransform& node = CreateUIObject(scene, "Label", nullptr);
+  Text& text = node.gameObject().AddComponent<Text>("", 40);
+  EXPECT_EQ(text.PreferredWidth(), 0);
+  EXPECT_EQ(text.PreferredHeight(), 0);
+  text.SetText("ii");
+  const float narrow = text.PreferredWidth();
+  text.SetText("WW");
+  const float wide = text.PreferredWidth();
+  text.SetText("WWWW");
+  const float wider = text.PreferredWidth();
+  EXPECT_GT(narrow, 0);
+  EXPECT_GT(wide, narrow);
+  EXPECT_NEAR(wider, 2 * wide, 0.1f * wide);
+  text.FontSize = 80;
+  EXPECT_NEAR(text.PreferredWidth(), 2 * wider, 0.01f * wider) << "width scales with the size";
+
+  // Wrapping: the same words in a narrow box take more lines; '\n' always breaks.
+  text.FontSize = 40;
+  text.SetText("KICK THE BALL AS FAR AS YOU CAN");
+  text.WordWrap = true;
+  node.SizeDelta = {2000, 100};
+  const float oneLine = text.PreferredHeight();
+  node.SizeDelta = {300, 100};
+  const float wrapped = text.PreferredHeight();
+  EXPECT_GT(wrapped, 2.5f * oneLine);
+  text.WordWrap = false;
+  text.SetText("TOP\nDISTANCE");
+  EXPECT_GT(text.PreferredHeight(), 1.8f * oneLine);
+  text.SetText("DISTANCE");
+  const float distance = text.PreferredWidth();
+  text.SetText("TOP\nDISTANCE");
+  EXPECT_NEAR(text.PreferredWidth(), distance, 1e-3) << "the longest line";
+
+  // Best fit shrinks a long text into its box.
+  text.SetText("1,234,567,890");
+  node.SizeDelta = {100, 100};
+  text.BestFit = true;
+  text.MinFontSize = 8;
+  EXPECT_LT(text.EffectiveFontSize(), 40);
+  EXPECT_LE(text.EffectiveFontSize() / 40 * text.PreferredWidth(), 100.5f);
+}
+
+TEST(TextTest, Utf8IsDecodedAndMalformedBytesAreReplaced) {
+  std::vector<char32_t> codes;
+  DecodeUtf8("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", codes);  // A, e acute, euro, an emoji
+  EXPECT_EQ(codes, (std::vector<char32_t>{U'A', 0xE9, 0x20AC, 0x1F600}));
+  codes.clear();
+  DecodeUtf8("\xC3", codes);  // cut short
+  EXPECT_EQ(codes, (std::vector<char32_t>{0xFFFD}));
+  codes.clear();
+  DecodeUtf8("\xC0\xAF", codes);  // overlong '/'
+  EXPECT_EQ(codes.front(), 0xFFFDu);
+  std::string s = "Jos\xC3\xA9";
+  PopUtf8(s);
+  EXPECT_EQ(s, "Jos");
+  EXPECT_EQ(Utf8Length("Jos\xC3\xA9"), 4u);
+}
+
+// --- Layout -------------------------------------------------------------------------------------
+
+TEST_F(UITest, HorizontalLayoutPlacesChildrenAndTheFitterSizesTheRow) {
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& row = Node(canvas, "Currency", {10, 80});
+  auto& layout = row.gameObject().AddComponent<HorizontalLayoutGroup>();
+  layout.Spacing = 10;
+  layout.Padding = {20, 30, 0, 0};
+  layout.ChildAlignment = ETextAnchor::MIDDLE_LEFT;
+  row.gameObject().AddComponent<ContentSizeFitter>();
+  RectTransform& icon = Node(row, "Icon", {60, 60});
+  RectTransform& amount = Node(row, "Amount", {10, 80});
+  Text& text = amount.gameObject().AddComponent<Text>("100", 48);
+  amount.gameObject().AddComponent<ContentSizeFitter>();
+  RectTransform& hidden = Node(row, "Hidden", {500, 10});
+  hidden.gameObject().SetActive(false);
+
+  LayoutRebuilder::ForceRebuildLayoutImmediate(row);
+  const float textWidth = text.PreferredWidth();
+  EXPECT_NEAR(row.Size().x, 20 + 60 + 10 + textWidth + 30, 1e-3);
+  EXPECT_NEAR(amount.Size().x, textWidth, 1e-3);
+  // Left edges in the row's space: padding, then the icon, the spacing and the amount.
+  Vector3 iconCorners[4], amountCorners[4], rowCorners[4];
+  row.GetWorldCorners(rowCorners);
+  icon.GetWorldCorners(iconCorners);
+  amount.GetWorldCorners(amountCorners);
+  EXPECT_NEAR(iconCorners[0].x - rowCorners[0].x, 20, 1e-3);
+  EXPECT_NEAR(amountCorners[0].x - rowCorners[0].x, 90, 1e-3);
+  EXPECT_NEAR(iconCorners[0].y - rowCorners[0].y, 10, 1e-3) << "centred vertically";
+
+  // A longer text: the row grows at once after an immediate rebuild.
+  text.SetText("1,000,000");
+  LayoutRebuilder::ForceRebuildLayoutImmediate(row);
+  EXPECT_NEAR(row.Size().x, 20 + 60 + 10 + text.PreferredWidth() + 30, 1e-3);
+  EXPECT_GT(text.PreferredWidth(), textWidth);
+  EXPECT_NEAR(LayoutRebuilder::PreferredWidth(row), row.Size().x, 1e-3);
+}
+
+// --- Draw list ----------------------------------------------------------------------------------
+
+TEST_F(UITest, TheDrawListSkipsTransparentNodesAndBatchesTheAtlas) {
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& panel = Node(canvas, "Panel", {800, 600});
+  panel.gameObject().AddComponent<Image>(ui.Sprites().RoundedRect(32), Color::FromHex(0x1E2A44));
+  RectTransform& label = Node(panel, "Title", {700, 100});
+  label.gameObject().AddComponent<Text>("LONGSHOT", 64).OutlineWidth = 3;
+  RectTransform& icon = Node(panel, "Gear", {96, 96}, {300, 200});
+  icon.gameObject().AddComponent<Image>(ui.Sprites().Icon(EIcon::GEAR));
+  RectTransform& invisible = Node(panel, "Invisible", {100, 100});
+  invisible.gameObject().AddComponent<Image>().SetAlpha(0);
+
+  scene.RunFrame(1.0f / 60);
+  const UIDrawList& list = ui.DrawList();
+  ASSERT_FALSE(list.Commands.empty());
+  // One atlas for sprites and glyphs: a single draw command for the whole panel.
+  EXPECT_EQ(list.Commands.size(), 1u);
+  EXPECT_EQ(list.Commands[0].Image, ui.Atlas().Pages()[0].get());
+  const std::size_t quads = ui.Stats().Quads;
+  EXPECT_EQ(quads, 9u + 8u * 2u + 1u) << "nine slices, eight glyphs with outlines, one icon";
+  EXPECT_EQ(list.Indices.size(), quads * 6);
+  for (std::uint32_t index : list.Indices) ASSERT_LT(index, list.Vertices.size());
+
+  // A group at alpha 0 hides its whole subtree; at 0.5 it halves every vertex's alpha.
+  auto& group = panel.gameObject().AddComponent<CanvasGroup>();
+  group.Alpha = 0;
+  scene.RunFrame(1.0f / 60);
+  EXPECT_TRUE(ui.DrawList().Commands.empty());
+  group.Alpha = 0.5f;
+  scene.RunFrame(1.0f / 60);
+  for (const UIVertex& v : ui.DrawList().Vertices) EXPECT_LE(v.Tint.a, 0.5f + 1e-5f);
+}
+
+TEST_F(UITest, ScrollViewsClipTheirContentAndBlurGoesUnderItsPanel) {
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& frosted = Node(canvas, "Frosted", {400, 300});
+  frosted.gameObject().AddComponent<BlurEffect>().BlurFactor = 0.8f;
+  frosted.gameObject().AddComponent<Image>().SetColor({1, 1, 1, 0.3f});
+  RectTransform& view = Node(canvas, "View", {200, 100}, {0, -500});
+  view.gameObject().AddComponent<ScrollRect>().Content = &Node(view, "Content", {1000, 100});
+  RectTransform& content = *view.GetComponent<ScrollRect>()->Content;
+  Node(content, "Inside", {50, 50}).gameObject().AddComponent<Image>();
+  Node(content, "FarOutside", {50, 50}, {450, 0}).gameObject().AddComponent<Image>();
+
+  scene.RunFrame(1.0f / 60);
+  const auto& commands = ui.DrawList().Commands;
+  ASSERT_GE(commands.size(), 3u);
+  EXPECT_EQ(commands[0].Kind, UIDrawCommand::EKind::BACKDROP_BLUR);
+  EXPECT_NEAR(commands[0].BlurFactor, 0.8f, 1e-5);
+  EXPECT_NEAR(commands[0].Clip.Width, 400, 1e-3);
+  EXPECT_EQ(commands[1].Kind, UIDrawCommand::EKind::QUADS);  // the frosted tint, above the blur
+  const UIDrawCommand& clipped = commands.back();
+  EXPECT_TRUE(clipped.Clipped);
+  EXPECT_NEAR(clipped.Clip.X, 440, 1e-3);
+  EXPECT_NEAR(clipped.Clip.Width, 200, 1e-3);
+  EXPECT_EQ(clipped.IndexCount, 6u) << "the item beyond the viewport is not drawn";
+}
+
+// --- World labels and text fields -----------------------------------------------------------------
+
+TEST_F(UITest, WorldLabelsFollowTheirPointAndHideBehindTheCamera) {
+  GameObject& cameraObject = scene.CreateObject("Main Camera");
+  cameraObject.SetTag("MainCamera");
+  cameraObject.AddComponent<Camera>().Aspect = 1080.0f / 1920.0f;
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& node = Node(canvas, "Marker", {200, 60});
+  auto& label = node.gameObject().AddComponent<WorldLabel>("100 m", 40);
+  label.WorldPosition = {0, 0, 10};  // straight ahead
+  ui.Layout();
+  EXPECT_TRUE(label.IsVisible());
+  Vector3 c[4];
+  node.GetWorldCorners(c);
+  EXPECT_NEAR((c[0].x + c[2].x) / 2, 540, 0.5);
+  EXPECT_NEAR((c[0].y + c[2].y) / 2, 960, 0.5);
+
+  label.WorldPosition = {0, 0, -10};  // behind
+  scene.RunFrame(1.0f / 60);
+  EXPECT_FALSE(label.IsVisible());
+  EXPECT_TRUE(ui.DrawList().Commands.empty());
+}
+
+TEST_F(UITest, ATappedFieldTakesTypingAndBackspaces) {
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& box = Node(canvas, "NameField", {500, 100});
+  box.gameObject().AddComponent<Image>();
+  auto& field = box.gameObject().AddComponent<InputField>();
+  field.TextComponent = &Node(box, "Value", {480, 90}).gameObject().AddComponent<Text>();
+  field.CharacterLimit = 6;
+  std::vector<std::string> changes;
+  field.OnValueChanged.AddListener([&](const std::string& v) { changes.push_back(v); });
+
+  Tap({540, 960}, {540, 960});
+  ASSERT_TRUE(field.IsFocused());
+  input.BeginFrame();
+  input.AddTypedText("Pel\xC3\xA9\n");  // the newline is not text
+  scene.RunFrame(1.0f / 60);
+  input.BeginFrame();
+  input.AddBackspace();
+  scene.RunFrame(1.0f / 60);
+  input.BeginFrame();
+  input.AddTypedText("e 1234");  // cut at six characters
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(field.GetText(), "Pele 1");
+  EXPECT_EQ(changes, (std::vector<std::string>{"Pel\xC3\xA9", "Pel", "Pele 1"}));
+  EXPECT_EQ(field.TextComponent->GetText(), "Pele 1");
+
+  Tap({10, 10}, {10, 10});  // a tap elsewhere ends the focus
+  EXPECT_FALSE(field.IsFocused());
+  input.BeginFrame();
+  input.AddTypedText("x");
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(field.GetText(), "Pele 1");
+}
+
+TEST_F(UITest, FindButtonPrefersOneThatCanBeTapped) {
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& hidden = CreateUIObject(scene, "Hidden", &canvas);
+  hidden.gameObject().AddComponent<CanvasGroup>().Interactable = false;
+  Button& blocked = ButtonNode(hidden, "Close", {10, 10});
+  Button& open = ButtonNode(canvas, "Close", {10, 10});
+  EXPECT_EQ(ui.FindButton("Close"), &open);
+  EXPECT_FALSE(ui.CanReceivePointer(blocked));
+  EXPECT_TRUE(ui.CanReceivePointer(open));
+  open.gameObject().SetActive(false);
+  EXPECT_EQ(ui.FindButton("Close"), &blocked);
+  EXPECT_EQ(ui.FindButton("Missing"), nullptr);
+  EXPECT_EQ(&UISystem::Of(scene), &ui);
+}
+
+}  // namespace
