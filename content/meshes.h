@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <string_view>
+#include <string>
 
 #include "platform/math.h"
 #include "platform/render.h"
@@ -38,7 +38,7 @@ struct BallLook {
   Color Primary = Color::White();
   Color Secondary = Color::FromHex(0x111111);
   Color Tertiary = Color::White();
-  std::string_view Pattern = "panels";
+  std::string Pattern = "panels";
 };
 /// A faceted football of `radius`, centred on the origin (720 faces).
 std::shared_ptr<Mesh> MakeBall(float radius, const BallLook& look);
