@@ -4,9 +4,16 @@
 
 #include "core/game_controller.h"
 #include "kick/ball.h"
+#include "kick/timed_tap_controller.h"
+#include "platform/camera.h"
+#include "platform/capture.h"
+#include "platform/gl/gl_renderer.h"
+#include "platform/glfw/glfw_window.h"
+#include "platform/headless/null_renderer.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "screens/base_ui_controller.h"
+#include "screens/ui_controller.h"
 
 #ifndef LONGSHOT_CONTENT_DIR
 #define LONGSHOT_CONTENT_DIR "content"
@@ -21,36 +28,76 @@ std::filesystem::path DataDirectoryOf(const CommandLine& line) {
 Application::Application(const CommandLine& commandLine)
     : options(commandLine), settings(DataDirectoryOf(commandLine)), device(settings) {
   Random::Seed(options.Seed);
-  input.SetScreenSize(options.ScreenWidth, options.ScreenHeight);
-  scene = std::make_unique<Scene>();
-  scene->SetService(&settings);
-  scene->SetService(&device);
-  scene->SetService(&input);
-  haptics = std::make_unique<Haptics>(*scene);
-  audio = std::make_unique<AudioSystem>(*scene, AudioSystemSettings{options.Headless});
+  GameWorldOptions worldOptions;
+  worldOptions.ContentDirectory = LONGSHOT_CONTENT_DIR;
+  worldOptions.Headless = options.Headless;
 
-  GameSceneOptions sceneOptions;
-  sceneOptions.ContentDirectory = LONGSHOT_CONTENT_DIR;
-  sceneOptions.Aspect = input.Aspect();
-  refs = BuildGameScene(*scene, sceneOptions);
+  if (!options.Headless) {
+    window = std::make_unique<GlfwWindow>(input, &device);
+    auto gl = std::make_unique<GlRenderer>();
+    WindowSettings windowSettings;
+    windowSettings.Width = options.WindowWidth;
+    windowSettings.Height = options.WindowHeight;
+    if (!window->Create(windowSettings) || !gl->Create()) {
+      Debug::LogError("No window could be opened; run with --headless to play without one");
+      ready = false;
+      return;
+    }
+    window->AttachRenderer(gl.get());
+    renderer = std::move(gl);
+    worldOptions.InputSource = window.get();
+  } else {
+    input.SetScreenSize(options.ScreenWidth, options.ScreenHeight);
+    renderer = std::make_unique<NullRenderer>();
+    renderer->SetScreenSize(options.ScreenWidth, options.ScreenHeight);
+  }
+
+  world = std::make_unique<GameWorld>(settings, device, input, worldOptions);
+  renderer->SetUIDrawList(&world->UI().DrawList());
+  world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
+
+  if (!options.Script.empty()) {
+    std::string error;
+    if (!world->Script().LoadFile(options.Script.string(), error)) {
+      Debug::LogError(error);
+      ready = false;
+    }
+  }
 }
 
-Application::~Application() = default;  // services go before the scene they are registered on
-
-void Application::Step(float delta) { scene->RunFrame(delta); }
+Application::~Application() {
+  world.reset();
+  renderer.reset();
+  window.reset();
+}
 
 bool Application::ShouldStop(long long frames) const {
   if (options.Frames && frames >= *options.Frames) return true;
-  if (options.Seconds && scene->Time().Time + 1e-9 >= *options.Seconds) return true;
+  if (options.Seconds && world->GetScene().Time().Time + 1e-9 >= *options.Seconds) return true;
+  if (window && window->ShouldClose()) return true;
   return false;
 }
 
 int Application::Run() {
-  const float delta = options.FixedDelta.value_or(1.0f / 60.0f);
+  if (!ready) return 1;
+  Scene& scene = world->GetScene();
+  const float fixedDelta = options.FixedDelta.value_or(1.0f / 60.0f);
+  const bool fixedTime = options.Headless || options.FixedDelta.has_value();
+  double last = window ? window->Time() : 0;
   long long frames = 0;
   while (!ShouldStop(frames)) {
-    Step(delta);
+    float delta = fixedDelta;
+    if (!fixedTime) {
+      const double now = window->Time();
+      delta = static_cast<float>(now - last);
+      last = now;
+    }
+    if (::Camera* camera = world->Refs().MainCamera) camera->Aspect = input.Aspect();
+    scene.RunFrame(delta);
     ++frames;
+    const bool lastFrame = ShouldStop(frames);
+    if (lastFrame && !options.Screenshot.empty() && !WriteScreenshot()) return 1;
+    if (window) window->SwapBuffers();
   }
   if (!options.DumpState.empty()) {
     std::ofstream out(options.DumpState, std::ios::trunc);
@@ -63,18 +110,43 @@ int Application::Run() {
   return 0;
 }
 
+bool Application::WriteScreenshot() const {
+  Picture picture;
+  std::string error;
+  if (!ScreenCapture::Read(*renderer, 0, 0, renderer->ScreenWidth(), renderer->ScreenHeight(), picture) ||
+      !WritePng(picture, options.Screenshot, &error)) {
+    Debug::LogError("Screenshot failed: " + (error.empty() ? std::string("no pixels to read") : error));
+    return false;
+  }
+  return true;
+}
+
 Json Application::DumpState() const {
   Json state = Json::object();
+  const GameSceneRefs& refs = world->Refs();
   const Code::Game::GameController* controller = refs.Controller;
-  state["frames"] = scene->Time().FrameCount;
-  state["time"] = scene->Time().Time;
+  state["frames"] = world->GetScene().Time().FrameCount;
+  state["time"] = world->GetScene().Time().Time;
   state["profile"] = controller && controller->PlayerData ? Json::parse(controller->PlayerData->ToJson()) : Json();
   Json screens = Json::object();
   for (const Code::Game::Base::BaseUIController* screen : refs.Screens) screens[screen->Name()] = screen->IsOpen();
   state["screens"] = screens;
   if (const auto* ball = Code::Game::Parabola::Ball::Registered()) {
     const Vector3 p = ball->transform().Position();
-    state["ball"] = {{"position", {p.x, p.y, p.z}}};
+    state["ball"] = {{"position", {p.x, p.y, p.z}}, {"inPlay", ball->hasBeenKicked}};
+    Json shot = Json::object();
+    const auto* tap = Code::Game::TimedTap::TimedTapController::Registered();
+    if (tap && tap->CurrentModel()) shot["timing"] = static_cast<int>(tap->CurrentModel()->Timing);
+    shot["distance"] = ball->DistanceText();
+    shot["goal"] = ball->HitGoal();
+    shot["specialCoin"] = ball->ReceiveSpecialCurrency();
+    shot["reward"] = ball->lastCurrencyReward;
+    shot["rewardText"] = ball->RewardText();
+    shot["ended"] = ball->grounded;
+    if (controller) shot["segmentsSpawned"] = controller->SegmentsSpawned();
+    state["lastShot"] = shot;
   }
+  state["popups"] = Code::Game::UI::UIController::Instance().Shown();
+  state["drawCalls"] = renderer ? renderer->DrawCalls() : 0;
   return state;
 }

@@ -1,19 +1,19 @@
-// The running game: owns the engine services (settings store, device, input, scene and its
-// stages), assembles the game scene and runs the frame loop until the run's end (time, frames or
-// the window closing), then writes what the command line asked for (state dump, screenshot).
+// The running game: owns the settings store, the device, the input, the window and renderer (or
+// the null renderer headless) and the game world; runs the frame loop until the run's end (time,
+// frames, the window closing or the script's end), then writes what the command line asked for.
 #pragma once
 
 #include <memory>
 
 #include "app/command_line.h"
-#include "content/game_scene.h"
-#include "platform/audio.h"
-#include "platform/haptics.h"
+#include "content/game_world.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/json.h"
-#include "platform/scene.h"
+#include "platform/render.h"
 #include "platform/settings.h"
+
+class GlfwWindow;
 
 class Application {
  public:
@@ -22,26 +22,24 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
+  /// False when the window or the script could not be set up (the reason is logged).
+  bool IsReady() const { return ready; }
   /// Plays until the run's end; returns the process exit code.
   int Run();
-  /// One frame of `delta` seconds.
-  void Step(float delta);
 
-  Scene& GameScene() { return *scene; }
-  const GameSceneRefs& Refs() const { return refs; }
-  /// The state written by --dump-state: the live profile, the screens, the ball.
+  /// The state written by --dump-state: the live profile, the screens, the ball, the last shot.
   Json DumpState() const;
 
  private:
   bool ShouldStop(long long frames) const;
+  bool WriteScreenshot() const;
 
   CommandLine options;
   StoredSettings settings;
   Device device;
   Input input;
-  std::unique_ptr<Scene> scene;
-  // Services of the scene: made after it and destroyed before it.
-  std::unique_ptr<Haptics> haptics;
-  std::unique_ptr<AudioSystem> audio;
-  GameSceneRefs refs;
+  std::unique_ptr<GlfwWindow> window;   // destroyed after the renderer
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<GameWorld> world;
+  bool ready = true;
 };

@@ -17,10 +17,6 @@ int main(int argc, char** argv) {
     std::fputs(CommandLineUsage(), stdout);
     return 0;
   }
-  CommandLine options = *line;
-  // Until the window and renderer land every run is headless; a few seconds unless told otherwise.
-  options.Headless = true;
-  if (!options.Seconds && !options.Frames) options.Seconds = 6.0;
-  Application application(options);
+  Application application(*line);
   return application.Run();
 }

@@ -1,6 +1,15 @@
 #include "content/game_scene.h"
 
 #include "content/catalogue_loader.h"
+#include "content/footballer.h"
+#include "content/meshes.h"
+#include "content/poses.h"
+#include "content/road_segment.h"
+#include "content/screen_builder.h"
+#include "content/sounds.h"
+#include "content/tap_models_loader.h"
+#include "content/tuning.h"
+#include "content/world_visuals.h"
 #include "core/backend_service.h"
 #include "core/game_controller.h"
 #include "customisation/character_menu_ui_controller.h"
@@ -8,13 +17,21 @@
 #include "customisation/item_buy_popup_menu_ui_controller.h"
 #include "customisation/playercard.h"
 #include "customisation/playercard_menu_ui_controller.h"
+#include "kick/arrow_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
 #include "kick/camera_controller.h"
 #include "kick/parabola_controller.h"
 #include "kick/player_input_controller.h"
 #include "kick/timed_tap_controller.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "platform/virtual_camera.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/currency_container.h"
 #include "screens/game_over_ui_controller.h"
@@ -22,6 +39,7 @@
 #include "screens/main_menu_ui_controller.h"
 #include "screens/popup_ui_controller.h"
 #include "screens/settings_menu_ui_controller.h"
+#include "screens/ui_controller.h"
 
 using namespace Code::Game;
 
@@ -29,36 +47,155 @@ namespace {
 
 /// Scene layers the game addresses by name.
 void DefineLayers(Scene& scene) {
-  for (const char* name : {"Body", "Clothing", "Ground", "BounceDune", "Goal", "UI"}) scene.DefineLayer(name);
+  for (const char* name : {"Body", "Clothing", "Ground", "BounceDune", "Goal", "UI", "TapBar"}) scene.DefineLayer(name);
 }
 
-template <class Screen>
-Screen& AddScreen(Scene& scene, Transform& canvas, const char* name, GameSceneRefs& refs) {
-  Screen& screen = scene.CreateObject(name, &canvas).AddComponent<Screen>();
-  refs.Screens.push_back(&screen);
-  return screen;
+template <class Item>
+std::vector<FootballerVariant> VariantsOf(const std::vector<std::shared_ptr<Item>>& items) {
+  std::vector<FootballerVariant> variants;
+  for (const auto& item : items)
+    variants.push_back({item->ID, item->Look.Primary, item->Look.Secondary, item->Look.Tertiary, item->Look.Pattern});
+  return variants;
 }
 
-/// A footballer model: one direct child per face on "Body" and per clothing item on "Clothing".
-Transform& BuildFootballerModel(Scene& scene, const char* name, const CatalogueLists& catalogue, Vector3 position) {
-  GameObject& model = scene.CreateObject(name);
+/// A footballer model whose direct children are its face variants ("Body") and kits ("Clothing").
+GameObject& BuildPlayer(Scene& scene, const char* name, const CatalogueLists& catalogue, Vector3 position,
+                        Quaternion rotation) {
+  FootballerLook look;
+  look.Name = name;
+  GameObject& model = BuildFootballer(scene, look, VariantsOf(catalogue.Bodies), VariantsOf(catalogue.Clothes));
   model.transform().SetPosition(position);
-  for (const auto& face : catalogue.Bodies)
-    scene.CreateObject(face->ID, &model.transform()).SetLayer(scene.NameToLayer("Body"));
-  for (const auto& clothing : catalogue.Clothes)
-    scene.CreateObject(clothing->ID, &model.transform()).SetLayer(scene.NameToLayer("Clothing"));
-  return model.transform();
+  model.transform().SetRotation(rotation);
+  return model;
 }
 
-/// One road segment with a child tagged "SpawnPoint" at its far end (length in units along +z).
-SceneTemplate RoadSegment(float length) {
-  return [length](Scene& scene) -> GameObject& {
-    GameObject& segment = scene.CreateObject("World");
-    GameObject& spawn = scene.CreateObject("SpawnPoint", &segment.transform());
-    spawn.SetTag("SpawnPoint");
-    spawn.transform().SetLocalPosition({0, 0, length});
-    return segment;
+/// The tap bar's physical side: coloured zone triggers and the arrow that sweeps over them. It
+/// stands far below the road, out of sight; the main menu draws what it does.
+TimedTap::ArrowController& BuildTapBar(Scene& scene, const TapContent& taps) {
+  const int layer = scene.NameToLayer("TapBar");
+  GameObject& bar = scene.CreateObject("TapBar");
+  bar.transform().SetPosition({0, -200, 0});
+  for (const TapZone& zone : taps.Zones) {
+    GameObject& volume = scene.CreateObject(zone.Tag + " zone", &bar.transform());
+    volume.SetTag(zone.Tag);
+    volume.SetLayer(layer);
+    volume.transform().SetLocalPosition({(zone.From + zone.To) / 2, 0, 0});
+    volume.AddComponent<BoxCollider>(Vector3{zone.To - zone.From, 1, 1}).SetIsTrigger(true);
+  }
+  GameObject& arrow = scene.CreateObject("Arrow", &bar.transform());
+  arrow.SetLayer(layer);
+  arrow.transform().SetLocalPosition({-TimedTap::ArrowController::SweepHalfWidth, 0, 0});
+  arrow.AddComponent<SphereCollider>(0.005f);
+  Rigidbody& body = arrow.AddComponent<Rigidbody>();
+  body.SetIsKinematic(true);
+  return arrow.AddComponent<TimedTap::ArrowController>();
+}
+
+/// The ball: body, collider, spinning mesh, ground-hit dust and the goal's coins and money.
+Parabola::Ball& BuildBall(Scene& scene, const ShotTuning& tuning, const CatalogueLists& catalogue) {
+  const BallTuning& t = tuning.Ball;
+  GameObject& object = scene.CreateObject("Ball");
+  object.transform().SetPosition(t.Start);
+  Rigidbody& body = object.AddComponent<Rigidbody>();
+  body.SetMass(t.Mass);
+  body.SetDrag(t.Drag);
+  body.SetAngularDrag(t.AngularDrag);
+  body.SetIsKinematic(true);
+  SphereCollider& collider = object.AddComponent<SphereCollider>(t.Radius);
+  collider.SetMaterial({t.Bounciness, t.Friction, ECombineMode::MAXIMUM, ECombineMode::AVERAGE});
+
+  GameObject& mesh = scene.CreateObject("BallMesh", &object.transform());
+  meshes::BallLook look;
+  if (!catalogue.Footballs.empty()) {
+    look.Primary = catalogue.Footballs.front()->Look.Primary;
+    look.Secondary = catalogue.Footballs.front()->Look.Secondary;
+  }
+  MeshRenderer& renderer = mesh.AddComponent<MeshRenderer>(meshes::MakeBall(t.Radius, look), std::make_shared<Material>());
+  renderer.CastBlobShadow = true;
+  renderer.BlobRadius = t.Radius * 1.4f;
+
+  Parabola::Ball& ball = object.AddComponent<Parabola::Ball>();
+  ball.rb = &body;
+  ball.meshTransform = &mesh.transform();
+  ball.rotationsPerMinute = t.RotationsPerMinute;
+  const auto effect = [&](const char* name, const ParticleEffectSettings& settings) {
+    GameObject& holder = scene.CreateObject(name, &object.transform());
+    return &holder.AddComponent<ParticleEffect>(settings);
   };
+  ball.groundParticles = effect("GroundHit", GroundHitDust());
+  ball.coinsParticles = effect("GoalCoins", GoalCoins());
+  ball.moneyParticles = effect("GoalMoney", GoalMoney());
+  return ball;
+}
+
+/// The kick's flight path: the root at the world origin with its marker points P0, P1, ...;
+/// the last point is the parabola's end point.
+Parabola::ParabolaController& BuildPath(Scene& scene, const ShotTuning& tuning, Parabola::Ball& ball,
+                                        Transform*& endPoint) {
+  GameObject& root = scene.CreateObject("ParabolaRoot");
+  for (std::size_t i = 0; i < tuning.ParabolaPoints.size(); ++i) {
+    GameObject& point = scene.CreateObject("P" + std::to_string(i), &root.transform());
+    point.transform().SetLocalPosition(tuning.ParabolaPoints[i]);
+    endPoint = &point.transform();
+  }
+  Parabola::ParabolaController& path = ball.gameObject().AddComponent<Parabola::ParabolaController>();
+  path.Speed = tuning.ParabolaSpeed;
+  path.StartSpeed = tuning.ParabolaSpeed;
+  path.ParabolaRoot = &root;
+  path.Target = &ball.transform();
+  path.ballRb = ball.rb;
+  path.Autostart = false;  // the ball rests until the kick
+  path.Animation = false;
+  return path;
+}
+
+Code::Game::AudioController& BuildAudio(Scene& scene) {
+  GameObject& object = scene.CreateObject("AudioController");
+  AudioController& audio = object.AddComponent<AudioController>();
+  const GameSounds sounds = MakeGameSounds();
+  audio.BGMusic = sounds.BGMusic;
+  audio.GrassHit = sounds.GrassHit;
+  audio.SandHit = sounds.SandHit;
+  audio.Kick = sounds.Kick;
+  audio.Cheer = sounds.Cheer;
+  const auto source = [&](const char* name, bool loop, float volume) {
+    AudioSource& s = scene.CreateObject(name, &object.transform()).AddComponent<AudioSource>();
+    s.Loop = loop;
+    s.Volume = volume;
+    return &s;
+  };
+  audio.BGSource = source("BGSource", true, 0.45f);
+  audio.BounceEffectSource = source("BounceEffectSource", false, 0.9f);
+  audio.CheerEffectSource = source("CheerEffectSource", false, 0.8f);
+  return audio;
+}
+
+/// The main camera behind the footballer, driven by the camera rig's virtual camera on the ball.
+::Camera& BuildCameras(Scene& scene, const GameSceneOptions& options, Parabola::Ball& ball) {
+  GameObject& cameraObject = scene.CreateObject("Main Camera");
+  cameraObject.SetTag("MainCamera");
+  cameraObject.transform().SetPosition({0, 3.4f, -7.5f});
+  cameraObject.transform().SetRotation(Quaternion::Euler(14, 0, 0));
+  ::Camera& camera = cameraObject.AddComponent<::Camera>();
+  camera.Aspect = options.Aspect;
+  camera.FieldOfView = 55;
+  camera.FarClip = 900;
+  cameraObject.AddComponent<CameraBrain>();
+
+  GameObject& rig = scene.CreateObject("CameraRig");
+  GameObject& main = scene.CreateObject("MainVirtualCamera", &rig.transform());
+  main.transform().SetPosition({0, 3.4f, -7.5f});
+  main.transform().SetRotation(Quaternion::Euler(14, 0, 0));
+  VirtualCamera& follow = main.AddComponent<VirtualCamera>();
+  follow.Follow = &ball.gameObject();
+  follow.FollowOffset = {0, 3.3f, -8.1f};
+  follow.XDamping = 0.6f;
+  follow.YDamping = 0.8f;
+  follow.ZDamping = 0;
+  follow.Priority = 10;
+  Camera::CameraController& controller = rig.AddComponent<Camera::CameraController>();
+  controller.mainCamera = &follow;
+  return camera;
 }
 
 }  // namespace
@@ -68,6 +205,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   scene.BeginLoad();
   DefineLayers(scene);
   CatalogueLists catalogue = LoadCatalogue(options.ContentDirectory / "catalogue.json");
+  const ShotTuning tuning = LoadShotTuning(options.ContentDirectory / "tuning.json");
+  TapContent taps = LoadTapContent(options.ContentDirectory / "tap_models.json");
+  if (PhysicsWorld* physics = PhysicsWorld::Of(scene)) physics->SetGravity(tuning.Gravity);
 
   GameController& controller = scene.CreateObject("GameController").AddComponent<GameController>();
   refs.Controller = &controller;
@@ -78,73 +218,57 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   controller.Bodies = catalogue.Bodies;
   controller.PlayercardBackgrounds = catalogue.PlayercardBackgrounds;
 
-  // Singletons of the game's services.
   scene.CreateObject("BackendService").AddComponent<BackendService>();
-  scene.CreateObject("AudioController").AddComponent<AudioController>();
-  scene.CreateObject("PlayerInputController").AddComponent<PlayerInputController>();
-  scene.CreateObject("TimedTapController").AddComponent<TimedTap::TimedTapController>();
+  BuildAudio(scene);
 
-  // Camera behind the footballer, looking down the road.
-  GameObject& cameraObject = scene.CreateObject("Main Camera");
-  cameraObject.SetTag("MainCamera");
-  cameraObject.transform().SetPosition({0, 3.2f, -7.5f});
-  cameraObject.transform().SetRotation(Quaternion::Euler(12, 0, 0));
-  ::Camera& camera = cameraObject.AddComponent<::Camera>();
-  camera.Aspect = options.Aspect;
-  refs.MainCamera = &camera;
-  cameraObject.AddComponent<Code::Game::Camera::CameraController>();
+  // The ball, its path and the steering.
+  Parabola::Ball& ball = BuildBall(scene, tuning, catalogue);
+  controller.BallParabolaController = &BuildPath(scene, tuning, ball, controller.parabolaEndPoint);
+  PlayerInputController& steering = scene.CreateObject("PlayerInputController").AddComponent<PlayerInputController>();
+  steering.MinMaxPos = tuning.MinMaxPos;
+  steering.ball = &ball;
 
-  // The ball and its flight path; the path's last marker is the parabola's end point.
-  GameObject& ball = scene.CreateObject("Ball");
-  ball.transform().SetPosition({0, 0.11f, 0.6f});
-  ball.AddComponent<Parabola::Ball>();
-  GameObject& path = scene.CreateObject("ParabolaRoot");
-  Parabola::ParabolaController& parabola = path.AddComponent<Parabola::ParabolaController>();
-  parabola.Speed = 25;
-  GameObject& endPoint = scene.CreateObject("EndPoint", &path.transform());
-  endPoint.transform().SetLocalPosition({0, 0, 40});
-  controller.parabolaEndPoint = &endPoint.transform();
-  controller.BallParabolaController = &parabola;
+  // The footballer stands behind the ball, facing down the road; a second one poses for the card.
+  GameObject& player = BuildPlayer(scene, "Player", catalogue, {-0.35f, 0, -0.25f}, Quaternion::Identity());
+  controller.PlayerModel = &player.transform();
+  AnimationController& playerAnimator = player.AddComponent<AnimationController>();
+  SetupFootballerAnimation(playerAnimator);
+  GameObject& cardPlayer = BuildPlayer(scene, "PlayerCardPlayer", catalogue, {400, 0, 0}, Quaternion::Euler(0, 180, 0));
+  controller.PlayerCardPlayerModel = &cardPlayer.transform();
 
-  // Footballers in the world and on the card.
-  controller.PlayerModel = &BuildFootballerModel(scene, "Player", catalogue, {0, 0, 0});
-  controller.PlayerCardPlayerModel = &BuildFootballerModel(scene, "PlayerCardPlayer", catalogue, {200, 0, 0});
+  // The coaches, each on its own stage far off the road, filmed into its card's live picture.
+  for (std::size_t i = 0; i < catalogue.Coaches.size(); ++i) {
+    const auto& coach = catalogue.Coaches[i];
+    FootballerLook look;
+    look.Name = coach->Name;
+    const FootballerVariant body{"body", coach->Look.Tertiary, Color::FromHex(0x2B1A10), coach->Look.Secondary, "short"};
+    const FootballerVariant kit{"kit", coach->Look.Primary, coach->Look.Secondary, coach->Look.Primary, "plain"};
+    GameObject& model = BuildFootballer(scene, look, {body}, {kit});
+    model.transform().SetPosition({-400.0f - 10.0f * static_cast<float>(i), 0, 0});
+    AnimationController& animator = model.AddComponent<AnimationController>();
+    SetupCoachAnimation(animator);
+    controller.CoachAnimators.push_back(&animator);
+  }
 
-  // The road: the first segment, its spawn point, and the template copied for the next ones.
-  const float segmentLength = 200;
-  controller.World = RoadSegment(segmentLength);
+  // The tap.
+  TimedTap::TimedTapController& tap = scene.CreateObject("TimedTapController").AddComponent<TimedTap::TimedTapController>();
+  tap.timedTapModels = taps.Models;
+  tap.arrow = &BuildTapBar(scene, taps);
+  tap.characterAnimator = &playerAnimator;
+
+  refs.MainCamera = &BuildCameras(scene, options, ball);
+
+  // The road: the first segment at the origin, then copies at each spawn point.
+  auto materials = std::make_shared<WorldMaterials>(MakeWorldMaterials());
+  controller.World = MakeRoadSegmentTemplate(tuning, materials);
   GameObject& worldHolder = scene.CreateObject("WorldHolder");
   controller.WorldHolder = &worldHolder.transform();
   GameObject& firstSegment = controller.World(scene);
   firstSegment.transform().SetParent(&worldHolder.transform(), false);
   controller.WorldSegmentSpawnPoint = &firstSegment.transform().Find("SpawnPoint")->gameObject();
 
-  // The interface: one canvas, a panel per screen, the cards and the currency displays.
-  GameObject& canvas = scene.CreateObject("Canvas");
-  Transform& ui = canvas.transform();
-  controller.PopupUIController = &AddScreen<UI::PopupUIController>(scene, ui, "PopupUIController", refs);
-  controller.CoachUIController = &AddScreen<UI::CoachUIController>(scene, ui, "CoachUIController", refs);
-  controller.PlayercardMenuUIController =
-      &AddScreen<UI::PlayercardMenuUIController>(scene, ui, "PlayercardMenuUIController", refs);
-  controller.MainMenuUIController = &AddScreen<UI::MainMenuUIController>(scene, ui, "MainMenuUIController", refs);
-  controller.InGameUIController = &AddScreen<UI::InGameUIController>(scene, ui, "InGameUIController", refs);
-  controller.FootballMenuUIController =
-      &AddScreen<UI::FootballMenuUIController>(scene, ui, "FootballMenuUIController", refs);
-  controller.characterMenuUIController =
-      &AddScreen<UI::CharacterMenuUIController>(scene, ui, "CharacterMenuUIController", refs);
-  controller.GameOverUIController = &AddScreen<UI::GameOverUIController>(scene, ui, "GameOverUIController", refs);
-  controller.SettingsMenuUIController =
-      &AddScreen<UI::SettingsMenuUIController>(scene, ui, "SettingsMenuUIController", refs);
-  controller.BuyItemPopupUICOntroller =
-      &AddScreen<UI::ItemBuyPopupMenuUIController>(scene, ui, "BuyItemPopupUIController", refs);
-  controller.mainMenuCard = &scene.CreateObject("MainMenuCard", &controller.MainMenuUIController->transform())
-                                 .AddComponent<UI::Playercard>();
-  controller.bigPlayerCard = &scene.CreateObject("BigPlayerCard", &controller.PlayercardMenuUIController->transform())
-                                  .AddComponent<UI::Playercard>();
-  for (auto* screen : std::initializer_list<Base::BaseUIController*>{controller.MainMenuUIController,
-                                                                     controller.InGameUIController,
-                                                                     controller.GameOverUIController})
-    scene.CreateObject("CurrencyContainer", &screen->transform()).AddComponent<UI::CurrencyContainer>();
+  // The interface.
+  BuildScreens(scene, controller, refs, *tap.arrow, taps.Zones, ball);
 
   scene.EndLoad();
   return refs;

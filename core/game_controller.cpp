@@ -12,6 +12,7 @@
 #include "customisation/playercard_menu_ui_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
+#include "kick/goal.h"
 #include "kick/parabola_controller.h"
 #include "kick/player_input_controller.h"
 #include "kick/timed_tap_controller.h"
@@ -19,7 +20,10 @@
 #include "platform/device.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
+#include "platform/physics.h"
 #include "platform/settings.h"
+#include "platform/ui_canvas.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/currency_container.h"
 #include "screens/game_over_ui_controller.h"
@@ -66,12 +70,15 @@ void GameController::FitInterfaceToScreen() {
   const double aspect = camera ? static_cast<double>(camera->Aspect) : 9.0 / 16.0;
   if (aspect >= 0.74) {
     Debug::Log("4:3");
+    if (scaler) scaler->MatchWidthOrHeight = 0;
     
   } else if (aspect >= 0.56) {
     Debug::Log("9:16");
+    if (scaler) scaler->MatchWidthOrHeight = 0.4f;
     
   } else if (aspect >= 0.46) {
     Debug::Log("13:6");
+    if (scaler) scaler->MatchWidthOrHeight = 0.4f;
     
   }
   char text[32];
@@ -227,6 +234,69 @@ void GameController::UnlockFace(int index) {
 void GameController::UnlockFootball(int index) {
   UnlockAt(PlayerData->Inventory.FootballUnlockedData, index);
   SavePlayerData();
+}
+
+// --- road, end point and special coins -----------------------------------------------------------
+
+std::optional<float> GameController::EndPointFactor(TimedTap::ETapTiming timing) {
+  switch (timing) {
+    case TimedTap::ETapTiming::PERFECT: return 1.8f;
+    case TimedTap::ETapTiming::WELLDONE: return 1.5f;
+    case TimedTap::ETapTiming::OKAY: return 1.25f;
+    case TimedTap::ETapTiming::BAD: return 1.1f;
+  }
+  return std::nullopt;
+}
+
+void GameController::SetParabolaEndPoint(TimedTap::ETapTiming timing) {
+  BallParabolaController->Speed = startBallSpeed;
+  const std::optional<float> k = EndPointFactor(timing);
+  if (!k) {
+    Debug::LogError("SetParabolaEndPoint: argument out of range: timing = " +
+                    std::to_string(static_cast<int>(timing)));
+    return;
+  }
+  const int powerTimesTen = PlayerData->Statistics.PowerLevel * 10;
+  Vector3 position = parabolaEndPoint->Position();
+  position.z = parabolaStartEndPointZ + *k * static_cast<float>(powerTimesTen);
+  parabolaEndPoint->SetPosition(position);
+  SetGoalsNearEndPoint(parabolaEndPoint->Position());
+}
+
+void GameController::SetGoalsNearEndPoint(Vector3 center) {
+  PhysicsWorld* physics = PhysicsWorld::Of(scene());
+  if (!physics) return;
+  const float ahead = 100 + 1.5f * static_cast<float>(PlayerData->Statistics.BounceLevel);
+  const std::vector<Collider*> found = physics->OverlapSphere({center.x, center.y, center.z + ahead}, 80);
+  for (Collider* collider : found)
+    if (Goal* goal = collider->GetComponent<Goal>()) goals.push_back(goal);
+  if (found.size() <= 3) return;  // too few: the goals found wait for the next call
+  // Three distinct pending goals get the coin; with fewer pending, as many as there are.
+  for (int marked = 0; marked < 3 && !goals.empty(); ++marked) {
+    Goal* goal = goals[Random::Range(0, static_cast<int>(goals.size()))];
+    goal->SetHasSpecialCurrency(true);
+    std::erase(goals, goal);
+  }
+  goals.clear();
+}
+
+void GameController::Update() {
+  GameObject* spawnPoint = WorldSegmentSpawnPoint.Get();
+  const Parabola::Ball* ball = Parabola::Ball::Registered();
+  if (!spawnPoint || spawnPoint->IsDestroyQueued() || !ball || !World) return;
+  if (spawnPoint->transform().Position().z - ball->transform().Position().z > 750) return;
+
+  GameObject& segment = scene().Instantiate(World, spawnPoint->transform().Position(), Quaternion::Identity(), WorldHolder);
+  ++segmentsSpawned;
+  scene().Destroy(*spawnPoint);
+  WorldSegmentSpawnPoint.Reset();
+  for (Transform* child : segment.transform().Children()) {
+    if (!child->gameObject().CompareTag("SpawnPoint")) continue;
+    WorldSegmentSpawnPoint = &child->gameObject();
+    Debug::Log("Setting new endpoint!");
+    SetGoalsNearEndPoint(parabolaEndPoint->Position());
+    break;
+  }
 }
 
 }  // namespace Code::Game

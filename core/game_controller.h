@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/catalogue.h"
 #include "core/player_data.h"
 #include "core/singleton.h"
+#include "kick/tap_model.h"
 #include "platform/math.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
@@ -92,6 +94,18 @@ class GameController : public Util::Singleton<GameController> {
 
   /// Start-up: pacing, profile, looks, screens, backend login, audio, cards, screen fit, first coach.
   void OnCreate() override;
+  /// Road streaming: a new segment whenever the ball comes within 750 units of the spawn point.
+  void Update() override;
+
+  /// Moves the parabola's end point by the kick quality and the power level, then hands the
+  /// special coin to goals near it. A timing outside the enumeration is refused (logged).
+  void SetParabolaEndPoint(TimedTap::ETapTiming timing);
+  /// Marks three goals found in the sphere of radius 80 that lies 100 + 1.5 x BounceLevel ahead.
+  void SetGoalsNearEndPoint(Vector3 center);
+  /// The end-point factor of a timing; none outside the enumeration.
+  static std::optional<float> EndPointFactor(TimedTap::ETapTiming timing);
+  /// How many segments were spawned since start-up (the state dump reports it).
+  int SegmentsSpawned() const { return segmentsSpawned; }
 
   // --- profile ---
   void SavePlayerData();
@@ -134,6 +148,7 @@ class GameController : public Util::Singleton<GameController> {
   float parabolaStartEndPointZ = 0;
   float startBallSpeed = 0;
   std::vector<Goal*> goals;
+  int segmentsSpawned = 0;
 };
 
 }  // namespace Code::Game

@@ -1,12 +1,245 @@
 #include "kick/ball.h"
 
+#include <cmath>
+
+#include "core/game_controller.h"
+#include "kick/audio_controller.h"
+#include "kick/goal.h"
+#include "kick/parabola_controller.h"
+#include "kick/player_input_controller.h"
+#include "platform/animation.h"
+#include "platform/haptics.h"
+#include "platform/leaderboard.h"
+#include "platform/numbers.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/tween.h"
+#include "platform/ui_text.h"
+#include "screens/coach_ui_controller.h"
+#include "screens/game_over_ui_controller.h"
+#include "screens/in_game_ui_controller.h"
+#include "screens/ui_controller.h"
+
 namespace Code::Game::Parabola {
 
-void Ball::OnCreate() {
-  Singleton::OnCreate();
-  startPosition = transform().Position();
+namespace {
+constexpr Vector3 HiddenMarkerPosition{0, 6, 0};
+constexpr float MarkerRestHeight = 1;  // units above the road
+constexpr float MarkerDropTime = 1;    // s
+constexpr float MarkerSideOffset = 0.8f;
+
+void SetTriggerOnAll(const std::vector<AnimationController*>& animators, const char* trigger) {
+  for (AnimationController* animator : animators)
+    if (animator) animator->SetTrigger(trigger);
+}
+}  // namespace
+
+void Ball::Start() {
+  startPos = transform().Position();
+  Reset();
 }
 
-void Ball::Reset() { transform().SetPosition(startPosition); }
+void Ball::Reset() {
+  StartZVelocitySet = false;
+  if (rb) {
+    rb->SetIsKinematic(true);
+    rb->SetUseGravity(true);
+  }
+  paused = false;
+  hadFirstBounce = false;
+  hitGoal = receiveSpecialCurrency = grounded = hasBeenKicked = false;
+  slowTime = 0;
+  transform().SetPosition(startPos);
+  for (Transform* marker : {DistanceMarker, CurrencyRewardMarker}) {
+    if (!marker) continue;
+    marker->SetPosition(HiddenMarkerPosition);
+    marker->gameObject().SetActive(false);
+  }
+  ShowMarkerTexts(false);
+}
+
+void Ball::ShowMarkerTexts(bool show) {
+  for (Text* text : {DistanceMarkerText, CurrencyRewardMarkerText})
+    if (text) text->gameObject().SetActive(show);
+}
+
+float Ball::CalculateBounceForce() const {
+  const int bounceLevel = GameController::Instance().PlayerData->Statistics.BounceLevel;
+  return static_cast<float>(1000 + 6 * bounceLevel);
+}
+
+void Ball::FollowParabola() {
+  GameController& game = GameController::Instance();
+  PlayerStatistics& statistics = game.PlayerData->Statistics;
+  grounded = false;
+  if (rb) rb->SetIsKinematic(true);
+  hasBeenKicked = true;
+  ++game.PlayerData->Settings.Shots;
+  maxDistance = static_cast<float>(statistics.TopDistance);
+  maxYpos = static_cast<float>(statistics.TopHeight);
+  ParabolaController& path = *game.BallParabolaController;
+  path.Speed = path.StartSpeed + 0.5f * static_cast<float>(statistics.PowerLevel);
+  if (path.Speed > static_cast<float>(statistics.TopSpeed)) statistics.TopSpeed = static_cast<int>(path.Speed);
+  path.FollowParabola();
+  StartRoutine(DisableKinematic());
+}
+
+Routine Ball::DisableKinematic() {
+  co_await WaitForSeconds{3};
+  if (rb) {
+    rb->SetIsKinematic(false);
+    rb->SetUseGravity(true);
+  }
+}
+
+Routine Ball::SetStartBounceVelocity() {
+  co_await WaitForSeconds{0.1f};
+  StartZVelocity = rb ? rb->Velocity().z : 0;
+  StartZVelocitySet = true;
+}
+
+void Ball::Update() {
+  if (!hasBeenKicked || paused) return;
+  const float dt = scene().Time().DeltaTime;
+  const float y = transform().Position().y;
+  if (y > maxYpos) maxYpos = y;
+  if (!grounded && meshTransform) meshTransform->Rotate(Vector3::Right(), 3 * rotationsPerMinute * dt);
+  const Vector3 velocity = rb ? rb->Velocity() : Vector3::Zero();
+  zVelocity = velocity.z;
+
+  const bool slow = velocity.Length() <= 1;
+  slowTime = slow && hadFirstBounce ? slowTime + dt : 0;
+  if ((slow && zVelocity != 0) || slowTime >= RestTimeout) EndRest();
+}
+
+void Ball::EndRest() {
+  GameController& game = GameController::Instance();
+  PlayerStatistics& statistics = game.PlayerData->Statistics;
+  if (maxYpos > static_cast<float>(statistics.TopHeight)) {
+    statistics.TopHeight = static_cast<int>(maxYpos);
+    game.UpdatePlayerCards();
+  }
+  if (!hitGoal && hasBeenKicked) StopBallMovement();
+  hasBeenKicked = false;
+  hadFirstBounce = false;
+  slowTime = 0;
+}
+
+void Ball::OnContact(const ContactReport& contact) {
+  if (!hasBeenKicked) return;
+  const int ground = scene().NameToLayer("Ground");
+  const int dune = scene().NameToLayer("BounceDune");
+  AudioController& audio = AudioController::Instance();
+  if (contact.OtherLayer == ground) {
+    audio.PlayBounceEffect(audio.GrassHit);
+    if (Haptics* haptics = Haptics::Of(scene())) haptics->HeavyImpact();
+    if (groundParticles) groundParticles->Play();
+    if (!hadFirstBounce) {
+      PlayerInputController& steering = PlayerInputController::Instance();
+      if (steering.Target) steering.Target->SetPosition(Vector3::Zero());
+      steering.Target = &transform();
+      GameController::Instance().BallParabolaController->StopFollowParabola();
+      if (rb) rb->AddForce(Vector3::Forward() * CalculateBounceForce(), EForceMode::FORCE);
+      StartRoutine(SetStartBounceVelocity());
+    }
+    hadFirstBounce = true;
+  }
+  if (contact.OtherLayer == dune) {
+    audio.PlayBounceEffect(audio.GrassHit);
+    if (rb) rb->AddForce(Vector3::Forward() * (CalculateBounceForce() / 3), EForceMode::FORCE);
+  }
+}
+
+void Ball::OnTriggerEntry(const TriggerReport& trigger) {
+  GameObject* other = trigger.OtherObject.Get();
+  if (other && trigger.OtherLayer == scene().NameToLayer("Goal")) GoalRule(*other);
+}
+
+void Ball::GoalRule(GameObject& goalObject) {
+  GameController& game = GameController::Instance();
+  SetTriggerOnAll(game.CoachAnimators, "Victory");
+  hitGoal = true;
+  if (Goal* goal = goalObject.GetComponent<Goal>()) {
+    receiveSpecialCurrency = goal->HasSpecialCurrecny();
+    if (goal->particles) goal->particles->Stop(true);
+  }
+  AudioController& audio = AudioController::Instance();
+  audio.PlayCheerEffect(audio.Cheer);
+  UI::UIController::Instance().ShowPopup("GOAL!!!");
+  StartRoutine(PlayGoalParticles());
+  StopBallMovement();
+}
+
+Routine Ball::PlayGoalParticles() {
+  co_await WaitForSeconds{1};
+  if (moneyParticles) moneyParticles->Play();
+  if (coinsParticles) coinsParticles->Play();
+}
+
+void Ball::StopBallMovement() {
+  GameController& game = GameController::Instance();
+  PlayerStatistics& statistics = game.PlayerData->Statistics;
+  grounded = true;
+  for (Transform* marker : {DistanceMarker, CurrencyRewardMarker})
+    if (marker) marker->gameObject().SetActive(true);
+  ShowMarkerTexts(true);
+
+  const Vector3 position = transform().Position();
+  const float z = position.z;
+  lastCurrencyReward = 500 * static_cast<int>(Mathf::RoundToEven(static_cast<double>(z) / 100.0));
+  distanceText = FormatN0(z);
+  if (DistanceMarkerText) DistanceMarkerText->SetText(distanceText);
+
+  Tweens* tweens = Tweens::TryOf(scene());
+  if (DistanceMarker) {
+    DistanceMarker->SetPosition({position.x + MarkerSideOffset, DistanceMarker->Position().y, z});
+    if (tweens) tweens->MoveY(*DistanceMarker, MarkerRestHeight, MarkerDropTime);
+  }
+  if (CurrencyRewardMarker) {
+    const float y = DistanceMarker ? DistanceMarker->Position().y : CurrencyRewardMarker->Position().y;
+    CurrencyRewardMarker->SetPosition({position.x - MarkerSideOffset, y, z});
+    if (tweens) tweens->MoveY(*CurrencyRewardMarker, MarkerRestHeight, MarkerDropTime);
+  }
+  if (rb) {
+    rb->SetVelocity(Vector3::Zero());
+    rb->SetAngularVelocity(Vector3::Zero());
+  }
+  if (z > maxDistance) {
+    statistics.TopDistance = static_cast<int>(z);
+    if (Leaderboard* board = Leaderboard::Of(scene())) board->SubmitScore("distance", statistics.TopDistance);
+  }
+  PlayerInputController::Instance().TakeInput = false;
+  const float delay = hitGoal ? 3.0f : 0.0f;
+  if (hitGoal) {
+    ++statistics.Accuracy;
+    lastCurrencyReward *= 2;
+  }
+  game.InGameUIController->Close(delay);
+  game.GameOverUIController->Open(delay);
+  SetCurrencyMarkerText();
+  game.CoachUIController->MakeBig();
+  SetTriggerOnAll(game.CoachAnimators, "Cheer");
+  game.UpdatePlayerCards();
+}
+
+void Ball::SetCurrencyMarkerText() {
+  rewardText = "+" + std::to_string(lastCurrencyReward);
+  if (CurrencyRewardMarkerText) CurrencyRewardMarkerText->SetText(rewardText);
+}
+
+void Ball::AddFinalCurrecny() {
+  GameController& game = GameController::Instance();
+  game.AddSoftCurrency(lastCurrencyReward);
+  game.FlashColor = Color::Green();
+  game.FlashSoftCurrency = true;
+  if (receiveSpecialCurrency) {
+    RewardSpecialCurrency();
+    game.FlashColor = Color::Green();
+    game.FlashHardCurrency = true;
+  }
+  lastCurrencyReward = 0;
+}
+
+void Ball::RewardSpecialCurrency() { GameController::Instance().AddHardCurrency(2); }
 
 }  // namespace Code::Game::Parabola

@@ -1,20 +1,93 @@
-// The ball: rides the kick's parabola, then bounces on under physics; measures and rewards the shot.
-// A singleton on the ball object; the tap starts its flight, the game-over screen collects its reward.
+// The ball: launched onto the parabola path by the kick, handed to physics at its first ground
+// contact with a forward push, pushed again by dunes, spun while in play; it ends the shot when it
+// comes to rest or enters a goal, prices the distance, keeps the records and pays the reward when
+// the player leaves the game-over screen. A singleton on the ball object.
 #pragma once
+
+#include <string>
 
 #include "core/singleton.h"
 #include "platform/math.h"
+#include "platform/routine.h"
+
+class Rigidbody;
+class ParticleEffect;
+class Text;
 
 namespace Code::Game::Parabola {
 
 class Ball : public Util::Singleton<Ball> {
  public:
-  /// Back to the start position, at rest, ready for the next kick.
-  void Reset();
-  Vector3 startPosition;
+  /// Spin rate factor of the mesh: 3 x this in degrees per second.
+  float rotationsPerMinute = 100;
+  bool grounded = false;       // the shot has ended; stops the spin
+  bool hasBeenKicked = false;  // a shot is in play: from launch until the ball comes to rest
+  float StartZVelocity = 0;    // z velocity 0.1 s after the first ground contact
+  bool StartZVelocitySet = false;
 
- protected:
-  void OnCreate() override;
+  // --- scene data ---
+  Rigidbody* rb = nullptr;
+  Transform* meshTransform = nullptr;
+  ParticleEffect* groundParticles = nullptr;
+  ParticleEffect* coinsParticles = nullptr;
+  ParticleEffect* moneyParticles = nullptr;
+  Transform* DistanceMarker = nullptr;
+  Transform* CurrencyRewardMarker = nullptr;
+  Text* DistanceMarkerText = nullptr;
+  Text* CurrencyRewardMarkerText = nullptr;
+
+  bool paused = false;          // set while the game is paused; freezes the per-frame work
+  int lastCurrencyReward = 0;   // soft currency of the last shot, paid by AddFinalCurrecny
+
+  bool HadFirstBounce() const { return hadFirstBounce; }
+  float ZVelocity() const { return zVelocity; }
+  bool HitGoal() const { return hitGoal; }
+  bool ReceiveSpecialCurrency() const { return receiveSpecialCurrency; }
+
+  /// Ready for a new shot at the start position, kinematic, markers hidden.
+  void Reset();
+  /// The launch onto the parabola path.
+  void FollowParabola();
+  /// 1000 + 6 x BounceLevel: the forward push at the first bounce (a third on dunes).
+  float CalculateBounceForce() const;
+  /// Ends the shot: distance, reward, records, markers, screens.
+  void StopBallMovement();
+  /// Pays the shot's reward (and the special coin) and asks the displays to flash green.
+  void AddFinalCurrecny();
+  void RewardSpecialCurrency();
+  void SetCurrencyMarkerText();
+  /// The distance marker's text, as last written (for the state dump and tests).
+  const std::string& DistanceText() const { return distanceText; }
+  const std::string& RewardText() const { return rewardText; }
+
+  /// Seconds the ball may stay at speed 1 or less after its first bounce before the shot ends
+  /// even with a z velocity of exactly 0 (which the rest check alone never catches).
+  static constexpr float RestTimeout = 0.5f;
+
+  void Start() override;
+  void Update() override;
+  void OnContact(const ContactReport& contact) override;
+  void OnTriggerEntry(const TriggerReport& trigger) override;
+
+ private:
+  Routine DisableKinematic();
+  Routine SetStartBounceVelocity();
+  Routine PlayGoalParticles();
+  void GoalRule(GameObject& goalObject);
+  void EndRest();
+  /// The marker labels live on the interface, apart from their world anchors.
+  void ShowMarkerTexts(bool show);
+
+  bool hitGoal = false;
+  bool receiveSpecialCurrency = false;
+  bool hadFirstBounce = false;
+  Vector3 startPos;
+  float zVelocity = 0;
+  float maxDistance = 0;
+  float maxYpos = 0;
+  float slowTime = 0;  // seconds at speed <= 1 since the first bounce
+  std::string distanceText;
+  std::string rewardText;
 };
 
 }  // namespace Code::Game::Parabola

@@ -1,17 +1,63 @@
-// Steering: the finger moves the ball's path, then the ball, left and right.
+// Steering: while a shot is in play the finger's position across the middle third of the screen
+// picks a target x on the road, and the steering target (the path's root during the flight, the
+// ball after the first bounce) is eased towards it every physics step, more slowly as the ball
+// slows down. A singleton; sampled in frame step 3, applied in the fixed step.
 #pragma once
 
 #include "core/singleton.h"
+#include "platform/math.h"
 
 namespace Code::Game {
 
+namespace Parabola {
+class Ball;
+}
+
 class PlayerInputController : public Util::Singleton<PlayerInputController> {
  public:
-  /// Back to the middle, steering off.
-  void Reset() {}
+  float input = 0.5f;       // the finger across the steering band, 0 (left) to 1 (right)
+  bool TakeInput = false;   // steering is live
+  Transform* Target = nullptr;
+  Vector2 MinMaxPos{-4, 4}; // the road's x range: leftmost and rightmost target x
+  Parabola::Ball* ball = nullptr;
 
- protected:
-  void OnCreate() override { Singleton::OnCreate(); }
+  /// Back to the middle with no target.
+  void Reset();
+  /// Samples the finger; only the middle third of the screen steers.
+  float HandleInput();
+  float SmoothTime() const { return smoothTime; }
+
+  void OnCreate() override;
+  void Start() override { Reset(); }
+  void Update() override;
+  void FixedUpdate() override;
+
+ private:
+  static constexpr Vector2 screenInputRange{0, 1};
+  static constexpr Vector3 ballMovementSmoothTimeRange{4, 1, 0};
+  float screenFraction = 0;  // pixels in each outer third of the screen
+  float inputx = 0;
+  float smoothTime = 2;
+  Vector3 velocity;
+};
+
+/// Keeps its object 50 units ahead of the ball along the road.
+class FollowBallZPos : public Behaviour {
+ public:
+  Transform* ball = nullptr;
+  void Update() override;
+};
+
+/// Puts its object on the ball every frame.
+class FollowPlayerDirectly : public Behaviour {
+ public:
+  void Update() override;
+};
+
+/// Keeps its object axis-aligned however its parent turns.
+class IgnoreParentRotation : public Behaviour {
+ public:
+  void Update() override;
 };
 
 }  // namespace Code::Game

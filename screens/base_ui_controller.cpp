@@ -1,5 +1,8 @@
 #include "screens/base_ui_controller.h"
 
+#include "platform/tween.h"
+#include "platform/ui_canvas.h"
+
 
 namespace Code::Game::Base {
 
@@ -41,11 +44,21 @@ Routine BaseUIController::CommonClosing() {
 
 void BaseUIController::OnInitialize() {
   if (!gameObject().ActiveInHierarchy()) gameObject().SetActive(true);
+  raycaster = GetComponent<GraphicRaycaster>();
+  if (!raycaster) raycaster = &gameObject().AddComponent<GraphicRaycaster>();
+  canvasGroup = GetComponent<CanvasGroup>();
+  if (!canvasGroup) canvasGroup = &gameObject().AddComponent<CanvasGroup>();
+  canvasGroup->Alpha = 0;
   SetCanvasGroupActive(false);
 }
 
-void BaseUIController::SetCanvasGroupActive(bool) {
+void BaseUIController::SetCanvasGroupActive(bool active) {
   if (!canvasGroup) return;
+  canvasGroup->Interactable = active;
+  // An earlier fade on the group is not stopped: the later tween wins where they overlap.
+  if (Tweens* tweens = Tweens::TryOf(scene())) tweens->Fade(*canvasGroup, active ? 1.0f : 0.0f, 0.5f);
+  else canvasGroup->Alpha = active ? 1.0f : 0.0f;
+  if (raycaster) raycaster->SetEnabled(active);
 }
 
 }  // namespace Code::Game::Base

@@ -23,24 +23,21 @@ TempDir::~TempDir() {
 std::filesystem::path ContentDirectory() { return LONGSHOT_CONTENT_DIR; }
 
 GameSceneFixture::GameSceneFixture(const std::filesystem::path& folder, float aspect)
-    : settings(folder), device(settings), scene(std::make_unique<Scene>()) {
+    : settings(folder), device(settings) {
   Debug::SetEcho(false);
-  scene->SetService(&settings);
-  scene->SetService(&device);
-  scene->SetService(&input);
-  haptics = std::make_unique<Haptics>(*scene);
-  audio = std::make_unique<AudioSystem>(*scene, AudioSystemSettings{true});
-  GameSceneOptions options;
+  // A screen of the asked shape, 1080 pixels wide.
+  input.SetScreenSize(1080, static_cast<int>(1080 / aspect + 0.5f));
+  GameWorldOptions options;
   options.ContentDirectory = ContentDirectory();
   options.Aspect = aspect;
-  refs = BuildGameScene(*scene, options);
+  world = std::make_unique<GameWorld>(settings, device, input, options);
+  scene = &world->GetScene();
+  haptics = &world->GetHaptics();
+  refs = world->Refs();
 }
 
 GameSceneFixture::~GameSceneFixture() {
-  refs = {};
-  audio.reset();
-  haptics.reset();
-  scene.reset();
+  world.reset();
   Debug::SetEcho(true);
 }
 

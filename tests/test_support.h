@@ -1,15 +1,13 @@
-// Shared test helpers: a temporary folder that cleans itself up, and the game scene assembled on
-// a fresh store with a chosen screen aspect, stepped by a fixed frame time.
+// Shared test helpers: a temporary folder that cleans itself up, and the game world (the scene with
+// its headless services) on a fresh store with a chosen screen shape, stepped by a fixed frame time.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "content/game_scene.h"
-#include "platform/audio.h"
+#include "content/game_world.h"
 #include "platform/device.h"
-#include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -27,7 +25,7 @@ class TempDir {
   std::filesystem::path path;
 };
 
-/// The game scene on a store in `folder`. Log lines of the start-up are kept in `Log`.
+/// The game on a store in `folder`; the start-up's log lines are kept in `log`.
 class GameSceneFixture {
  public:
   explicit GameSceneFixture(const std::filesystem::path& folder, float aspect = 9.0f / 16.0f);
@@ -41,9 +39,9 @@ class GameSceneFixture {
   StoredSettings settings;
   Device device;
   Input input;
-  std::unique_ptr<Scene> scene;
-  std::unique_ptr<Haptics> haptics;
-  std::unique_ptr<AudioSystem> audio;
+  std::unique_ptr<GameWorld> world;
+  Scene* scene = nullptr;
+  Haptics* haptics = nullptr;
   GameSceneRefs refs;
 };
 

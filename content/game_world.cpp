@@ -1,0 +1,34 @@
+#include "content/game_world.h"
+
+#include "platform/camera.h"
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/settings.h"
+
+GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input, const GameWorldOptions& options)
+    : scene(std::make_unique<Scene>()) {
+  scene->SetService(&settings);
+  scene->SetService(&device);
+  scene->SetService(&input);
+  // Frame step 1 in this order: the window's events, the script, audio's clock, then the UI's routing.
+  if (options.InputSource) scene->AddStage(EFrameStage::INPUT, *options.InputSource);
+  script = std::make_unique<ScriptPlayer>(*scene, input);
+  scene->AddStage(EFrameStage::INPUT, *script);
+  physics = std::make_unique<PhysicsWorld>(*scene);
+  haptics = std::make_unique<Haptics>(*scene);
+  audio = std::make_unique<AudioSystem>(*scene, AudioSystemSettings{options.Headless});
+  tweens = std::make_unique<Tweens>(*scene);
+  scene->AddStage(EFrameStage::TWEENS, *tweens);
+  ui = std::make_unique<UISystem>(*scene, input);
+  scene->AddStage(EFrameStage::INPUT, ui->InputStage());
+  scene->AddStage(EFrameStage::RENDER, ui->RenderStage());  // before any renderer added later
+  leaderboard = std::make_unique<Leaderboard>(*scene, settings);
+
+  GameSceneOptions sceneOptions;
+  sceneOptions.ContentDirectory = options.ContentDirectory;
+  sceneOptions.Aspect = options.Aspect > 0 ? options.Aspect : input.Aspect();
+  refs = BuildGameScene(*scene, sceneOptions);
+}
+
+// Services go before the scene they are registered on (members are destroyed in reverse order).
+GameWorld::~GameWorld() = default;

@@ -1,0 +1,59 @@
+// The game's scene with the engine services it runs on: physics, haptics, audio, tweens, the
+// interface, the leaderboard and the script player, each registered on the scene in the frame
+// stage it belongs to, then the game scene itself. The application adds a window and a renderer;
+// tests and benchmarks use it as it is (headless). Services are declared after the scene so they
+// go first; the scene's objects go last.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "content/game_scene.h"
+#include "platform/audio.h"
+#include "platform/haptics.h"
+#include "platform/leaderboard.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "platform/script.h"
+#include "platform/tween.h"
+#include "platform/ui_system.h"
+
+class Device;
+class Input;
+class StoredSettings;
+
+struct GameWorldOptions {
+  std::filesystem::path ContentDirectory;
+  bool Headless = true;  // silent audio
+  /// Input stages that must run before the script player and the UI (the window's event poll).
+  FrameStage* InputSource = nullptr;
+  /// The main camera's width / height at start-up; 0 takes the input's screen.
+  float Aspect = 0;
+};
+
+class GameWorld {
+ public:
+  GameWorld(StoredSettings& settings, Device& device, Input& input, const GameWorldOptions& options);
+  ~GameWorld();
+  GameWorld(const GameWorld&) = delete;
+  GameWorld& operator=(const GameWorld&) = delete;
+
+  Scene& GetScene() { return *scene; }
+  const GameSceneRefs& Refs() const { return refs; }
+  UISystem& UI() { return *ui; }
+  ScriptPlayer& Script() { return *script; }
+  Haptics& GetHaptics() { return *haptics; }
+  AudioSystem& Audio() { return *audio; }
+  PhysicsWorld& Physics() { return *physics; }
+
+ private:
+  std::unique_ptr<Scene> scene;
+  std::unique_ptr<PhysicsWorld> physics;
+  std::unique_ptr<Haptics> haptics;
+  std::unique_ptr<AudioSystem> audio;
+  std::unique_ptr<Tweens> tweens;
+  std::unique_ptr<UISystem> ui;
+  std::unique_ptr<Leaderboard> leaderboard;
+  std::unique_ptr<ScriptPlayer> script;
+  GameSceneRefs refs;
+};

@@ -1,0 +1,88 @@
+#include "content/road_segment.h"
+
+#include "content/meshes.h"
+#include "content/world_visuals.h"
+#include "kick/goal.h"
+#include "kick/goals_holder.h"
+#include "platform/physics.h"
+
+namespace {
+
+constexpr float RoadWidth = 30;       // m of grass
+constexpr float GroundWidth = 700;    // m: the sand either side is ground too
+constexpr float GroundThickness = 2;  // m below y = 0
+
+meshes::DuneShape ShapeOf(const DuneTuning& dune) {
+  meshes::DuneShape shape;
+  shape.Width = dune.Width;
+  shape.Length = dune.Length;
+  shape.Height = dune.Height;
+  return shape;
+}
+
+SegmentVisualDef VisualsOf(const RoadTuning& road, std::uint32_t seed) {
+  SegmentVisualDef def;
+  def.Length = road.Length;
+  def.Road.Width = RoadWidth;
+  def.Seed = seed;
+  for (const DuneTuning& dune : road.Dunes) def.Dunes.push_back({dune.X, dune.Z, ShapeOf(dune)});
+  for (const auto& group : road.GoalGroups)
+    for (const GoalTuning& goal : group) def.Goals.push_back({goal.X, goal.Z, meshes::GoalShape{}});
+  return def;
+}
+
+void AddGround(Scene& scene, Transform& segment, const ShotTuning& tuning) {
+  GameObject& ground = scene.CreateObject("Ground", &segment);
+  ground.SetLayer(scene.NameToLayer("Ground"));
+  ground.transform().SetLocalPosition({0, -GroundThickness / 2, tuning.Road.Length / 2});
+  BoxCollider& box = ground.AddComponent<BoxCollider>(Vector3{GroundWidth, GroundThickness, tuning.Road.Length});
+  box.SetMaterial({tuning.Ground.Bounciness, tuning.Ground.Friction, ECombineMode::AVERAGE, ECombineMode::AVERAGE});
+}
+
+void AddDunes(Scene& scene, Transform& segment, const ShotTuning& tuning) {
+  for (const DuneTuning& dune : tuning.Road.Dunes) {
+    GameObject& bump = scene.CreateObject("Dune", &segment);
+    bump.SetLayer(scene.NameToLayer("BounceDune"));
+    bump.transform().SetLocalPosition({dune.X, 0, dune.Z});
+    const std::shared_ptr<Mesh> mesh = meshes::MakeDune(ShapeOf(dune));
+    MeshCollider& collider = bump.AddComponent<MeshCollider>(mesh->Positions, mesh->Indices, false);
+    collider.SetMaterial({tuning.Dune.Bounciness, tuning.Dune.Friction, ECombineMode::AVERAGE, ECombineMode::AVERAGE});
+  }
+}
+
+void AddGoalGroups(Scene& scene, Transform& segment, const ShotTuning& tuning) {
+  const meshes::GoalShape shape;
+  int groupIndex = 0;
+  for (const auto& group : tuning.Road.GoalGroups) {
+    GameObject& holder = scene.CreateObject("GoalsHolder " + std::to_string(groupIndex++), &segment);
+    for (const GoalTuning& placement : group) {
+      GameObject& goal = scene.CreateObject("Goal", &holder.transform());
+      goal.SetLayer(scene.NameToLayer("Goal"));
+      // The trigger fills the mouth of the goal, from the goal line into the net.
+      goal.transform().SetLocalPosition({placement.X, shape.Height / 2, placement.Z + shape.Depth / 2});
+      BoxCollider& mouth = goal.AddComponent<BoxCollider>(
+          Vector3{shape.Width - 2 * shape.PostRadius, shape.Height, shape.Depth});
+      mouth.SetIsTrigger(true);
+      goal.AddComponent<Code::Game::Goal>();
+    }
+    holder.AddComponent<Code::Game::Util::GoalsHolder>();
+  }
+}
+
+}  // namespace
+
+SceneTemplate MakeRoadSegmentTemplate(const ShotTuning& tuning, std::shared_ptr<WorldMaterials> materials) {
+  auto copies = std::make_shared<std::uint32_t>(0);
+  return [tuning, materials, copies](Scene& scene) -> GameObject& {
+    GameObject& segment = scene.CreateObject("World");
+    Transform& root = segment.transform();
+    if (materials) BuildSegmentVisuals(scene, VisualsOf(tuning.Road, ++*copies), *materials, &root);
+    AddGround(scene, root, tuning);
+    AddDunes(scene, root, tuning);
+    AddGoalGroups(scene, root, tuning);
+    GameObject& spawn = scene.CreateObject("SpawnPoint", &root);
+    spawn.SetTag("SpawnPoint");
+    spawn.transform().SetLocalPosition({0, 0, tuning.Road.Length});
+    return segment;
+  };
+}

@@ -1,0 +1,18 @@
+// Loads the tap bar's zones and the four tap models from content/tap_models.json. Bad entries are
+// reported with file, line and key and skipped.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kick/tap_model.h"
+
+using Code::Game::TimedTap::TapZone;
+
+struct TapContent {
+  std::vector<TapZone> Zones;
+  std::vector<Code::Game::TimedTap::TimedTapModel> Models;
+};
+
+TapContent LoadTapContent(const std::filesystem::path& file);

@@ -1,0 +1,71 @@
+#include "kick/timed_tap_controller.h"
+
+#include "core/game_controller.h"
+#include "kick/arrow_controller.h"
+#include "kick/audio_controller.h"
+#include "kick/ball.h"
+#include "kick/camera_controller.h"
+#include "kick/goals_holder.h"
+#include "kick/parabola_controller.h"
+#include "kick/player_input_controller.h"
+#include "platform/animation.h"
+#include "platform/haptics.h"
+#include "screens/coach_ui_controller.h"
+#include "screens/in_game_ui_controller.h"
+#include "screens/main_menu_ui_controller.h"
+#include "screens/ui_controller.h"
+
+namespace Code::Game::TimedTap {
+
+void TimedTapController::Reset() {
+  tapped = false;
+  BallIsKicked = false;
+  if (arrow) arrow->StartMoving();
+}
+
+void TimedTapController::PerformTap() {
+  if (tapped || BallIsKicked) return;
+  GameController& game = GameController::Instance();
+  for (Util::GoalsHolder* holder : game.GoalsHolders) holder->DisableAllGoals();
+  if (arrow) arrow->StopMoving();
+  game.MainMenuUIController->Close(0);
+  currentTappedColor = arrow ? arrow->CurrentOverlappingColor() : ETapColor::RED;
+  tapped = true;
+
+  for (const TimedTapModel& model : timedTapModels) {
+    if (model.Color != currentTappedColor) continue;
+    currentTimedTapModel = &model;
+    model.PlayCoachAnimation(game.CoachAnimators);
+    game.SetParabolaEndPoint(model.Timing);
+    UI::UIController::Instance().ShowPopup(model.GetRandomLine());
+    StartRoutine(KickBall());  // its first stretch sets BallIsKicked before this returns
+    break;
+  }
+  tapped = false;
+}
+
+Routine TimedTapController::KickBall() {
+  GameController& game = GameController::Instance();
+  Camera::CameraController::Instance().SetCameraZDamp(currentTimedTapModel->StartCameraZDamping,
+                                                       currentTimedTapModel->ZDampTime);
+  PlayerInputController::Instance().Target = game.BallParabolaController->ParabolaRoot
+                                                 ? &game.BallParabolaController->ParabolaRoot->transform()
+                                                 : nullptr;
+  BallIsKicked = true;
+  co_await WaitForSeconds{1};
+
+  game.CoachUIController->MakeSmall();
+  co_await WaitForSeconds{1};
+
+  if (characterAnimator) characterAnimator->SetTrigger("Kick");
+  co_await WaitForSeconds{0.4f};
+
+  AudioController& audio = AudioController::Instance();
+  audio.PlayBounceEffect(audio.Kick);
+  if (Haptics* haptics = Haptics::Of(scene())) haptics->HeavyImpact();
+  Parabola::Ball::Instance().FollowParabola();
+  PlayerInputController::Instance().TakeInput = true;
+  game.InGameUIController->Open(0);
+}
+
+}  // namespace Code::Game::TimedTap
