@@ -263,9 +263,9 @@ void ParticleEffect::BuildMesh(const Camera* camera) {
     }
     camera = cached;
   }
-  // The camera looks along its +z with +y up, so the screen's right is its -x.
-  Quaternion view = camera ? camera->transform().Rotation() : Quaternion::AngleAxis(180, Vector3::Up());
-  const Vector3 right = view * Vector3{-1, 0, 0}, up = view * Vector3::Up(), back = view * Vector3{0, 0, -1};
+  // The camera looks along its +z with +y up and its +x to the screen's right.
+  const Quaternion view = camera ? camera->transform().Rotation() : Quaternion::Identity();
+  const Vector3 right = view * Vector3::Right(), up = view * Vector3::Up(), back = view * Vector3{0, 0, -1};
 
   const ParticleEffectSettings& s = Settings;
   const Matrix4 toWorld = transform().LocalToWorld();

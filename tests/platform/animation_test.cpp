@@ -234,6 +234,21 @@ INSTANTIATE_TEST_SUITE_P(Coach, CoachReactionTest,
                          ::testing::Values(poses::Strong, poses::ThumbsUp, poses::Waving, poses::ThumbsDown,
                                            poses::Victory, poses::Cheer));
 
+TEST_F(FootballerPosesTest, VictoryThrowsBothArmsUpAndOutToTheirOwnSides) {
+  SetupCoachAnimation(*controller);
+  Run(0.5f);
+  controller->SetTrigger("Victory");
+  Run(0.45f);
+  const float headY = FindFootballerPivot(*model, "Head")->Position().y;
+  for (const char* arm : {"LeftArm", "RightArm"}) {
+    const Transform& shoulder = *FindFootballerPivot(*model, arm);
+    const Vector3 hand = shoulder.TransformPoint({0, -0.5f, 0});  // about the arm's length down its hang
+    EXPECT_GT(hand.y, headY + 0.2f) << arm << " is raised above the head";
+    EXPECT_GT(std::fabs(hand.x), std::fabs(shoulder.Position().x) + 0.15f) << arm << " opens outwards, not across";
+    EXPECT_GT(hand.x * shoulder.Position().x, 0) << arm << " stays on its own side";
+  }
+}
+
 TEST_F(FootballerPosesTest, AGoalsVictoryAndTheShotsCheerBothShowInTurn) {
   SetupCoachAnimation(*controller);
   Run(0.5f);
