@@ -195,8 +195,10 @@ void ParticleEffect::Emit(int count) {
   const ParticleEffectSettings& s = Settings;
   const std::size_t capacity = static_cast<std::size_t>(std::max(s.MaxParticles, 0));
   const Vector3 axis = s.Direction.SqrLength() > 0 ? s.Direction.Normalized() : Vector3::Up();
-  const Quaternion rotation = transform().Rotation();
   const Matrix4 toWorld = transform().LocalToWorld();
+  const Matrix4 toLocal = s.WorldSpace ? Matrix4::Identity() : AffineInverse(toWorld);
+  const Vector3 origin = transform().Position();
+  const Quaternion rotation = s.AlignToWorld ? Quaternion::Identity() : transform().Rotation();
   for (int k = 0; k < count; ++k) {
     // Within the pool's capacity only: the vector never grows past what was reserved.
     if (alive.size() >= capacity || alive.size() >= alive.capacity()) {
@@ -223,12 +225,13 @@ void ParticleEffect::Emit(int count) {
     }
     Particle p;
     const float speed = random.Range(s.StartSpeedMin, s.StartSpeedMax);
-    if (s.WorldSpace) {
-      p.Position = toWorld.MultiplyPoint(position);
-      p.Velocity = rotation * direction * speed;
-    } else {
-      p.Position = position;
-      p.Velocity = direction * speed;
+    // Born in world space (the shape scaled with the object unless aligned to the world axes),
+    // then taken into the object's space when the effect simulates there.
+    p.Position = s.AlignToWorld ? origin + position : toWorld.MultiplyPoint(position);
+    p.Velocity = rotation * direction * speed;
+    if (!s.WorldSpace) {
+      p.Position = toLocal.MultiplyPoint(p.Position);
+      p.Velocity = toLocal.MultiplyVector(p.Velocity);
     }
     p.Lifetime = std::max(random.Range(s.LifetimeMin, s.LifetimeMax), 1e-3f);
     p.Size = 1 - std::clamp(s.SizeRandomness, 0.0f, 1.0f) * random.Value();
@@ -324,6 +327,7 @@ void ParticleEffect::BuildMesh(const Camera* camera) {
 
 ParticleEffectSettings GroundHitDust() {
   ParticleEffectSettings s;
+  s.AlignToWorld = true;  // it rides on the ball, which rolls
   s.MaxParticles = 48;
   s.Duration = 0.3f;
   s.EmissionRate = 0;
@@ -347,6 +351,7 @@ ParticleEffectSettings GroundHitDust() {
 
 ParticleEffectSettings GoalMoney() {
   ParticleEffectSettings s;
+  s.AlignToWorld = true;  // it rides on the ball, which rolls
   s.MaxParticles = 90;
   s.Duration = 1.2f;
   s.EmissionRate = 30;
@@ -370,6 +375,7 @@ ParticleEffectSettings GoalMoney() {
 
 ParticleEffectSettings GoalCoins() {
   ParticleEffectSettings s;
+  s.AlignToWorld = true;  // it rides on the ball, which rolls
   s.MaxParticles = 60;
   s.Duration = 0.8f;
   s.EmissionRate = 25;

@@ -58,6 +58,9 @@ struct ParticleEffectSettings {
   Color StartColor = Color::White(), EndColor{1, 1, 1, 0};  // over the life; alpha fades with it
   float SpinSpeedMin = 0, SpinSpeedMax = 0;     // degrees per second about the view axis
   bool WorldSpace = true;     // true: particles stay where they were born when the object moves
+  /// True: Direction and the shape are taken along world axes whatever the object's rotation, so
+  /// an effect riding on a rolling ball still puffs upwards. False: they turn with the object.
+  bool AlignToWorld = false;
   EParticleShape Shape = EParticleShape::POINT;
   float ShapeRadius = 0.5f;   // metres, for SPHERE and RING
   EParticleSprite Sprite = EParticleSprite::QUAD;

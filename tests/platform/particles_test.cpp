@@ -176,6 +176,24 @@ TEST_F(ParticlesTest, WorldParticlesStayBehindAMovingEffectLocalOnesTravelWithIt
   }
 }
 
+TEST_F(ParticlesTest, AnEffectAlignedToTheWorldPuffsUpwardsOnAnUpsideDownObject) {
+  for (bool aligned : {true, false}) {
+    ParticleEffectSettings s;
+    s.EmissionRate = 0;
+    s.Bursts = {{0, 20}};
+    s.SpreadAngle = 30;
+    s.AlignToWorld = aligned;
+    GameObject& o = scene.CreateObject("Rolled");
+    o.transform().SetRotation(Quaternion::Euler(180, 0, 0));  // a ball that has rolled half a turn
+    auto& effect = o.AddComponent<ParticleEffect>(s);
+    effect.Play();
+    scene.RunFrame(Frame);
+    ASSERT_EQ(effect.ParticleCount(), 20);
+    for (const Particle& p : effect.Particles())
+      EXPECT_EQ(p.Velocity.y > 0, aligned) << (aligned ? "world up" : "the object's up, which points down");
+  }
+}
+
 TEST_F(ParticlesTest, GravityPullsParticlesDown) {
   ParticleEffectSettings s;
   s.EmissionRate = 0;
