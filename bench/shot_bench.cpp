@@ -1,0 +1,90 @@
+// Whole shots simulated headless at power and bounce 1, 50 and 99: the distance reached, the game
+// time until the ball rests, the wall time per shot, how much faster than real time that is, and
+// the median and worst frame cost (logic + physics + interface) once 20 road segments exist.
+// Prints figures; asserts nothing.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "core/game_controller.h"
+#include "kick/arrow_controller.h"
+#include "kick/ball.h"
+#include "kick/timed_tap_controller.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ShotFigures {
+  float distance = 0;
+  double gameSeconds = 0;
+  double wallSeconds = 0;
+  std::vector<double> frameMicros;
+};
+
+/// Waits for the arrow over the bar's centre (a PERFECT tap), kicks, and runs until the shot ends.
+ShotFigures PlayShot(GameSceneFixture& game, int level) {
+  using namespace Code::Game;
+  PlayerData& profile = *game.refs.Controller->PlayerData;
+  profile.Statistics.PowerLevel = level;
+  profile.Statistics.BounceLevel = level;
+  while (std::abs(TimedTap::ArrowController::SweepX(game.scene->Time().Time)) > 0.01f) game.RunFrames(1);
+  ShotFigures figures;
+  const double start = game.scene->Time().Time;
+  const auto wallStart = Clock::now();
+  TimedTap::TimedTapController::Instance().PerformTap();
+  const Parabola::Ball& ball = Parabola::Ball::Instance();
+  while (!ball.grounded && game.scene->Time().Time - start < 600) {
+    const auto before = Clock::now();
+    game.scene->RunFrame(1.0f / 60.0f);
+    figures.frameMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+  }
+  figures.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
+  figures.gameSeconds = game.scene->Time().Time - start;
+  figures.distance = ball.transform().Position().z;
+  return figures;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(p * (values.size() - 1))];
+}
+
+}  // namespace
+
+int main() {
+  std::printf("%-6s %10s %10s %10s %12s %12s %12s %9s\n", "level", "distance", "game s", "wall ms", "x realtime",
+              "median us", "worst us", "segments");
+  for (int level : {1, 50, 99}) {
+    TempDir dir;
+    GameSceneFixture game(dir.Path());
+    game.RunFrames(10);
+    const ShotFigures shot = PlayShot(game, level);
+    std::printf("%-6d %10.1f %10.2f %10.1f %12.0f %12.1f %12.1f %9d\n", level, shot.distance, shot.gameSeconds,
+                shot.wallSeconds * 1000, shot.gameSeconds / shot.wallSeconds, Percentile(shot.frameMicros, 0.5),
+                Percentile(shot.frameMicros, 1.0), game.refs.Controller->SegmentsSpawned() + 1);
+  }
+
+  // Frame cost with a long road: grow 20 segments by running a ball far, then time resting frames.
+  TempDir dir;
+  GameSceneFixture game(dir.Path());
+  auto& ball = Code::Game::Parabola::Ball::Instance();
+  for (int i = 0; game.refs.Controller->SegmentsSpawned() + 1 < 20 && i < 2000; ++i) {
+    ball.transform().SetPosition({0, 0.11f, ball.transform().Position().z + 200});
+    game.RunFrames(1);
+  }
+  ball.Reset();
+  game.RunFrames(5);
+  std::vector<double> frames;
+  for (int i = 0; i < 600; ++i) {
+    const auto before = Clock::now();
+    game.scene->RunFrame(1.0f / 60.0f);
+    frames.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+  }
+  std::printf("resting frame with %d segments: median %.1f us, worst %.1f us\n",
+              game.refs.Controller->SegmentsSpawned() + 1, Percentile(frames, 0.5), Percentile(frames, 1.0));
+  return 0;
+}
