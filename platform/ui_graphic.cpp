@@ -16,6 +16,10 @@ void EmitCut(UIMeshBuilder& builder, const Texture* texture, Vector2 min, Vector
   const auto at = [](float a, float b, float v, float ua, float ub) { return b > a ? ua + (ub - ua) * (v - a) / (b - a) : ua; };
   const Vector2 uv0{at(min.x, max.x, cutMin.x, uvMin.x, uvMax.x), at(min.y, max.y, cutMin.y, uvMin.y, uvMax.y)};
   const Vector2 uv1{at(min.x, max.x, cutMax.x, uvMin.x, uvMax.x), at(min.y, max.y, cutMax.y, uvMin.y, uvMax.y)};
+  if (bottom == top) {
+    builder.AddQuad(texture, cutMin, cutMax, uv0, uv1, top);
+    return;
+  }
   const float h = span.Height > 0 ? span.Height : 1;
   builder.AddQuad(texture, cutMin, cutMax, uv0, uv1, Lerp(bottom, top, (cutMin.y - span.Y) / h),
                   Lerp(bottom, top, (cutMax.y - span.Y) / h));

@@ -12,55 +12,68 @@ bool TakesPart(const Transform& child) {
 }
 }  // namespace
 
-float LayoutRebuilder::ChildWidth(RectTransform& child, const UINodeParts& parts) {
-  if (parts.Fitter && parts.Fitter->HorizontalFit == EFitMode::PREFERRED_SIZE) return PreferredWidth(child);
-  return child.Rect().Width;
+// Sizes are worked out from the owner's size handed down, not asked of each node (which would walk
+// up to the canvas every time).
+float LayoutRebuilder::ChildWidth(RectTransform& child, const UINodeParts& parts, float ownerWidth) {
+  const float current = ownerWidth * (child.AnchorMax.x - child.AnchorMin.x) + child.SizeDelta.x;
+  if (parts.Fitter && parts.Fitter->HorizontalFit == EFitMode::PREFERRED_SIZE) return PreferredWidthOf(child, parts, current);
+  return current;
 }
 
-float LayoutRebuilder::ChildHeight(RectTransform& child, const UINodeParts& parts) {
-  if (parts.Fitter && parts.Fitter->VerticalFit == EFitMode::PREFERRED_SIZE) return PreferredHeight(child);
-  return child.Rect().Height;
+float LayoutRebuilder::ChildHeight(RectTransform& child, const UINodeParts& parts, float ownerHeight) {
+  const float current = ownerHeight * (child.AnchorMax.y - child.AnchorMin.y) + child.SizeDelta.y;
+  if (parts.Fitter && parts.Fitter->VerticalFit == EFitMode::PREFERRED_SIZE) return PreferredHeightOf(child, parts, current);
+  return current;
 }
 
-float LayoutRebuilder::PreferredWidth(RectTransform& rect) {
-  const UINodeParts parts = UINodeParts::Of(rect.gameObject());
+float LayoutRebuilder::PreferredWidthOf(RectTransform& node, const UINodeParts& parts, float currentWidth) {
   if (parts.Layout) {
     float total = parts.Layout->Padding.Left + parts.Layout->Padding.Right;
     int count = 0;
-    for (Transform* child : rect.transform().Children()) {
+    for (Transform* child : node.transform().Children()) {
       if (!TakesPart(*child)) continue;
       const UINodeParts childParts = UINodeParts::Of(child->gameObject());
       if (!childParts.Rect) continue;
-      total += ChildWidth(*childParts.Rect, childParts);
+      total += ChildWidth(*childParts.Rect, childParts, currentWidth);
       ++count;
     }
     return total + parts.Layout->Spacing * std::max(count - 1, 0);
   }
   if (auto* text = dynamic_cast<Text*>(parts.Visual)) return text->PreferredWidth();
-  return rect.Rect().Width;
+  return currentWidth;
 }
 
-float LayoutRebuilder::PreferredHeight(RectTransform& rect) {
-  const UINodeParts parts = UINodeParts::Of(rect.gameObject());
+float LayoutRebuilder::PreferredHeightOf(RectTransform& node, const UINodeParts& parts, float currentHeight) {
   if (parts.Layout) {
     float tallest = 0;
-    for (Transform* child : rect.transform().Children()) {
+    for (Transform* child : node.transform().Children()) {
       if (!TakesPart(*child)) continue;
       const UINodeParts childParts = UINodeParts::Of(child->gameObject());
-      if (childParts.Rect) tallest = std::max(tallest, ChildHeight(*childParts.Rect, childParts));
+      if (childParts.Rect) tallest = std::max(tallest, ChildHeight(*childParts.Rect, childParts, currentHeight));
     }
     return parts.Layout->Padding.Top + parts.Layout->Padding.Bottom + tallest;
   }
   if (auto* text = dynamic_cast<Text*>(parts.Visual)) return text->PreferredHeight();
-  return rect.Rect().Height;
+  return currentHeight;
+}
+
+float LayoutRebuilder::PreferredWidth(RectTransform& rect) {
+  return PreferredWidthOf(rect, UINodeParts::Of(rect.gameObject()), rect.Rect().Width);
+}
+
+float LayoutRebuilder::PreferredHeight(RectTransform& rect) {
+  return PreferredHeightOf(rect, UINodeParts::Of(rect.gameObject()), rect.Rect().Height);
 }
 
 void LayoutRebuilder::ApplyFitter(RectTransform& node, const UINodeParts& parts, const UIRect& parent) {
   const ContentSizeFitter& fitter = *parts.Fitter;
+  const UIRect current = node.RectIn(parent);
   if (fitter.HorizontalFit == EFitMode::PREFERRED_SIZE)
-    node.SizeDelta.x = PreferredWidth(node) - parent.Width * (node.AnchorMax.x - node.AnchorMin.x);
+    node.SizeDelta.x =
+        PreferredWidthOf(node, parts, current.Width) - parent.Width * (node.AnchorMax.x - node.AnchorMin.x);
   if (fitter.VerticalFit == EFitMode::PREFERRED_SIZE)
-    node.SizeDelta.y = PreferredHeight(node) - parent.Height * (node.AnchorMax.y - node.AnchorMin.y);
+    node.SizeDelta.y =
+        PreferredHeightOf(node, parts, current.Height) - parent.Height * (node.AnchorMax.y - node.AnchorMin.y);
 }
 
 void LayoutRebuilder::ArrangeChildren(RectTransform& node, const HorizontalLayoutGroup& layout, const UIRect& rect) {
@@ -76,7 +89,7 @@ void LayoutRebuilder::ArrangeChildren(RectTransform& node, const HorizontalLayou
     if (!TakesPart(*child)) continue;
     const UINodeParts parts = UINodeParts::Of(child->gameObject());
     if (!parts.Rect) continue;
-    total += ChildWidth(*parts.Rect, parts);
+    total += ChildWidth(*parts.Rect, parts, rect.Width);
     ++count;
   }
   total += layout.Spacing * std::max(count - 1, 0);
@@ -87,8 +100,8 @@ void LayoutRebuilder::ArrangeChildren(RectTransform& node, const HorizontalLayou
     const UINodeParts parts = UINodeParts::Of(child->gameObject());
     if (!parts.Rect) continue;
     RectTransform& c = *parts.Rect;
-    const float w = ChildWidth(c, parts);
-    const float h = layout.ChildControlHeight ? innerHeight : ChildHeight(c, parts);
+    const float w = ChildWidth(c, parts, rect.Width);
+    const float h = layout.ChildControlHeight ? innerHeight : ChildHeight(c, parts, rect.Height);
     // Anchored at the node's bottom-left corner, sized to the width the row gave it.
     c.AnchorMin = c.AnchorMax = {0, 0};
     c.SizeDelta = {w, h};

@@ -56,14 +56,23 @@ void UIMeshBuilder::Emit(const Texture* texture, bool screenSpace, Vector2 min, 
     }
     if (x1 <= clip.X || x0 >= clip.X + clip.Width || y1 <= clip.Y || y0 >= clip.Y + clip.Height) return;
   }
+  // Grown in place: no reallocation once the lists have reached a frame's size.
   const auto base = static_cast<std::uint32_t>(list->Vertices.size());
-  list->Vertices.push_back({corners[0], uvMin, bottom});
-  list->Vertices.push_back({corners[1], {uvMin.x, uvMax.y}, top});
-  list->Vertices.push_back({corners[2], uvMax, top});
-  list->Vertices.push_back({corners[3], {uvMax.x, uvMin.y}, bottom});
+  list->Vertices.resize(base + 4);
+  UIVertex* v = &list->Vertices[base];
+  v[0] = {corners[0], uvMin, bottom};
+  v[1] = {corners[1], {uvMin.x, uvMax.y}, top};
+  v[2] = {corners[2], uvMax, top};
+  v[3] = {corners[3], {uvMax.x, uvMin.y}, bottom};
   const auto first = static_cast<std::uint32_t>(list->Indices.size());
-  for (const std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) list->Indices.push_back(base + k);
-  ++quads;
+  list->Indices.resize(first + 6);
+  std::uint32_t* index = &list->Indices[first];
+  index[0] = base;
+  index[1] = base + 1;
+  index[2] = base + 2;
+  index[3] = base;
+  index[4] = base + 2;
+  index[5] = base + 3;
 
   if (!list->Commands.empty()) {
     UIDrawCommand& last = list->Commands.back();

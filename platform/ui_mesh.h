@@ -41,7 +41,6 @@ class UIMeshBuilder {
   void SetCanvasScale(float scale) { canvasScale = scale; }
   /// True when the node is neither rotated nor sheared on screen (text then snaps to pixels).
   bool IsAxisAligned() const { return axisAligned; }
-  std::size_t QuadCount() const { return quads; }
 
  private:
   void Emit(const Texture* texture, bool screenSpace, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax,
@@ -55,5 +54,4 @@ class UIMeshBuilder {
   float pixelsPerUnit = 1;
   float canvasScale = 1;
   bool axisAligned = true;
-  std::size_t quads = 0;
 };

@@ -2,14 +2,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/game_object.h"
 #include "platform/scene.h"
 
+namespace {
+/// Where a component type keeps its UIPart: found once per type with a cross-cast, then reused, since
+/// a cross-cast costs far more than this lookup and every node is scanned twice a frame. The memo
+/// holds facts about types only (never about objects), so sharing it between scenes is safe.
+struct PartOffset {
+  const std::type_info* Type;
+  std::ptrdiff_t Offset;  // from the Component to its UIPart; NotAPart for other components
+};
+constexpr std::ptrdiff_t NotAPart = PTRDIFF_MIN;
+
+UIPart* AsPart(Component* component) {
+  static std::vector<PartOffset> known;
+  const std::type_info* type = &typeid(*component);
+  for (const PartOffset& entry : known)
+    if (entry.Type == type)
+      return entry.Offset == NotAPart ? nullptr
+                                      : reinterpret_cast<UIPart*>(reinterpret_cast<char*>(component) + entry.Offset);
+  UIPart* part = dynamic_cast<UIPart*>(component);
+  known.push_back({type, part ? reinterpret_cast<char*>(part) - reinterpret_cast<char*>(component) : NotAPart});
+  return part;
+}
+}  // namespace
+
 UINodeParts UINodeParts::Of(const GameObject& object) {
   UINodeParts parts;
   for (const auto& component : object.Components())
-    if (auto* part = dynamic_cast<UIPart*>(component.get())) part->CollectInto(parts);
+    if (UIPart* part = AsPart(component.get())) part->CollectInto(parts);
   return parts;
 }
 

@@ -143,7 +143,7 @@ void UISystem::Rebuild(bool draw, float dt) {
   }
   if (draw) {
     atlas.Flush();
-    stats.Quads = builder.QuadCount();
+    stats.Quads = drawList.Indices.size() / 6;
     stats.Commands = drawList.Commands.size();
   }
 }

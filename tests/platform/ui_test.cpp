@@ -476,7 +476,6 @@ TEST_F(UITest, TheDrawListSkipsTransparentNodesAndBatchesTheAtlas) {
   EXPECT_EQ(list.Commands[0].Image, ui.Atlas().Pages()[0].get());
   const std::size_t quads = ui.Stats().Quads;
   EXPECT_EQ(quads, 9u + 8u * 2u + 1u) << "nine slices, eight glyphs with outlines, one icon";
-  EXPECT_EQ(list.Indices.size(), quads * 6);
   for (std::uint32_t index : list.Indices) ASSERT_LT(index, list.Vertices.size());
 
   // A group at alpha 0 hides its whole subtree; at 0.5 it halves every vertex's alpha.
