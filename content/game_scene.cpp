@@ -45,6 +45,8 @@ using namespace Code::Game;
 
 namespace {
 
+constexpr float StartApronLength = 120;  // m of road drawn behind the kick spot
+
 /// Scene layers the game addresses by name.
 void DefineLayers(Scene& scene) {
   for (const char* name : {"Body", "Clothing", "Ground", "BounceDune", "Goal", "UI", "TapBar"}) scene.DefineLayer(name);
@@ -263,6 +265,13 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   controller.World = MakeRoadSegmentTemplate(tuning, materials);
   GameObject& worldHolder = scene.CreateObject("WorldHolder");
   controller.WorldHolder = &worldHolder.transform();
+  // Behind the kick spot the road runs on a little, so the camera never looks past its start.
+  GameObject& apron = scene.CreateObject("StartApron", &worldHolder.transform());
+  apron.transform().SetPosition({0, 0, -StartApronLength});
+  SegmentVisualDef apronLook;
+  apronLook.Length = StartApronLength;
+  apronLook.Road.Width = 30;
+  BuildSegmentVisuals(scene, apronLook, *materials, &apron.transform());
   GameObject& firstSegment = controller.World(scene);
   firstSegment.transform().SetParent(&worldHolder.transform(), false);
   controller.WorldSegmentSpawnPoint = &firstSegment.transform().Find("SpawnPoint")->gameObject();

@@ -129,7 +129,7 @@ void BuildMainMenu(Scene& scene, UI::MainMenuUIController& menu, TimedTap::Arrow
 void BuildGameOver(Scene& scene, UI::GameOverUIController& screen) {
   Transform& root = screen.transform();
   AddCurrencyDisplay(scene, root);
-  RectTransform& card = Panel(scene, root, "ResultCard", {0.5f, 0.5f}, {880, 520}, {0, 120}, Color(1, 1, 1, 0.92f), 60);
+  RectTransform& card = Panel(scene, root, "ResultCard", {0.5f, 1}, {880, 300}, {0, -420}, Color(1, 1, 1, 0.92f), 60);
   Label(scene, card.transform(), "ResultTitle", "GREAT SHOT!", 88, {0.5f, 1}, {800, 130}, {0, -110}, Ink);
   screen.retry = &LabelButton(scene, root, "retry", "COLLECT", {0.5f, 0}, {640, 190}, {0, 330}, Green, 84);
 }
