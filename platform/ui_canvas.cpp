@@ -23,7 +23,7 @@ Canvas& Canvas::Create(Scene& scene, std::string name, int sortOrder, float matc
   object.AddComponent<GraphicRaycaster>();
   auto& canvas = object.AddComponent<Canvas>();
   canvas.SortOrder = sortOrder;
-  canvas.ApplyScreen(1080, 1920, &scaler);
+  canvas.PlaceForCurrentScreen();  // also while the scene is loading (enable steps wait till its end)
   return canvas;
 }
 
@@ -44,12 +44,16 @@ void Canvas::ApplyScreen(int width, int height, const CanvasScaler* scaler) {
                    parentScale.y != 0 ? scaleFactor / parentScale.y : scaleFactor, 1});
 }
 
-void Canvas::OnEnable() {
-  // Placed for the current screen at once, so rectangles can be asked for before the first frame.
-  UISystem* ui = UISystem::TryOf(scene());
-  if (ui) ui->RegisterCanvas(*this);
+void Canvas::PlaceForCurrentScreen() {
+  const UISystem* ui = UISystem::TryOf(scene());
   const Vector2 screen = ui ? ui->ScreenSize() : Vector2{1080, 1920};
   ApplyScreen(static_cast<int>(screen.x), static_cast<int>(screen.y), GetComponent<CanvasScaler>());
+}
+
+void Canvas::OnEnable() {
+  // Placed for the current screen at once, so rectangles can be asked for before the first frame.
+  if (UISystem* ui = UISystem::TryOf(scene())) ui->RegisterCanvas(*this);
+  PlaceForCurrentScreen();
 }
 
 void Canvas::OnDisable() {

@@ -36,6 +36,8 @@ class Canvas : public Behaviour, public UIPart {
   friend class UISystem;
   /// Sizes the root rectangle for a screen of `width` x `height` pixels and places it there.
   void ApplyScreen(int width, int height, const CanvasScaler* scaler);
+  /// ApplyScreen for the UI system's screen (1080 x 1920 before there is one).
+  void PlaceForCurrentScreen();
   float scaleFactor = 1;
   Vector2 size{1080, 1920};
   bool registered = false;

@@ -374,26 +374,29 @@ void UISystem::RunInput() {
   }
 
   if (input->PointerUp() && tracking) {
+    // What the release reaches is read before any listener runs: a listener may lay out again.
+    Button* clicked = nullptr;
+    InputField* focusing = nullptr;
     if (dragging && scroll) {
       scroll->EndDrag();
-    } else {
-      const Candidate* c = Hit(p);
-      if (Button* button = pressedButton.Get()) {
-        button->pressed = false;
-        if (c && c->PressOk && c->PressButton == button) button->Click();
-      }
-      if (InputField* field = pressedField.Get())
-        if (c && c->PressOk && c->PressField == field) Focus(field);
+    } else if (const Candidate* c = Hit(p); c && c->PressOk) {
+      if (c->PressButton && c->PressButton == pressedButton.Get()) clicked = c->PressButton;
+      if (c->PressField && c->PressField == pressedField.Get()) focusing = c->PressField;
     }
     if (Button* button = pressedButton.Get()) button->pressed = false;
     tracking = dragging = false;
     pressedButton = nullptr;
     pressedField = nullptr;
     dragScroll = nullptr;
+    if (focusing) Focus(focusing);
+    if (clicked) clicked->Click();
   }
 
-  for (ScrollRect* s : scrolls)
+  // Index loop: a scroll listener may lay out again, which refills the list.
+  for (std::size_t i = 0; i < scrolls.size(); ++i) {
+    ScrollRect* s = scrolls[i];
     if (!(s->dragging && s == dragScroll.Get())) s->Tick(dt);
+  }
 
   if (InputField* field = focused.Get()) {
     if (!field->IsActiveAndEnabled() || !field->Interactable)

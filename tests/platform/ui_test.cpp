@@ -488,6 +488,42 @@ TEST_F(UITest, TheDrawListSkipsTransparentNodesAndBatchesTheAtlas) {
   for (const UIVertex& v : ui.DrawList().Vertices) EXPECT_LE(v.Tint.a, 0.5f + 1e-5f);
 }
 
+TEST_F(UITest, TextIsDrawnWhereItsAlignmentPutsIt) {
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& box = Node(canvas, "Box", {1000, 400});  // x 40..1040, y 760..1160
+  Text& text = box.gameObject().AddComponent<Text>("HHHH", 60);
+  struct Case {
+    ETextAnchor alignment;
+    float ax, ay;  // where the ink should sit: 0 left/bottom, 0.5 middle, 1 right/top
+  };
+  const Case cases[] = {{ETextAnchor::UPPER_LEFT, 0, 1},     {ETextAnchor::MIDDLE_CENTER, 0.5f, 0.5f},
+                        {ETextAnchor::LOWER_RIGHT, 1, 0},    {ETextAnchor::UPPER_RIGHT, 1, 1},
+                        {ETextAnchor::LOWER_LEFT, 0, 0},     {ETextAnchor::MIDDLE_LEFT, 0, 0.5f}};
+  for (const Case& c : cases) {
+    text.Alignment = c.alignment;
+    scene.RunFrame(1.0f / 60);
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const UIVertex& v : ui.DrawList().Vertices) {
+      x0 = std::min(x0, v.Position.x);
+      x1 = std::max(x1, v.Position.x);
+      y0 = std::min(y0, v.Position.y);
+      y1 = std::max(y1, v.Position.y);
+    }
+    const std::string label = "alignment " + std::to_string(static_cast<int>(c.alignment));
+    ASSERT_LT(x0, x1) << label;
+    // Ink of "HHHH" at 60 units is about 170 wide and 45 tall; it stays inside the box, against the
+    // edges the alignment names (within the font's side bearings and ascent/descent).
+    EXPECT_NEAR(x1 - x0, text.PreferredWidth(), 15) << label;
+    const float inkCentreX = (x0 + x1) / 2, inkCentreY = (y0 + y1) / 2;
+    EXPECT_NEAR(inkCentreX, 40 + c.ax * 1000 + (0.5f - c.ax) * (x1 - x0), 12) << label;
+    EXPECT_NEAR(inkCentreY, 760 + c.ay * 400 + (0.5f - c.ay) * 75, 20) << label;
+    EXPECT_GE(x0, 40 - 2) << label;
+    EXPECT_LE(x1, 1040 + 2) << label;
+    // Unrotated text at the canvas's scale lands on whole pixels: crisp glyphs.
+    for (const UIVertex& v : ui.DrawList().Vertices) EXPECT_EQ(v.Position.x, std::round(v.Position.x)) << label;
+  }
+}
+
 TEST_F(UITest, ScrollViewsClipTheirContentAndBlurGoesUnderItsPanel) {
   RectTransform& canvas = PixelCanvas();
   RectTransform& frosted = Node(canvas, "Frosted", {400, 300});
