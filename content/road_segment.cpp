@@ -4,6 +4,7 @@
 #include "content/world_visuals.h"
 #include "kick/goal.h"
 #include "kick/goals_holder.h"
+#include "platform/particles.h"
 #include "platform/physics.h"
 
 namespace {
@@ -63,7 +64,11 @@ void AddGoalGroups(Scene& scene, Transform& segment, const ShotTuning& tuning) {
       BoxCollider& mouth = goal.AddComponent<BoxCollider>(
           Vector3{shape.Width - 2 * shape.PostRadius, shape.Height, shape.Depth});
       mouth.SetIsTrigger(true);
-      goal.AddComponent<Code::Game::Goal>();
+      Code::Game::Goal& behaviour = goal.AddComponent<Code::Game::Goal>();
+      // The special coin's glow hangs in the goal's mouth while the goal carries it.
+      GameObject& glow = scene.CreateObject("SpecialCoin", &goal.transform());
+      glow.transform().SetLocalPosition({0, 0, -shape.Depth / 2});
+      behaviour.particles = &glow.AddComponent<ParticleEffect>(SpecialCoinGlow());
     }
     holder.AddComponent<Code::Game::Util::GoalsHolder>();
   }
