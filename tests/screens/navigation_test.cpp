@@ -105,3 +105,79 @@ TEST_F(NavigationTest, DeactivatingTheScreenStopsItsRoutines) {
 }
 
 }  // namespace
+
+// --- the canvas side of the screen base ------------------------------------------------------------
+
+#include "platform/tween.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_rect_transform.h"
+#include "screens/ui_custom_start_pos.h"
+
+namespace {
+
+class VisibleScreen : public Code::Game::Base::CommonFormUIController {
+ public:
+  using BaseUIController::SetCanvasGroupActive;
+  CanvasGroup* Group() const { return canvasGroup.Get(); }
+  GraphicRaycaster* Raycaster() const { return raycaster.Get(); }
+};
+
+class CanvasSideTest : public ::testing::Test {
+ protected:
+  CanvasSideTest() { scene.AddStage(EFrameStage::TWEENS, tweens); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) scene.RunFrame(0.1f);
+  }
+  Scene scene;
+  Tweens tweens{scene};
+};
+
+TEST_F(CanvasSideTest, InitialisingAddsWhatIsMissingActivatesAndStartsHidden) {
+  GameObject& object = scene.CreateObject("Panel");
+  object.SetActive(false);
+  VisibleScreen& screen = object.AddComponent<VisibleScreen>();
+  screen.Initialize(nullptr);
+  EXPECT_TRUE(object.ActiveSelf()) << "an inactive screen is activated";
+  ASSERT_NE(screen.Group(), nullptr);
+  ASSERT_NE(screen.Raycaster(), nullptr);
+  EXPECT_EQ(screen.Group()->Alpha, 0);
+  EXPECT_FALSE(screen.Group()->Interactable);
+  EXPECT_FALSE(screen.Raycaster()->IsEnabled());
+}
+
+TEST_F(CanvasSideTest, OpeningFadesInOverHalfASecondAndEnablesThePointer) {
+  GameObject& object = scene.CreateObject("Panel");
+  CanvasGroup& group = object.AddComponent<CanvasGroup>();
+  VisibleScreen& screen = object.AddComponent<VisibleScreen>();
+  screen.Initialize(nullptr);
+  EXPECT_EQ(&group, screen.Group()) << "an existing group is kept";
+  screen.Open(0);
+  Frames(2);  // the delay ends in the next frame; the sequence's wait of 0 in the one after
+  EXPECT_TRUE(group.Interactable);
+  EXPECT_TRUE(screen.Raycaster()->IsEnabled());
+  EXPECT_TRUE(screen.IsOpen());
+  EXPECT_LT(group.Alpha, 1) << "still fading";
+  Frames(6);
+  EXPECT_FLOAT_EQ(group.Alpha, 1);
+}
+
+TEST_F(CanvasSideTest, ADestroyedCanvasGroupMakesShowingDoNothing) {
+  GameObject& object = scene.CreateObject("Panel");
+  VisibleScreen& screen = object.AddComponent<VisibleScreen>();
+  screen.Initialize(nullptr);
+  scene.Destroy(*screen.Group());
+  Frames(1);
+  screen.SetCanvasGroupActive(true);
+  EXPECT_FALSE(screen.Raycaster()->IsEnabled()) << "no flag changes without a group";
+}
+
+TEST(UICustomStartPosTest, PutsThePanelOnItsAnchorAtCreation) {
+  Scene scene;
+  GameObject& panel = scene.CreateObject("Panel");
+  RectTransform& rect = panel.AddComponent<RectTransform>();
+  rect.SetAnchoredPosition({300, -2000});
+  panel.AddComponent<Code::Game::Util::UICustomStartPos>();
+  EXPECT_EQ(rect.AnchoredPosition(), Vector2(0, 0));
+}
+
+}  // namespace
