@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui_canvas.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
 #include "screens/popup_ui_controller.h"
@@ -36,11 +37,12 @@ TEST(GameControllerStartTest, TheScreenShapePicksABand) {
     float aspect;
     const char* band;  // nullptr: no band is logged
     const char* aspectText;
+    float matchWeight;  // the scaler's width/height match after start-up (0.5 as authored)
   };
-  const Case cases[] = {{0.75f, "4:3", "0.75"},          {0.74f, "4:3", "0.74"},
-                        {9.0f / 16, "9:16", "0.5625"},   {0.56f, "9:16", "0.56"},
-                        {9.0f / 19.5f, "13:6", "0.461538"}, {0.46f, "13:6", "0.46"},
-                        {0.45f, nullptr, "0.45"}};
+  const Case cases[] = {{0.75f, "4:3", "0.75", 0},          {0.74f, "4:3", "0.74", 0},
+                        {9.0f / 16, "9:16", "0.5625", 0.4f}, {0.56f, "9:16", "0.56", 0.4f},
+                        {9.0f / 19.5f, "13:6", "0.461538", 0.4f}, {0.46f, "13:6", "0.46", 0.4f},
+                        {0.45f, nullptr, "0.45", 0.5f}};
   for (const Case& c : cases) {
     TempDir dir;
     GameSceneFixture game(dir.Path(), c.aspect);
@@ -51,6 +53,8 @@ TEST(GameControllerStartTest, TheScreenShapePicksABand) {
       EXPECT_TRUE(game.log.Contains(c.band)) << c.aspect;
     }
     EXPECT_TRUE(game.log.Contains(c.aspectText)) << c.aspect;
+    ASSERT_NE(game.refs.Controller->scaler, nullptr);
+    EXPECT_FLOAT_EQ(game.refs.Controller->scaler->MatchWidthOrHeight, c.matchWeight) << c.aspect;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "kick/player_input_controller.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/animation.h"
+#include "platform/numbers.h"
 #include "platform/physics.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/game_over_ui_controller.h"
@@ -214,6 +215,26 @@ TEST_F(KickTest, AGoalDoublesTheRewardAndDelaysTheGameOverScreen) {
   const auto stored = PlayerData::CreateFromJSON(game.settings.GetString(PlayerData::StoreKey));
   EXPECT_EQ(stored->Inventory.HardCurrency, 2) << "the payment saved";
   EXPECT_EQ(stored->Statistics.Accuracy, 2);
+}
+
+TEST_F(KickTest, ABallStoppedDeadAfterItsFirstBounceStillEndsTheShot) {
+  // A z velocity of exactly 0 never satisfies the rest check; half a second at speed <= 1 does.
+  ball.hasBeenKicked = true;
+  ball.rb->SetIsKinematic(false);
+  ball.rb->SetUseGravity(false);
+  ball.transform().SetPosition({0, 5, 80});
+  ContactReport ground;
+  ground.OtherLayer = game.scene->NameToLayer("Ground");
+  ball.OnContact(ground);
+  ball.rb->SetVelocity({0, 0, 0});
+  game.RunFrames(1);
+  ball.rb->SetVelocity({0, 0, 0});
+  game.RunSeconds(0.45f);
+  EXPECT_FALSE(ball.grounded);
+  game.RunSeconds(0.1f);
+  EXPECT_TRUE(ball.grounded) << "ended after 0.5 s at rest";
+  EXPECT_FALSE(ball.hasBeenKicked);
+  EXPECT_EQ(ball.DistanceText(), FormatN0(ball.transform().Position().z)) << "measured where it stands";
 }
 
 TEST_F(KickTest, TheBounceForceGrowsWithTheBounceLevel) {
