@@ -195,7 +195,7 @@ Code::Game::AudioController& BuildAudio(Scene& scene) {
   follow.YDamping = 0.8f;
   follow.ZDamping = 0;
   follow.Priority = 10;
-  Camera::CameraController& controller = rig.AddComponent<Camera::CameraController>();
+  Code::Game::Camera::CameraController& controller = rig.AddComponent<Code::Game::Camera::CameraController>();
   controller.mainCamera = &follow;
   return camera;
 }

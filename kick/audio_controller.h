@@ -7,7 +7,7 @@
 
 #include "core/singleton.h"
 
-class AudioClip;
+struct AudioClip;
 class AudioSource;
 
 namespace Code::Game {
