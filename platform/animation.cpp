@@ -10,25 +10,6 @@
 
 namespace {
 
-/// Shortest-path spherical interpolation of unit quaternions, t in 0..1.
-Quaternion Slerp(Quaternion a, Quaternion b, float t) {
-  float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  if (dot < 0) {  // the other hemisphere: same rotation, shorter way round
-    b = {-b.x, -b.y, -b.z, -b.w};
-    dot = -dot;
-  }
-  float wa = 1 - t, wb = t;
-  if (dot < 0.9995f) {
-    const float angle = std::acos(std::min(dot, 1.0f));
-    const float s = std::sin(angle);
-    wa = std::sin((1 - t) * angle) / s;
-    wb = std::sin(t * angle) / s;
-  }
-  Quaternion r{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
-  const float length = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
-  return length > 1e-6f ? Quaternion{r.x / length, r.y / length, r.z / length, r.w / length} : a;
-}
-
 /// Smooth in-out ease of t in 0..1.
 float SmoothStep(float t) {
   t = std::clamp(t, 0.0f, 1.0f);
@@ -116,7 +97,7 @@ PoseClip KeyframeClip(std::vector<PoseKey> keys) {
     for (std::size_t i = 0; i < n; ++i) {
       const Pose::Channel& ca = table->values[a * n + i];
       const Pose::Channel& cb = table->values[b * n + i];
-      pose.Rotate(table->names[i], Slerp(ca.Rotation, cb.Rotation, w));
+      pose.Rotate(table->names[i], Quaternion::Slerp(ca.Rotation, cb.Rotation, w));
       pose.Move(table->names[i], Vector3::Lerp(ca.Offset, cb.Offset, w));
     }
   };
@@ -351,7 +332,7 @@ void AnimationController::Apply() {
     if (w >= 1) {
       out = live.channels[i];
     } else {
-      out.Rotation = Slerp(from.channels[i].Rotation, live.channels[i].Rotation, w);
+      out.Rotation = Quaternion::Slerp(from.channels[i].Rotation, live.channels[i].Rotation, w);
       out.Offset = Vector3::Lerp(from.channels[i].Offset, live.channels[i].Offset, w);
     }
     const Pivot& pivot = pivots[i];

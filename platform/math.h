@@ -104,6 +104,9 @@ struct Quaternion {
   }
 
   constexpr Quaternion Inverse() const { return {-x, -y, -z, w}; }
+
+  /// Shortest-path spherical interpolation of unit quaternions, t in 0..1.
+  static Quaternion Slerp(Quaternion a, Quaternion b, float t);
   constexpr bool operator==(const Quaternion&) const = default;
 };
 
@@ -128,6 +131,24 @@ inline Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
   }
   const float s = std::sqrt(1.0f + f.z - r.x - u.y) * 2.0f;
   return {(f.x + r.z) / s, (f.y + u.z) / s, 0.25f * s, (r.y - u.x) / s};
+}
+
+inline Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
+  float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  if (dot < 0) {  // the other hemisphere: same rotation, shorter way round
+    b = {-b.x, -b.y, -b.z, -b.w};
+    dot = -dot;
+  }
+  float wa = 1 - t, wb = t;
+  if (dot < 0.9995f) {  // nearly equal rotations interpolate linearly, avoiding 0 / 0
+    const float angle = std::acos(dot < 1 ? dot : 1.0f);
+    const float s = std::sin(angle);
+    wa = std::sin((1 - t) * angle) / s;
+    wb = std::sin(t * angle) / s;
+  }
+  const Quaternion r{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+  const float length = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
+  return length > 1e-6f ? Quaternion{r.x / length, r.y / length, r.z / length, r.w / length} : a;
 }
 
 /// Column-major 4x4 matrix (element [column * 4 + row]), as GL expects it.

@@ -18,24 +18,6 @@ float Remaining(float seconds, float deltaTime) {
   return std::exp(-LogResidual * deltaTime / seconds);
 }
 
-Quaternion Slerp(Quaternion a, Quaternion b, float t) {
-  float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  if (dot < 0) {
-    b = {-b.x, -b.y, -b.z, -b.w};
-    dot = -dot;
-  }
-  float wa = 1 - t, wb = t;
-  if (dot < 0.9995f) {
-    const float angle = std::acos(std::min(dot, 1.0f));
-    const float s = std::sin(angle);
-    wa = std::sin((1 - t) * angle) / s;
-    wb = std::sin(t * angle) / s;
-  }
-  Quaternion r{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
-  const float length = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
-  return length > 1e-6f ? Quaternion{r.x / length, r.y / length, r.z / length, r.w / length} : a;
-}
-
 float EaseInOut(float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   return t * t * (3 - 2 * t);
@@ -135,7 +117,7 @@ void CameraBrain::Advance(float deltaTime) {
   if (IsBlending()) {
     const float t = EaseInOut(blendElapsed / blendDuration);
     output.Position = Vector3::Lerp(blendFrom.Position, to.Position, t);
-    output.Rotation = Slerp(blendFrom.Rotation, to.Rotation, t);
+    output.Rotation = Quaternion::Slerp(blendFrom.Rotation, to.Rotation, t);
     output.FieldOfView = blendFrom.FieldOfView + (to.FieldOfView - blendFrom.FieldOfView) * t;
   } else {
     output = to;

@@ -75,8 +75,8 @@ TEST(PlayerDataTest, AStoredProfileLoadsWithShortUnlockStringsLengthened) {
   EXPECT_EQ(data.Inventory.SoftCurrency, 12500);
   EXPECT_FALSE(data.Settings.MusicOn);
   EXPECT_FALSE(game.log.Contains("NewlyCreatedPlayer"));
-  EXPECT_NE(game.settings.GetString(PlayerData::StoreKey).find("\"1\""), std::string::npos)
-      << "the lengthened strings reach the store only with the next save";
+  // This profile has a coach, so the coach card's start-up saves it: the store has the new lengths.
+  EXPECT_NE(game.settings.GetString(PlayerData::StoreKey).find("\"1100000000000000\""), std::string::npos);
 }
 
 TEST(PlayerDataTest, AnUnreadableDocumentIsKeptAsideAndANewProfileStarts) {
