@@ -305,6 +305,18 @@ TEST_F(KickTest, ARoadSegmentSpawnsWhenTheBallComesWithin750Units) {
   ball.Reset();
 }
 
+TEST_F(KickTest, TheCamerasFollowIsLoosenedAtTheKickAndEasedBack) {
+  Camera::CameraController& rig = Camera::CameraController::Instance();
+  rig.SetCameraZDamp(10, 1);
+  game.RunSeconds(0.9f);
+  EXPECT_FLOAT_EQ(rig.CurrentZDamping(), 10) << "held for the first second";
+  game.RunSeconds(0.1f + 1.25f);
+  EXPECT_NEAR(rig.CurrentZDamping(), 5, 0.3f) << "halfway down the 2.5 s ease";
+  game.RunSeconds(1.4f);
+  EXPECT_LT(rig.CurrentZDamping(), 0.1f);
+  EXPECT_GE(rig.CurrentZDamping(), 0) << "close to, not below, zero";
+}
+
 TEST(TapModelTest, EveryLineCanBeDrawnAndTriggersFollowTheTiming) {
   TimedTap::TimedTapModel model;
   model.Words = {"first", "last"};
