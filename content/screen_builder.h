@@ -1,6 +1,10 @@
 // Builds the interface of the game scene: one canvas scaled from 1080 x 1920, a full-screen panel
-// per screen (with its canvas group and raycaster), the widgets the screens wire up, the player
-// cards, the currency displays, the tap bar and the tap feedback popups' holder.
+// per screen (with its canvas group and raycaster) and everything on them: the main menu's tap
+// area, tap bar, upgrade buttons and card, the in-game bar, the game-over card, the settings and
+// first-coach popups, the coach card with its live pictures (one camera per coach model), the
+// currency displays, the tap feedback popups and the shot's world markers. Runs once while the
+// scene loads; lays out for portrait screens from 3:4 to 9:19.5 (top and bottom rows are anchored
+// to their edges, so taller screens open up the middle).
 #pragma once
 
 #include <string>
@@ -23,7 +27,7 @@ class GameController;
 namespace Code::Game::TimedTap {
 class ArrowController;
 struct TapZone;
-}
+}  // namespace Code::Game::TimedTap
 namespace Code::Game::Parabola {
 class Ball;
 }
@@ -43,10 +47,11 @@ RectTransform& Fill(Scene& scene, Transform& parent, std::string name);
 /// A rounded panel of `color`.
 RectTransform& Panel(Scene& scene, Transform& parent, std::string name, Vector2 anchor, Vector2 size,
                      Vector2 position, Color color, float radius = 36);
-/// A label.
+/// A label with a soft drop shadow.
 Text& Label(Scene& scene, Transform& parent, std::string name, std::string_view text, float fontSize,
             Vector2 anchor, Vector2 size, Vector2 position, Color color = Color::White());
-/// A rounded button with a centred label.
+/// A raised rounded button (a darker rim below a face lit from above) with a centred label named
+/// `name` + " Label". The Button is on the node named `name`, so scripts can click it by name.
 Button& LabelButton(Scene& scene, Transform& parent, std::string name, std::string_view text, Vector2 anchor,
                     Vector2 size, Vector2 position, Color color, float fontSize = 64);
 }  // namespace ui_build

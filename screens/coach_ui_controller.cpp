@@ -1,9 +1,59 @@
 #include "screens/coach_ui_controller.h"
 
+#include "core/game_controller.h"
+#include "platform/tween.h"
+#include "platform/ui_canvas.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_rect_transform.h"
+
 namespace Code::Game::UI {
 
 void CoachUIController::OnInitialize() {
-  CommonFormUIController::OnInitialize();
+  BaseUIController::OnInitialize();
+  if (imageHolder) startPos = imageHolder->AnchoredPosition();
+  Close(0);
+  if (GameController->PlayerData->Coach) SetCoachCard(GameController->PlayerData->Coach);
+}
+
+void CoachUIController::SetCoachCard(const std::shared_ptr<Coach>& coach) {
+  if (!coach) {
+    Debug::LogWarning(Name() + ": SetCoachCard without a coach; the card keeps what it shows");
+    return;
+  }
+  for (RawImage* background : {bgBig, bgSmall})
+    if (background) background->SetTexture(coach->Texture);
+  for (RawImage* picture : {rawBig, rawSmall})
+    if (picture) picture->SetTexture(coach->renderTexture);
+  GameController->PlayerData->Coach = coach;
+  GameController->SavePlayerData();
+}
+
+void CoachUIController::Resize(float scale, Vector2 position, bool toSmall) {
+  small = toSmall;
+  Tweens* tweens = Tweens::TryOf(scene());
+  if (!imageHolder || !tweens) return;
+  Sequence resize = tweens->CreateSequence();
+  resize.Append(tweens->Scale(imageHolder->transform(), scale, ResizeTime));
+  resize.Join(tweens->AnchorPos(*imageHolder, position, ResizeTime));
+  if (bigFace) resize.Join(tweens->Fade(*bigFace, toSmall ? 0.0f : 1.0f, FaceFadeTime));
+  if (smallFace) resize.Join(tweens->Fade(*smallFace, toSmall ? 1.0f : 0.0f, FaceFadeTime));
+}
+
+void CoachUIController::MakeBig() { Resize(BigScale, startPos, false); }
+
+void CoachUIController::MakeSmall() {
+  Resize(SmallScale, gameLoopPosition ? gameLoopPosition->AnchoredPosition() : startPos, true);
+}
+
+Routine CoachUIController::HandleScreenOpening() {
+  co_await WaitForSeconds{OpenAnimTime};
+  SetCanvasGroupActive(true);
+}
+
+Routine CoachUIController::HandleScreenClosing() {
+  MakeBig();
+  co_await WaitForSeconds{CloseAnimTime};
+  SetCanvasGroupActive(false);
 }
 
 }  // namespace Code::Game::UI

@@ -1,24 +1,59 @@
-// The coach card at the side of the screen, with the chosen coach's live picture.
+// The coach card: the chosen coach's background and live picture. Shown at the tap, shrunk to its
+// in-play place (top left) while the ball flies, grown back when the ball stops, closed by the next
+// shot's retry. Also where the coach is chosen (the first-coach popup, the player-card menu).
 #pragma once
 
+#include <memory>
+
+#include "core/catalogue.h"
+#include "platform/math.h"
 #include "screens/base_ui_controller.h"
+
+class CanvasGroup;
+class RawImage;
+class RectTransform;
 
 namespace Code::Game::UI {
 
-class CoachUIController : public Base::CommonFormUIController {
+class CoachUIController : public Base::BaseUIController {
  public:
-  /// Shrinks the card while the ball flies.
-  void MakeSmall() { small = true; }
-  /// Brings the card back to full size at the end of a shot.
-  void MakeBig() { small = false; }
+  // --- scene data ---
+  RectTransform* imageHolder = nullptr;
+  RectTransform* gameLoopPosition = nullptr;
+  RawImage* bgBig = nullptr;
+  RawImage* bgSmall = nullptr;
+  RawImage* rawBig = nullptr;
+  RawImage* rawSmall = nullptr;
+  /// The card's two faces (optional): the big card and the round badge it becomes in play; each
+  /// resize cross-fades them.
+  CanvasGroup* bigFace = nullptr;
+  CanvasGroup* smallFace = nullptr;
+
+  /// Card scales (all three axes) and the time of a resize (s).
+  static constexpr float BigScale = 0.5f;
+  static constexpr float SmallScale = 0.25f;
+  static constexpr float ResizeTime = 1;
+  static constexpr float FaceFadeTime = 0.35f;  // the cross-fade of the two faces within a resize
+
+  /// Shows `coach` on both card sizes, makes it the player's coach and saves the profile.
+  void SetCoachCard(const std::shared_ptr<Coach>& coach);
+  /// Grows the card back to its start-up place (the ball has stopped; the card closes).
+  void MakeBig();
+  /// Shrinks the card into its in-play place (the kick starts).
+  void MakeSmall();
   bool IsSmall() const { return small; }
-
- private:
-  bool small = false;
-
+  Vector2 StartPos() const { return startPos; }
 
  protected:
   void OnInitialize() override;
+  Routine HandleScreenOpening() override;
+  Routine HandleScreenClosing() override;
+
+ private:
+  void Resize(float scale, Vector2 position, bool toSmall);
+
+  Vector2 startPos;
+  bool small = false;
 };
 
 }  // namespace Code::Game::UI

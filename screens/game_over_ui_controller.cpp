@@ -3,8 +3,10 @@
 #include "core/game_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
+#include "platform/numbers.h"
 #include "platform/ui_button.h"
 #include "screens/coach_ui_controller.h"
+#include "screens/settings_menu_ui_controller.h"
 
 namespace Code::Game::UI {
 
@@ -16,6 +18,7 @@ void GameOverUIController::OnInitialize() {
 
 void GameOverUIController::AddListeners() {
   if (retry) retry->AddListener([this] { Retry(); });
+  if (Settings) Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
 }
 
 void GameOverUIController::Retry() {
@@ -26,5 +29,24 @@ void GameOverUIController::Retry() {
 }
 
 void GameOverUIController::ResetGame() { GameController->Reset(); }
+
+Routine GameOverUIController::HandleScreenOpening() {
+  co_await WaitForSeconds{OpenAnimTime};
+  UpdateDoubleScoreOffer();
+  SetCanvasGroupActive(true);
+}
+
+void GameOverUIController::UpdateDoubleScoreOffer() {
+  PlayerSettings& settings = GameController->PlayerData->Settings;
+  const bool offer = settings.Shots >= settings.ShotsTillNextDoubleScore;
+  if (offer) {
+    settings.ShotsTillNextDoubleScore = Random::Range(MinShotsTillDoubleScore, MaxShotsTillDoubleScore + 1);
+    settings.Shots = 0;
+  }
+  if (Scorex2) {
+    Scorex2->gameObject().SetActive(offer);
+    Scorex2->Interactable = false;
+  }
+}
 
 }  // namespace Code::Game::UI

@@ -1,5 +1,6 @@
-// The game-over screen: the shot's result and the button that collects the reward and starts the
-// next shot. Starts closed; the end of a shot opens it.
+// The game-over screen, shown when a shot has ended: the result, the double-score offer every 2 to
+// 4 kicks, the button that collects the reward and starts the next shot, and the settings button.
+// Starts closed; the end of a shot opens it and the collect button's reset closes it.
 #pragma once
 
 #include "screens/base_ui_controller.h"
@@ -12,15 +13,26 @@ class GameOverUIController : public Base::CommonFormUIController {
  public:
   // --- scene data ---
   Button* retry = nullptr;
+  Button* Settings = nullptr;
+  /// The double-score offer; its object is shown or hidden each time the screen opens. Until the
+  /// rewarded-video client is wired it is shown non-interactable.
+  Button* Scorex2 = nullptr;
+
+  /// Kicks between two offers: a whole number drawn from this range (inclusive).
+  static constexpr int MinShotsTillDoubleScore = 2;
+  static constexpr int MaxShotsTillDoubleScore = 4;
 
  protected:
   void OnInitialize() override;
+  Routine HandleScreenOpening() override;
 
  private:
   void AddListeners();
   /// Pays the shot, stops the cheer, puts the coach card away and resets the game.
   void Retry();
   void ResetGame();
+  /// Shows the offer when enough kicks were made since the last one (counters not saved here).
+  void UpdateDoubleScoreOffer();
 };
 
 }  // namespace Code::Game::UI

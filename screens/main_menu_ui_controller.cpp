@@ -1,18 +1,44 @@
 #include "screens/main_menu_ui_controller.h"
 
+#include "core/game_controller.h"
+#include "customisation/character_menu_ui_controller.h"
+#include "customisation/football_menu_ui_controller.h"
+#include "customisation/playercard_menu_ui_controller.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/ui_button.h"
+#include "screens/settings_menu_ui_controller.h"
+#include "screens/upgrade_button.h"
 
 namespace Code::Game::UI {
 
 void MainMenuUIController::OnInitialize() {
   CommonFormUIController::OnInitialize();
+  if (buyPower) buyPower->Initialize();
+  if (buyBounce) buyBounce->Initialize();
   AddListeners();
   Open(0);
 }
 
 void MainMenuUIController::AddListeners() {
   if (perfectTapBtn) perfectTapBtn->AddListener([] { TimedTap::TimedTapController::Instance().PerformTap(); });
+  // The clothing and football cameras are not part of the camera rig yet; the menus open without
+  // the camera move until they are.
+  if (clothing)
+    clothing->AddListener([this] {
+      Close(0);
+      GameController->characterMenuUIController->Open(CustomisationMenuDelay);
+    });
+  if (football)
+    football->AddListener([this] {
+      Close(0);
+      GameController->FootballMenuUIController->Open(CustomisationMenuDelay);
+    });
+  if (playerCard)
+    playerCard->AddListener([this] {
+      Close(0);
+      GameController->PlayercardMenuUIController->Open(0);
+    });
+  if (Settings) Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
 }
 
 }  // namespace Code::Game::UI

@@ -1,5 +1,6 @@
-// The main menu: the tap area that kicks, the tap bar, and the ways into upgrades, customisation
-// and settings. Opens at start-up and after every shot.
+// The main menu, shown between shots: the tap area that kicks, the two upgrade buttons and the
+// ways into the customisation menus, the player card and the settings. Opens at start-up and
+// after every shot; the tap closes it. Screen sequences are the common form.
 #pragma once
 
 #include "screens/base_ui_controller.h"
@@ -8,10 +9,21 @@ class Button;
 
 namespace Code::Game::UI {
 
+class UpgradeButton;
+
 class MainMenuUIController : public Base::CommonFormUIController {
  public:
   // --- scene data ---
   Button* perfectTapBtn = nullptr;
+  Button* clothing = nullptr;
+  Button* football = nullptr;
+  Button* playerCard = nullptr;
+  Button* Settings = nullptr;
+  UpgradeButton* buyPower = nullptr;
+  UpgradeButton* buyBounce = nullptr;
+
+  /// The customisation menus start opening this long after the main menu starts closing (s).
+  static constexpr float CustomisationMenuDelay = 1;
 
  protected:
   void OnInitialize() override;

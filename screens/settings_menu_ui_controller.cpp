@@ -1,9 +1,150 @@
 #include "screens/settings_menu_ui_controller.h"
 
+#include "core/backend_service.h"
+#include "core/game_controller.h"
+#include "kick/audio_controller.h"
+#include "kick/ball.h"
+#include "kick/parabola_controller.h"
+#include "platform/haptics.h"
+#include "platform/physics.h"
+#include "platform/tween.h"
+#include "platform/ui_button.h"
+#include "platform/ui_graphic.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
+#include "screens/coach_ui_controller.h"
+#include "screens/in_game_ui_controller.h"
+
 namespace Code::Game::UI {
 
+namespace {
+std::shared_ptr<Sprite> ShownSprite(Button* button) {
+  const Image* image = button ? button->GetComponent<Image>() : nullptr;
+  return image ? image->GetSprite() : nullptr;
+}
+}  // namespace
+
+void SettingsMenuUIController::Show(Button* button, const std::shared_ptr<Sprite>& sprite) {
+  if (Image* image = button ? button->GetComponent<Image>() : nullptr) image->SetSprite(sprite);
+}
+
 void SettingsMenuUIController::OnInitialize() {
-  CommonFormUIController::OnInitialize();
+  BaseUIController::OnInitialize();
+  AddListeners();
+  BaseUIController::Close(0);
+  LoadFromPlayerData();
+  CloseAnimTime = 1.5f;
+  if (backToMain) backToMain->gameObject().SetActive(false);
+}
+
+void SettingsMenuUIController::AddListeners() {
+  MusicOnSpr = ShownSprite(Music);
+  SoundEffectsOnSpr = ShownSprite(SoundEffects);
+  HapticsOnSpr = ShownSprite(Haptics);
+  if (Music) Music->AddListener([this] { ToggleMusic(); });
+  if (SoundEffects) SoundEffects->AddListener([this] { ToggleSoundEffects(); });
+  if (Haptics) Haptics->AddListener([this] { ToggleHaptics(); });
+  if (Close) Close->AddListener([this] { CloseAndSave(); });
+  if (backToMain) backToMain->AddListener([this] { BackToMain(); });
+}
+
+void SettingsMenuUIController::LoadFromPlayerData() {
+  const PlayerSettings& settings = GameController->PlayerData->Settings;
+  Show(Music, settings.MusicOn ? MusicOnSpr : MusicOffSpr);
+  Show(SoundEffects, settings.SoundEffectsOn ? SoundEffectsOnSpr : SoundEffectsOffSpr);
+  Show(Haptics, settings.HapticsOn ? HapticsOnSpr : HapticsOffSpr);
+}
+
+// The switches change the live profile only; the Close button saves it.
+void SettingsMenuUIController::ToggleMusic() {
+  PlayerSettings& settings = GameController->PlayerData->Settings;
+  settings.MusicOn = !settings.MusicOn;
+  Show(Music, settings.MusicOn ? MusicOnSpr : MusicOffSpr);
+  if (settings.MusicOn) AudioController::Instance().PlayBGMusic();
+  else AudioController::Instance().StopBGMusic();
+}
+
+void SettingsMenuUIController::ToggleSoundEffects() {
+  PlayerSettings& settings = GameController->PlayerData->Settings;
+  settings.SoundEffectsOn = !settings.SoundEffectsOn;
+  Show(SoundEffects, settings.SoundEffectsOn ? SoundEffectsOnSpr : SoundEffectsOffSpr);
+}
+
+void SettingsMenuUIController::ToggleHaptics() {
+  PlayerSettings& settings = GameController->PlayerData->Settings;
+  settings.HapticsOn = !settings.HapticsOn;
+  Show(Haptics, settings.HapticsOn ? HapticsOnSpr : HapticsOffSpr);
+  if (::Haptics* haptics = ::Haptics::Of(scene())) haptics->SetEnabled(settings.HapticsOn);
+}
+
+void SettingsMenuUIController::CloseAndSave() {
+  GameController->SavePlayerData();
+  BaseUIController::Close(0);
+}
+
+void SettingsMenuUIController::BackToMain() {
+  clickedBackToMain = true;
+  BaseUIController::Close(0);
+  GameController->Reset();
+  // The abandoned shot's bar goes too, or its pause button would stay over the main menu.
+  GameController->InGameUIController->Close(0);
+  GameController->CoachUIController->Close(0);
+}
+
+void SettingsMenuUIController::ShowBackToMainMenuButton() {
+  if (backToMain) backToMain->gameObject().SetActive(true);
+  PausedGame = true;
+}
+
+void SettingsMenuUIController::Update() {
+  if (!PausedGame) return;
+  Parabola::Ball* ball = Parabola::Ball::Registered();
+  if (!ball || !ball->paused || !ball->rb) return;
+  if (!ball->rb->IsKinematic()) ball->rb->SetIsKinematic(true);
+  if (ball->rb->UseGravity()) ball->rb->SetUseGravity(false);
+}
+
+Routine SettingsMenuUIController::HandleScreenOpening() {
+  const std::string& id = BackendService::Instance().ID();
+  if (backendID) backendID->SetText(id);
+  if (backendCaption) backendCaption->SetText(id.empty() ? "OFFLINE" : "PLAYER ID");
+  clickedBackToMain = false;
+  co_await WaitForSeconds{OpenAnimTime};
+  SetCanvasGroupActive(true);
+  if (Tweens* tweens = Tweens::TryOf(scene())) {
+    Sequence slide = tweens->CreateSequence();
+    if (fadeBG) slide.Append(tweens->Fade(*fadeBG, FadeAlpha, FadeTime));
+    if (SettingsHolder) slide.Append(tweens->LocalMoveY(SettingsHolder->transform(), 0, SlideTime));
+  }
+}
+
+Routine SettingsMenuUIController::HandleScreenClosing() {
+  if (backToMain) backToMain->gameObject().SetActive(false);
+  if (Tweens* tweens = Tweens::TryOf(scene())) {
+    Sequence slide = tweens->CreateSequence();
+    if (SettingsHolder) slide.Append(tweens->LocalMoveY(SettingsHolder->transform(), HiddenHeight, SlideTime));
+    if (fadeBG) slide.Append(tweens->Fade(*fadeBG, 0, FadeTime));
+  }
+  co_await WaitForSeconds{CloseAnimTime};
+  SetCanvasGroupActive(false);
+  if (PausedGame) {
+    if (!clickedBackToMain) Resume();
+    PausedGame = false;
+  }
+}
+
+void SettingsMenuUIController::Resume() {
+  Parabola::Ball& ball = Parabola::Ball::Instance();
+  if (ball.rb) {
+    ball.rb->SetUseGravity(true);
+    ball.rb->SetIsKinematic(false);
+  }
+  const InGameUIController* bar = GameController->InGameUIController;
+  if (Parabola::ParabolaController* path = GameController->BallParabolaController)
+    if (!bar || bar->followingParabolaWhenPaused) path->Animation = true;
+  ball.paused = false;
+  if (ball.rb && bar) ball.rb->SetVelocity(bar->vel);
+  if (backToMain) backToMain->gameObject().SetActive(false);
 }
 
 }  // namespace Code::Game::UI

@@ -1,0 +1,33 @@
+#include "screens/timed_tap_popup.h"
+
+#include "platform/scene.h"
+#include "platform/ui_rect_transform.h"
+#include "platform/ui_text.h"
+
+namespace Code::Game::UI {
+
+void timedTapPopup::SetEndPos(const RectTransform& marker) { yEndPos = marker.transform().Position().y; }
+
+void timedTapPopup::SetText(std::string_view value) {
+  if (!text) return;
+  text->SetColor(Color::White());
+  text->SetText(value);
+}
+
+void timedTapPopup::Animate() {
+  Tweens* tweens = Tweens::TryOf(scene());
+  if (!text || !tweens) return;
+  Sequence sequence = tweens->CreateSequence();
+  sequence.Append(tweens->Fade(*text, 1, SpinTime));
+  sequence.Join(tweens->RotateBy(text->transform(), Vector3::Up(), 360, SpinTime));
+  sequence.Append(tweens->MoveY(text->transform(), yEndPos, RiseTime));
+  sequence.Join(tweens->Fade(*text, 0, FadeOutTime));
+  // Nothing reads a finished popup: remove it so a long session does not pile them up.
+  Handle<GameObject> self(gameObject());
+  sequence.OnComplete([self] {
+    if (GameObject* object = self.Get()) object->scene().Destroy(*object);
+  });
+  animation = sequence;
+}
+
+}  // namespace Code::Game::UI
