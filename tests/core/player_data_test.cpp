@@ -37,10 +37,13 @@ TEST(PlayerDataTest, FirstRunCreatesAndStoresTheDefaults) {
   EXPECT_EQ(data.Name, "Player name");
   EXPECT_EQ(data.BackNumber, "14");
   EXPECT_EQ(data.SelectedBallID, "Old ball");
-  EXPECT_EQ(data.Statistics.Level, 1) << "a new profile's level is recalculated only by the upgrade buttons";
+  EXPECT_EQ(data.Statistics.Level, 0) << "the upgrade buttons recalculate it at start-up: 1 and 1 give 0";
   EXPECT_EQ(data.Settings.ShotsTillNextDoubleScore, 2);
   EXPECT_EQ(data.Inventory.FaceUnlockedData, "1000000000000000");
-  EXPECT_EQ(game.settings.GetString(PlayerData::StoreKey), data.ToJson()) << "saved during the load step";
+  PlayerData defaults;
+  defaults.IsNewlyCreated = true;
+  EXPECT_EQ(game.settings.GetString(PlayerData::StoreKey), defaults.ToJson())
+      << "saved during the load step, before anything changed it";
 }
 
 TEST(PlayerDataTest, TheDocumentKeepsTheFieldOrderAndSpelling) {
