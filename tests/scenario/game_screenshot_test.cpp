@@ -34,6 +34,10 @@ TEST(GameScreenshotTest, TheMainMenuOverTheRoadIsDrawn) {
   if (!std::getenv("LONGSHOT_DISPLAY_TESTS")) GTEST_SKIP() << "needs a display: set LONGSHOT_DISPLAY_TESTS=1";
   TempDir dir;
   const auto shot = dir.Path() / "menu.png";
+  // A first run creates the profile (and would show the first-coach popup); the second shows the menu.
+  const std::string first = std::string(LONGSHOT_BINARY) + " --headless --frames 2 --data-dir '" +
+                            dir.Path().string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(first.c_str()), 0);
   const std::string command = std::string(LONGSHOT_BINARY) + " --data-dir '" + dir.Path().string() +
                               "' --seconds 2 --fixed-dt 0.0166667 --window 540x960 --screenshot '" + shot.string() +
                               "' >/dev/null 2>&1";
@@ -44,14 +48,14 @@ TEST(GameScreenshotTest, TheMainMenuOverTheRoadIsDrawn) {
   ASSERT_EQ(picture.Width, 540);
   ASSERT_EQ(picture.Height, 960);
 
-  const Rgb sky = Mean(picture, 0.05f, 0.10f, 0.25f, 0.18f);
+  const Rgb sky = Mean(picture, 0.50f, 0.08f, 0.80f, 0.13f);  // between the player card and the gear
   EXPECT_GT(sky.b, sky.r + 40) << "blue sky at the top";
   EXPECT_GT(sky.b, 150);
   const Rgb grass = Mean(picture, 0.05f, 0.40f, 0.30f, 0.55f);
   EXPECT_GT(grass.g, grass.r + 30) << "green road in the lower half";
   EXPECT_GT(grass.g, grass.b + 30);
-  // The tap bar: its red centre zone stands in the middle of the screen, about 74% down.
-  const Rgb red = Mean(picture, 0.48f, 0.72f, 0.52f, 0.73f);
+  // The tap bar: its red centre zone stands in the middle of the screen, about 73% down.
+  const Rgb red = Mean(picture, 0.48f, 0.725f, 0.52f, 0.74f);
   EXPECT_GT(red.r, 180) << "the main menu has faded in with its tap bar";
   EXPECT_LT(red.g, 120);
 }
