@@ -96,7 +96,7 @@ void SettingsMenuUIController::ShowBackToMainMenuButton() {
   PausedGame = true;
 }
 
-void SettingsMenuUIController::Update() {
+void SettingsMenuUIController::FixedUpdate() {
   if (!PausedGame) return;
   Parabola::Ball* ball = Parabola::Ball::Registered();
   if (!ball || !ball->paused || !ball->rb) return;
@@ -105,6 +105,7 @@ void SettingsMenuUIController::Update() {
 }
 
 Routine SettingsMenuUIController::HandleScreenOpening() {
+  ++openings;
   const std::string& id = BackendService::Instance().ID();
   if (backendID) backendID->SetText(id);
   if (backendCaption) backendCaption->SetText(id.empty() ? "OFFLINE" : "PLAYER ID");
@@ -119,6 +120,7 @@ Routine SettingsMenuUIController::HandleScreenOpening() {
 }
 
 Routine SettingsMenuUIController::HandleScreenClosing() {
+  const int openingsBefore = openings;
   if (backToMain) backToMain->gameObject().SetActive(false);
   if (Tweens* tweens = Tweens::TryOf(scene())) {
     Sequence slide = tweens->CreateSequence();
@@ -126,6 +128,9 @@ Routine SettingsMenuUIController::HandleScreenClosing() {
     if (fadeBG) slide.Append(tweens->Fade(*fadeBG, 0, FadeTime));
   }
   co_await WaitForSeconds{CloseAnimTime};
+  // Opened again while this closing waited (the start-up's closing takes 1.5 s too): the newer
+  // opening decides, so the popup stays up.
+  if (openings != openingsBefore) co_return;
   SetCanvasGroupActive(false);
   if (PausedGame) {
     if (!clickedBackToMain) Resume();

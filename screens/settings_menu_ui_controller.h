@@ -47,8 +47,8 @@ class SettingsMenuUIController : public Base::BaseUIController {
   void ShowBackToMainMenuButton();
 
   /// While this screen holds the game paused the ball stays frozen, even if its own timers try to
-  /// hand it to physics meanwhile.
-  void Update() override;
+  /// hand it to physics meanwhile: checked before every physics step.
+  void FixedUpdate() override;
 
  protected:
   void OnInitialize() override;
@@ -65,6 +65,8 @@ class SettingsMenuUIController : public Base::BaseUIController {
   void BackToMain();
   void Resume();
   static void Show(Button* button, const std::shared_ptr<Sprite>& sprite);
+
+  int openings = 0;  // opening sequences begun so far
 };
 
 }  // namespace Code::Game::UI

@@ -1,0 +1,52 @@
+// Helpers for the screen tests: the real game headless (GameSceneFixture) driven the way a player
+// or a script does it — buttons clicked by object name through the same reachability checks as a
+// tap — plus a stored profile to start from and a wait for a condition in game time.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/game_controller.h"
+#include "core/player_data.h"
+#include "platform/json.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "tests/test_support.h"
+
+namespace screen_test {
+
+/// Clicks the reachable button named `name` as the script player does; false when no such button
+/// can take a tap now (absent, inactive, not interactable, or its screen hidden).
+inline bool Click(GameSceneFixture& game, std::string_view name) {
+  UISystem& ui = game.world->UI();
+  Button* button = ui.FindButton(name);
+  if (!button || !ui.CanReceivePointer(*button)) return false;
+  return button->Click();
+}
+
+/// Stores a profile made from the defaults and `edit` in `folder`, as a previous run would have.
+inline void StoreProfile(const std::filesystem::path& folder,
+                         const std::function<void(Code::Game::PlayerData&)>& edit = {}) {
+  Code::Game::PlayerData data;
+  if (edit) edit(data);
+  StoredSettings(folder).SetString(Code::Game::PlayerData::StoreKey, data.ToJson());
+}
+
+/// Runs frames of 1/60 s until `condition` holds; the game seconds it took, or -1 after `limit` s.
+inline float RunUntil(GameSceneFixture& game, const std::function<bool()>& condition, float limit = 40) {
+  for (int frame = 0; frame < static_cast<int>(limit * 60); ++frame) {
+    if (condition()) return frame / 60.0f;
+    game.RunFrames(1);
+  }
+  return condition() ? limit : -1;
+}
+
+/// The stored profile document, as the game last wrote it.
+inline Json StoredProfile(GameSceneFixture& game) {
+  return Json::parse(game.settings.GetString(Code::Game::PlayerData::StoreKey), nullptr, false);
+}
+
+inline Code::Game::GameController& Controller(GameSceneFixture& game) { return *game.refs.Controller; }
+
+}  // namespace screen_test
