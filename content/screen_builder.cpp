@@ -598,6 +598,8 @@ void BuildFirstCoachPopup(Kit& kit, UI::PopupUIController& screen, GameControlle
   screen.Tamsel = &BuildCoachButton(kit, grid.transform(), coach("Tamsel"), "Tamsel", {-185, -195});
   screen.Vesko = &BuildCoachButton(kit, grid.transform(), coach("Vesko"), "Vesko", {185, -195});
   screen.acceptButton = &LabelButton(kit.scene, t, "acceptButton", "Set", {0.5f, 0}, {520, 140}, {0, 110}, Green, 64);
+  // The popup stays up while it slides away (1 s) and its backdrop fades (0.5 s).
+  screen.SetAnimTimes(0, 1.5f);
   holder.transform().SetLocalPosition({0, UI::PopupUIController::HiddenHeight, 0});
 }
 
