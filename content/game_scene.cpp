@@ -106,13 +106,18 @@ Parabola::Ball& BuildBall(Scene& scene, const ShotTuning& tuning, const Catalogu
   SphereCollider& collider = object.AddComponent<SphereCollider>(t.Radius);
   collider.SetMaterial({t.Bounciness, t.Friction, ECombineMode::MAXIMUM, ECombineMode::AVERAGE});
 
-  GameObject& mesh = scene.CreateObject("BallMesh", &object.transform());
-  meshes::BallLook look;
-  if (!catalogue.Footballs.empty()) {
-    look.Primary = catalogue.Footballs.front()->Look.Primary;
-    look.Secondary = catalogue.Footballs.front()->Look.Secondary;
+  // Every football of the catalogue gets its model; the selected one is shown by SetCorrectBall.
+  auto material = std::make_shared<Material>();
+  material->Name = "Football";
+  for (const auto& football : catalogue.Footballs) {
+    const meshes::BallLook look{football->Look.Primary, football->Look.Secondary, football->Look.Tertiary,
+                                football->Look.Pattern};
+    football->Mesh = meshes::MakeBall(t.Radius, look);
+    football->Material = material;
   }
-  MeshRenderer& renderer = mesh.AddComponent<MeshRenderer>(meshes::MakeBall(t.Radius, look), std::make_shared<Material>());
+  GameObject& mesh = scene.CreateObject("BallMesh", &object.transform());
+  MeshRenderer& renderer = mesh.AddComponent<MeshRenderer>(
+      catalogue.Footballs.empty() ? meshes::MakeBall(t.Radius, {}) : catalogue.Footballs.front()->Mesh, material);
   renderer.CastBlobShadow = true;
   renderer.BlobRadius = t.Radius * 1.4f;
 
@@ -278,6 +283,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
 
   // The interface.
   BuildScreens(scene, controller, refs, *tap.arrow, taps.Zones, ball);
+  controller.FootballMenuUIController->ballRenderer = ball.meshTransform->gameObject().GetComponent<MeshRenderer>();
 
   scene.EndLoad();
   return refs;

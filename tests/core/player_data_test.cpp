@@ -10,6 +10,7 @@
 #include "core/game_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "platform/json.h"
+#include "platform/render.h"
 #include "tests/test_support.h"
 
 using Code::Game::PlayerData;
@@ -192,4 +193,19 @@ TEST(PlayerDataTest, AnUnknownBallLeavesTheSceneBallAsItWas) {
   EXPECT_EQ(controller.FootballMenuUIController->ShownBall(), "Galaxy");
 }
 
+}  // namespace
+
+namespace {
+TEST(PlayerDataBallTest, TheSelectedFootballsModelIsShownOnTheBall) {
+  TempDir dir;
+  GameSceneFixture game(dir.Path());
+  auto& controller = *game.refs.Controller;
+  const MeshRenderer* renderer = controller.FootballMenuUIController->ballRenderer;
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(renderer->SharedMesh, controller.Footballs[0]->Mesh);
+  controller.PlayerData->SelectedBallID = "Galaxy";
+  controller.PlayerData->SetCorrectBall();
+  EXPECT_EQ(renderer->SharedMesh, controller.Footballs[6]->Mesh);
+  EXPECT_NE(controller.Footballs[6]->Mesh, controller.Footballs[0]->Mesh);
+}
 }  // namespace
