@@ -34,7 +34,9 @@ TEST(StringExtTest, SoftAmountsFitFiveCharacters) {
   for (const auto& row : table) {
     const std::string shown = StringExt::ShortAmount(row.amount);
     EXPECT_EQ(shown, row.shown) << row.amount;
-    if (row.amount >= 0) EXPECT_LE(shown.size(), 5u) << row.amount;
+    if (row.amount >= 0) {
+      EXPECT_LE(shown.size(), 5u) << row.amount;
+    }
   }
 }
 

@@ -100,7 +100,9 @@ TEST_F(LoopScreensTest, AGoalHoldsTheGameOverScreenBackThreeSeconds) {
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->title->GetText(), goal ? "GOAL!" : "NICE SHOT!");
     EXPECT_EQ(result->reward->GetText(), "+" + std::to_string(TheBall().lastCurrencyReward));
-    if (goal) EXPECT_EQ(Code::Game::UI::UIController::Instance().Shown().back(), "GOAL!!!");
+    if (goal) {
+      EXPECT_EQ(Code::Game::UI::UIController::Instance().Shown().back(), "GOAL!!!");
+    }
     game.reset();
   }
 }
@@ -122,7 +124,9 @@ TEST_F(LoopScreensTest, APauseFreezesTheBallAndClosingResumesItWithItsVelocity) 
     }
     ASSERT_EQ(path.Animation, onPath);
     const Vector3 velocity = ball.rb->Velocity();
-    if (!onPath) ASSERT_GT(velocity.Length(), 1) << "rolling on";
+    if (!onPath) {
+      ASSERT_GT(velocity.Length(), 1) << "rolling on";
+    }
 
     ASSERT_TRUE(Click(*game, "Settings")) << "the in-game bar's pause button";
     auto& settings = *Game().SettingsMenuUIController;
