@@ -312,10 +312,11 @@ UI::UpgradeButton& BuildUpgradeButton(Kit& kit, Transform& root, const char* nam
   return button;
 }
 
-/// A side button with an icon and a caption under it.
+/// A round button at a side of the screen (`side` 0 left, 1 right) with an icon and a caption.
 Button& BuildSideButton(Kit& kit, Transform& root, const char* name, std::shared_ptr<Sprite> icon, const char* caption,
-                        Color color, float y) {
-  Button& button = kit.Raised<Button>(root, name, {1, 0.5f}, {136, 136}, {-104, y}, color, 68);
+                        Color color, float side) {
+  Button& button =
+      kit.Raised<Button>(root, name, {side, 0.5f}, {136, 136}, {side > 0.5f ? -104.0f : 104.0f, 110}, color, 68);
   kit.Picture(button.transform(), std::string(name) + " Icon", std::move(icon), {0.5f, 0.5f}, {84, 84}, {0, 2});
   kit.Bold(button.transform(), std::string(name) + " Caption", caption, 32, {0.5f, 0}, {200, 44}, {0, -34}, Color::White(), 3);
   return button;
@@ -387,8 +388,8 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   title.OutlineColor = Ink;
   title.ShadowOffset = {0, -10};
 
-  menu.clothing = &BuildSideButton(kit, root, "clothing", kit.Icon(EGameIcon::KIT), "KIT", Blue, 190);
-  menu.football = &BuildSideButton(kit, root, "football", kit.Icon(EGameIcon::BALL), "BALL", Purple, -10);
+  menu.clothing = &BuildSideButton(kit, root, "clothing", kit.Icon(EGameIcon::KIT), "KIT", Blue, 0);
+  menu.football = &BuildSideButton(kit, root, "football", kit.Icon(EGameIcon::BALL), "BALL", Purple, 1);
 
   menu.buyPower = &BuildUpgradeButton(kit, root, "buyPower", UI::EUpgradeType::POWER, "POWER", kit.Icon(EGameIcon::POWER),
                                       Orange, -248);
