@@ -40,6 +40,8 @@ void Ball::Start() {
 }
 
 void Ball::Reset() {
+  // A launch's pending hand-over to physics must not turn the waiting ball physical later.
+  disableKinematic.Stop();
   StartZVelocitySet = false;
   if (rb) {
     rb->SetIsKinematic(true);
@@ -81,11 +83,13 @@ void Ball::FollowParabola() {
   path.Speed = path.StartSpeed + 0.5f * static_cast<float>(statistics.PowerLevel);
   if (path.Speed > static_cast<float>(statistics.TopSpeed)) statistics.TopSpeed = static_cast<int>(path.Speed);
   path.FollowParabola();
-  StartRoutine(DisableKinematic());
+  disableKinematic = StartRoutine(DisableKinematic());
 }
 
 Routine Ball::DisableKinematic() {
   co_await WaitForSeconds{3};
+  // A pause freezes the ball as a kinematic body; physics comes on only once play resumes.
+  co_await WaitUntil{[this] { return !paused; }};
   if (rb) {
     rb->SetIsKinematic(false);
     rb->SetUseGravity(true);

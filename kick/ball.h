@@ -86,6 +86,7 @@ class Ball : public Util::Singleton<Ball> {
   float maxDistance = 0;
   float maxYpos = 0;
   float slowTime = 0;  // seconds at speed <= 1 since the first bounce
+  RoutineHandle disableKinematic;
   std::string distanceText;
   std::string rewardText;
 };

@@ -96,14 +96,6 @@ void SettingsMenuUIController::ShowBackToMainMenuButton() {
   PausedGame = true;
 }
 
-void SettingsMenuUIController::FixedUpdate() {
-  if (!PausedGame) return;
-  Parabola::Ball* ball = Parabola::Ball::Registered();
-  if (!ball || !ball->paused || !ball->rb) return;
-  if (!ball->rb->IsKinematic()) ball->rb->SetIsKinematic(true);
-  if (ball->rb->UseGravity()) ball->rb->SetUseGravity(false);
-}
-
 Routine SettingsMenuUIController::HandleScreenOpening() {
   ++openings;
   const std::string& id = BackendService::Instance().ID();

@@ -46,10 +46,6 @@ class SettingsMenuUIController : public Base::BaseUIController {
   /// Shows the back-to-main-menu button and marks the game as paused by this screen.
   void ShowBackToMainMenuButton();
 
-  /// While this screen holds the game paused the ball stays frozen, even if its own timers try to
-  /// hand it to physics meanwhile: checked before every physics step.
-  void FixedUpdate() override;
-
  protected:
   void OnInitialize() override;
   Routine HandleScreenOpening() override;
