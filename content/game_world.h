@@ -16,7 +16,7 @@
 #include "platform/scene.h"
 #include "platform/script.h"
 #include "platform/tween.h"
-#include "platform/ui_system.h"
+#include "platform/ui/system.h"
 
 class Device;
 class Input;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/texture.h"
-#include "platform/ui_atlas.h"
-#include "platform/ui_sprite.h"
+#include "platform/ui/atlas.h"
+#include "platform/ui/sprite.h"
 
 namespace screen_sprites {
 

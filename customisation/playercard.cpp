@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/game_controller.h"
-#include "platform/ui_graphic.h"
-#include "platform/ui_text.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
 
 namespace Code::Game::UI {
 

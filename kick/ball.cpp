@@ -14,7 +14,7 @@
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
-#include "platform/ui_text.h"
+#include "platform/ui/text.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/in_game_ui_controller.h"

@@ -15,7 +15,7 @@
 #include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/texture.h"
-#include "platform/ui_draw.h"
+#include "platform/ui/draw.h"
 
 class Camera;
 class GameObject;

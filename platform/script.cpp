@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "platform/log.h"
-#include "platform/ui_button.h"
-#include "platform/ui_system.h"
+#include "platform/ui/button.h"
+#include "platform/ui/system.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "platform/game_object.h"
 #include "platform/log.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_graphic.h"
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 
 namespace {
 enum class ETweenKind { GROUP_ALPHA, GRAPHIC_ALPHA, GRAPHIC_COLOR, ANCHOR, MOVE, LOCAL_MOVE, SCALE, ROTATE_BY, FLOAT, SEQUENCE };

@@ -1,7 +1,7 @@
 #include "screens/base_ui_controller.h"
 
 #include "platform/tween.h"
-#include "platform/ui_canvas.h"
+#include "platform/ui/canvas.h"
 
 
 namespace Code::Game::Base {

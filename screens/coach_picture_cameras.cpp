@@ -1,8 +1,8 @@
 #include "screens/coach_picture_cameras.h"
 
 #include "platform/camera.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_graphic.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 
 namespace Code::Game::UI {
 

@@ -2,9 +2,9 @@
 
 #include "core/game_controller.h"
 #include "platform/tween.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_graphic.h"
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 
 namespace Code::Game::UI {
 

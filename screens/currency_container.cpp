@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/game_controller.h"
-#include "platform/ui_layout.h"
-#include "platform/ui_rect_transform.h"
-#include "platform/ui_text.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "screens/string_ext.h"
 
 namespace Code::Game::UI {

@@ -4,7 +4,7 @@
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
 #include "platform/numbers.h"
-#include "platform/ui_button.h"
+#include "platform/ui/button.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/settings_menu_ui_controller.h"
 

@@ -4,7 +4,7 @@
 #include "kick/ball.h"
 #include "kick/parabola_controller.h"
 #include "platform/physics.h"
-#include "platform/ui_button.h"
+#include "platform/ui/button.h"
 #include "screens/settings_menu_ui_controller.h"
 
 namespace Code::Game::UI {

@@ -5,7 +5,7 @@
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/playercard_menu_ui_controller.h"
 #include "kick/timed_tap_controller.h"
-#include "platform/ui_button.h"
+#include "platform/ui/button.h"
 #include "screens/settings_menu_ui_controller.h"
 #include "screens/upgrade_button.h"
 

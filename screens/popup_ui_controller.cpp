@@ -5,10 +5,10 @@
 
 #include "core/game_controller.h"
 #include "platform/tween.h"
-#include "platform/ui_button.h"
-#include "platform/ui_graphic.h"
-#include "platform/ui_rect_transform.h"
-#include "platform/ui_text.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "screens/coach_ui_controller.h"
 
 namespace Code::Game::UI {

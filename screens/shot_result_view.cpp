@@ -5,7 +5,7 @@
 
 #include "kick/ball.h"
 #include "platform/numbers.h"
-#include "platform/ui_text.h"
+#include "platform/ui/text.h"
 
 namespace Code::Game::UI {
 

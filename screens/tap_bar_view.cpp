@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "kick/arrow_controller.h"
-#include "platform/ui_graphic.h"
-#include "platform/ui_rect_transform.h"
-#include "platform/ui_sprite.h"
-#include "platform/ui_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/sprite.h"
+#include "platform/ui/system.h"
 
 namespace Code::Game::UI {
 

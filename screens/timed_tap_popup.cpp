@@ -1,8 +1,8 @@
 #include "screens/timed_tap_popup.h"
 
 #include "platform/scene.h"
-#include "platform/ui_rect_transform.h"
-#include "platform/ui_text.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 namespace Code::Game::UI {
 

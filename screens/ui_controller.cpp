@@ -2,7 +2,7 @@
 
 #include "core/game_controller.h"
 #include "platform/log.h"
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/rect_transform.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/timed_tap_popup.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/component.h"
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/rect_transform.h"
 
 namespace Code::Game::Util {
 

@@ -4,7 +4,7 @@
 
 #include "core/game_controller.h"
 #include "platform/log.h"
-#include "platform/ui_text.h"
+#include "platform/ui/text.h"
 #include "screens/upgrade_cost_helper.h"
 
 namespace Code::Game::UI {

@@ -8,7 +8,7 @@
 
 #include "platform/decimal.h"
 #include "platform/routine.h"
-#include "platform/ui_button.h"
+#include "platform/ui/button.h"
 
 class Text;
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "platform/log.h"
-#include "platform/ui_font.h"
+#include "platform/ui/font.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

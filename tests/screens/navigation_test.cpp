@@ -109,8 +109,8 @@ TEST_F(NavigationTest, DeactivatingTheScreenStopsItsRoutines) {
 // --- the canvas side of the screen base ------------------------------------------------------------
 
 #include "platform/tween.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "screens/ui_custom_start_pos.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui_graphic.h"
+#include "platform/ui/graphic.h"
 
 #include <algorithm>
 

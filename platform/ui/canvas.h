@@ -8,7 +8,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/rect_transform.h"
 
 /// Root of a UI tree drawn over the 3D scene. Its RectTransform covers the screen: canvas units are
 /// screen pixels divided by ScaleFactor. A Canvas below another canvas's nodes is a plain node.

@@ -6,7 +6,7 @@
 
 #include "platform/handle.h"
 #include "platform/math.h"
-#include "platform/ui_text.h"
+#include "platform/ui/text.h"
 
 class WorldLabel : public Text {
  public:

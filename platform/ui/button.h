@@ -10,7 +10,7 @@
 #include "platform/event.h"
 #include "platform/handle.h"
 #include "platform/math.h"
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/rect_transform.h"
 
 class Graphic;
 

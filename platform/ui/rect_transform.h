@@ -9,7 +9,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
-#include "platform/ui_draw.h"
+#include "platform/ui/draw.h"
 
 class BlurEffect;
 class Button;

@@ -9,9 +9,9 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/texture.h"
-#include "platform/ui_mesh.h"
-#include "platform/ui_rect_transform.h"
-#include "platform/ui_sprite.h"
+#include "platform/ui/mesh.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/sprite.h"
 
 class Graphic : public Behaviour, public UIPart {
  public:

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui_font.h"
-#include "platform/ui_graphic.h"
+#include "platform/ui/font.h"
+#include "platform/ui/graphic.h"
 
 class Text : public Graphic {
  public:

@@ -11,7 +11,7 @@
 
 #include "platform/math.h"
 #include "platform/texture.h"
-#include "platform/ui_draw.h"
+#include "platform/ui/draw.h"
 
 class UIAtlas;
 

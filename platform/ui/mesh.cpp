@@ -1,4 +1,4 @@
-#include "platform/ui_mesh.h"
+#include "platform/ui/mesh.h"
 
 #include <algorithm>
 #include <cmath>

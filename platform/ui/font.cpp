@@ -1,5 +1,5 @@
 // UTF-8 helpers for text layout and text inputs (the face itself lives in platform/stb/font.cpp).
-#include "platform/ui_font.h"
+#include "platform/ui/font.h"
 
 namespace {
 constexpr char32_t Replacement = 0xFFFD;

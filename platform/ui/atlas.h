@@ -12,7 +12,7 @@
 
 #include "platform/math.h"
 #include "platform/texture.h"
-#include "platform/ui_font.h"
+#include "platform/ui/font.h"
 
 /// A rectangle of one page: pixels and normalised texture coordinates (v up).
 struct AtlasRegion {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/component.h"
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/rect_transform.h"
 
 class BlurEffect : public Behaviour, public UIPart {
  public:

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "platform/math.h"
-#include "platform/ui_atlas.h"
-#include "platform/ui_draw.h"
+#include "platform/ui/atlas.h"
+#include "platform/ui/draw.h"
 
 class UIMeshBuilder {
  public:

@@ -1,9 +1,9 @@
-#include "platform/ui_layout.h"
+#include "platform/ui/layout.h"
 
 #include <algorithm>
 
 #include "platform/game_object.h"
-#include "platform/ui_text.h"
+#include "platform/ui/text.h"
 
 namespace {
 bool TakesPart(const Transform& child) {

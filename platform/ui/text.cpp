@@ -1,4 +1,4 @@
-#include "platform/ui_text.h"
+#include "platform/ui/text.h"
 
 #include <algorithm>
 #include <cmath>

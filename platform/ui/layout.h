@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/component.h"
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/rect_transform.h"
 
 struct UIPadding {
   float Left = 0, Right = 0, Top = 0, Bottom = 0;  // canvas units

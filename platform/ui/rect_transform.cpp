@@ -1,4 +1,4 @@
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/rect_transform.h"
 
 #include <algorithm>
 #include <cmath>

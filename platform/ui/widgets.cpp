@@ -6,11 +6,11 @@
 
 #include "platform/game_object.h"
 #include "platform/numbers.h"
-#include "platform/ui_button.h"
-#include "platform/ui_font.h"
-#include "platform/ui_input_field.h"
-#include "platform/ui_scroll_rect.h"
-#include "platform/ui_text.h"
+#include "platform/ui/button.h"
+#include "platform/ui/font.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/text.h"
 
 // --- Button ---------------------------------------------------------------------------------------
 

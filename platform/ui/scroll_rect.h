@@ -8,7 +8,7 @@
 #include "platform/event.h"
 #include "platform/handle.h"
 #include "platform/math.h"
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/rect_transform.h"
 
 enum class EScrollMovement { ELASTIC, CLAMPED, UNRESTRICTED };
 

@@ -1,4 +1,4 @@
-#include "platform/ui_atlas.h"
+#include "platform/ui/atlas.h"
 
 #include <algorithm>
 #include <cassert>

@@ -25,11 +25,11 @@
 #include "platform/handle.h"
 #include "platform/input.h"
 #include "platform/scene.h"
-#include "platform/ui_atlas.h"
-#include "platform/ui_draw.h"
-#include "platform/ui_mesh.h"
-#include "platform/ui_rect_transform.h"
-#include "platform/ui_sprite.h"
+#include "platform/ui/atlas.h"
+#include "platform/ui/draw.h"
+#include "platform/ui/mesh.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/sprite.h"
 
 class Button;
 class Camera;

@@ -12,7 +12,7 @@
 
 #include "platform/component.h"
 #include "platform/handle.h"
-#include "platform/ui_rect_transform.h"
+#include "platform/ui/rect_transform.h"
 
 class Text;
 

@@ -1,10 +1,10 @@
-#include "platform/ui_canvas.h"
+#include "platform/ui/canvas.h"
 
 #include <cmath>
 
 #include "platform/game_object.h"
 #include "platform/scene.h"
-#include "platform/ui_system.h"
+#include "platform/ui/system.h"
 
 float CanvasScaler::ScaleFor(Vector2 screen) const {
   if (ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;

@@ -1,4 +1,4 @@
-#include "platform/ui_system.h"
+#include "platform/ui/system.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,14 +7,14 @@
 #include "platform/camera.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
-#include "platform/ui_blur.h"
-#include "platform/ui_button.h"
-#include "platform/ui_canvas.h"
-#include "platform/ui_graphic.h"
-#include "platform/ui_input_field.h"
-#include "platform/ui_layout.h"
-#include "platform/ui_scroll_rect.h"
-#include "platform/ui_world_label.h"
+#include "platform/ui/blur.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/world_label.h"
 
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }

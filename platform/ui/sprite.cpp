@@ -1,11 +1,11 @@
-#include "platform/ui_sprite.h"
+#include "platform/ui/sprite.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/log.h"
-#include "platform/ui_atlas.h"
+#include "platform/ui/atlas.h"
 
 namespace {
 
