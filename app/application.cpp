@@ -113,9 +113,11 @@ int Application::Run() {
 bool Application::WriteScreenshot() const {
   Picture picture;
   std::string error;
-  if (!ScreenCapture::Read(*renderer, 0, 0, renderer->ScreenWidth(), renderer->ScreenHeight(), picture) ||
+  if (!ScreenCapture::Read(*renderer, 0, 0, renderer->ScreenWidth(), renderer->ScreenHeight(),
+                           picture) ||
       !WritePng(picture, options.Screenshot, &error)) {
-    Debug::LogError("Screenshot failed: " + (error.empty() ? std::string("no pixels to read") : error));
+    Debug::LogError("Screenshot failed: " +
+                    (error.empty() ? std::string("no pixels to read") : error));
     return false;
   }
   return true;
@@ -127,9 +129,11 @@ Json Application::DumpState() const {
   const Code::Game::GameController* controller = refs.Controller;
   state["frames"] = world->GetScene().Time().FrameCount;
   state["time"] = world->GetScene().Time().Time;
-  state["profile"] = controller && controller->PlayerData ? Json::parse(controller->PlayerData->ToJson()) : Json();
+  state["profile"] =
+      controller && controller->PlayerData ? Json::parse(controller->PlayerData->ToJson()) : Json();
   Json screens = Json::object();
-  for (const Code::Game::Base::BaseUIController* screen : refs.Screens) screens[screen->Name()] = screen->IsOpen();
+  for (const Code::Game::Base::BaseUIController* screen : refs.Screens)
+    screens[screen->Name()] = screen->IsOpen();
   state["screens"] = screens;
   if (const auto* ball = Code::Game::Parabola::Ball::Registered()) {
     const Vector3 p = ball->transform().Position();

@@ -38,7 +38,7 @@ class Application {
   StoredSettings settings;
   Device device;
   Input input;
-  std::unique_ptr<GlfwWindow> window;   // destroyed after the renderer
+  std::unique_ptr<GlfwWindow> window;  // destroyed after the renderer
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<GameWorld> world;
   bool ready = true;

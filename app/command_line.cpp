@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 
 namespace {
 
@@ -43,7 +43,8 @@ const char* CommandLineUsage() {
          "  --screenshot FILE    write the last frame as PNG at exit\n";
 }
 
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string& error) {
   CommandLine line;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -65,11 +66,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       line.DataDirectory = *v;
     } else if (arg == "--seconds") {
       const std::string* v = value();
-      if (!v || !ParseNumber(*v, number) || number < 0) return error = "--seconds needs a number >= 0", std::nullopt;
+      if (!v || !ParseNumber(*v, number) || number < 0)
+        return error = "--seconds needs a number >= 0", std::nullopt;
       line.Seconds = number;
     } else if (arg == "--frames") {
       const std::string* v = value();
-      if (!v || !ParseNumber(*v, number) || number < 0) return error = "--frames needs a whole number >= 0", std::nullopt;
+      if (!v || !ParseNumber(*v, number) || number < 0)
+        return error = "--frames needs a whole number >= 0", std::nullopt;
       line.Frames = static_cast<long long>(number);
     } else if (arg == "--fixed-dt") {
       const std::string* v = value();
@@ -78,12 +81,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       line.FixedDelta = static_cast<float>(number);
     } else if (arg == "--seed") {
       const std::string* v = value();
-      if (!v || !ParseNumber(*v, number) || number < 0) return error = "--seed needs a whole number >= 0", std::nullopt;
+      if (!v || !ParseNumber(*v, number) || number < 0)
+        return error = "--seed needs a whole number >= 0", std::nullopt;
       line.Seed = static_cast<unsigned long long>(number);
     } else if (arg == "--screen" || arg == "--window") {
       const std::string* v = value();
       int w = 0, h = 0;
-      if (!v || !ParseSize(*v, w, h)) return error = arg + " needs a size like 1080x1920", std::nullopt;
+      if (!v || !ParseSize(*v, w, h))
+        return error = arg + " needs a size like 1080x1920", std::nullopt;
       if (arg == "--screen") {
         line.ScreenWidth = w;
         line.ScreenHeight = h;
@@ -95,7 +100,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (arg == "--script" || arg == "--dump-state" || arg == "--screenshot") {
       const std::string* v = value();
       if (!v) return std::nullopt;
-      (arg == "--script" ? line.Script : arg == "--dump-state" ? line.DumpState : line.Screenshot) = *v;
+      (arg == "--script"       ? line.Script
+       : arg == "--dump-state" ? line.DumpState
+                               : line.Screenshot) = *v;
     } else {
       error = "unknown option " + arg;
       return std::nullopt;
@@ -105,7 +112,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 }
 
 std::filesystem::path DefaultDataDirectory() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "longshot";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "longshot";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "longshot";
   return "longshot-data";

@@ -24,7 +24,9 @@ struct CommandLine {
 };
 
 /// Parses the arguments; on a bad argument returns none and sets `error`.
-std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string& error);
 const char* CommandLineUsage();
-/// The user's data folder: $XDG_DATA_HOME/longshot, else ~/.local/share/longshot, else ./longshot-data.
+/// The user's data folder: $XDG_DATA_HOME/longshot, else ~/.local/share/longshot, else
+/// ./longshot-data.
 std::filesystem::path DefaultDataDirectory();

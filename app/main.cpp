@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
   std::string error;
-  const std::optional<CommandLine> line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+  const std::optional<CommandLine> line =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!line) {
     std::fprintf(stderr, "longshot: %s\n%s", error.c_str(), CommandLineUsage());
     return 2;

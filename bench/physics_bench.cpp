@@ -1,7 +1,8 @@
 // Physics benchmarks: the cost of one fixed step (0.02 s) for a ball on a ground box, and for a
 // ball bouncing down a road of ground plus a dozen triangle-mesh dunes and three goal triggers;
-// the same with a road grown to 480 dunes; the cost of the game's overlap-sphere query (radius 80) over that road; and the heap allocations
-// of a steady step (the budget is none). Prints figures; asserts nothing.
+// the same with a road grown to 480 dunes; the cost of the game's overlap-sphere query (radius 80)
+// over that road; and the heap allocations of a steady step (the budget is none). Prints figures;
+// asserts nothing.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -141,7 +142,8 @@ void BM_OverlapSphereOverRoad(benchmark::State& state) {
 BENCHMARK(BM_OverlapSphereOverRoad)->Unit(benchmark::kMicrosecond);
 
 /// Heap allocations of a steady step (the budget is none): a warm world with the ball rolling along
-/// the ground, no contact beginning. A step that hands out reports lists their receivers on the heap.
+/// the ground, no contact beginning. A step that hands out reports lists their receivers on the
+/// heap.
 void BM_AllocationsPerSteadyStep(benchmark::State& state) {
   Road road(12);
   road.ball->transform().SetPosition({-15, 0.5f, 0});  // beside the dunes, on the ground
@@ -153,7 +155,8 @@ void BM_AllocationsPerSteadyStep(benchmark::State& state) {
     road.physics.RunStage(road.scene, Step);
     ++steps;
   }
-  state.counters["allocations_per_step"] = static_cast<double>(allocations.load() - before) / static_cast<double>(steps);
+  state.counters["allocations_per_step"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(steps);
   state.counters["ball_z"] = road.ball->transform().Position().z;
 }
 BENCHMARK(BM_AllocationsPerSteadyStep)->Iterations(2000);
@@ -169,7 +172,8 @@ void BM_AllocationsPerBouncingStep(benchmark::State& state) {
     road.StepOnce(count);
     ++steps;
   }
-  state.counters["allocations_per_step"] = static_cast<double>(allocations.load() - before) / static_cast<double>(steps);
+  state.counters["allocations_per_step"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(steps);
 }
 BENCHMARK(BM_AllocationsPerBouncingStep)->Iterations(3000);
 

@@ -2,7 +2,8 @@
 // road segments with dunes and goals, the footballer, the ball, a coach card drawn into a render
 // texture, and an interface with a blurred panel) at 540x960 and 1080x1920, on whatever GL the
 // display offers (Mesa's software renderer under xvfb-run). Prints "no display" and exits 0 when
-// no window can be opened. Options: --frames N, --size WxH (one size only), --samples N (multisampling),
+// no window can be opened. Options: --frames N, --size WxH (one size only), --samples N
+// (multisampling),
 // --screenshot FILE (a PNG of the first size).
 #include <algorithm>
 #include <chrono>
@@ -73,10 +74,15 @@ void BuildScene(Scene& scene, BenchScene& out, int width, int height) {
     segment.transform().SetPosition({0, 0, -20.0f + 500.0f * k});
   }
 
-  const std::vector<FootballerVariant> bodies = {{"body-1", Color::FromHex(0xF1C9A5), Color::FromHex(0xE8B04B), Color::FromHex(0x3A6EA5), "short"},
-                                                 {"body-2", Color::FromHex(0xC68642), Color::FromHex(0x1B1B1B), Color::FromHex(0x3B2A1A), "curly"}};
-  const std::vector<FootballerVariant> kits = {{"clothing-1", Color::FromHex(0xFF6F00), Color::White(), Color::FromHex(0xFF6F00), "plain"},
-                                               {"clothing-2", Color::White(), Color::FromHex(0x1B1B1B), Color::FromHex(0x1B1B1B), "stripes"}};
+  const std::vector<FootballerVariant> bodies = {
+      {"body-1", Color::FromHex(0xF1C9A5), Color::FromHex(0xE8B04B), Color::FromHex(0x3A6EA5),
+       "short"},
+      {"body-2", Color::FromHex(0xC68642), Color::FromHex(0x1B1B1B), Color::FromHex(0x3B2A1A),
+       "curly"}};
+  const std::vector<FootballerVariant> kits = {
+      {"clothing-1", Color::FromHex(0xFF6F00), Color::White(), Color::FromHex(0xFF6F00), "plain"},
+      {"clothing-2", Color::White(), Color::FromHex(0x1B1B1B), Color::FromHex(0x1B1B1B),
+       "stripes"}};
   GameObject& player = BuildFootballer(scene, {}, bodies, kits);
   player.transform().Find("body-2")->gameObject().SetActive(false);
   player.transform().Find("clothing-2")->gameObject().SetActive(false);
@@ -98,7 +104,10 @@ void BuildScene(Scene& scene, BenchScene& out, int width, int height) {
   out.Main->Aspect = static_cast<float>(width) / height;
 
   // The coach card: a second footballer far off the road, seen by its own camera.
-  GameObject& coach = BuildFootballer(scene, {.Name = "Coach"}, {bodies[1]}, {{"coach-kit", Color::FromHex(0x2E6BD1), Color::FromHex(0xF4C542), Color::FromHex(0x2E6BD1), "tracksuit"}});
+  GameObject& coach =
+      BuildFootballer(scene, {.Name = "Coach"}, {bodies[1]},
+                      {{"coach-kit", Color::FromHex(0x2E6BD1), Color::FromHex(0xF4C542),
+                        Color::FromHex(0x2E6BD1), "tracksuit"}});
   coach.transform().SetPosition({2000, 0, 0});
   coach.transform().SetRotation(Quaternion::AngleAxis(180, Vector3::Up()));
   GameObject& coachCameraObject = scene.CreateObject("Coach Camera");
@@ -113,7 +122,8 @@ void BuildScene(Scene& scene, BenchScene& out, int width, int height) {
   // An interface of the usual weight: a bar, the coach card, buttons, a blurred panel.
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   AddQuad(out.UI, {0, h - h * 0.08f, w, h * 0.08f}, Color(0.1f, 0.2f, 0.35f, 0.8f));
-  AddQuad(out.UI, {w * 0.04f, h * 0.62f, w * 0.3f, w * 0.375f}, Color::White(), out.CoachCard.get());
+  AddQuad(out.UI, {w * 0.04f, h * 0.62f, w * 0.3f, w * 0.375f}, Color::White(),
+          out.CoachCard.get());
   UIDrawCommand blur;
   blur.Kind = UIDrawCommand::EKind::BACKDROP_BLUR;
   blur.Clipped = true;
@@ -122,7 +132,8 @@ void BuildScene(Scene& scene, BenchScene& out, int width, int height) {
   out.UI.Commands.push_back(blur);
   AddQuad(out.UI, blur.Clip, Color(1, 1, 1, 0.25f));
   for (int b = 0; b < 12; ++b)
-    AddQuad(out.UI, {w * (0.08f + 0.22f * (b % 4)), h * (0.32f + 0.05f * (b / 4)), w * 0.18f, h * 0.04f},
+    AddQuad(out.UI,
+            {w * (0.08f + 0.22f * (b % 4)), h * (0.32f + 0.05f * (b / 4)), w * 0.18f, h * 0.04f},
             Color::FromHex(b % 2 ? 0xFFC93C : 0x37D67A));
 }
 
@@ -133,7 +144,9 @@ double Median(std::vector<double> values) {
 
 double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
+  return values.empty()
+             ? 0
+             : values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
 }
 
 /// Renders `frames` frames at width x height; false when no window could be opened.
@@ -178,7 +191,8 @@ bool Measure(int width, int height, int frames, int samples, const char* screens
       scene.RunFrame(1.0f / 60);
       Picture picture;
       std::string error;
-      if (ScreenCapture::Read(renderer, 0, 0, renderer.ScreenWidth(), renderer.ScreenHeight(), picture) &&
+      if (ScreenCapture::Read(renderer, 0, 0, renderer.ScreenWidth(), renderer.ScreenHeight(),
+                              picture) &&
           WritePng(picture, screenshot, &error))
         std::printf("screenshot written to %s\n", screenshot);
       else
@@ -187,9 +201,11 @@ bool Measure(int width, int height, int frames, int samples, const char* screens
     }
   }
   planner.RunStage(scene, 0);
-  std::printf("%4dx%-4d  median %7.2f ms  p90 %7.2f ms  draw calls %3d (null renderer plans %3d)  triangles %6d\n",
-              window.FramebufferWidth(), window.FramebufferHeight(), Median(costs), Percentile(costs, 0.9), drawCalls,
-              planner.DrawCalls(), triangles);
+  std::printf(
+      "%4dx%-4d  median %7.2f ms  p90 %7.2f ms  draw calls %3d (null renderer plans %3d)  "
+      "triangles %6d\n",
+      window.FramebufferWidth(), window.FramebufferHeight(), Median(costs), Percentile(costs, 0.9),
+      drawCalls, planner.DrawCalls(), triangles);
   return true;
 }
 
@@ -211,12 +227,16 @@ int main(int argc, char** argv) {
       int w = 0, h = 0;
       if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0) sizes = {{w, h}};
     } else {
-      std::fprintf(stderr, "usage: %s [--frames N] [--size WxH] [--samples N] [--screenshot FILE]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--frames N] [--size WxH] [--samples N] [--screenshot FILE]\n",
+                   argv[0]);
       return 2;
     }
   }
-  std::printf("render_bench: %d frames per size (after 10 warm-up frames), %dx multisampling, cost = frame + swap\n",
-              frames, samples);
+  std::printf(
+      "render_bench: %d frames per size (after 10 warm-up frames), %dx multisampling, cost = frame "
+      "+ swap\n",
+      frames, samples);
   for (const auto& [w, h] : sizes) {
     if (!Measure(w, h, frames, samples, screenshot)) {
       std::printf("no display\n");

@@ -30,7 +30,8 @@ ShotFigures PlayShot(GameSceneFixture& game, int level) {
   PlayerData& profile = *game.refs.Controller->PlayerData;
   profile.Statistics.PowerLevel = level;
   profile.Statistics.BounceLevel = level;
-  while (std::abs(TimedTap::ArrowController::SweepX(game.scene->Time().Time)) > 0.01f) game.RunFrames(1);
+  while (std::abs(TimedTap::ArrowController::SweepX(game.scene->Time().Time)) > 0.01f)
+    game.RunFrames(1);
   ShotFigures figures;
   const double start = game.scene->Time().Time;
   const auto wallStart = Clock::now();
@@ -39,7 +40,8 @@ ShotFigures PlayShot(GameSceneFixture& game, int level) {
   while (!ball.grounded && game.scene->Time().Time - start < 600) {
     const auto before = Clock::now();
     game.scene->RunFrame(1.0f / 60.0f);
-    figures.frameMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+    figures.frameMicros.push_back(
+        std::chrono::duration<double, std::micro>(Clock::now() - before).count());
   }
   figures.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
   figures.gameSeconds = game.scene->Time().Time - start;
@@ -56,16 +58,17 @@ double Percentile(std::vector<double> values, double p) {
 }  // namespace
 
 int main() {
-  std::printf("%-6s %10s %10s %10s %12s %12s %12s %9s\n", "level", "distance", "game s", "wall ms", "x realtime",
-              "median us", "worst us", "segments");
+  std::printf("%-6s %10s %10s %10s %12s %12s %12s %9s\n", "level", "distance", "game s", "wall ms",
+              "x realtime", "median us", "worst us", "segments");
   for (int level : {1, 50, 99}) {
     TempDir dir;
     GameSceneFixture game(dir.Path());
     game.RunFrames(10);
     const ShotFigures shot = PlayShot(game, level);
-    std::printf("%-6d %10.1f %10.2f %10.1f %12.0f %12.1f %12.1f %9d\n", level, shot.distance, shot.gameSeconds,
-                shot.wallSeconds * 1000, shot.gameSeconds / shot.wallSeconds, Percentile(shot.frameMicros, 0.5),
-                Percentile(shot.frameMicros, 1.0), game.refs.Controller->SegmentsSpawned() + 1);
+    std::printf("%-6d %10.1f %10.2f %10.1f %12.0f %12.1f %12.1f %9d\n", level, shot.distance,
+                shot.gameSeconds, shot.wallSeconds * 1000, shot.gameSeconds / shot.wallSeconds,
+                Percentile(shot.frameMicros, 0.5), Percentile(shot.frameMicros, 1.0),
+                game.refs.Controller->SegmentsSpawned() + 1);
   }
 
   // Frame cost with a long road: grow 20 segments by running a ball far, then time resting frames.
@@ -85,6 +88,7 @@ int main() {
     frames.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
   }
   std::printf("resting frame with %d segments: median %.1f us, worst %.1f us\n",
-              game.refs.Controller->SegmentsSpawned() + 1, Percentile(frames, 0.5), Percentile(frames, 1.0));
+              game.refs.Controller->SegmentsSpawned() + 1, Percentile(frames, 0.5),
+              Percentile(frames, 1.0));
   return 0;
 }

@@ -16,13 +16,19 @@ void BM_SavePlayerData(benchmark::State& state) {
   GameSceneFixture game(dir.Path());
   for (auto _ : state) game.refs.Controller->SavePlayerData();
 }
-BENCHMARK(BM_SavePlayerData)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SavePlayerData)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_LoadProfileDocument(benchmark::State& state) {
   const std::string document = Code::Game::PlayerData().ToJson();
   for (auto _ : state) benchmark::DoNotOptimize(Code::Game::PlayerData::CreateFromJSON(document));
 }
-BENCHMARK(BM_LoadProfileDocument)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadProfileDocument)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_HeadlessSpineFrame(benchmark::State& state) {
   TempDir dir;
@@ -30,7 +36,10 @@ void BM_HeadlessSpineFrame(benchmark::State& state) {
   game.RunFrames(10);
   for (auto _ : state) game.scene->RunFrame(1.0f / 60.0f);
 }
-BENCHMARK(BM_HeadlessSpineFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HeadlessSpineFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ProcessStartToFirstFrame(benchmark::State& state) {
   TempDir dir;
@@ -41,7 +50,11 @@ void BM_ProcessStartToFirstFrame(benchmark::State& state) {
     if (code != 0) state.SkipWithError("longshot failed");
   }
 }
-BENCHMARK(BM_ProcessStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ProcessStartToFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

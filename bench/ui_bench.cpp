@@ -1,8 +1,8 @@
 // Cost of the interface toolkit's frame work on a menu-like tree: a layout pass, a layout pass that
 // also builds the draw list (the render stage), and a hit test (which lays out first, as the input
 // stage does). Trees of about 100 and 200 nodes: a screen with a header, currency rows, a grid of
-// buttons, a carousel of item cards and toggles. Prints time per call, node, quad and command counts
-// and heap allocations per call in the steady state (the budget is none).
+// buttons, a carousel of item cards and toggles. Prints time per call, node, quad and command
+// counts and heap allocations per call in the steady state (the budget is none).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -38,7 +38,8 @@ struct Menu {
   Input input;
   UISystem ui{scene, input};
 
-  RectTransform& Node(RectTransform& parent, const std::string& name, Vector2 size, Vector2 at = {}) {
+  RectTransform& Node(RectTransform& parent, const std::string& name, Vector2 size,
+                      Vector2 at = {}) {
     RectTransform& r = CreateUIObject(scene, name, &parent);
     r.SizeDelta = size;
     r.SetAnchoredPosition(at);
@@ -54,7 +55,9 @@ struct Menu {
     r.gameObject().AddComponent<Image>(ui.Sprites().RoundedRect(28), Color::FromHex(0x2FB344));
     r.gameObject().AddComponent<Button>();
     Label(r, name, 44, {280, 100});
-    Node(r, "Icon", {64, 64}, {-110, 0}).gameObject().AddComponent<Image>(ui.Sprites().Icon(EIcon::PLAY));
+    Node(r, "Icon", {64, 64}, {-110, 0})
+        .gameObject()
+        .AddComponent<Image>(ui.Sprites().Icon(EIcon::PLAY));
   }
 
   /// One screen of about 100 nodes.
@@ -63,9 +66,13 @@ struct Menu {
     panel.Stretch();
     panel.gameObject().AddComponent<CanvasGroup>();
     panel.gameObject().AddComponent<GraphicRaycaster>();
-    panel.gameObject().AddComponent<Image>(ui.Sprites().RoundedRect(40), Color(0.1f, 0.14f, 0.25f, 0.85f));
+    panel.gameObject().AddComponent<Image>(ui.Sprites().RoundedRect(40),
+                                           Color(0.1f, 0.14f, 0.25f, 0.85f));
     panel.gameObject().AddComponent<BlurEffect>().BlurFactor = 0.6f;
-    Label(panel, "LONGSHOT", 96, {900, 140}).gameObject().GetComponent<RectTransform>()->SetAnchoredPosition({0, 800});
+    Label(panel, "LONGSHOT", 96, {900, 140})
+        .gameObject()
+        .GetComponent<RectTransform>()
+        ->SetAnchoredPosition({0, 800});
     for (int i = 0; i < 2; ++i) {
       RectTransform& row = Node(panel, "Currency", {10, 90}, {-300 + 600.0f * i, 680});
       row.gameObject().AddComponent<HorizontalLayoutGroup>().Spacing = 12;
@@ -75,7 +82,9 @@ struct Menu {
       amount.gameObject().AddComponent<Text>("12,345", 56);
       amount.gameObject().AddComponent<ContentSizeFitter>();
     }
-    for (int i = 0; i < 6; ++i) ButtonWithLabel(panel, "Button" + std::to_string(i), {-170 + 340.0f * (i % 2), 400 - 150.0f * (i / 2)});
+    for (int i = 0; i < 6; ++i)
+      ButtonWithLabel(panel, "Button" + std::to_string(i),
+                      {-170 + 340.0f * (i % 2), 400 - 150.0f * (i / 2)});
     RectTransform& view = Node(panel, "Carousel", {1000, 320}, {0, -150});
     auto& scroll = view.gameObject().AddComponent<ScrollRect>();
     RectTransform& content = Node(view, "Content", {10, 300});
@@ -88,11 +97,17 @@ struct Menu {
       RectTransform& card = Node(content, "Item" + std::to_string(i), {240, 300});
       card.gameObject().AddComponent<Image>(ui.Sprites().RoundedRect(24), Color::FromHex(0xF4F4F8));
       card.gameObject().AddComponent<Button>();
-      Node(card, "Picture", {160, 160}, {0, 40}).gameObject().AddComponent<Image>(ui.Sprites().Icon(EIcon::STAR));
-      Label(card, "ITEM " + std::to_string(i), 36, {220, 60}).gameObject().GetComponent<RectTransform>()->SetAnchoredPosition({0, -100});
+      Node(card, "Picture", {160, 160}, {0, 40})
+          .gameObject()
+          .AddComponent<Image>(ui.Sprites().Icon(EIcon::STAR));
+      Label(card, "ITEM " + std::to_string(i), 36, {220, 60})
+          .gameObject()
+          .GetComponent<RectTransform>()
+          ->SetAnchoredPosition({0, -100});
     }
     for (int i = 0; i < 4; ++i) {
-      RectTransform& toggle = Node(panel, "Toggle" + std::to_string(i), {420, 90}, {0, -450 - 110.0f * i});
+      RectTransform& toggle =
+          Node(panel, "Toggle" + std::to_string(i), {420, 90}, {0, -450 - 110.0f * i});
       toggle.gameObject().AddComponent<Image>(ui.Sprites().Circle(90), Color::FromHex(0x3A7BD5));
       toggle.gameObject().AddComponent<Button>();
       Label(toggle, "SOUND ON", 40, {400, 80});
@@ -114,7 +129,8 @@ void Report(benchmark::State& state, Menu& menu, long long allocationsBefore) {
   state.counters["quads"] = static_cast<double>(stats.Quads);
   state.counters["commands"] = static_cast<double>(stats.Commands);
   state.counters["allocs/call"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - allocationsBefore), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(allocations.load() - allocationsBefore),
+                         benchmark::Counter::kAvgIterations);
 }
 
 void BM_LayoutPass(benchmark::State& state) {

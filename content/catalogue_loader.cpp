@@ -11,8 +11,8 @@ using namespace Code::Game;
 namespace {
 
 constexpr std::array<std::string_view, CountryCount> CountryCodes = {
-    "NL", "AU", "BE", "CR", "CZ", "DEN", "EN", "FIN", "FR", "GE", "HU", "IT",
-    "MAC", "PL", "POR", "RU", "SC", "SL", "SP", "SWE", "SWI", "TU", "UKR", "WA"};
+    "NL",  "AU", "BE",  "CR", "CZ", "DEN", "EN", "FIN", "FR",  "GE", "HU",  "IT",
+    "MAC", "PL", "POR", "RU", "SC", "SL",  "SP", "SWE", "SWI", "TU", "UKR", "WA"};
 
 /// Walks one top-level array, handing each object entry with its "<section>[i]" label and anchor.
 template <class Visit>
@@ -41,7 +41,8 @@ void ForEachEntry(const ContentFile& file, const char* section, Visit visit) {
   }
 }
 
-ItemLook ReadLook(const ContentFile& file, const Json& entry, const std::string& where, const std::string& anchor) {
+ItemLook ReadLook(const ContentFile& file, const Json& entry, const std::string& where,
+                  const std::string& anchor) {
   ItemLook look;
   const auto it = entry.find("look");
   if (it == entry.end()) return look;
@@ -58,7 +59,8 @@ ItemLook ReadLook(const ContentFile& file, const Json& entry, const std::string&
 }
 
 /// An unlock index must fit the 16-character unlock strings of a new profile.
-bool ValidIndex(const ContentFile& file, const std::string& where, int index, const std::string& anchor) {
+bool ValidIndex(const ContentFile& file, const std::string& where, int index,
+                const std::string& anchor) {
   if (index >= 0 && index < 16) return true;
   file.Report(where, "index", "must be 0..15 to fit the unlock strings; entry skipped", anchor);
   return false;
@@ -66,18 +68,21 @@ bool ValidIndex(const ContentFile& file, const std::string& where, int index, co
 
 /// Clothing and faces: an identifier matching a model's child, a display name and an unlock index.
 template <class Item>
-void ReadIdentifiedItems(const ContentFile& file, const char* section, std::vector<std::shared_ptr<Item>>& items) {
-  ForEachEntry(file, section, [&](const Json& e, const std::string& where, const std::string& anchor) {
-    auto item = std::make_shared<Item>();
-    item->ID = file.String(e, where, "id", "", anchor, true);
-    item->UnlockedDataIndex = file.Int(e, where, "index", -1, anchor, true);
-    if (item->ID.empty() || !ValidIndex(file, where, item->UnlockedDataIndex, anchor)) return;
-    item->Name = file.String(e, where, "name", item->ID, anchor);
-    item->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
-    item->Cost = file.Int(e, where, "cost", 0, anchor);
-    item->Look = ReadLook(file, e, where, anchor);
-    items.push_back(item);
-  });
+void ReadIdentifiedItems(const ContentFile& file, const char* section,
+                         std::vector<std::shared_ptr<Item>>& items) {
+  ForEachEntry(file, section,
+               [&](const Json& e, const std::string& where, const std::string& anchor) {
+                 auto item = std::make_shared<Item>();
+                 item->ID = file.String(e, where, "id", "", anchor, true);
+                 item->UnlockedDataIndex = file.Int(e, where, "index", -1, anchor, true);
+                 if (item->ID.empty() || !ValidIndex(file, where, item->UnlockedDataIndex, anchor))
+                   return;
+                 item->Name = file.String(e, where, "name", item->ID, anchor);
+                 item->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
+                 item->Cost = file.Int(e, where, "cost", 0, anchor);
+                 item->Look = ReadLook(file, e, where, anchor);
+                 items.push_back(item);
+               });
 }
 
 }  // namespace
@@ -90,55 +95,60 @@ std::optional<ECountry> CountryFromCode(std::string_view code) {
 
 CatalogueLists ParseCatalogue(const ContentFile& file) {
   CatalogueLists lists;
-  ForEachEntry(file, "coaches", [&](const Json& e, const std::string& where, const std::string& anchor) {
-    auto coach = std::make_shared<Coach>();
-    coach->Name = file.String(e, where, "name", "", anchor, true);
-    if (coach->Name.empty()) return;
-    coach->BodyID = file.String(e, where, "bodyId", "", anchor);
-    coach->ClothingID = file.String(e, where, "clothingId", "", anchor);
-    coach->Unlocked = file.Bool(e, where, "unlocked", true, anchor);
-    coach->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
-    coach->Cost = file.Int(e, where, "cost", 0, anchor);
-    coach->Look = ReadLook(file, e, where, anchor);
-    lists.Coaches.push_back(coach);
-  });
-  ForEachEntry(file, "countries", [&](const Json& e, const std::string& where, const std::string& anchor) {
-    const std::string code = file.String(e, where, "code", "", anchor, true);
-    const std::optional<ECountry> country = CountryFromCode(code);
-    if (!country) {
-      file.Report(where, "code", "\"" + code + "\" is no known country code; entry skipped", anchor);
-      return;
-    }
-    auto item = std::make_shared<Country>();
-    item->CountryCode = *country;
-    item->Name = file.String(e, where, "name", code, anchor, true);
-    item->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
-    item->Cost = file.Int(e, where, "cost", 0, anchor);
-    item->Look = ReadLook(file, e, where, anchor);
-    lists.Countries.push_back(item);
-  });
-  ForEachEntry(file, "footballs", [&](const Json& e, const std::string& where, const std::string& anchor) {
-    auto ball = std::make_shared<Football>();
-    ball->Name = file.String(e, where, "name", "", anchor, true);
-    ball->UnlockedDataIndex = file.Int(e, where, "index", -1, anchor, true);
-    if (ball->Name.empty() || !ValidIndex(file, where, ball->UnlockedDataIndex, anchor)) return;
-    ball->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
-    ball->Cost = file.Int(e, where, "cost", 0, anchor);
-    ball->Look = ReadLook(file, e, where, anchor);
-    lists.Footballs.push_back(ball);
-  });
+  ForEachEntry(file, "coaches",
+               [&](const Json& e, const std::string& where, const std::string& anchor) {
+                 auto coach = std::make_shared<Coach>();
+                 coach->Name = file.String(e, where, "name", "", anchor, true);
+                 if (coach->Name.empty()) return;
+                 coach->BodyID = file.String(e, where, "bodyId", "", anchor);
+                 coach->ClothingID = file.String(e, where, "clothingId", "", anchor);
+                 coach->Unlocked = file.Bool(e, where, "unlocked", true, anchor);
+                 coach->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
+                 coach->Cost = file.Int(e, where, "cost", 0, anchor);
+                 coach->Look = ReadLook(file, e, where, anchor);
+                 lists.Coaches.push_back(coach);
+               });
+  ForEachEntry(file, "countries",
+               [&](const Json& e, const std::string& where, const std::string& anchor) {
+                 const std::string code = file.String(e, where, "code", "", anchor, true);
+                 const std::optional<ECountry> country = CountryFromCode(code);
+                 if (!country) {
+                   file.Report(where, "code",
+                               "\"" + code + "\" is no known country code; entry skipped", anchor);
+                   return;
+                 }
+                 auto item = std::make_shared<Country>();
+                 item->CountryCode = *country;
+                 item->Name = file.String(e, where, "name", code, anchor, true);
+                 item->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
+                 item->Cost = file.Int(e, where, "cost", 0, anchor);
+                 item->Look = ReadLook(file, e, where, anchor);
+                 lists.Countries.push_back(item);
+               });
+  ForEachEntry(
+      file, "footballs", [&](const Json& e, const std::string& where, const std::string& anchor) {
+        auto ball = std::make_shared<Football>();
+        ball->Name = file.String(e, where, "name", "", anchor, true);
+        ball->UnlockedDataIndex = file.Int(e, where, "index", -1, anchor, true);
+        if (ball->Name.empty() || !ValidIndex(file, where, ball->UnlockedDataIndex, anchor)) return;
+        ball->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
+        ball->Cost = file.Int(e, where, "cost", 0, anchor);
+        ball->Look = ReadLook(file, e, where, anchor);
+        lists.Footballs.push_back(ball);
+      });
   ReadIdentifiedItems(file, "clothing", lists.Clothes);
   ReadIdentifiedItems(file, "faces", lists.Bodies);
-  ForEachEntry(file, "playercardBackgrounds", [&](const Json& e, const std::string& where, const std::string& anchor) {
-    auto item = std::make_shared<PlayercardBackground>();
-    item->Name = file.String(e, where, "name", "", anchor, true);
-    if (item->Name.empty()) return;
-    item->Unlocked = file.Bool(e, where, "unlocked", false, anchor);
-    item->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
-    item->Cost = file.Int(e, where, "cost", 0, anchor);
-    item->Look = ReadLook(file, e, where, anchor);
-    lists.PlayercardBackgrounds.push_back(item);
-  });
+  ForEachEntry(file, "playercardBackgrounds",
+               [&](const Json& e, const std::string& where, const std::string& anchor) {
+                 auto item = std::make_shared<PlayercardBackground>();
+                 item->Name = file.String(e, where, "name", "", anchor, true);
+                 if (item->Name.empty()) return;
+                 item->Unlocked = file.Bool(e, where, "unlocked", false, anchor);
+                 item->UseSoftCurrency = file.Bool(e, where, "useSoftCurrency", true, anchor);
+                 item->Cost = file.Int(e, where, "cost", 0, anchor);
+                 item->Look = ReadLook(file, e, where, anchor);
+                 lists.PlayercardBackgrounds.push_back(item);
+               });
   return lists;
 }
 

@@ -1,5 +1,6 @@
 // Loads the item catalogue from content/catalogue.json into the six lists the GameController holds.
-// A bad entry is reported with file, line and key and skipped (or takes defaults for optional keys).
+// A bad entry is reported with file, line and key and skipped (or takes defaults for optional
+// keys).
 #pragma once
 
 #include <filesystem>

@@ -41,8 +41,8 @@ void ContentFile::Report(std::string_view where, std::string_view key, std::stri
   if (from == std::string::npos) from = 0;
   int line = LineOf(std::string("\"") + std::string(key) + "\"", from);
   if (line == 0) line = LineOf(anchor);
-  Debug::LogError(name + ":" + std::to_string(line) + ": " + std::string(where) + "." + std::string(key) + ": " +
-                  std::string(problem));
+  Debug::LogError(name + ":" + std::to_string(line) + ": " + std::string(where) + "." +
+                  std::string(key) + ": " + std::string(problem));
 }
 
 namespace {
@@ -53,8 +53,9 @@ const Json* Member(const Json& entry, const char* key) {
 }
 }  // namespace
 
-std::string ContentFile::String(const Json& entry, std::string_view where, const char* key, std::string fallback,
-                                std::string_view anchor, bool required) const {
+std::string ContentFile::String(const Json& entry, std::string_view where, const char* key,
+                                std::string fallback, std::string_view anchor,
+                                bool required) const {
   const Json* value = Member(entry, key);
   if (!value) {
     if (required) Report(where, key, "missing", anchor);
@@ -74,7 +75,8 @@ int ContentFile::Int(const Json& entry, std::string_view where, const char* key,
     if (required) Report(where, key, "missing", anchor);
     return fallback;
   }
-  if (!value->is_number_integer() || value->get<std::int64_t>() < INT32_MIN || value->get<std::int64_t>() > INT32_MAX) {
+  if (!value->is_number_integer() || value->get<std::int64_t>() < INT32_MIN ||
+      value->get<std::int64_t>() > INT32_MAX) {
     Report(where, key, "must be a 32-bit whole number", anchor);
     return fallback;
   }
@@ -103,11 +105,12 @@ bool ContentFile::Bool(const Json& entry, std::string_view where, const char* ke
   return value->get<bool>();
 }
 
-Color ContentFile::ColorValue(const Json& entry, std::string_view where, const char* key, Color fallback,
-                              std::string_view anchor) const {
+Color ContentFile::ColorValue(const Json& entry, std::string_view where, const char* key,
+                              Color fallback, std::string_view anchor) const {
   const Json* value = Member(entry, key);
   if (!value) return fallback;
-  const std::optional<Color> color = value->is_string() ? ParseHexColor(value->get<std::string>()) : std::nullopt;
+  const std::optional<Color> color =
+      value->is_string() ? ParseHexColor(value->get<std::string>()) : std::nullopt;
   if (!color) {
     Report(where, key, "must be a colour \"#RRGGBB\" or \"#RRGGBBAA\"", anchor);
     return fallback;
@@ -120,10 +123,14 @@ std::optional<Color> ParseHexColor(std::string_view text) {
   std::uint32_t value = 0;
   for (char c : text.substr(1)) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return std::nullopt;
     value = value * 16 + static_cast<std::uint32_t>(digit);
   }
   if (text.size() == 7) return Color::FromHex(value);

@@ -29,10 +29,10 @@ class ContentFile {
 
   // Typed member reads: a missing member keeps `fallback` silently when optional, a member of the
   // wrong type is reported and keeps `fallback`.
-  std::string String(const Json& entry, std::string_view where, const char* key, std::string fallback,
-                     std::string_view anchor, bool required = false) const;
-  int Int(const Json& entry, std::string_view where, const char* key, int fallback, std::string_view anchor,
-          bool required = false) const;
+  std::string String(const Json& entry, std::string_view where, const char* key,
+                     std::string fallback, std::string_view anchor, bool required = false) const;
+  int Int(const Json& entry, std::string_view where, const char* key, int fallback,
+          std::string_view anchor, bool required = false) const;
   float Float(const Json& entry, std::string_view where, const char* key, float fallback,
               std::string_view anchor) const;
   bool Bool(const Json& entry, std::string_view where, const char* key, bool fallback,
@@ -42,7 +42,8 @@ class ContentFile {
                    std::string_view anchor) const;
 
  private:
-  ContentFile(std::string n, std::string t, Json d) : name(std::move(n)), text(std::move(t)), document(std::move(d)) {}
+  ContentFile(std::string n, std::string t, Json d)
+      : name(std::move(n)), text(std::move(t)), document(std::move(d)) {}
   std::string name;
   std::string text;
   Json document;

@@ -13,15 +13,15 @@ namespace {
 
 /// Standard proportions at 1.8 m, in metres (every value is multiplied by Height / 1.8).
 namespace rig {
-constexpr float HipY = 0.92f;            // hip pivot height above the soles
-constexpr float HipJointX = 0.10f;       // leg pivots either side of the middle
-constexpr float NeckY = 0.54f;           // head pivot above the hips
+constexpr float HipY = 0.92f;       // hip pivot height above the soles
+constexpr float HipJointX = 0.10f;  // leg pivots either side of the middle
+constexpr float NeckY = 0.54f;      // head pivot above the hips
 constexpr float ShoulderX = 0.265f;
-constexpr float ShoulderY = 0.47f;       // shoulder pivots above the hips
-constexpr float HeadCentreY = 0.19f;     // head sphere centre above the neck pivot
+constexpr float ShoulderY = 0.47f;    // shoulder pivots above the hips
+constexpr float HeadCentreY = 0.19f;  // head sphere centre above the neck pivot
 constexpr float HeadRadius = 0.15f;
 constexpr float ArmLength = 0.52f;
-constexpr float ArmSpread = 7.0f;        // degrees the arms hang away from the body
+constexpr float ArmSpread = 7.0f;  // degrees the arms hang away from the body
 }  // namespace rig
 
 /// One ring of a lofted solid: height and half-widths across x and z.
@@ -39,10 +39,13 @@ std::shared_ptr<Mesh> Loft(const std::vector<Ring>& rings, int segments, const C
     const float a = 2 * math::Pi * s / segments;
     return Vector3{r.RadiusX * std::sin(a), r.Y, r.RadiusZ * std::cos(a)};
   };
-  const auto tri = [&](Vector3 a, Vector3 b, Vector3 c) { mesh.AddTriangle(a, b, c, colorAt((a + b + c) / 3)); };
+  const auto tri = [&](Vector3 a, Vector3 b, Vector3 c) {
+    mesh.AddTriangle(a, b, c, colorAt((a + b + c) / 3));
+  };
   for (std::size_t k = 0; k + 1 < rings.size(); ++k)
     for (int s = 0; s < segments; ++s) {
-      const Vector3 a = at(rings[k], s), b = at(rings[k], s + 1), c = at(rings[k + 1], s + 1), d = at(rings[k + 1], s);
+      const Vector3 a = at(rings[k], s), b = at(rings[k], s + 1), c = at(rings[k + 1], s + 1),
+                    d = at(rings[k + 1], s);
       tri(a, b, c);
       tri(a, c, d);
     }
@@ -54,16 +57,20 @@ std::shared_ptr<Mesh> Loft(const std::vector<Ring>& rings, int segments, const C
   return result;
 }
 
-Matrix4 Place(Vector3 position, Quaternion rotation = Quaternion::Identity(), Vector3 scale = Vector3::One()) {
+Matrix4 Place(Vector3 position, Quaternion rotation = Quaternion::Identity(),
+              Vector3 scale = Vector3::One()) {
   return Matrix4::TRS(position, rotation, scale);
 }
 
-/// Builds one part in its pivot's space at standard size, then scales it to the footballer's height.
+/// Builds one part in its pivot's space at standard size, then scales it to the footballer's
+/// height.
 class PartBuilder {
  public:
   explicit PartBuilder(float scale) : scale(scale) {}
   void Add(const Mesh& mesh, const Matrix4& at = Matrix4::Identity()) { mesh_->Append(mesh, at); }
-  void Add(const std::shared_ptr<Mesh>& mesh, const Matrix4& at = Matrix4::Identity()) { Add(*mesh, at); }
+  void Add(const std::shared_ptr<Mesh>& mesh, const Matrix4& at = Matrix4::Identity()) {
+    Add(*mesh, at);
+  }
   std::shared_ptr<Mesh> Finish() {
     mesh_->TransformBy(Matrix4::TRS({}, Quaternion::Identity(), {scale, scale, scale}));
     mesh_->Apply();
@@ -77,12 +84,14 @@ class PartBuilder {
 
 /// The arm's hang in its pivot space: down and a little away from the body (side = +1 for the
 /// right arm at +x, -1 for the left).
-Quaternion ArmHang(float side) { return Quaternion::AngleAxis(side * rig::ArmSpread, Vector3::Forward()); }
+Quaternion ArmHang(float side) {
+  return Quaternion::AngleAxis(side * rig::ArmSpread, Vector3::Forward());
+}
 
 // --- Body variant parts --------------------------------------------------------------------------
 
-std::shared_ptr<Mesh> BuildHead(const FootballerVariant& v, const FootballerLook& look, const std::string& hair,
-                                float scale) {
+std::shared_ptr<Mesh> BuildHead(const FootballerVariant& v, const FootballerLook& look,
+                                const std::string& hair, float scale) {
   PartBuilder part(scale);
   const Color skin = v.Primary, hairColor = v.Secondary, eyes = v.Tertiary;
   const Vector3 c{0, rig::HeadCentreY, 0};
@@ -91,17 +100,23 @@ std::shared_ptr<Mesh> BuildHead(const FootballerVariant& v, const FootballerLook
   part.Add(meshes::MakeSphere(R, 2, skin), Place(c, Quaternion::Identity(), {0.96f, 1.04f, 0.98f}));
   // Ears, nose, mouth.
   for (float side : {-1.0f, 1.0f})
-    part.Add(meshes::MakeSphere(0.035f, 1, skin), Place(c + Vector3{side * R * 0.96f, -0.01f, -0.01f}, Quaternion::Identity(), {0.6f, 1, 1}));
+    part.Add(
+        meshes::MakeSphere(0.035f, 1, skin),
+        Place(c + Vector3{side * R * 0.96f, -0.01f, -0.01f}, Quaternion::Identity(), {0.6f, 1, 1}));
   part.Add(meshes::MakeBox({0.035f, 0.05f, 0.05f}, skin * Color(0.95f, 0.9f, 0.88f, 1)),
            Place(c + Vector3{0, -0.02f, R * 0.97f}, Quaternion::AngleAxis(-12, Vector3::Right())));
-  part.Add(meshes::MakeBox({0.06f, 0.014f, 0.02f}, look.LipColor), Place(c + Vector3{0, -0.075f, R * 0.9f}));
+  part.Add(meshes::MakeBox({0.06f, 0.014f, 0.02f}, look.LipColor),
+           Place(c + Vector3{0, -0.075f, R * 0.9f}));
   // Eyes: a white, an iris in the eye colour, a brow in the hair colour.
   for (float side : {-1.0f, 1.0f}) {
     const Vector3 eye = c + Vector3{side * 0.056f, 0.022f, R * 0.9f};
-    part.Add(meshes::MakeSphere(0.026f, 1, Color::White()), Place(eye, Quaternion::Identity(), {1.1f, 1, 0.55f}));
-    part.Add(meshes::MakeSphere(0.016f, 1, eyes), Place(eye + Vector3{0, -0.002f, 0.012f}, Quaternion::Identity(), {1, 1, 0.6f}));
+    part.Add(meshes::MakeSphere(0.026f, 1, Color::White()),
+             Place(eye, Quaternion::Identity(), {1.1f, 1, 0.55f}));
+    part.Add(meshes::MakeSphere(0.016f, 1, eyes),
+             Place(eye + Vector3{0, -0.002f, 0.012f}, Quaternion::Identity(), {1, 1, 0.6f}));
     part.Add(meshes::MakeBox({0.055f, 0.014f, 0.02f}, hairColor),
-             Place(eye + Vector3{0, 0.042f, 0.006f}, Quaternion::AngleAxis(side * -8, Vector3::Forward())));
+             Place(eye + Vector3{0, 0.042f, 0.006f},
+                   Quaternion::AngleAxis(side * -8, Vector3::Forward())));
   }
   // Hair.
   const auto cap = [&](float radius, float fromLatitude, float tilt) {
@@ -117,14 +132,17 @@ std::shared_ptr<Mesh> BuildHead(const FootballerVariant& v, const FootballerLook
     for (int k = 0; k < 11; ++k) {
       const float a = 2 * math::Pi * k / 11;
       const float ring = k % 2 == 0 ? 0.55f : 0.8f;
-      const Vector3 dir = Vector3{std::sin(a) * ring, 0.75f, std::cos(a) * ring - 0.15f}.Normalized();
+      const Vector3 dir =
+          Vector3{std::sin(a) * ring, 0.75f, std::cos(a) * ring - 0.15f}.Normalized();
       part.Add(meshes::MakeSphere(0.055f, 1, hairColor), Place(c + dir * (R * 1.02f)));
     }
   } else if (hair == "long") {
     cap(R * 1.09f, -12, -26);
-    part.Add(meshes::MakeBox({0.29f, 0.26f, 0.09f}, hairColor), Place(c + Vector3{0, -0.08f, -0.1f}));
+    part.Add(meshes::MakeBox({0.29f, 0.26f, 0.09f}, hairColor),
+             Place(c + Vector3{0, -0.08f, -0.1f}));
     for (float side : {-1.0f, 1.0f})
-      part.Add(meshes::MakeBox({0.05f, 0.2f, 0.14f}, hairColor), Place(c + Vector3{side * 0.14f, -0.06f, -0.03f}));
+      part.Add(meshes::MakeBox({0.05f, 0.2f, 0.14f}, hairColor),
+               Place(c + Vector3{side * 0.14f, -0.06f, -0.03f}));
   } else if (hair == "mohawk") {
     for (int k = 0; k < 5; ++k) {
       const float a = -50.0f + 25.0f * k;  // degrees from straight up, back (-z) to front (+z)
@@ -139,8 +157,10 @@ std::shared_ptr<Mesh> BuildHead(const FootballerVariant& v, const FootballerLook
 std::shared_ptr<Mesh> BuildBareArm(const FootballerVariant& v, float side, float scale) {
   PartBuilder part(scale);
   const Quaternion hang = ArmHang(side);
-  part.Add(meshes::MakeCapsule(0.05f, rig::ArmLength, 8, v.Primary), Place(hang * Vector3{0, -rig::ArmLength * 0.5f, 0}, hang));
-  part.Add(meshes::MakeSphere(0.06f, 1, v.Primary), Place(hang * Vector3{0, -rig::ArmLength - 0.02f, 0}, hang, {0.9f, 1.1f, 0.8f}));
+  part.Add(meshes::MakeCapsule(0.05f, rig::ArmLength, 8, v.Primary),
+           Place(hang * Vector3{0, -rig::ArmLength * 0.5f, 0}, hang));
+  part.Add(meshes::MakeSphere(0.06f, 1, v.Primary),
+           Place(hang * Vector3{0, -rig::ArmLength - 0.02f, 0}, hang, {0.9f, 1.1f, 0.8f}));
   return part.Finish();
 }
 
@@ -153,7 +173,7 @@ std::shared_ptr<Mesh> BuildBareLeg(const FootballerVariant& v, float scale) {
 // --- Clothing variant parts ----------------------------------------------------------------------
 
 struct KitStyle {
-  bool LongSleeves = false;  // tracksuit, coat
+  bool LongSleeves = false;   // tracksuit, coat
   bool LongTrousers = false;  // tracksuit
   bool Coat = false;
 };
@@ -171,14 +191,17 @@ Color ShirtColor(const FootballerVariant& v, const std::string& pattern, Vector3
     const float angle = std::atan2(p.x, p.z) + math::Pi;
     return static_cast<int>(angle / (2 * math::Pi / 10)) % 2 == 0 ? v.Primary : v.Secondary;
   }
-  if (pattern == "hoops") return static_cast<int>(std::floor((p.y - 0.02f) / 0.08f)) % 2 == 0 ? v.Primary : v.Secondary;
+  if (pattern == "hoops")
+    return static_cast<int>(std::floor((p.y - 0.02f) / 0.08f)) % 2 == 0 ? v.Primary : v.Secondary;
   if (pattern == "halves") return p.x > 0 ? v.Primary : v.Secondary;
   // From the left shoulder (-x, high) down to the right hip.
-  if (pattern == "sash") return std::fabs(p.y - (0.27f - 0.85f * p.x)) < 0.06f ? v.Secondary : v.Primary;
+  if (pattern == "sash")
+    return std::fabs(p.y - (0.27f - 0.85f * p.x)) < 0.06f ? v.Secondary : v.Primary;
   return v.Primary;
 }
 
-std::shared_ptr<Mesh> BuildShirt(const FootballerVariant& v, const std::string& pattern, float scale) {
+std::shared_ptr<Mesh> BuildShirt(const FootballerVariant& v, const std::string& pattern,
+                                 float scale) {
   PartBuilder part(scale);
   const KitStyle style = StyleOf(pattern);
   const Color shorts = style.LongTrousers ? v.Primary : v.Tertiary;
@@ -187,15 +210,17 @@ std::shared_ptr<Mesh> BuildShirt(const FootballerVariant& v, const std::string& 
                 [&](Vector3) { return shorts; }));
   // The shirt: waist, chest, shoulders, then in to the neck; rings every few cm so hoops can show.
   // Rings 8 cm apart from the waist, so a hoop band is whole faces.
-  std::vector<Ring> rings = {{0.02f, 0.195f, 0.125f}, {0.1f, 0.2f, 0.13f},   {0.18f, 0.212f, 0.134f},
-                             {0.26f, 0.23f, 0.14f},   {0.34f, 0.243f, 0.145f}, {0.42f, 0.242f, 0.142f},
+  std::vector<Ring> rings = {{0.02f, 0.195f, 0.125f}, {0.1f, 0.2f, 0.13f},
+                             {0.18f, 0.212f, 0.134f}, {0.26f, 0.23f, 0.14f},
+                             {0.34f, 0.243f, 0.145f}, {0.42f, 0.242f, 0.142f},
                              {0.5f, 0.21f, 0.128f},   {0.54f, 0.1f, 0.08f}};
   if (style.Coat) rings.insert(rings.begin(), {{-0.5f, 0.24f, 0.17f}, {-0.2f, 0.215f, 0.15f}});
   part.Add(Loft(rings, 16, [&](Vector3 p) { return ShirtColor(v, pattern, p); }));
   return part.Finish();
 }
 
-std::shared_ptr<Mesh> BuildSleeve(const FootballerVariant& v, const std::string& pattern, float side, float scale) {
+std::shared_ptr<Mesh> BuildSleeve(const FootballerVariant& v, const std::string& pattern,
+                                  float side, float scale) {
   PartBuilder part(scale);
   const KitStyle style = StyleOf(pattern);
   const Quaternion hang = ArmHang(side);
@@ -203,19 +228,22 @@ std::shared_ptr<Mesh> BuildSleeve(const FootballerVariant& v, const std::string&
   if (pattern == "halves") sleeve = side > 0 ? v.Primary : v.Secondary;
   part.Add(meshes::MakeDome(0.07f, -20, 10, 3, sleeve), Place({-side * 0.01f, -0.035f, 0}));
   const float length = style.LongSleeves ? rig::ArmLength - 0.02f : 0.2f;
-  part.Add(meshes::MakeCylinder(0.066f, 0.074f, length, 10, sleeve), Place(hang * Vector3{0, -length, 0}, hang));
+  part.Add(meshes::MakeCylinder(0.066f, 0.074f, length, 10, sleeve),
+           Place(hang * Vector3{0, -length, 0}, hang));
   const float cuff = 0.035f;
-  part.Add(meshes::MakeCylinder(0.07f, 0.07f, cuff, 10, v.Secondary), Place(hang * Vector3{0, -length - cuff * 0.5f, 0}, hang));
+  part.Add(meshes::MakeCylinder(0.07f, 0.07f, cuff, 10, v.Secondary),
+           Place(hang * Vector3{0, -length - cuff * 0.5f, 0}, hang));
   return part.Finish();
 }
 
-std::shared_ptr<Mesh> BuildClothedLeg(const FootballerVariant& v, const FootballerLook& look, const std::string& pattern,
-                                      float scale) {
+std::shared_ptr<Mesh> BuildClothedLeg(const FootballerVariant& v, const FootballerLook& look,
+                                      const std::string& pattern, float scale) {
   PartBuilder part(scale);
   const KitStyle style = StyleOf(pattern);
   if (style.LongTrousers) {
     part.Add(meshes::MakeCylinder(0.082f, 0.108f, 0.9f, 10, v.Primary), Place({0, -0.86f, 0}));
-    part.Add(meshes::MakeBox({0.02f, 0.82f, 0.02f}, v.Secondary), Place({0.096f, -0.42f, 0}, Quaternion::AngleAxis(1.6f, Vector3::Forward())));
+    part.Add(meshes::MakeBox({0.02f, 0.82f, 0.02f}, v.Secondary),
+             Place({0.096f, -0.42f, 0}, Quaternion::AngleAxis(1.6f, Vector3::Forward())));
   } else {
     part.Add(meshes::MakeCylinder(0.1f, 0.112f, 0.42f, 10, v.Tertiary), Place({0, -0.36f, 0}));
     part.Add(meshes::MakeCylinder(0.07f, 0.074f, 0.3f, 10, v.Tertiary), Place({0, -0.84f, 0}));
@@ -230,20 +258,24 @@ std::shared_ptr<Mesh> BuildClothedLeg(const FootballerVariant& v, const Football
 }
 
 const char* const knownHair[] = {"short", "buzz", "curly", "long", "mohawk", "bald"};
-const char* const knownKits[] = {"plain", "stripes", "hoops", "halves", "sash", "tracksuit", "coat"};
+const char* const knownKits[] = {"plain", "stripes",   "hoops", "halves",
+                                 "sash",  "tracksuit", "coat"};
 
 template <std::size_t N>
-std::string Checked(const std::string& pattern, const char* const (&known)[N], const char* fallback, const char* what) {
+std::string Checked(const std::string& pattern, const char* const (&known)[N], const char* fallback,
+                    const char* what) {
   for (const char* k : known)
     if (pattern == k) return pattern;
   if (!pattern.empty())
-    Debug::LogWarning(std::string(what) + " pattern \"" + pattern + "\" is unknown; using \"" + fallback + "\"");
+    Debug::LogWarning(std::string(what) + " pattern \"" + pattern + "\" is unknown; using \"" +
+                      fallback + "\"");
   return fallback;
 }
 
 }  // namespace
 
-GameObject& BuildFootballer(Scene& scene, const FootballerLook& base, const std::vector<FootballerVariant>& bodies,
+GameObject& BuildFootballer(Scene& scene, const FootballerLook& base,
+                            const std::vector<FootballerVariant>& bodies,
                             const std::vector<FootballerVariant>& clothing) {
   const float s = base.Height > 0 ? base.Height / 1.8f : 1.0f;
   GameObject& root = scene.CreateObject(base.Name);

@@ -52,8 +52,10 @@ struct FootballerLook {
 
 /// Builds the footballer at the scene's root (move it with its transform). Every variant starts
 /// active; the game hides all but the selected ones. Defines the layers "Body" and "Clothing".
-GameObject& BuildFootballer(Scene& scene, const FootballerLook& base, const std::vector<FootballerVariant>& bodies,
+GameObject& BuildFootballer(Scene& scene, const FootballerLook& base,
+                            const std::vector<FootballerVariant>& bodies,
                             const std::vector<FootballerVariant>& clothing);
 
-/// A pivot of `footballer` by name ("Torso", "Head", "LeftArm", ...), at any depth; nullptr if none.
+/// A pivot of `footballer` by name ("Torso", "Head", "LeftArm", ...), at any depth; nullptr if
+/// none.
 Transform* FindFootballerPivot(GameObject& footballer, std::string_view name);

@@ -49,23 +49,26 @@ constexpr float StartApronLength = 120;  // m of road drawn behind the kick spot
 
 /// Scene layers the game addresses by name.
 void DefineLayers(Scene& scene) {
-  for (const char* name : {"Body", "Clothing", "Ground", "BounceDune", "Goal", "UI", "TapBar"}) scene.DefineLayer(name);
+  for (const char* name : {"Body", "Clothing", "Ground", "BounceDune", "Goal", "UI", "TapBar"})
+    scene.DefineLayer(name);
 }
 
 template <class Item>
 std::vector<FootballerVariant> VariantsOf(const std::vector<std::shared_ptr<Item>>& items) {
   std::vector<FootballerVariant> variants;
   for (const auto& item : items)
-    variants.push_back({item->ID, item->Look.Primary, item->Look.Secondary, item->Look.Tertiary, item->Look.Pattern});
+    variants.push_back({item->ID, item->Look.Primary, item->Look.Secondary, item->Look.Tertiary,
+                        item->Look.Pattern});
   return variants;
 }
 
 /// A footballer model whose direct children are its face variants ("Body") and kits ("Clothing").
-GameObject& BuildPlayer(Scene& scene, const char* name, const CatalogueLists& catalogue, Vector3 position,
-                        Quaternion rotation) {
+GameObject& BuildPlayer(Scene& scene, const char* name, const CatalogueLists& catalogue,
+                        Vector3 position, Quaternion rotation) {
   FootballerLook look;
   look.Name = name;
-  GameObject& model = BuildFootballer(scene, look, VariantsOf(catalogue.Bodies), VariantsOf(catalogue.Clothes));
+  GameObject& model =
+      BuildFootballer(scene, look, VariantsOf(catalogue.Bodies), VariantsOf(catalogue.Clothes));
   model.transform().SetPosition(position);
   model.transform().SetRotation(rotation);
   return model;
@@ -110,14 +113,16 @@ Parabola::Ball& BuildBall(Scene& scene, const ShotTuning& tuning, const Catalogu
   auto material = std::make_shared<Material>();
   material->Name = "Football";
   for (const auto& football : catalogue.Footballs) {
-    const meshes::BallLook look{football->Look.Primary, football->Look.Secondary, football->Look.Tertiary,
-                                football->Look.Pattern};
+    const meshes::BallLook look{football->Look.Primary, football->Look.Secondary,
+                                football->Look.Tertiary, football->Look.Pattern};
     football->Mesh = meshes::MakeBall(t.Radius, look);
     football->Material = material;
   }
   GameObject& mesh = scene.CreateObject("BallMesh", &object.transform());
-  MeshRenderer& renderer = mesh.AddComponent<MeshRenderer>(
-      catalogue.Footballs.empty() ? meshes::MakeBall(t.Radius, {}) : catalogue.Footballs.front()->Mesh, material);
+  MeshRenderer& renderer = mesh.AddComponent<MeshRenderer>(catalogue.Footballs.empty()
+                                                               ? meshes::MakeBall(t.Radius, {})
+                                                               : catalogue.Footballs.front()->Mesh,
+                                                           material);
   renderer.CastBlobShadow = true;
   renderer.BlobRadius = t.Radius * 1.4f;
 
@@ -137,15 +142,16 @@ Parabola::Ball& BuildBall(Scene& scene, const ShotTuning& tuning, const Catalogu
 
 /// The kick's flight path: the root at the world origin with its marker points P0, P1, ...;
 /// the last point is the parabola's end point.
-Parabola::ParabolaController& BuildPath(Scene& scene, const ShotTuning& tuning, Parabola::Ball& ball,
-                                        Transform*& endPoint) {
+Parabola::ParabolaController& BuildPath(Scene& scene, const ShotTuning& tuning,
+                                        Parabola::Ball& ball, Transform*& endPoint) {
   GameObject& root = scene.CreateObject("ParabolaRoot");
   for (std::size_t i = 0; i < tuning.ParabolaPoints.size(); ++i) {
     GameObject& point = scene.CreateObject("P" + std::to_string(i), &root.transform());
     point.transform().SetLocalPosition(tuning.ParabolaPoints[i]);
     endPoint = &point.transform();
   }
-  Parabola::ParabolaController& path = ball.gameObject().AddComponent<Parabola::ParabolaController>();
+  Parabola::ParabolaController& path =
+      ball.gameObject().AddComponent<Parabola::ParabolaController>();
   path.Speed = tuning.ParabolaSpeed;
   path.StartSpeed = tuning.ParabolaSpeed;
   path.ParabolaRoot = &root;
@@ -200,7 +206,8 @@ Code::Game::AudioController& BuildAudio(Scene& scene) {
   follow.YDamping = 0.8f;
   follow.ZDamping = 0;
   follow.Priority = 10;
-  Code::Game::Camera::CameraController& controller = rig.AddComponent<Code::Game::Camera::CameraController>();
+  Code::Game::Camera::CameraController& controller =
+      rig.AddComponent<Code::Game::Camera::CameraController>();
   controller.mainCamera = &follow;
   return camera;
 }
@@ -231,16 +238,19 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   // The ball, its path and the steering.
   Parabola::Ball& ball = BuildBall(scene, tuning, catalogue);
   controller.BallParabolaController = &BuildPath(scene, tuning, ball, controller.parabolaEndPoint);
-  PlayerInputController& steering = scene.CreateObject("PlayerInputController").AddComponent<PlayerInputController>();
+  PlayerInputController& steering =
+      scene.CreateObject("PlayerInputController").AddComponent<PlayerInputController>();
   steering.MinMaxPos = tuning.MinMaxPos;
   steering.ball = &ball;
 
   // The footballer stands behind the ball, facing down the road; a second one poses for the card.
-  GameObject& player = BuildPlayer(scene, "Player", catalogue, {-0.35f, 0, -0.25f}, Quaternion::Identity());
+  GameObject& player =
+      BuildPlayer(scene, "Player", catalogue, {-0.35f, 0, -0.25f}, Quaternion::Identity());
   controller.PlayerModel = &player.transform();
   AnimationController& playerAnimator = player.AddComponent<AnimationController>();
   SetupFootballerAnimation(playerAnimator);
-  GameObject& cardPlayer = BuildPlayer(scene, "PlayerCardPlayer", catalogue, {400, 0, 0}, Quaternion::Euler(0, 180, 0));
+  GameObject& cardPlayer =
+      BuildPlayer(scene, "PlayerCardPlayer", catalogue, {400, 0, 0}, Quaternion::Euler(0, 180, 0));
   controller.PlayerCardPlayerModel = &cardPlayer.transform();
 
   // The coaches, each on its own stage far off the road, filmed into its card's live picture.
@@ -248,8 +258,10 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     const auto& coach = catalogue.Coaches[i];
     FootballerLook look;
     look.Name = coach->Name;
-    const FootballerVariant body{"body", coach->Look.Tertiary, Color::FromHex(0x2B1A10), coach->Look.Secondary, "short"};
-    const FootballerVariant kit{"kit", coach->Look.Primary, coach->Look.Secondary, coach->Look.Primary, "plain"};
+    const FootballerVariant body{"body", coach->Look.Tertiary, Color::FromHex(0x2B1A10),
+                                 coach->Look.Secondary, "short"};
+    const FootballerVariant kit{"kit", coach->Look.Primary, coach->Look.Secondary,
+                                coach->Look.Primary, "plain"};
     GameObject& model = BuildFootballer(scene, look, {body}, {kit});
     model.transform().SetPosition({-400.0f - 10.0f * static_cast<float>(i), 0, 0});
     AnimationController& animator = model.AddComponent<AnimationController>();
@@ -258,7 +270,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   }
 
   // The tap.
-  TimedTap::TimedTapController& tap = scene.CreateObject("TimedTapController").AddComponent<TimedTap::TimedTapController>();
+  TimedTap::TimedTapController& tap =
+      scene.CreateObject("TimedTapController").AddComponent<TimedTap::TimedTapController>();
   tap.timedTapModels = taps.Models;
   tap.arrow = &BuildTapBar(scene, taps);
   tap.characterAnimator = &playerAnimator;
@@ -283,7 +296,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
 
   // The interface.
   BuildScreens(scene, controller, refs, *tap.arrow, taps.Zones, ball);
-  controller.FootballMenuUIController->ballRenderer = ball.meshTransform->gameObject().GetComponent<MeshRenderer>();
+  controller.FootballMenuUIController->ballRenderer =
+      ball.meshTransform->gameObject().GetComponent<MeshRenderer>();
 
   scene.EndLoad();
   return refs;

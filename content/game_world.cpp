@@ -5,12 +5,14 @@
 #include "platform/input.h"
 #include "platform/settings.h"
 
-GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input, const GameWorldOptions& options)
+GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input,
+                     const GameWorldOptions& options)
     : scene(std::make_unique<Scene>()) {
   scene->SetService(&settings);
   scene->SetService(&device);
   scene->SetService(&input);
-  // Frame step 1 in this order: the window's events, the script, audio's clock, then the UI's routing.
+  // Frame step 1 in this order: the window's events, the script, audio's clock, then the UI's
+  // routing.
   if (options.InputSource) scene->AddStage(EFrameStage::INPUT, *options.InputSource);
   script = std::make_unique<ScriptPlayer>(*scene, input);
   scene->AddStage(EFrameStage::INPUT, *script);

@@ -33,7 +33,8 @@ struct GameWorldOptions {
 
 class GameWorld {
  public:
-  GameWorld(StoredSettings& settings, Device& device, Input& input, const GameWorldOptions& options);
+  GameWorld(StoredSettings& settings, Device& device, Input& input,
+            const GameWorldOptions& options);
   ~GameWorld();
   GameWorld(const GameWorld&) = delete;
   GameWorld& operator=(const GameWorld&) = delete;

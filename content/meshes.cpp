@@ -19,7 +19,9 @@ struct ProfilePoint {
   Color Tint;
 };
 
-Vector3 OnCircle(float radius, float y, float angle) { return {radius * std::sin(angle), y, radius * std::cos(angle)}; }
+Vector3 OnCircle(float radius, float y, float angle) {
+  return {radius * std::sin(angle), y, radius * std::cos(angle)};
+}
 
 /// Revolves a profile (bottom to top) about y into a faceted solid; a point of radius 0 closes a
 /// pole or a cap centre. Each band between two points takes the lower point's colour.
@@ -59,7 +61,9 @@ float Hash01(std::uint32_t x) { return (Hash(x) & 0xffffff) / static_cast<float>
 
 /// Jitter that depends only on a position, so the copies of a shared corner move together.
 float PositionNoise(Vector3 p, std::uint32_t seed) {
-  const auto q = [](float v) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 1000))); };
+  const auto q = [](float v) {
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 1000)));
+  };
   return Hash01(Hash(q(p.x) ^ Hash(q(p.y) ^ Hash(q(p.z) ^ seed)))) * 2 - 1;
 }
 
@@ -70,12 +74,13 @@ struct Icosahedron {
 
   Icosahedron() {
     const float t = (1 + std::sqrt(5.0f)) / 2;
-    const Vector3 raw[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                             {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const Vector3 raw[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                             {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                             {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
     for (int i = 0; i < 12; ++i) Corners[i] = raw[i].Normalized();
-    Faces = {{{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-              {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
-              {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}}};
+    Faces = {{{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+              {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+              {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}}};
     for (auto& f : Faces) {
       const Vector3 a = Corners[f[0]], b = Corners[f[1]], c = Corners[f[2]];
       if (Vector3::Dot(Vector3::Cross(b - a, c - a), a + b + c) < 0) std::swap(f[1], f[2]);
@@ -98,11 +103,19 @@ void ForEachGeodesicTriangle(int frequency, Visit visit) {
   const int f = std::max(frequency, 1);
   for (int face = 0; face < 20; ++face) {
     const auto& corners = ico.Faces[face];
-    const Vector3 A = ico.Corners[corners[0]], B = ico.Corners[corners[1]], C = ico.Corners[corners[2]];
-    const auto point = [&](float i, float j) { return (A + (B - A) * (i / f) + (C - A) * (j / f)).Normalized(); };
+    const Vector3 A = ico.Corners[corners[0]], B = ico.Corners[corners[1]],
+                  C = ico.Corners[corners[2]];
+    const auto point = [&](float i, float j) {
+      return (A + (B - A) * (i / f) + (C - A) * (j / f)).Normalized();
+    };
     const auto emit = [&](float i0, float j0, float i1, float j1, float i2, float j2) {
       const float i = (i0 + i1 + i2) / 3, j = (j0 + j1 + j2) / 3;
-      visit(GeodesicTriangle{point(i0, j0), point(i1, j1), point(i2, j2), {1 - (i + j) / f, i / f, j / f}, corners, face});
+      visit(GeodesicTriangle{point(i0, j0),
+                             point(i1, j1),
+                             point(i2, j2),
+                             {1 - (i + j) / f, i / f, j / f},
+                             corners,
+                             face});
     };
     for (int i = 0; i < f; ++i)
       for (int j = 0; j < f - i; ++j) {
@@ -112,16 +125,18 @@ void ForEachGeodesicTriangle(int frequency, Visit visit) {
   }
 }
 
-Color BallColor(const BallLook& look, std::string_view pattern, Vector3 centre, const std::array<float, 3>& weights) {
+Color BallColor(const BallLook& look, std::string_view pattern, Vector3 centre,
+                const std::array<float, 3>& weights) {
   const Vector3 c = centre.Normalized();
   const float angle = std::atan2(c.x, c.z);
   if (pattern == "plain") return look.Primary;
   if (pattern == "halves") return c.x < 0 ? look.Primary : look.Secondary;
   if (pattern == "stripes") {
     const float latitude = std::asin(std::clamp(c.y, -1.0f, 1.0f)) * math::Rad2Deg;
-    if (std::fabs(latitude) < 10) return look.Secondary;   // a wide band round the middle
-    if (std::fabs(latitude) < 20) return look.Tertiary;    // edged either side
-    if (std::fabs(latitude) > 50 && std::fabs(latitude) < 60) return look.Secondary;  // a ring near each pole
+    if (std::fabs(latitude) < 10) return look.Secondary;  // a wide band round the middle
+    if (std::fabs(latitude) < 20) return look.Tertiary;   // edged either side
+    if (std::fabs(latitude) > 50 && std::fabs(latitude) < 60)
+      return look.Secondary;  // a ring near each pole
     return look.Primary;
   }
   if (pattern == "swirl") {
@@ -141,7 +156,8 @@ Color BallColor(const BallLook& look, std::string_view pattern, Vector3 centre, 
     for (const Vector3& corner : ico.Corners)
       if (Vector3::Dot(c, corner) > 0.985f) return look.Tertiary;
     for (const auto& face : ico.Faces) {
-      const Vector3 centre = (ico.Corners[face[0]] + ico.Corners[face[1]] + ico.Corners[face[2]]).Normalized();
+      const Vector3 centre =
+          (ico.Corners[face[0]] + ico.Corners[face[1]] + ico.Corners[face[2]]).Normalized();
       if (Vector3::Dot(c, centre) > 0.993f) return look.Secondary;
     }
     return look.Primary;
@@ -158,7 +174,8 @@ Quaternion FromUp(Vector3 direction) {
   const Vector3 d = direction.Normalized();
   const Vector3 axis = Vector3::Cross(Vector3::Up(), d);
   const float dot = std::clamp(Vector3::Dot(Vector3::Up(), d), -1.0f, 1.0f);
-  if (axis.SqrLength() < 1e-10f) return dot > 0 ? Quaternion::Identity() : Quaternion::AngleAxis(180, Vector3::Right());
+  if (axis.SqrLength() < 1e-10f)
+    return dot > 0 ? Quaternion::Identity() : Quaternion::AngleAxis(180, Vector3::Right());
   return Quaternion::AngleAxis(std::acos(dot) * math::Rad2Deg, axis);
 }
 
@@ -178,11 +195,13 @@ std::shared_ptr<Mesh> MakeBox(Vector3 size, Color color) {
   auto mesh = std::make_shared<Mesh>();
   const Vector3 h = size * 0.5f;
   // Each face: its outward normal n and two tangents u, v with u x v = n.
-  const Vector3 faces[6][3] = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                               {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                               {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
+  const Vector3 faces[6][3] = {
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
   for (const auto& f : faces) {
-    const Vector3 n = Vector3::Scale(f[0], h), u = Vector3::Scale(f[1], h), v = Vector3::Scale(f[2], h);
+    const Vector3 n = Vector3::Scale(f[0], h), u = Vector3::Scale(f[1], h),
+                  v = Vector3::Scale(f[2], h);
     mesh->AddQuad(n - u - v, n + u - v, n + u + v, n - u + v, color);
   }
   return Finish(mesh);
@@ -196,7 +215,8 @@ std::shared_ptr<Mesh> MakeSphere(float radius, int frequency, Color color) {
   return Finish(mesh);
 }
 
-std::shared_ptr<Mesh> MakeDome(float radius, float fromLatitude, int segments, int rings, Color color) {
+std::shared_ptr<Mesh> MakeDome(float radius, float fromLatitude, int segments, int rings,
+                               Color color) {
   auto mesh = std::make_shared<Mesh>();
   rings = std::max(rings, 1);
   std::vector<ProfilePoint> profile;
@@ -216,36 +236,44 @@ std::shared_ptr<Mesh> MakeCapsule(float radius, float height, int segments, Colo
   std::vector<ProfilePoint> profile;
   for (int r = 0; r <= capRings; ++r) {
     const float lat = -math::Pi / 2 + (math::Pi / 2) * r / capRings;
-    profile.push_back({r == 0 ? 0.0f : radius * std::cos(lat), -half + radius * std::sin(lat), color});
+    profile.push_back(
+        {r == 0 ? 0.0f : radius * std::cos(lat), -half + radius * std::sin(lat), color});
   }
   for (int r = 0; r <= capRings; ++r) {
     const float lat = (math::Pi / 2) * r / capRings;
-    profile.push_back({r == capRings ? 0.0f : radius * std::cos(lat), half + radius * std::sin(lat), color});
+    profile.push_back(
+        {r == capRings ? 0.0f : radius * std::cos(lat), half + radius * std::sin(lat), color});
   }
   Revolve(*mesh, profile, segments);
   return Finish(mesh);
 }
 
-std::shared_ptr<Mesh> MakeCylinder(float radiusBottom, float radiusTop, float height, int segments, Color color) {
+std::shared_ptr<Mesh> MakeCylinder(float radiusBottom, float radiusTop, float height, int segments,
+                                   Color color) {
   auto mesh = std::make_shared<Mesh>();
-  Revolve(*mesh, {{0, 0, color}, {radiusBottom, 0, color}, {radiusTop, height, color}, {0, height, color}}, segments);
+  Revolve(*mesh,
+          {{0, 0, color}, {radiusBottom, 0, color}, {radiusTop, height, color}, {0, height, color}},
+          segments);
   return Finish(mesh);
 }
 
 // --- Football ------------------------------------------------------------------------------------
 
 std::shared_ptr<Mesh> MakeBall(float radius, const BallLook& look) {
-  static constexpr std::string_view known[] = {"panels", "plain", "halves", "stripes", "swirl", "flames", "stars"};
+  static constexpr std::string_view known[] = {"panels", "plain",  "halves", "stripes",
+                                               "swirl",  "flames", "stars"};
   std::string_view pattern = look.Pattern;
   if (std::find(std::begin(known), std::end(known), pattern) == std::end(known)) {
-    Debug::LogWarning("Ball pattern \"" + std::string(pattern) + "\" is unknown; drawing \"panels\"");
+    Debug::LogWarning("Ball pattern \"" + std::string(pattern) +
+                      "\" is unknown; drawing \"panels\"");
     pattern = "panels";
   }
   auto mesh = std::make_shared<Mesh>();
   if (pattern == "panels" || pattern == "stars") {
     // Geodesic: the panels follow its faces exactly.
     ForEachGeodesicTriangle(6, [&](const GeodesicTriangle& t) {
-      mesh->AddTriangle(t.A * radius, t.B * radius, t.C * radius, BallColor(look, pattern, t.A + t.B + t.C, t.Weights));
+      mesh->AddTriangle(t.A * radius, t.B * radius, t.C * radius,
+                        BallColor(look, pattern, t.A + t.B + t.C, t.Weights));
     });
     return Finish(mesh);
   }
@@ -254,7 +282,8 @@ std::shared_ptr<Mesh> MakeBall(float radius, const BallLook& look) {
   constexpr int segments = 28, rings = 18;
   const auto at = [&](int ring, int segment) {
     const float lat = -math::Pi / 2 + math::Pi * ring / rings;
-    return OnCircle(radius * std::cos(lat), radius * std::sin(lat), 2 * math::Pi * segment / segments);
+    return OnCircle(radius * std::cos(lat), radius * std::sin(lat),
+                    2 * math::Pi * segment / segments);
   };
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < segments; ++s) {
@@ -335,18 +364,19 @@ GoalMeshes MakeGoal(const GoalShape& shape) {
   // The net: back, roof and two sides, uvs in net cells so the texture repeats evenly.
   Mesh& net = *goal.Net;
   const float cell = std::max(shape.NetCell, 0.01f);
-  const auto panel = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 e, Vector2 ua, Vector2 ub, Vector2 uc, Vector2 ue) {
+  const auto panel = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 e, Vector2 ua, Vector2 ub,
+                         Vector2 uc, Vector2 ue) {
     net.AddTriangle(a, b, c, shape.NetColor, ua / cell, ub / cell, uc / cell);
     net.AddTriangle(a, c, e, shape.NetColor, ua / cell, uc / cell, ue / cell);
   };
   const float roof = std::sqrt(d * d + (h - backHeight) * (h - backHeight));
-  panel({w, 0, d}, {-w, 0, d}, {-w, backHeight, d}, {w, backHeight, d}, {0, 0}, {2 * w, 0}, {2 * w, backHeight},
-        {0, backHeight});
-  panel({-w, h, 0}, {w, h, 0}, {w, backHeight, d}, {-w, backHeight, d}, {0, 0}, {2 * w, 0}, {2 * w, roof},
-        {0, roof});
+  panel({w, 0, d}, {-w, 0, d}, {-w, backHeight, d}, {w, backHeight, d}, {0, 0}, {2 * w, 0},
+        {2 * w, backHeight}, {0, backHeight});
+  panel({-w, h, 0}, {w, h, 0}, {w, backHeight, d}, {-w, backHeight, d}, {0, 0}, {2 * w, 0},
+        {2 * w, roof}, {0, roof});
   for (float side : {-w, w})
-    panel({side, 0, 0}, {side, 0, d}, {side, backHeight, d}, {side, h, 0}, {0, 0}, {d, 0}, {d, backHeight},
-          {0, h});
+    panel({side, 0, 0}, {side, 0, d}, {side, backHeight, d}, {side, h, 0}, {0, 0}, {d, 0},
+          {d, backHeight}, {0, h});
   net.Apply();
   return goal;
 }
@@ -373,14 +403,16 @@ std::shared_ptr<Mesh> MakeRoadStrip(const RoadShape& shape) {
   int index = 0;
   for (float z0 = 0; z0 < shape.Length - 1e-4f; z0 += stripe, ++index) {
     const float z1 = std::min(shape.Length, z0 + stripe);
-    mesh->AddQuad({-w, 0, z0}, {-w, 0, z1}, {w, 0, z1}, {w, 0, z0}, index % 2 == 0 ? shape.GrassA : shape.GrassB);
+    mesh->AddQuad({-w, 0, z0}, {-w, 0, z1}, {w, 0, z1}, {w, 0, z0},
+                  index % 2 == 0 ? shape.GrassA : shape.GrassB);
   }
   if (shape.LineWidth > 0 && shape.Length > 0) {
     constexpr float lift = 0.015f;  // above the grass, below anything standing on it
     for (float side : {-1.0f, 1.0f}) {
       const float inner = side * (w - shape.LineInset), outer = inner + side * shape.LineWidth;
       const float x0 = std::min(inner, outer), x1 = std::max(inner, outer);
-      mesh->AddQuad({x0, lift, 0}, {x0, lift, shape.Length}, {x1, lift, shape.Length}, {x1, lift, 0}, shape.LineColor);
+      mesh->AddQuad({x0, lift, 0}, {x0, lift, shape.Length}, {x1, lift, shape.Length},
+                    {x1, lift, 0}, shape.LineColor);
     }
   }
   return Finish(mesh);
@@ -388,7 +420,8 @@ std::shared_ptr<Mesh> MakeRoadStrip(const RoadShape& shape) {
 
 // --- Decoration ----------------------------------------------------------------------------------
 
-std::shared_ptr<Mesh> MakeFlag(float poleHeight, float clothWidth, float clothHeight, Color pole, Color cloth) {
+std::shared_ptr<Mesh> MakeFlag(float poleHeight, float clothWidth, float clothHeight, Color pole,
+                               Color cloth) {
   auto mesh = std::make_shared<Mesh>();
   AddRod(*mesh, {0, 0, 0}, {0, poleHeight, 0}, 0.025f, pole, 6);
   const Vector3 top{0, poleHeight, 0}, bottom{0, poleHeight - clothHeight, 0};
@@ -419,7 +452,8 @@ std::shared_ptr<Mesh> MakeRock(float radius, Color color, std::uint32_t seed) {
   for (std::size_t i = 0; i < mesh->Positions.size(); ++i) {
     Vector3& p = mesh->Positions[i];
     const float jitter = 1 + 0.22f * PositionNoise(p, seed);
-    p = Vector3{p.x * jitter * radius, (p.y * 0.6f + 0.25f) * jitter * radius, p.z * jitter * radius};
+    p = Vector3{p.x * jitter * radius, (p.y * 0.6f + 0.25f) * jitter * radius,
+                p.z * jitter * radius};
     // Shade a little per face so the facets read, darker towards the ground.
     if (i % 3 == 0) {
       const float shade = 0.9f + 0.1f * Hash01(seed * 31u + static_cast<std::uint32_t>(i));
@@ -438,14 +472,16 @@ std::shared_ptr<Mesh> MakePalm(float height, Color trunk, Color leaves, std::uin
   const int rings = 5;
   const Color darkTrunk = trunk * Color(0.82f, 0.8f, 0.78f, 1);
   const auto trunkPoint = [&](float t) {
-    return Vector3{0, t * height, 0} + leanDir * (lean * height * t * t);  // bends more near the top
+    return Vector3{0, t * height, 0} +
+           leanDir * (lean * height * t * t);  // bends more near the top
   };
   for (int k = 0; k < rings; ++k) {
     const float t0 = static_cast<float>(k) / rings, t1 = static_cast<float>(k + 1) / rings;
     const float r0 = height * (0.035f - 0.012f * t0), r1 = height * (0.035f - 0.012f * t1);
     Mesh ring;
     const Color c = k % 2 == 0 ? trunk : darkTrunk;
-    Revolve(ring, {{r0, 0, c}, {r1 * 1.12f, 1, c}, {0, 1, c}}, 6);  // open below: hidden inside the ring under it
+    Revolve(ring, {{r0, 0, c}, {r1 * 1.12f, 1, c}, {0, 1, c}},
+            6);  // open below: hidden inside the ring under it
     const Vector3 from = trunkPoint(t0), to = trunkPoint(t1);
     mesh->Append(ring, Matrix4::TRS(from, FromUp(to - from), {1, (to - from).Length(), 1}));
   }
@@ -462,14 +498,18 @@ std::shared_ptr<Mesh> MakePalm(float height, Color trunk, Color leaves, std::uin
     for (int p = 0; p < pieces; ++p) {
       const float t = static_cast<float>(p + 1) / pieces;
       // Rises a little, then droops: a parabola over the leaf's length.
-      const Vector3 next = top + out * (length * t) + Vector3{0, length * (0.25f * t - 0.55f * t * t), 0};
-      const float w0 = length * 0.16f * std::sin(math::Pi * (static_cast<float>(p) / pieces * 0.9f + 0.1f));
+      const Vector3 next =
+          top + out * (length * t) + Vector3{0, length * (0.25f * t - 0.55f * t * t), 0};
+      const float w0 =
+          length * 0.16f * std::sin(math::Pi * (static_cast<float>(p) / pieces * 0.9f + 0.1f));
       const float w1 = length * 0.16f * std::sin(math::Pi * (t * 0.9f + 0.1f));
       const Vector3 fold{0, length * 0.03f, 0};  // the midrib sits higher: a shallow V
       const Vector3 a = prev + fold, b = next + fold;
-      const Vector3 la = prev + side * w0, lb = next + side * w1, ra = prev - side * w0, rb = next - side * w1;
-      for (const auto& [x, y, z, c] : {std::tuple{a, la, lb, leaves}, std::tuple{a, lb, b, leaves},
-                                        std::tuple{a, b, rb, darkLeaves}, std::tuple{a, rb, ra, darkLeaves}}) {
+      const Vector3 la = prev + side * w0, lb = next + side * w1, ra = prev - side * w0,
+                    rb = next - side * w1;
+      for (const auto& [x, y, z, c] :
+           {std::tuple{a, la, lb, leaves}, std::tuple{a, lb, b, leaves},
+            std::tuple{a, b, rb, darkLeaves}, std::tuple{a, rb, ra, darkLeaves}}) {
         mesh->AddTriangle(x, y, z, c);  // both windings: leaves show from above and below
         mesh->AddTriangle(x, z, y, c);
       }
@@ -478,7 +518,8 @@ std::shared_ptr<Mesh> MakePalm(float height, Color trunk, Color leaves, std::uin
   }
   for (int k = 0; k < 3; ++k) {
     const float angle = 2 * math::Pi * k / 3 + leanAngle;
-    const Vector3 at = top + Vector3{std::sin(angle) * height * 0.04f, -height * 0.03f, std::cos(angle) * height * 0.04f};
+    const Vector3 at = top + Vector3{std::sin(angle) * height * 0.04f, -height * 0.03f,
+                                     std::cos(angle) * height * 0.04f};
     mesh->Append(*MakeSphere(height * 0.03f, 1, Color::FromHex(0x6B4A2B)),
                  Matrix4::TRS(at, Quaternion::Identity(), Vector3::One()));
   }

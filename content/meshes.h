@@ -23,11 +23,13 @@ std::shared_ptr<Mesh> MakeBox(Vector3 size, Color color);
 std::shared_ptr<Mesh> MakeSphere(float radius, int frequency, Color color);
 /// A latitude-longitude sphere cap from `fromLatitude` degrees (-90 = whole sphere, 0 = upper
 /// half) up to the pole, centred on the sphere's centre; open at the bottom.
-std::shared_ptr<Mesh> MakeDome(float radius, float fromLatitude, int segments, int rings, Color color);
+std::shared_ptr<Mesh> MakeDome(float radius, float fromLatitude, int segments, int rings,
+                               Color color);
 /// A capsule along y, centred on the origin; `height` is the whole length, caps included.
 std::shared_ptr<Mesh> MakeCapsule(float radius, float height, int segments, Color color);
 /// A (possibly tapered) cylinder along y from y = 0 to `height`, with end caps.
-std::shared_ptr<Mesh> MakeCylinder(float radiusBottom, float radiusTop, float height, int segments, Color color);
+std::shared_ptr<Mesh> MakeCylinder(float radiusBottom, float radiusTop, float height, int segments,
+                                   Color color);
 
 // --- Football ------------------------------------------------------------------------------------
 
@@ -53,7 +55,7 @@ struct DuneShape {
   float Height = 1.2f;
   Color Sand = Color::FromHex(0xF2D08A);
   Color Crest = Color::FromHex(0xFBE7B5);  // the colour near the top
-  int Resolution = 14;                      // grid cells along each side
+  int Resolution = 14;                     // grid cells along each side
 };
 /// Height of the dune surface above its base at local (x, z); 0 outside the footprint. The mesh
 /// follows this (its rim sits a little below the ground so it never flickers against it), so a
@@ -96,8 +98,10 @@ struct RoadShape {
 std::shared_ptr<Mesh> MakeRoadStrip(const RoadShape& shape);
 
 /// A corner flag: a pole from y = 0 to `poleHeight` with a two-sided pennant at the top (+x).
-std::shared_ptr<Mesh> MakeFlag(float poleHeight, float clothWidth, float clothHeight, Color pole, Color cloth);
-/// A training cone on a square foot, y = 0 up to `height`, with a band of `stripe` round the middle.
+std::shared_ptr<Mesh> MakeFlag(float poleHeight, float clothWidth, float clothHeight, Color pole,
+                               Color cloth);
+/// A training cone on a square foot, y = 0 up to `height`, with a band of `stripe` round the
+/// middle.
 std::shared_ptr<Mesh> MakeCone(float radius, float height, Color color, Color stripe);
 /// A low-poly rock: a jittered, flattened sphere sitting on y = 0. `seed` varies the shape.
 std::shared_ptr<Mesh> MakeRock(float radius, Color color, std::uint32_t seed);

@@ -36,8 +36,10 @@ void AddGround(Scene& scene, Transform& segment, const ShotTuning& tuning) {
   GameObject& ground = scene.CreateObject("Ground", &segment);
   ground.SetLayer(scene.NameToLayer("Ground"));
   ground.transform().SetLocalPosition({0, -GroundThickness / 2, tuning.Road.Length / 2});
-  BoxCollider& box = ground.AddComponent<BoxCollider>(Vector3{GroundWidth, GroundThickness, tuning.Road.Length});
-  box.SetMaterial({tuning.Ground.Bounciness, tuning.Ground.Friction, ECombineMode::AVERAGE, ECombineMode::AVERAGE});
+  BoxCollider& box =
+      ground.AddComponent<BoxCollider>(Vector3{GroundWidth, GroundThickness, tuning.Road.Length});
+  box.SetMaterial({tuning.Ground.Bounciness, tuning.Ground.Friction, ECombineMode::AVERAGE,
+                   ECombineMode::AVERAGE});
 }
 
 void AddDunes(Scene& scene, Transform& segment, const ShotTuning& tuning) {
@@ -47,7 +49,8 @@ void AddDunes(Scene& scene, Transform& segment, const ShotTuning& tuning) {
     bump.transform().SetLocalPosition({dune.X, 0, dune.Z});
     const std::shared_ptr<Mesh> mesh = meshes::MakeDune(ShapeOf(dune));
     MeshCollider& collider = bump.AddComponent<MeshCollider>(mesh->Positions, mesh->Indices, false);
-    collider.SetMaterial({tuning.Dune.Bounciness, tuning.Dune.Friction, ECombineMode::AVERAGE, ECombineMode::AVERAGE});
+    collider.SetMaterial({tuning.Dune.Bounciness, tuning.Dune.Friction, ECombineMode::AVERAGE,
+                          ECombineMode::AVERAGE});
   }
 }
 
@@ -55,12 +58,14 @@ void AddGoalGroups(Scene& scene, Transform& segment, const ShotTuning& tuning) {
   const meshes::GoalShape shape;
   int groupIndex = 0;
   for (const auto& group : tuning.Road.GoalGroups) {
-    GameObject& holder = scene.CreateObject("GoalsHolder " + std::to_string(groupIndex++), &segment);
+    GameObject& holder =
+        scene.CreateObject("GoalsHolder " + std::to_string(groupIndex++), &segment);
     for (const GoalTuning& placement : group) {
       GameObject& goal = scene.CreateObject("Goal", &holder.transform());
       goal.SetLayer(scene.NameToLayer("Goal"));
       // The trigger fills the mouth of the goal, from the goal line into the net.
-      goal.transform().SetLocalPosition({placement.X, shape.Height / 2, placement.Z + shape.Depth / 2});
+      goal.transform().SetLocalPosition(
+          {placement.X, shape.Height / 2, placement.Z + shape.Depth / 2});
       BoxCollider& mouth = goal.AddComponent<BoxCollider>(
           Vector3{shape.Width - 2 * shape.PostRadius, shape.Height, shape.Depth});
       mouth.SetIsTrigger(true);
@@ -76,7 +81,8 @@ void AddGoalGroups(Scene& scene, Transform& segment, const ShotTuning& tuning) {
 
 }  // namespace
 
-SceneTemplate MakeRoadSegmentTemplate(const ShotTuning& tuning, std::shared_ptr<WorldMaterials> materials) {
+SceneTemplate MakeRoadSegmentTemplate(const ShotTuning& tuning,
+                                      std::shared_ptr<WorldMaterials> materials) {
   auto copies = std::make_shared<std::uint32_t>(0);
   return [tuning, materials, copies](Scene& scene) -> GameObject& {
     GameObject& segment = scene.CreateObject("World");

@@ -12,4 +12,5 @@ struct WorldMaterials;
 
 /// A template that builds a fresh segment (segment space: z from 0 to the road's length).
 /// Without visuals (headless benchmarks) only the colliders and behaviours are made.
-SceneTemplate MakeRoadSegmentTemplate(const ShotTuning& tuning, std::shared_ptr<WorldMaterials> materials);
+SceneTemplate MakeRoadSegmentTemplate(const ShotTuning& tuning,
+                                      std::shared_ptr<WorldMaterials> materials);

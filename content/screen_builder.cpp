@@ -66,7 +66,8 @@ Color Tint(Color c, float amount) {
 
 namespace ui_build {
 
-RectTransform& Node(Scene& scene, Transform& parent, std::string name, Vector2 anchor, Vector2 size, Vector2 position) {
+RectTransform& Node(Scene& scene, Transform& parent, std::string name, Vector2 anchor, Vector2 size,
+                    Vector2 position) {
   GameObject& object = scene.CreateObject(std::move(name), &parent);
   RectTransform& rect = object.AddComponent<RectTransform>();
   rect.SetAnchors(anchor, anchor);
@@ -89,33 +90,36 @@ std::shared_ptr<Sprite> Rounded(Scene& scene, float radius) {
 }
 }  // namespace
 
-RectTransform& Panel(Scene& scene, Transform& parent, std::string name, Vector2 anchor, Vector2 size, Vector2 position,
-                     Color color, float radius) {
+RectTransform& Panel(Scene& scene, Transform& parent, std::string name, Vector2 anchor,
+                     Vector2 size, Vector2 position, Color color, float radius) {
   RectTransform& rect = Node(scene, parent, std::move(name), anchor, size, position);
   rect.gameObject().AddComponent<Image>(Rounded(scene, radius), color);
   return rect;
 }
 
-Text& Label(Scene& scene, Transform& parent, std::string name, std::string_view text, float fontSize, Vector2 anchor,
-            Vector2 size, Vector2 position, Color color) {
+Text& Label(Scene& scene, Transform& parent, std::string name, std::string_view text,
+            float fontSize, Vector2 anchor, Vector2 size, Vector2 position, Color color) {
   RectTransform& rect = Node(scene, parent, std::move(name), anchor, size, position);
   Text& label = rect.gameObject().AddComponent<Text>(text, fontSize, color);
   label.Shadow = true;
   return label;
 }
 
-Button& LabelButton(Scene& scene, Transform& parent, std::string name, std::string_view text, Vector2 anchor,
-                    Vector2 size, Vector2 position, Color color, float fontSize) {
+Button& LabelButton(Scene& scene, Transform& parent, std::string name, std::string_view text,
+                    Vector2 anchor, Vector2 size, Vector2 position, Color color, float fontSize) {
   RectTransform& root = Node(scene, parent, name, anchor, size, position);
   const float radius = std::min(size.y * 0.32f, 48.0f);
-  Panel(scene, root.transform(), name + " Rim", {0.5f, 0.5f}, size, {0, -10}, Shade(color, 0.35f), radius);
-  RectTransform& face = Panel(scene, root.transform(), name + " Face", {0.5f, 0.5f}, size, {}, Tint(color, 0.18f), radius);
+  Panel(scene, root.transform(), name + " Rim", {0.5f, 0.5f}, size, {0, -10}, Shade(color, 0.35f),
+        radius);
+  RectTransform& face = Panel(scene, root.transform(), name + " Face", {0.5f, 0.5f}, size, {},
+                              Tint(color, 0.18f), radius);
   Image& faceImage = *face.gameObject().GetComponent<Image>();
   faceImage.UseGradient = true;
   faceImage.BottomColor = color;
   Button& button = root.gameObject().AddComponent<Button>();
   button.TargetGraphic = &faceImage;
-  Text& label = Label(scene, root.transform(), name + " Label", text, fontSize, {0.5f, 0.5f}, size, {0, 2});
+  Text& label =
+      Label(scene, root.transform(), name + " Label", text, fontSize, {0.5f, 0.5f}, size, {0, 2});
   label.OutlineWidth = 3;
   label.OutlineColor = TextOutline;
   return button;
@@ -135,27 +139,35 @@ class Kit {
   Scene& scene;
   UISystem* ui;
 
-  std::shared_ptr<Sprite> Round(float radius) { return ui ? ui->Sprites().RoundedRect(radius) : nullptr; }
-  std::shared_ptr<Sprite> Disc(float diameter) { return ui ? ui->Sprites().Circle(diameter) : nullptr; }
+  std::shared_ptr<Sprite> Round(float radius) {
+    return ui ? ui->Sprites().RoundedRect(radius) : nullptr;
+  }
+  std::shared_ptr<Sprite> Disc(float diameter) {
+    return ui ? ui->Sprites().Circle(diameter) : nullptr;
+  }
   std::shared_ptr<Sprite> Icon(EIcon icon) { return ui ? ui->Sprites().Icon(icon) : nullptr; }
   std::shared_ptr<Sprite> Icon(EGameIcon icon) {
     std::shared_ptr<Sprite>& slot = gameIcons[static_cast<int>(icon)];
     if (!slot && ui) slot = screen_sprites::Icon(ui->Atlas(), icon);
     return slot;
   }
-  std::shared_ptr<Sprite> Toggle(bool on) { return ui ? screen_sprites::Toggle(ui->Atlas(), on) : nullptr; }
+  std::shared_ptr<Sprite> Toggle(bool on) {
+    return ui ? screen_sprites::Toggle(ui->Atlas(), on) : nullptr;
+  }
 
-  Image& Picture(Transform& parent, std::string name, std::shared_ptr<Sprite> sprite, Vector2 anchor, Vector2 size,
-                 Vector2 position, Color color = Color::White()) {
-    Image& image = Node(scene, parent, std::move(name), anchor, size, position).gameObject().AddComponent<Image>(std::move(sprite), color);
+  Image& Picture(Transform& parent, std::string name, std::shared_ptr<Sprite> sprite,
+                 Vector2 anchor, Vector2 size, Vector2 position, Color color = Color::White()) {
+    Image& image = Node(scene, parent, std::move(name), anchor, size, position)
+                       .gameObject()
+                       .AddComponent<Image>(std::move(sprite), color);
     image.PreserveAspect = true;
     image.RaycastTarget = false;
     return image;
   }
 
   /// A bold label with a dark outline, readable over the 3D scene.
-  Text& Bold(Transform& parent, std::string name, std::string_view text, float size, Vector2 anchor, Vector2 box,
-             Vector2 position, Color color = Color::White(), float outline = 4) {
+  Text& Bold(Transform& parent, std::string name, std::string_view text, float size, Vector2 anchor,
+             Vector2 box, Vector2 position, Color color = Color::White(), float outline = 4) {
     Text& label = Label(scene, parent, std::move(name), text, size, anchor, box, position, color);
     label.OutlineWidth = outline;
     label.OutlineColor = TextOutline;
@@ -163,20 +175,25 @@ class Kit {
   }
 
   /// A label on a light panel: no outline, no shadow.
-  Text& Plain(Transform& parent, std::string name, std::string_view text, float size, Vector2 anchor, Vector2 box,
-              Vector2 position, Color color = Ink, ETextAnchor alignment = ETextAnchor::MIDDLE_CENTER) {
-    Text& label = Node(scene, parent, std::move(name), anchor, box, position).gameObject().AddComponent<Text>(text, size, color);
+  Text& Plain(Transform& parent, std::string name, std::string_view text, float size,
+              Vector2 anchor, Vector2 box, Vector2 position, Color color = Ink,
+              ETextAnchor alignment = ETextAnchor::MIDDLE_CENTER) {
+    Text& label = Node(scene, parent, std::move(name), anchor, box, position)
+                      .gameObject()
+                      .AddComponent<Text>(text, size, color);
     label.Alignment = alignment;
     return label;
   }
 
   /// A raised button of any Button type, with its face as the tinted graphic; no label.
   template <class B, class... Args>
-  B& Raised(Transform& parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 position, Color color,
-            float radius, Args&&... args) {
+  B& Raised(Transform& parent, const std::string& name, Vector2 anchor, Vector2 size,
+            Vector2 position, Color color, float radius, Args&&... args) {
     RectTransform& root = Node(scene, parent, name, anchor, size, position);
-    Panel(scene, root.transform(), name + " Rim", {0.5f, 0.5f}, size, {0, -9}, Shade(color, 0.3f), radius);
-    RectTransform& face = Panel(scene, root.transform(), name + " Face", {0.5f, 0.5f}, size, {}, Tint(color, 0.15f), radius);
+    Panel(scene, root.transform(), name + " Rim", {0.5f, 0.5f}, size, {0, -9}, Shade(color, 0.3f),
+          radius);
+    RectTransform& face = Panel(scene, root.transform(), name + " Face", {0.5f, 0.5f}, size, {},
+                                Tint(color, 0.15f), radius);
     Image& faceImage = *face.gameObject().GetComponent<Image>();
     faceImage.UseGradient = true;
     faceImage.BottomColor = color;
@@ -186,14 +203,15 @@ class Kit {
   }
 
   /// A round glass button with a white icon (settings, pause).
-  Button& RoundIconButton(Transform& parent, const std::string& name, std::shared_ptr<Sprite> icon, Vector2 anchor,
-                          Vector2 position, float diameter = 116) {
+  Button& RoundIconButton(Transform& parent, const std::string& name, std::shared_ptr<Sprite> icon,
+                          Vector2 anchor, Vector2 position, float diameter = 116) {
     RectTransform& root = Node(scene, parent, name, anchor, {diameter, diameter}, position);
     Image& face = root.gameObject().AddComponent<Image>(Disc(diameter), Glass);
     Button& button = root.gameObject().AddComponent<Button>();
     button.TargetGraphic = &face;
     button.PressedColor = {0.7f, 0.7f, 0.7f, 1};
-    Picture(root.transform(), name + " Icon", std::move(icon), {0.5f, 0.5f}, {diameter * 0.62f, diameter * 0.62f}, {});
+    Picture(root.transform(), name + " Icon", std::move(icon), {0.5f, 0.5f},
+            {diameter * 0.62f, diameter * 0.62f}, {});
     return button;
   }
 
@@ -206,10 +224,10 @@ class Kit {
   }
 
   /// A white card with a soft shadow under it.
-  RectTransform& Card(Transform& parent, const std::string& name, Vector2 anchor, Vector2 size, Vector2 position,
-                      float radius = 56) {
-    Panel(scene, parent, name + " Shadow", anchor, size + Vector2{12, 12}, position + Vector2{0, -14}, Color(0, 0, 0, 0.28f),
-          radius + 6);
+  RectTransform& Card(Transform& parent, const std::string& name, Vector2 anchor, Vector2 size,
+                      Vector2 position, float radius = 56) {
+    Panel(scene, parent, name + " Shadow", anchor, size + Vector2{12, 12},
+          position + Vector2{0, -14}, Color(0, 0, 0, 0.28f), radius + 6);
     RectTransform& card = Panel(scene, parent, name, anchor, size, position, PanelWhite, radius);
     Image& image = *card.gameObject().GetComponent<Image>();
     image.UseGradient = true;
@@ -218,14 +236,17 @@ class Kit {
   }
 
   /// A coloured header band across the top of a card, with its title.
-  Text& Ribbon(RectTransform& card, const std::string& name, std::string_view text, Color color, float height = 150) {
+  Text& Ribbon(RectTransform& card, const std::string& name, std::string_view text, Color color,
+               float height = 150) {
     const Vector2 size{card.SizeDelta.x - 40, height};
-    RectTransform& band = Panel(scene, card.transform(), name, {0.5f, 1}, size, {0, -20 - height / 2}, Tint(color, 0.12f), 40);
+    RectTransform& band = Panel(scene, card.transform(), name, {0.5f, 1}, size,
+                                {0, -20 - height / 2}, Tint(color, 0.12f), 40);
     band.gameObject().GetComponent<Image>()->RaycastTarget = false;
     Image& image = *band.gameObject().GetComponent<Image>();
     image.UseGradient = true;
     image.BottomColor = color;
-    Text& title = Bold(band.transform(), name + " Title", text, 72, {0.5f, 0.5f}, size - Vector2{30, 0}, {0, 2});
+    Text& title = Bold(band.transform(), name + " Title", text, 72, {0.5f, 0.5f},
+                       size - Vector2{30, 0}, {0, 2});
     title.BestFit = true;
     title.MinFontSize = 40;
     return title;
@@ -247,7 +268,8 @@ class Kit {
   }
 
  private:
-  Text& Pill(Transform& row, const std::string& name, std::shared_ptr<Sprite> icon, Color iconColor) {
+  Text& Pill(Transform& row, const std::string& name, std::shared_ptr<Sprite> icon,
+             Color iconColor) {
     RectTransform& pill = Node(scene, row, name, {0.5f, 0.5f}, {10, 96});
     pill.gameObject().AddComponent<Image>(Round(48), Glass);
     HorizontalLayoutGroup& layout = pill.gameObject().AddComponent<HorizontalLayoutGroup>();
@@ -255,7 +277,8 @@ class Kit {
     layout.Spacing = 12;
     layout.ChildAlignment = ETextAnchor::MIDDLE_LEFT;
     pill.gameObject().AddComponent<ContentSizeFitter>();
-    Picture(pill.transform(), name + " Icon", std::move(icon), {0.5f, 0.5f}, {74, 74}, {}, iconColor);
+    Picture(pill.transform(), name + " Icon", std::move(icon), {0.5f, 0.5f}, {74, 74}, {},
+            iconColor);
     RectTransform& amount = Node(scene, pill.transform(), name + " Amount", {0.5f, 0.5f}, {10, 80});
     Text& text = amount.gameObject().AddComponent<Text>("0", 54, Color::White());
     text.Alignment = ETextAnchor::MIDDLE_LEFT;
@@ -280,32 +303,41 @@ Screen& AddScreen(Scene& scene, Transform& canvas, const char* name) {
 
 /// One upgrade card: icon, name, level and the price pill (the price label is drawn at twice its
 /// font size, so the exact sizes 24 and 18 read well on a phone).
-UI::UpgradeButton& BuildUpgradeButton(Kit& kit, Transform& root, const char* name, UI::EUpgradeType type,
-                                      const char* title, std::shared_ptr<Sprite> icon, Color accent, float x) {
-  UI::UpgradeButton& button =
-      kit.Raised<UI::UpgradeButton>(root, name, {0.5f, 0}, {470, 250}, {x, 178}, PanelWhite, 44, type);
+UI::UpgradeButton& BuildUpgradeButton(Kit& kit, Transform& root, const char* name,
+                                      UI::EUpgradeType type, const char* title,
+                                      std::shared_ptr<Sprite> icon, Color accent, float x) {
+  UI::UpgradeButton& button = kit.Raised<UI::UpgradeButton>(root, name, {0.5f, 0}, {470, 250},
+                                                            {x, 178}, PanelWhite, 44, type);
   // The face stays white; the price pill carries the tint, so a maxed-out button greys its pill.
   Transform& t = button.transform();
   const std::string base = name;
-  Image& disc = *Panel(kit.scene, t, base + " IconDisc", {0.5f, 0.5f}, {112, 112}, {-158, 44}, accent, 56)
-                     .gameObject()
-                     .GetComponent<Image>();
+  Image& disc =
+      *Panel(kit.scene, t, base + " IconDisc", {0.5f, 0.5f}, {112, 112}, {-158, 44}, accent, 56)
+           .gameObject()
+           .GetComponent<Image>();
   disc.UseGradient = true;
   disc.BottomColor = Shade(accent, 0.2f);
   kit.Picture(disc.transform(), base + " Icon", std::move(icon), {0.5f, 0.5f}, {74, 74}, {});
-  kit.Plain(t, base + " Title", title, 46, {0.5f, 0.5f}, {300, 56}, {50, 70}, Ink, ETextAnchor::MIDDLE_LEFT);
-  kit.Plain(t, base + " LevelCaption", "LEVEL", 30, {0.5f, 0.5f}, {130, 44}, {-34, 20}, Muted, ETextAnchor::MIDDLE_LEFT);
-  button.levelText = &kit.Plain(t, base + " Level", "1", 50, {0.5f, 0.5f}, {150, 60}, {108, 22}, Ink, ETextAnchor::MIDDLE_LEFT);
+  kit.Plain(t, base + " Title", title, 46, {0.5f, 0.5f}, {300, 56}, {50, 70}, Ink,
+            ETextAnchor::MIDDLE_LEFT);
+  kit.Plain(t, base + " LevelCaption", "LEVEL", 30, {0.5f, 0.5f}, {130, 44}, {-34, 20}, Muted,
+            ETextAnchor::MIDDLE_LEFT);
+  button.levelText = &kit.Plain(t, base + " Level", "1", 50, {0.5f, 0.5f}, {150, 60}, {108, 22},
+                                Ink, ETextAnchor::MIDDLE_LEFT);
 
-  RectTransform& pill = Panel(kit.scene, t, base + " Price", {0.5f, 0}, {424, 88}, {0, 64}, Tint(Green, 0.15f), 44);
+  RectTransform& pill =
+      Panel(kit.scene, t, base + " Price", {0.5f, 0}, {424, 88}, {0, 64}, Tint(Green, 0.15f), 44);
   Image& pillImage = *pill.gameObject().GetComponent<Image>();
   pillImage.UseGradient = true;
   pillImage.BottomColor = Shade(Green, 0.08f);
   button.TargetGraphic = &pillImage;
-  kit.Picture(pill.transform(), base + " Coin", kit.Icon(EIcon::COIN), {0.5f, 0.5f}, {58, 58}, {-150, 0}, Gold);
-  RectTransform& cost = Node(kit.scene, pill.transform(), base + " Cost", {0.5f, 0.5f}, {150, 40}, {24, 0});
+  kit.Picture(pill.transform(), base + " Coin", kit.Icon(EIcon::COIN), {0.5f, 0.5f}, {58, 58},
+              {-150, 0}, Gold);
+  RectTransform& cost =
+      Node(kit.scene, pill.transform(), base + " Cost", {0.5f, 0.5f}, {150, 40}, {24, 0});
   cost.transform().SetLocalScale({2, 2, 1});
-  Text& costText = cost.gameObject().AddComponent<Text>("", UI::UpgradeButton::CostFontSize, Color::White());
+  Text& costText =
+      cost.gameObject().AddComponent<Text>("", UI::UpgradeButton::CostFontSize, Color::White());
   costText.OutlineWidth = 1.5f;
   costText.OutlineColor = Color(0.05f, 0.3f, 0.1f, 0.6f);
   button.costText = &costText;
@@ -313,16 +345,19 @@ UI::UpgradeButton& BuildUpgradeButton(Kit& kit, Transform& root, const char* nam
 }
 
 /// A round button at a side of the screen (`side` 0 left, 1 right) with an icon and a caption.
-Button& BuildSideButton(Kit& kit, Transform& root, const char* name, std::shared_ptr<Sprite> icon, const char* caption,
-                        Color color, float side) {
-  Button& button =
-      kit.Raised<Button>(root, name, {side, 0.5f}, {136, 136}, {side > 0.5f ? -104.0f : 104.0f, 110}, color, 68);
-  kit.Picture(button.transform(), std::string(name) + " Icon", std::move(icon), {0.5f, 0.5f}, {84, 84}, {0, 2});
-  kit.Bold(button.transform(), std::string(name) + " Caption", caption, 32, {0.5f, 0}, {200, 44}, {0, -34}, Color::White(), 3);
+Button& BuildSideButton(Kit& kit, Transform& root, const char* name, std::shared_ptr<Sprite> icon,
+                        const char* caption, Color color, float side) {
+  Button& button = kit.Raised<Button>(root, name, {side, 0.5f}, {136, 136},
+                                      {side > 0.5f ? -104.0f : 104.0f, 110}, color, 68);
+  kit.Picture(button.transform(), std::string(name) + " Icon", std::move(icon), {0.5f, 0.5f},
+              {84, 84}, {0, 2});
+  kit.Bold(button.transform(), std::string(name) + " Caption", caption, 32, {0.5f, 0}, {200, 44},
+           {0, -34}, Color::White(), 3);
   return button;
 }
 
-void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu, GameController& controller) {
+void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu,
+                       GameController& controller) {
   RectTransform& card = Node(kit.scene, root, "playerCard", {0, 1}, {440, 150}, {32, -166});
   card.Pivot = {0, 1};
   card.SetAnchoredPosition({32, -166});
@@ -330,13 +365,17 @@ void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu
   menu.playerCard = &card.gameObject().AddComponent<Button>();
   menu.playerCard->TargetGraphic = &face;
   Transform& t = card.transform();
-  kit.Picture(t, "Avatar", kit.Disc(116), {0, 0.5f}, {116, 116}, {80, 0}, PanelWhite).PreserveAspect = false;
+  kit.Picture(t, "Avatar", kit.Disc(116), {0, 0.5f}, {116, 116}, {80, 0}, PanelWhite)
+      .PreserveAspect = false;
   kit.Picture(t, "AvatarIcon", kit.Icon(EGameIcon::PLAYER), {0, 0.5f}, {84, 84}, {80, 2}, Blue);
-  kit.Picture(t, "LevelBadge", kit.Disc(58), {0, 0.5f}, {58, 58}, {124, -40}, Gold).PreserveAspect = false;
+  kit.Picture(t, "LevelBadge", kit.Disc(58), {0, 0.5f}, {58, 58}, {124, -40}, Gold).PreserveAspect =
+      false;
 
   UI::Playercard& playercard = card.gameObject().AddComponent<UI::Playercard>();
-  playercard.PlayerLevel = &kit.Plain(t, "PlayerLevel", "1", 30, {0, 0.5f}, {58, 58}, {124, -40}, Ink);
-  playercard.PlayerName = &kit.Bold(t, "PlayerName", "", 40, {0, 0.5f}, {270, 52}, {300, 30}, Color::White(), 3);
+  playercard.PlayerLevel =
+      &kit.Plain(t, "PlayerLevel", "1", 30, {0, 0.5f}, {58, 58}, {124, -40}, Ink);
+  playercard.PlayerName =
+      &kit.Bold(t, "PlayerName", "", 40, {0, 0.5f}, {270, 52}, {300, 30}, Color::White(), 3);
   playercard.PlayerName->Alignment = ETextAnchor::MIDDLE_LEFT;
   playercard.PlayerName->BestFit = true;
   playercard.PlayerName->MinFontSize = 26;
@@ -359,8 +398,8 @@ void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu
   controller.mainMenuCard = &playercard;
 }
 
-void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& controller, TimedTap::ArrowController& arrow,
-                   const std::vector<TimedTap::TapZone>& zones) {
+void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& controller,
+                   TimedTap::ArrowController& arrow, const std::vector<TimedTap::TapZone>& zones) {
   Transform& root = menu.transform();
 
   // The tap area first, so everything placed on it later takes its own taps.
@@ -377,22 +416,27 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   UI::TapBarView& view = bar.gameObject().AddComponent<UI::TapBarView>();
   view.arrow = &arrow;
   view.zones = zones;
-  Text& prompt = kit.Bold(area.transform(), "TapPrompt", "TAP TO KICK", 76, {0.5f, 0}, {900, 110}, {0, 336}, Color::White(), 6);
+  Text& prompt = kit.Bold(area.transform(), "TapPrompt", "TAP TO KICK", 76, {0.5f, 0}, {900, 110},
+                          {0, 336}, Color::White(), 6);
   if (Tweens* tweens = Tweens::TryOf(kit.scene))
-    tweens->Scale(prompt.transform(), 1.07f, 0.7f).SetEase(EEase::IN_OUT_SINE).SetLoops(-1, ELoopType::YOYO);
+    tweens->Scale(prompt.transform(), 1.07f, 0.7f)
+        .SetEase(EEase::IN_OUT_SINE)
+        .SetLoops(-1, ELoopType::YOYO);
 
   kit.CurrencyDisplay(root);
   menu.Settings = &kit.RoundIconButton(root, "Settings", kit.Icon(EIcon::GEAR), {1, 1}, {-92, -92});
   BuildMainMenuCard(kit, root, menu, controller);
-  Text& title = kit.Bold(root, "Title", "LONGSHOT", 136, {0.5f, 1}, {1000, 170}, {0, -430}, Color::White(), 8);
+  Text& title = kit.Bold(root, "Title", "LONGSHOT", 136, {0.5f, 1}, {1000, 170}, {0, -430},
+                         Color::White(), 8);
   title.OutlineColor = Ink;
   title.ShadowOffset = {0, -10};
 
   menu.clothing = &BuildSideButton(kit, root, "clothing", kit.Icon(EGameIcon::KIT), "KIT", Blue, 0);
-  menu.football = &BuildSideButton(kit, root, "football", kit.Icon(EGameIcon::BALL), "BALL", Purple, 1);
+  menu.football =
+      &BuildSideButton(kit, root, "football", kit.Icon(EGameIcon::BALL), "BALL", Purple, 1);
 
-  menu.buyPower = &BuildUpgradeButton(kit, root, "buyPower", UI::EUpgradeType::POWER, "POWER", kit.Icon(EGameIcon::POWER),
-                                      Orange, -248);
+  menu.buyPower = &BuildUpgradeButton(kit, root, "buyPower", UI::EUpgradeType::POWER, "POWER",
+                                      kit.Icon(EGameIcon::POWER), Orange, -248);
   menu.buyBounce = &BuildUpgradeButton(kit, root, "buyBounce", UI::EUpgradeType::BOUNCE, "BOUNCE",
                                        kit.Icon(EGameIcon::BOUNCE), Blue, 248);
 }
@@ -402,8 +446,10 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
 void BuildInGame(Kit& kit, UI::InGameUIController& screen) {
   Transform& root = screen.transform();
   kit.CurrencyDisplay(root);
-  screen.Settings = &kit.RoundIconButton(root, "Settings", kit.Icon(EGameIcon::PAUSE), {1, 1}, {-92, -92});
-  Text& distance = kit.Bold(root, "LiveDistance", "0 m", 112, {0.5f, 0}, {700, 140}, {0, 250}, Color::White(), 7);
+  screen.Settings =
+      &kit.RoundIconButton(root, "Settings", kit.Icon(EGameIcon::PAUSE), {1, 1}, {-92, -92});
+  Text& distance = kit.Bold(root, "LiveDistance", "0 m", 112, {0.5f, 0}, {700, 140}, {0, 250},
+                            Color::White(), 7);
   distance.OutlineColor = Ink;
   root.gameObject().AddComponent<UI::LiveDistanceLabel>().label = &distance;
 }
@@ -411,7 +457,8 @@ void BuildInGame(Kit& kit, UI::InGameUIController& screen) {
 void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
   Transform& root = screen.transform();
   kit.CurrencyDisplay(root);
-  screen.Settings = &kit.RoundIconButton(root, "Settings", kit.Icon(EIcon::GEAR), {1, 1}, {-92, -92});
+  screen.Settings =
+      &kit.RoundIconButton(root, "Settings", kit.Icon(EIcon::GEAR), {1, 1}, {-92, -92});
 
   // The result stands right of the coach card, which grows back to its place when the ball stops.
   RectTransform& card = kit.Card(root, "ResultCard", {1, 1}, {570, 470}, {-317, -565});
@@ -422,24 +469,31 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
   view.distance = &kit.Plain(t, "Distance", "0 m", 100, {0.5f, 0.5f}, {520, 116}, {0, -40}, Ink);
   view.distance->BestFit = true;
   view.distance->MinFontSize = 60;
-  RectTransform& reward = Panel(kit.scene, t, "RewardPill", {0.5f, 0.5f}, {400, 92}, {0, -160}, Color::FromHex(0xFFF1CC), 46);
-  kit.Picture(reward.transform(), "RewardCoin", kit.Icon(EIcon::COIN), {0.5f, 0.5f}, {64, 64}, {-140, 0}, Gold);
-  view.reward = &kit.Plain(reward.transform(), "Reward", "+0", 58, {0.5f, 0.5f}, {280, 80}, {26, 0}, Color::FromHex(0xB7791F));
+  RectTransform& reward = Panel(kit.scene, t, "RewardPill", {0.5f, 0.5f}, {400, 92}, {0, -160},
+                                Color::FromHex(0xFFF1CC), 46);
+  kit.Picture(reward.transform(), "RewardCoin", kit.Icon(EIcon::COIN), {0.5f, 0.5f}, {64, 64},
+              {-140, 0}, Gold);
+  view.reward = &kit.Plain(reward.transform(), "Reward", "+0", 58, {0.5f, 0.5f}, {280, 80}, {26, 0},
+                           Color::FromHex(0xB7791F));
   screen.OnStartOpeningScreen.AddListener([&view] { view.Refresh(); });
 
-  Button& doubled = LabelButton(kit.scene, root, "Scorex2", "x2 REWARD", {0.5f, 0}, {620, 150}, {0, 570}, Purple, 60);
-  kit.Picture(doubled.transform(), "Scorex2 Icon", kit.Icon(EIcon::PLAY), {0, 0.5f}, {64, 64}, {70, 2});
+  Button& doubled = LabelButton(kit.scene, root, "Scorex2", "x2 REWARD", {0.5f, 0}, {620, 150},
+                                {0, 570}, Purple, 60);
+  kit.Picture(doubled.transform(), "Scorex2 Icon", kit.Icon(EIcon::PLAY), {0, 0.5f}, {64, 64},
+              {70, 2});
   doubled.Interactable = false;
   doubled.gameObject().SetActive(false);
   screen.Scorex2 = &doubled;
-  screen.retry = &LabelButton(kit.scene, root, "retry", "COLLECT", {0.5f, 0}, {700, 200}, {0, 330}, Green, 84);
+  screen.retry =
+      &LabelButton(kit.scene, root, "retry", "COLLECT", {0.5f, 0}, {700, 200}, {0, 330}, Green, 84);
 }
 
 // --- Coach card, tap popups and the coaches' cameras ---------------------------------------------
 
 /// Films each coach model into its own render texture and gives every coach its card background.
 UI::CoachPictureCameras& BuildCoachCameras(Kit& kit, GameController& controller, Transform& ui) {
-  UI::CoachPictureCameras& cameras = kit.scene.CreateObject("CoachPictureCameras", &ui).AddComponent<UI::CoachPictureCameras>();
+  UI::CoachPictureCameras& cameras =
+      kit.scene.CreateObject("CoachPictureCameras", &ui).AddComponent<UI::CoachPictureCameras>();
   for (std::size_t i = 0; i < controller.Coaches.size(); ++i) {
     const std::shared_ptr<Coach>& coach = controller.Coaches[i];
     coach->Texture = screen_sprites::CoachBackground(coach->Look.Primary, coach->Look.Secondary);
@@ -469,19 +523,26 @@ UI::CoachPictureCameras& BuildCoachCameras(Kit& kit, GameController& controller,
 
 void BuildCoachCard(Kit& kit, UI::CoachUIController& screen, const GameController& controller) {
   Transform& root = screen.transform();
-  screen.gameLoopPosition = &Node(kit.scene, root, "gameLoopPosition", {0, 1}, {10, 10}, {116, -340});
+  screen.gameLoopPosition =
+      &Node(kit.scene, root, "gameLoopPosition", {0, 1}, {10, 10}, {116, -340});
   RectTransform& holder = Node(kit.scene, root, "imageHolder", {0, 1}, {600, 800}, {222, -565});
-  holder.transform().SetLocalScale({UI::CoachUIController::BigScale, UI::CoachUIController::BigScale, 1});
+  holder.transform().SetLocalScale(
+      {UI::CoachUIController::BigScale, UI::CoachUIController::BigScale, 1});
   screen.imageHolder = &holder;
 
   RectTransform& big = Fill(kit.scene, holder.transform(), "BigFace");
   screen.bigFace = &big.gameObject().AddComponent<CanvasGroup>();
-  Panel(kit.scene, big.transform(), "BigShadow", {0.5f, 0.5f}, {612, 812}, {0, -18}, Color(0, 0, 0, 0.3f), 80);
+  Panel(kit.scene, big.transform(), "BigShadow", {0.5f, 0.5f}, {612, 812}, {0, -18},
+        Color(0, 0, 0, 0.3f), 80);
   RectTransform& bgBig = Fill(kit.scene, big.transform(), "bgBig");
   screen.bgBig = &bgBig.gameObject().AddComponent<RawImage>();
-  screen.rawBig = &Node(kit.scene, big.transform(), "rawBig", {0.5f, 0.5f}, {560, 700}, {0, 30}).gameObject().AddComponent<RawImage>();
-  RectTransform& plate = Panel(kit.scene, big.transform(), "CoachPlate", {0.5f, 0}, {420, 110}, {0, 40}, Color(0, 0, 0, 0.45f), 55);
-  kit.Bold(plate.transform(), "CoachPlateLabel", "COACH", 64, {0.5f, 0.5f}, {420, 100}, {0, 2}, Gold, 4);
+  screen.rawBig = &Node(kit.scene, big.transform(), "rawBig", {0.5f, 0.5f}, {560, 700}, {0, 30})
+                       .gameObject()
+                       .AddComponent<RawImage>();
+  RectTransform& plate = Panel(kit.scene, big.transform(), "CoachPlate", {0.5f, 0}, {420, 110},
+                               {0, 40}, Color(0, 0, 0, 0.45f), 55);
+  kit.Bold(plate.transform(), "CoachPlateLabel", "COACH", 64, {0.5f, 0.5f}, {420, 100}, {0, 2},
+           Gold, 4);
 
   RectTransform& small = Fill(kit.scene, holder.transform(), "SmallFace");
   CanvasGroup& smallGroup = small.gameObject().AddComponent<CanvasGroup>();
@@ -490,15 +551,18 @@ void BuildCoachCard(Kit& kit, UI::CoachUIController& screen, const GameControlle
   RectTransform& bgSmall = Fill(kit.scene, small.transform(), "bgSmall");
   screen.bgSmall = &bgSmall.gameObject().AddComponent<RawImage>();
   // A close-up of head and shoulders: the small card reads as a portrait.
-  RawImage& rawSmall = Node(kit.scene, small.transform(), "rawSmall", {0.5f, 0.5f}, {600, 760}, {0, -20})
-                           .gameObject()
-                           .AddComponent<RawImage>();
+  RawImage& rawSmall =
+      Node(kit.scene, small.transform(), "rawSmall", {0.5f, 0.5f}, {600, 760}, {0, -20})
+          .gameObject()
+          .AddComponent<RawImage>();
   rawSmall.UVRect = {0.18f, 0.42f, 0.64f, 0.56f};
   screen.rawSmall = &rawSmall;
   // Until a coach is chosen the card shows the first one of the catalogue.
   if (!controller.Coaches.empty()) {
-    for (RawImage* background : {screen.bgBig, screen.bgSmall}) background->SetTexture(controller.Coaches.front()->Texture);
-    for (RawImage* picture : {screen.rawBig, screen.rawSmall}) picture->SetTexture(controller.Coaches.front()->renderTexture);
+    for (RawImage* background : {screen.bgBig, screen.bgSmall})
+      background->SetTexture(controller.Coaches.front()->Texture);
+    for (RawImage* picture : {screen.rawBig, screen.rawSmall})
+      picture->SetTexture(controller.Coaches.front()->renderTexture);
   }
 }
 
@@ -506,9 +570,12 @@ void BuildCoachCard(Kit& kit, UI::CoachUIController& screen, const GameControlle
 /// fly up to, and the template each message is copied from.
 void BuildTapPopups(Kit& kit, UI::CoachUIController& screen, Transform& ui) {
   Transform& root = screen.transform();
-  UI::UIController& popups = kit.scene.CreateObject("UIController", &ui).AddComponent<UI::UIController>();
-  popups.timedTapPopupHolder = &Node(kit.scene, root, "timedTapPopupHolder", {0, 1}, {0, 0}, {670, -560});
-  popups.timedTapPopupEndPos = &Node(kit.scene, root, "timedTapPopupEndPos", {0, 1}, {0, 0}, {670, -380});
+  UI::UIController& popups =
+      kit.scene.CreateObject("UIController", &ui).AddComponent<UI::UIController>();
+  popups.timedTapPopupHolder =
+      &Node(kit.scene, root, "timedTapPopupHolder", {0, 1}, {0, 0}, {670, -560});
+  popups.timedTapPopupEndPos =
+      &Node(kit.scene, root, "timedTapPopupEndPos", {0, 1}, {0, 0}, {670, -380});
   popups.timedTapPopup = [](Scene& scene) -> GameObject& {
     GameObject& object = scene.CreateObject("timedTapPopup");
     RectTransform& rect = object.AddComponent<RectTransform>();
@@ -526,16 +593,19 @@ void BuildTapPopups(Kit& kit, UI::CoachUIController& screen, Transform& ui) {
 
 // --- Settings and the first-coach popup ----------------------------------------------------------
 
-Button& BuildSwitchRow(Kit& kit, Transform& panel, const char* name, const char* caption, std::shared_ptr<Sprite> icon,
-                       Color accent, float y) {
+Button& BuildSwitchRow(Kit& kit, Transform& panel, const char* name, const char* caption,
+                       std::shared_ptr<Sprite> icon, Color accent, float y) {
   const std::string base = name;
   RectTransform& row = Node(kit.scene, panel, base + " Row", {0.5f, 0.5f}, {740, 130}, {0, y});
-  Panel(kit.scene, row.transform(), base + " RowBack", {0.5f, 0.5f}, {740, 124}, {}, Color::FromHex(0xEEF2F8), 36);
-  Image& disc = *Panel(kit.scene, row.transform(), base + " IconDisc", {0, 0.5f}, {92, 92}, {70, 0}, accent, 46)
+  Panel(kit.scene, row.transform(), base + " RowBack", {0.5f, 0.5f}, {740, 124}, {},
+        Color::FromHex(0xEEF2F8), 36);
+  Image& disc = *Panel(kit.scene, row.transform(), base + " IconDisc", {0, 0.5f}, {92, 92}, {70, 0},
+                       accent, 46)
                      .gameObject()
                      .GetComponent<Image>();
   kit.Picture(disc.transform(), base + " Icon", std::move(icon), {0.5f, 0.5f}, {62, 62}, {});
-  kit.Plain(row.transform(), base + " Caption", caption, 46, {0, 0.5f}, {380, 60}, {325, 0}, Ink, ETextAnchor::MIDDLE_LEFT);
+  kit.Plain(row.transform(), base + " Caption", caption, 46, {0, 0.5f}, {380, 60}, {325, 0}, Ink,
+            ETextAnchor::MIDDLE_LEFT);
   RectTransform& toggle = Node(kit.scene, row.transform(), name, {1, 0.5f}, {150, 84}, {-100, 0});
   toggle.gameObject().AddComponent<Image>(kit.Toggle(true));
   Button& button = toggle.gameObject().AddComponent<Button>();
@@ -548,32 +618,43 @@ void BuildSettings(Kit& kit, UI::SettingsMenuUIController& screen) {
   screen.fadeBG = &kit.Backdrop(root, "fadeBG");
   RectTransform& holder = Node(kit.scene, root, "SettingsHolder", {0.5f, 0.5f}, {860, 1040}, {});
   screen.SettingsHolder = &holder;
-  RectTransform& card = kit.Card(holder.transform(), "SettingsPanel", {0.5f, 0.5f}, {860, 1040}, {});
+  RectTransform& card =
+      kit.Card(holder.transform(), "SettingsPanel", {0.5f, 0.5f}, {860, 1040}, {});
   kit.Ribbon(card, "SettingsRibbon", "SETTINGS", Blue);
   Transform& t = card.transform();
   screen.Music = &BuildSwitchRow(kit, t, "Music", "Music", kit.Icon(EIcon::MUSIC), Purple, 270);
-  screen.SoundEffects = &BuildSwitchRow(kit, t, "SoundEffects", "Sound effects", kit.Icon(EIcon::SOUND), Orange, 125);
-  screen.Haptics = &BuildSwitchRow(kit, t, "Haptics", "Haptics", kit.Icon(EIcon::VIBRATION), Green, -20);
+  screen.SoundEffects =
+      &BuildSwitchRow(kit, t, "SoundEffects", "Sound effects", kit.Icon(EIcon::SOUND), Orange, 125);
+  screen.Haptics =
+      &BuildSwitchRow(kit, t, "Haptics", "Haptics", kit.Icon(EIcon::VIBRATION), Green, -20);
   screen.MusicOffSpr = screen.SoundEffectsOffSpr = screen.HapticsOffSpr = kit.Toggle(false);
-  screen.backendCaption = &kit.Plain(t, "backendCaption", "PLAYER ID", 30, {0.5f, 0.5f}, {700, 40}, {0, -112}, Muted);
+  screen.backendCaption =
+      &kit.Plain(t, "backendCaption", "PLAYER ID", 30, {0.5f, 0.5f}, {700, 40}, {0, -112}, Muted);
   screen.backendID = &kit.Plain(t, "backendID", "", 38, {0.5f, 0.5f}, {760, 50}, {0, -152}, Ink);
   screen.backendID->BestFit = true;
-  screen.backToMain = &LabelButton(kit.scene, t, "backToMain", "MAIN MENU", {0.5f, 0}, {620, 124}, {0, 234}, Orange, 56);
-  kit.Picture(screen.backToMain->transform(), "backToMain Icon", kit.Icon(EGameIcon::HOME), {0, 0.5f}, {60, 60}, {64, 2});
-  screen.Close = &LabelButton(kit.scene, t, "Close", "CONTINUE", {0.5f, 0}, {620, 124}, {0, 90}, Green, 56);
+  screen.backToMain = &LabelButton(kit.scene, t, "backToMain", "MAIN MENU", {0.5f, 0}, {620, 124},
+                                   {0, 234}, Orange, 56);
+  kit.Picture(screen.backToMain->transform(), "backToMain Icon", kit.Icon(EGameIcon::HOME),
+              {0, 0.5f}, {60, 60}, {64, 2});
+  screen.Close =
+      &LabelButton(kit.scene, t, "Close", "CONTINUE", {0.5f, 0}, {620, 124}, {0, 90}, Green, 56);
   holder.transform().SetLocalPosition({0, UI::SettingsMenuUIController::HiddenHeight, 0});
 }
 
-Button& BuildCoachButton(Kit& kit, Transform& parent, const std::shared_ptr<Coach>* coach, const char* name, Vector2 at) {
+Button& BuildCoachButton(Kit& kit, Transform& parent, const std::shared_ptr<Coach>* coach,
+                         const char* name, Vector2 at) {
   RectTransform& root = Node(kit.scene, parent, name, {0.5f, 0.5f}, {340, 370}, at);
-  RawImage& background = root.gameObject().AddComponent<RawImage>(coach ? (*coach)->Texture : nullptr);
+  RawImage& background =
+      root.gameObject().AddComponent<RawImage>(coach ? (*coach)->Texture : nullptr);
   Button& button = root.gameObject().AddComponent<Button>();
   button.TargetGraphic = &background;
-  RawImage& picture = Node(kit.scene, root.transform(), std::string(name) + " Picture", {0.5f, 0.5f}, {290, 362}, {0, 14})
+  RawImage& picture = Node(kit.scene, root.transform(), std::string(name) + " Picture",
+                           {0.5f, 0.5f}, {290, 362}, {0, 14})
                           .gameObject()
                           .AddComponent<RawImage>(coach ? (*coach)->renderTexture : nullptr);
   picture.RaycastTarget = false;
-  kit.Bold(root.transform(), std::string(name) + " Name", name, 48, {0.5f, 0}, {330, 60}, {0, 40}, Color::White(), 4);
+  kit.Bold(root.transform(), std::string(name) + " Name", name, 48, {0.5f, 0}, {330, 60}, {0, 40},
+           Color::White(), 4);
   return button;
 }
 
@@ -585,7 +666,8 @@ void BuildFirstCoachPopup(Kit& kit, UI::PopupUIController& screen, GameControlle
   RectTransform& card = kit.Card(holder.transform(), "PopupPanel", {0.5f, 0.5f}, {920, 1300}, {});
   screen.title = &kit.Ribbon(card, "PopupRibbon", "", Blue, 140);
   Transform& t = card.transform();
-  screen.description = &kit.Plain(t, "description", "", 38, {0.5f, 1}, {820, 100}, {0, -225}, Muted);
+  screen.description =
+      &kit.Plain(t, "description", "", 38, {0.5f, 1}, {820, 100}, {0, -225}, Muted);
   screen.description->WordWrap = true;
   RectTransform& grid = Node(kit.scene, t, "coachSelectHolder", {0.5f, 0.5f}, {760, 760}, {0, -40});
   screen.coachSelectHolder = &grid.gameObject();
@@ -594,11 +676,13 @@ void BuildFirstCoachPopup(Kit& kit, UI::PopupUIController& screen, GameControlle
       if (c->Name == name) return &c;
     return nullptr;
   };
-  screen.Kelvaro = &BuildCoachButton(kit, grid.transform(), coach("Kelvaro"), "Kelvaro", {-185, 195});
+  screen.Kelvaro =
+      &BuildCoachButton(kit, grid.transform(), coach("Kelvaro"), "Kelvaro", {-185, 195});
   screen.Orrin = &BuildCoachButton(kit, grid.transform(), coach("Orrin"), "Orrin", {185, 195});
   screen.Tamsel = &BuildCoachButton(kit, grid.transform(), coach("Tamsel"), "Tamsel", {-185, -195});
   screen.Vesko = &BuildCoachButton(kit, grid.transform(), coach("Vesko"), "Vesko", {185, -195});
-  screen.acceptButton = &LabelButton(kit.scene, t, "acceptButton", "Set", {0.5f, 0}, {520, 140}, {0, 110}, Green, 64);
+  screen.acceptButton =
+      &LabelButton(kit.scene, t, "acceptButton", "Set", {0.5f, 0}, {520, 140}, {0, 110}, Green, 64);
   // The popup stays up while it slides away (1 s) and its backdrop fades (0.5 s).
   screen.SetAnimTimes(0, 1.5f);
   holder.transform().SetLocalPosition({0, UI::PopupUIController::HiddenHeight, 0});
@@ -609,7 +693,8 @@ void BuildFirstCoachPopup(Kit& kit, UI::PopupUIController& screen, GameControlle
 /// A way back from a customisation menu to the main menu, so the loop never strands the player.
 template <class Menu>
 void BuildBackButton(Kit& kit, Menu& menu, GameController& controller) {
-  Button& back = LabelButton(kit.scene, menu.transform(), "mainMenu", "BACK", {0.5f, 0}, {520, 150}, {0, 200}, Blue, 64);
+  Button& back = LabelButton(kit.scene, menu.transform(), "mainMenu", "BACK", {0.5f, 0}, {520, 150},
+                             {0, 200}, Blue, 64);
   back.AddListener([&menu, &controller] {
     menu.Close(0);
     controller.MainMenuUIController->Open(0);
@@ -639,8 +724,9 @@ void BuildMarkers(Kit& kit, Transform& canvas, Parabola::Ball& ball) {
 
 }  // namespace
 
-void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs, TimedTap::ArrowController& arrow,
-                  const std::vector<TimedTap::TapZone>& zones, Parabola::Ball& ball) {
+void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
+                  TimedTap::ArrowController& arrow, const std::vector<TimedTap::TapZone>& zones,
+                  Parabola::Ball& ball) {
   Kit kit(scene);
   Canvas& canvas = Canvas::Create(scene, "Canvas", 0, 0.5f);
   controller.scaler = canvas.GetComponent<CanvasScaler>();
@@ -650,17 +736,23 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   // popups come last and cover the rest. The main menu's currency display is made first: it is
   // the one that takes a flash request when several are on screen.
   BuildMarkers(kit, ui, ball);
-  controller.MainMenuUIController = &AddScreen<UI::MainMenuUIController>(scene, ui, "MainMenuUIController");
-  controller.InGameUIController = &AddScreen<UI::InGameUIController>(scene, ui, "InGameUIController");
-  controller.GameOverUIController = &AddScreen<UI::GameOverUIController>(scene, ui, "GameOverUIController");
+  controller.MainMenuUIController =
+      &AddScreen<UI::MainMenuUIController>(scene, ui, "MainMenuUIController");
+  controller.InGameUIController =
+      &AddScreen<UI::InGameUIController>(scene, ui, "InGameUIController");
+  controller.GameOverUIController =
+      &AddScreen<UI::GameOverUIController>(scene, ui, "GameOverUIController");
   controller.PlayercardMenuUIController =
       &AddScreen<UI::PlayercardMenuUIController>(scene, ui, "PlayercardMenuUIController");
-  controller.FootballMenuUIController = &AddScreen<UI::FootballMenuUIController>(scene, ui, "FootballMenuUIController");
+  controller.FootballMenuUIController =
+      &AddScreen<UI::FootballMenuUIController>(scene, ui, "FootballMenuUIController");
   controller.characterMenuUIController =
       &AddScreen<UI::CharacterMenuUIController>(scene, ui, "CharacterMenuUIController");
   controller.CoachUIController = &AddScreen<UI::CoachUIController>(scene, ui, "CoachUIController");
-  controller.SettingsMenuUIController = &AddScreen<UI::SettingsMenuUIController>(scene, ui, "SettingsMenuUIController");
-  controller.BuyItemPopupUICOntroller = &AddScreen<UI::ItemBuyPopupMenuUIController>(scene, ui, "BuyItemPopupUIController");
+  controller.SettingsMenuUIController =
+      &AddScreen<UI::SettingsMenuUIController>(scene, ui, "SettingsMenuUIController");
+  controller.BuyItemPopupUICOntroller =
+      &AddScreen<UI::ItemBuyPopupMenuUIController>(scene, ui, "BuyItemPopupUIController");
   controller.PopupUIController = &AddScreen<UI::PopupUIController>(scene, ui, "PopupUIController");
   // In the order the controller initialises them.
   refs.Screens = {controller.PopupUIController,          controller.CoachUIController,
@@ -684,7 +776,8 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   cameras.cardPicture = controller.CoachUIController->rawBig;
   cameras.popup = controller.PopupUIController->GetComponent<CanvasGroup>();
 
-  controller.bigPlayerCard = &Fill(scene, controller.PlayercardMenuUIController->transform(), "BigPlayerCard")
-                                  .gameObject()
-                                  .AddComponent<UI::Playercard>();
+  controller.bigPlayerCard =
+      &Fill(scene, controller.PlayercardMenuUIController->transform(), "BigPlayerCard")
+           .gameObject()
+           .AddComponent<UI::Playercard>();
 }

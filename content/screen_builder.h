@@ -34,7 +34,8 @@ class Ball;
 
 /// Builds every screen and sets the controller's references to them.
 void BuildScreens(Scene& scene, Code::Game::GameController& controller, GameSceneRefs& refs,
-                  Code::Game::TimedTap::ArrowController& arrow, const std::vector<Code::Game::TimedTap::TapZone>& zones,
+                  Code::Game::TimedTap::ArrowController& arrow,
+                  const std::vector<Code::Game::TimedTap::TapZone>& zones,
                   Code::Game::Parabola::Ball& ball);
 
 /// Small builders shared by the screens' layouts (canvas units, 1080 x 1920 reference).
@@ -45,13 +46,15 @@ RectTransform& Node(Scene& scene, Transform& parent, std::string name, Vector2 a
 /// A node filling its parent.
 RectTransform& Fill(Scene& scene, Transform& parent, std::string name);
 /// A rounded panel of `color`.
-RectTransform& Panel(Scene& scene, Transform& parent, std::string name, Vector2 anchor, Vector2 size,
-                     Vector2 position, Color color, float radius = 36);
+RectTransform& Panel(Scene& scene, Transform& parent, std::string name, Vector2 anchor,
+                     Vector2 size, Vector2 position, Color color, float radius = 36);
 /// A label with a soft drop shadow.
-Text& Label(Scene& scene, Transform& parent, std::string name, std::string_view text, float fontSize,
-            Vector2 anchor, Vector2 size, Vector2 position, Color color = Color::White());
+Text& Label(Scene& scene, Transform& parent, std::string name, std::string_view text,
+            float fontSize, Vector2 anchor, Vector2 size, Vector2 position,
+            Color color = Color::White());
 /// A raised rounded button (a darker rim below a face lit from above) with a centred label named
 /// `name` + " Label". The Button is on the node named `name`, so scripts can click it by name.
-Button& LabelButton(Scene& scene, Transform& parent, std::string name, std::string_view text, Vector2 anchor,
-                    Vector2 size, Vector2 position, Color color, float fontSize = 64);
+Button& LabelButton(Scene& scene, Transform& parent, std::string name, std::string_view text,
+                    Vector2 anchor, Vector2 size, Vector2 position, Color color,
+                    float fontSize = 64);
 }  // namespace ui_build

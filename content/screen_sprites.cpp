@@ -14,7 +14,8 @@ namespace screen_sprites {
 
 namespace {
 
-// --- Signed distances in units of the picture (negative inside) -----------------------------------
+// --- Signed distances in units of the picture (negative inside)
+// -----------------------------------
 
 float Circle(Vector2 p, Vector2 c, float r) { return (p - c).Length() - r; }
 
@@ -36,7 +37,8 @@ float Polygon(Vector2 p, const std::vector<Vector2>& v) {
   bool inside = false;
   for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
     best = std::min(best, Segment(p, v[j], v[i], 0));
-    if ((v[i].y > p.y) != (v[j].y > p.y) && p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+    if ((v[i].y > p.y) != (v[j].y > p.y) &&
+        p.x < (v[j].x - v[i].x) * (p.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
       inside = !inside;
   }
   return inside ? -best : best;
@@ -48,9 +50,15 @@ float Subtract(float a, float b) { return std::max(a, -b); }
 float IconDistance(EGameIcon icon, Vector2 p) {
   switch (icon) {
     case EGameIcon::PAUSE:
-      return Union(Box(p, {0.35f, 0.5f}, {0.09f, 0.3f}, 0.04f), Box(p, {0.65f, 0.5f}, {0.09f, 0.3f}, 0.04f));
+      return Union(Box(p, {0.35f, 0.5f}, {0.09f, 0.3f}, 0.04f),
+                   Box(p, {0.65f, 0.5f}, {0.09f, 0.3f}, 0.04f));
     case EGameIcon::POWER:  // a lightning bolt
-      return Polygon(p, {{0.58f, 0.94f}, {0.22f, 0.46f}, {0.46f, 0.46f}, {0.38f, 0.06f}, {0.80f, 0.58f}, {0.54f, 0.58f}}) -
+      return Polygon(p, {{0.58f, 0.94f},
+                         {0.22f, 0.46f},
+                         {0.46f, 0.46f},
+                         {0.38f, 0.06f},
+                         {0.80f, 0.58f},
+                         {0.54f, 0.58f}}) -
              0.015f;
     case EGameIcon::BOUNCE: {  // a ball rising off the ground, with the dots of its path
       float d = Circle(p, {0.62f, 0.66f}, 0.2f);
@@ -60,8 +68,17 @@ float IconDistance(EGameIcon icon, Vector2 p) {
       return d;
     }
     case EGameIcon::KIT:  // a shirt
-      return Subtract(Polygon(p, {{0.3f, 0.86f}, {0.08f, 0.68f}, {0.2f, 0.5f}, {0.3f, 0.57f}, {0.3f, 0.1f}, {0.7f, 0.1f},
-                                  {0.7f, 0.57f}, {0.8f, 0.5f}, {0.92f, 0.68f}, {0.7f, 0.86f}}) - 0.02f,
+      return Subtract(Polygon(p, {{0.3f, 0.86f},
+                                  {0.08f, 0.68f},
+                                  {0.2f, 0.5f},
+                                  {0.3f, 0.57f},
+                                  {0.3f, 0.1f},
+                                  {0.7f, 0.1f},
+                                  {0.7f, 0.57f},
+                                  {0.8f, 0.5f},
+                                  {0.92f, 0.68f},
+                                  {0.7f, 0.86f}}) -
+                          0.02f,
                       Circle(p, {0.5f, 0.9f}, 0.12f));
     case EGameIcon::BALL: {  // a football: a ring with a pentagon and its seams
       float d = std::fabs(Circle(p, {0.5f, 0.5f}, 0.38f)) - 0.045f;
@@ -69,23 +86,27 @@ float IconDistance(EGameIcon icon, Vector2 p) {
       for (int i = 0; i < 5; ++i) {
         const float a = 1.5708f + i * 1.2566f;
         pentagon.push_back({0.5f + 0.14f * std::cos(a), 0.5f + 0.14f * std::sin(a)});
-        d = Union(d, Segment(p, pentagon.back(), {0.5f + 0.36f * std::cos(a), 0.5f + 0.36f * std::sin(a)}, 0.03f));
+        d = Union(d, Segment(p, pentagon.back(),
+                             {0.5f + 0.36f * std::cos(a), 0.5f + 0.36f * std::sin(a)}, 0.03f));
       }
       return Union(d, Polygon(p, pentagon));
     }
     case EGameIcon::PLAYER:  // head and shoulders
       return Union(Circle(p, {0.5f, 0.66f}, 0.17f),
-                   Subtract(Box(p, {0.5f, 0.16f}, {0.32f, 0.26f}, 0.24f), Box(p, {0.5f, -0.1f}, {0.5f, 0.1f}, 0)));
+                   Subtract(Box(p, {0.5f, 0.16f}, {0.32f, 0.26f}, 0.24f),
+                            Box(p, {0.5f, -0.1f}, {0.5f, 0.1f}, 0)));
     case EGameIcon::HOME:
       return Union(Polygon(p, {{0.5f, 0.88f}, {0.1f, 0.5f}, {0.9f, 0.5f}}) - 0.02f,
-                   Subtract(Box(p, {0.5f, 0.32f}, {0.28f, 0.22f}, 0.03f), Box(p, {0.5f, 0.2f}, {0.08f, 0.12f}, 0.02f)));
+                   Subtract(Box(p, {0.5f, 0.32f}, {0.28f, 0.22f}, 0.03f),
+                            Box(p, {0.5f, 0.2f}, {0.08f, 0.12f}, 0.02f)));
   }
   return 1;
 }
 
 /// A picture of `width` x `height` pixels from a colour function at pixel centres (rows from the
 /// bottom up), packed into the atlas.
-std::shared_ptr<Sprite> Pack(UIAtlas& atlas, int width, int height, const std::function<Color(Vector2)>& shade) {
+std::shared_ptr<Sprite> Pack(UIAtlas& atlas, int width, int height,
+                             const std::function<Color(Vector2)>& shade) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -100,8 +121,8 @@ std::shared_ptr<Sprite> Pack(UIAtlas& atlas, int width, int height, const std::f
   if (!region.IsValid()) return nullptr;
   auto sprite = std::make_shared<Sprite>();
   sprite->Source = region.Page;
-  sprite->Region = {static_cast<float>(region.X), static_cast<float>(region.Y), static_cast<float>(width),
-                    static_cast<float>(height)};
+  sprite->Region = {static_cast<float>(region.X), static_cast<float>(region.Y),
+                    static_cast<float>(width), static_cast<float>(height)};
   return sprite;
 }
 
@@ -133,8 +154,10 @@ std::shared_ptr<Sprite> Toggle(UIAtlas& atlas, bool on, float width, float heigh
   const Color track = on ? Color::FromHex(0x34C759) : Color::FromHex(0xB8BFCC);
   const Vector2 knob{on ? w - r - 1 : r + 1, h * 0.5f};
   auto sprite = Pack(atlas, w, h, [&](Vector2 p) {
-    Color c = Over(Color::Clear(), track, Cover(Box(p, {w * 0.5f, h * 0.5f}, {w * 0.5f - 1, r}, r)));
-    c = Over(c, Color(0, 0, 0, 0.18f), Cover(Circle(p, knob + Vector2{0, -3}, r - 5)));  // knob shadow
+    Color c =
+        Over(Color::Clear(), track, Cover(Box(p, {w * 0.5f, h * 0.5f}, {w * 0.5f - 1, r}, r)));
+    c = Over(c, Color(0, 0, 0, 0.18f),
+             Cover(Circle(p, knob + Vector2{0, -3}, r - 5)));  // knob shadow
     return Over(c, Color::White(), Cover(Circle(p, knob, r - 7)));
   });
   if (sprite) sprite->PixelsPerUnit = 2;

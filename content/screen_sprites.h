@@ -25,6 +25,7 @@ std::shared_ptr<Sprite> Toggle(UIAtlas& atlas, bool on, float width = 150, float
 
 /// A coach card's background: a rounded card in the coach's colours, lighter at the top, with a
 /// soft spotlight behind where the coach stands; transparent outside the corners.
-std::shared_ptr<Texture> CoachBackground(Color primary, Color secondary, int width = 256, int height = 320);
+std::shared_ptr<Texture> CoachBackground(Color primary, Color secondary, int width = 256,
+                                         int height = 320);
 
 }  // namespace screen_sprites

@@ -142,8 +142,9 @@ struct Instruments {
     for (int i = 0; i < length + release; ++i) {
       const float a = i < attack ? static_cast<float>(i) / attack : 1.0f;
       const float r = i < length ? 1.0f : 1.0f - static_cast<float>(i - length) / release;
-      const float tone = sine(p1.Advance(hz)) + static_cast<float>(fast) * (0.45f * sine(p2.Advance(2 * hz)) +
-                                                                         0.12f * sine(p3.Advance(3 * hz)));
+      const float tone = sine(p1.Advance(hz)) +
+                         static_cast<float>(fast) *
+                             (0.45f * sine(p2.Advance(2 * hz)) + 0.12f * sine(p3.Advance(3 * hz)));
       bus.Add(start + i, amp * a * r * static_cast<float>(env) * tone);
       env *= decay;
       fast *= fastDecay;
@@ -157,7 +158,8 @@ struct Instruments {
     for (int i = 0; i < length + release; ++i) {
       float e = i < attack ? static_cast<float>(i) / attack : 1.0f;
       if (i >= length) e *= 1.0f - static_cast<float>(i - length) / release;
-      const float tone = sine(p1.Advance(hz)) + sine(p2.Advance(hz * 1.004)) + 0.3f * sine(p3.Advance(2 * hz));
+      const float tone =
+          sine(p1.Advance(hz)) + sine(p2.Advance(hz * 1.004)) + 0.3f * sine(p3.Advance(2 * hz));
       bus.Add(start + i, amp * e * tone);
     }
   }
@@ -185,30 +187,32 @@ struct Instruments {
     for (int i = 0; i < length + release; ++i) {
       const float a = i < attack ? static_cast<float>(i) / attack : 1.0f;
       const float r = i < length ? 1.0f : 1.0f - static_cast<float>(i - length) / release;
-      const float tone = sine(p1.Advance(hz)) + 0.4f * sine(p2.Advance(2 * hz)) + 0.15f * sine(p3.Advance(3 * hz));
+      const float tone =
+          sine(p1.Advance(hz)) + 0.4f * sine(p2.Advance(2 * hz)) + 0.15f * sine(p3.Advance(3 * hz));
       bus.Add(start + i, amp * a * r * static_cast<float>(env) * tone);
       env *= decay;
     }
   }
 
   /// A sine whose pitch falls exponentially from `fromHz` towards `toHz`: drums and thuds.
-  void Thump(Bus& bus, long start, double fromHz, double toHz, double glideTau, double decayTau, double attackSeconds,
-             float amp) const {
+  void Thump(Bus& bus, long start, double fromHz, double toHz, double glideTau, double decayTau,
+             double attackSeconds, float amp) const {
     const int attack = std::max(1, Samples(attackSeconds)), length = Samples(decayTau * 6);
     const double decay = DecayFactor(decayTau), glide = DecayFactor(glideTau);
     Phase p;
     double env = 1, sweep = 1;
     for (int i = 0; i < length; ++i) {
       const float a = i < attack ? static_cast<float>(i) / attack : 1.0f;
-      bus.Add(start + i, amp * a * static_cast<float>(env) * sine(p.Advance(toHz + (fromHz - toHz) * sweep)));
+      bus.Add(start + i,
+              amp * a * static_cast<float>(env) * sine(p.Advance(toHz + (fromHz - toHz) * sweep)));
       env *= decay;
       sweep *= glide;
     }
   }
 
   /// A burst of filtered noise with a linear attack and an exponential decay.
-  static void NoiseBurst(Bus& bus, long start, Biquad filter, Noise& noise, double attackSeconds, double decayTau,
-                         float amp) {
+  static void NoiseBurst(Bus& bus, long start, Biquad filter, Noise& noise, double attackSeconds,
+                         double decayTau, float amp) {
     const int attack = std::max(1, Samples(attackSeconds)), length = Samples(decayTau * 6);
     const double decay = DecayFactor(decayTau);
     double env = 1;
@@ -221,7 +225,8 @@ struct Instruments {
 };
 
 /// Scales to the peak target, fades the ends of a one-shot clip and converts to 16 bits.
-std::shared_ptr<AudioClip> Finish(std::string name, std::vector<float>& s, double fadeIn, double fadeOut) {
+std::shared_ptr<AudioClip> Finish(std::string name, std::vector<float>& s, double fadeIn,
+                                  double fadeOut) {
   float peak = 0;
   for (float x : s) peak = std::max(peak, std::fabs(x));
   const float gain = peak > 0 ? PeakTarget / peak : 0.0f;
@@ -235,7 +240,8 @@ std::shared_ptr<AudioClip> Finish(std::string name, std::vector<float>& s, doubl
   clip->Channels = 1;
   clip->Samples.resize(s.size());
   for (std::size_t i = 0; i < s.size(); ++i)
-    clip->Samples[i] = static_cast<std::int16_t>(std::lround(std::clamp(s[i] * gain, -1.0f, 1.0f) * 32767.0f));
+    clip->Samples[i] =
+        static_cast<std::int16_t>(std::lround(std::clamp(s[i] * gain, -1.0f, 1.0f) * 32767.0f));
   return clip;
 }
 
@@ -305,8 +311,9 @@ std::shared_ptr<AudioClip> MakeMusic(const SineTable& sine) {
       }
     }
     for (int e = 0; e < 8; ++e)
-      Instruments::NoiseBurst(bus, barStart + static_cast<long>(e) * SamplesPerEighth, Biquad::HighPass(6000, 0.7),
-                              noise, 0.001, 0.014, e % 2 ? 0.07f : 0.045f);
+      Instruments::NoiseBurst(bus, barStart + static_cast<long>(e) * SamplesPerEighth,
+                              Biquad::HighPass(6000, 0.7), noise, 0.001, 0.014,
+                              e % 2 ? 0.07f : 0.045f);
   }
   // No fades: the bus wrapped every tail round, so end and start already meet.
   return Finish("BGMusic", bus.samples, 0, 0);
@@ -339,7 +346,8 @@ std::shared_ptr<AudioClip> MakeSandHit(const SineTable& sine) {
   const Instruments play{sine};
   Noise noise(0x5eed0003u);
   play.Thump(bus, 0, 85, 44, 0.05, 0.09, 0.004, 0.75f);
-  Instruments::NoiseBurst(bus, 0, Biquad::LowPass(550, 0.7), noise, 0.004, 0.06, 0.55f);  // dull body
+  Instruments::NoiseBurst(bus, 0, Biquad::LowPass(550, 0.7), noise, 0.004, 0.06,
+                          0.55f);  // dull body
   // The hiss: high noise with sparse grain clicks, swelling in a little later than the thump.
   Biquad hiss = Biquad::HighPass(3500, 0.7);
   const int attack = Samples(0.015);
@@ -358,9 +366,10 @@ std::shared_ptr<AudioClip> MakeKick(const SineTable& sine) {
   Bus bus(Samples(0.35), false);
   const Instruments play{sine};
   Noise noise(0x5eed0004u);
-  play.Thump(bus, 0, 175, 68, 0.025, 0.06, 0.001, 0.85f);                                       // boot thump
-  Instruments::NoiseBurst(bus, 0, Biquad::BandPass(2600, 1.1), noise, 0.0005, 0.007, 0.9f);     // leather slap
-  play.Thump(bus, 0, 450, 420, 0.05, 0.045, 0.001, 0.22f);                                      // hollow ball
+  play.Thump(bus, 0, 175, 68, 0.025, 0.06, 0.001, 0.85f);  // boot thump
+  Instruments::NoiseBurst(bus, 0, Biquad::BandPass(2600, 1.1), noise, 0.0005, 0.007,
+                          0.9f);                            // leather slap
+  play.Thump(bus, 0, 450, 420, 0.05, 0.045, 0.001, 0.22f);  // hollow ball
   play.Thump(bus, 0, 700, 680, 0.05, 0.03, 0.001, 0.12f);
   // Gentle saturation for punch: the slap and thump fuse into one hit.
   for (float& x : bus.samples) x = std::tanh(1.6f * x);
@@ -396,14 +405,16 @@ std::shared_ptr<AudioClip> MakeCheer(const SineTable& sine) {
     Phase saw, vibrato;
     for (int i = 0; i < len; ++i) {
       const double t = i / Rate;
-      const double glide = 1 + (rise - 1) * std::min(1.0, t / 0.3) - (rise - 1) * 0.3 * std::max(0.0, t - 0.6);
+      const double glide =
+          1 + (rise - 1) * std::min(1.0, t / 0.3) - (rise - 1) * 0.3 * std::max(0.0, t - 0.6);
       const double hz = f0 * glide * (1 + vibratoDepth * sine(vibrato.Advance(vibratoHz)));
       float e = i < attack ? static_cast<float>(i) / attack : 1.0f;
       if (i > len - release) e *= static_cast<float>(len - i) / release;
       voices[start + i] += amp * e * static_cast<float>(2 * saw.Advance(hz) - 1);
     }
   }
-  Biquad f1 = Biquad::BandPass(750, 2.0), f2 = Biquad::BandPass(1200, 3.0), f3 = Biquad::BandPass(2600, 4.0);
+  Biquad f1 = Biquad::BandPass(750, 2.0), f2 = Biquad::BandPass(1200, 3.0),
+         f3 = Biquad::BandPass(2600, 4.0);
   Biquad soften = Biquad::LowPass(3800, 0.7);
 
   // The roar under the voices: band-limited noise with a slow wander in loudness.
@@ -414,14 +425,15 @@ std::shared_ptr<AudioClip> MakeCheer(const SineTable& sine) {
   for (int i = 0; i < length; ++i) {
     const float x = voices[i];
     const float vowel = soften(f1(x) + 0.6f * f2(x) + 0.25f * f3(x));
-    const float roar = roarLow(roarBand(noise.Signed())) * (1.0f + 0.2f * sine(wander.Advance(1.3)));
+    const float roar =
+        roarLow(roarBand(noise.Signed())) * (1.0f + 0.2f * sine(wander.Advance(1.3)));
     bus.Add(i, crowd[i] * (0.16f * vowel + 0.4f * roar));
   }
   // Claps scattered over the cheer, thicker while it is loud.
   for (int c = 0; c < 70; ++c) {
     const int at = Samples(noise.Range(0.08f, 2.2f));
-    Instruments::NoiseBurst(bus, at, Biquad::BandPass(noise.Range(1200, 2200), 1.2), noise, 0.0008, 0.012,
-                            crowd[at] * noise.Range(0.15f, 0.35f));
+    Instruments::NoiseBurst(bus, at, Biquad::BandPass(noise.Range(1200, 2200), 1.2), noise, 0.0008,
+                            0.012, crowd[at] * noise.Range(0.15f, 0.35f));
   }
   // Two whistles rising through the crowd.
   for (int w = 0; w < 2; ++w) {

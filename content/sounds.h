@@ -12,7 +12,8 @@
 inline constexpr int SoundSampleRate = 22050;  // Hz; the effects have little above 8 kHz
 
 struct GameSounds {
-  std::shared_ptr<AudioClip> BGMusic;   // "BGMusic": 15.2 s cheerful tune at 126 bpm, loops seamlessly
+  std::shared_ptr<AudioClip>
+      BGMusic;  // "BGMusic": 15.2 s cheerful tune at 126 bpm, loops seamlessly
   std::shared_ptr<AudioClip> GrassHit;  // "GrassHit": soft thud with a grassy rustle, 0.4 s
   std::shared_ptr<AudioClip> SandHit;   // "SandHit": duller thump with sand hiss, 0.5 s
   std::shared_ptr<AudioClip> Kick;      // "Kick": punchy leather-on-ball kick, 0.35 s

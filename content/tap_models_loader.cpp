@@ -32,7 +32,8 @@ void ForEach(const ContentFile& file, const char* section, Visit visit) {
     file.Report("tap models", section, "missing or not a list");
     return;
   }
-  for (std::size_t i = 0; i < it->size(); ++i) visit((*it)[i], std::string(section) + "[" + std::to_string(i) + "]");
+  for (std::size_t i = 0; i < it->size(); ++i)
+    visit((*it)[i], std::string(section) + "[" + std::to_string(i) + "]");
 }
 
 }  // namespace

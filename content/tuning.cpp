@@ -6,11 +6,12 @@
 
 namespace {
 
-std::optional<Vector3> ReadVector(const ContentFile& file, const Json& object, const std::string& where,
-                                  const char* key) {
+std::optional<Vector3> ReadVector(const ContentFile& file, const Json& object,
+                                  const std::string& where, const char* key) {
   const auto it = object.find(key);
   if (it == object.end()) return std::nullopt;
-  if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number()) {
+  if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
+      !(*it)[2].is_number()) {
     file.Report(where, key, "must be [x, y, z]");
     return std::nullopt;
   }
@@ -43,7 +44,8 @@ ShotTuning LoadShotTuning(const std::filesystem::path& path) {
   const std::optional<ContentFile> file = ContentFile::Load(path);
   if (!file) return tuning;
 
-  if (auto g = ReadVector(*file, Section(*file, "physics"), "physics", "gravity")) tuning.Gravity = *g;
+  if (auto g = ReadVector(*file, Section(*file, "physics"), "physics", "gravity"))
+    tuning.Gravity = *g;
 
   const Json& ball = Section(*file, "ball");
   BallTuning& b = tuning.Ball;
@@ -61,15 +63,19 @@ ShotTuning LoadShotTuning(const std::filesystem::path& path) {
   if (const auto points = parabola.find("points"); points != parabola.end() && points->is_array()) {
     std::vector<Vector3> read;
     for (std::size_t i = 0; i < points->size(); ++i)
-      if (auto p = ReadVector(*file, Json{{"p", (*points)[i]}}, "parabola.points[" + std::to_string(i) + "]", "p"))
+      if (auto p = ReadVector(*file, Json{{"p", (*points)[i]}},
+                              "parabola.points[" + std::to_string(i) + "]", "p"))
         read.push_back(*p);
-    if (read.size() % 2 == 1) tuning.ParabolaPoints = read;
-    else file->Report("parabola", "points", "needs an odd number of points; using the defaults");
+    if (read.size() % 2 == 1)
+      tuning.ParabolaPoints = read;
+    else
+      file->Report("parabola", "points", "needs an odd number of points; using the defaults");
   }
 
   const Json& steering = Section(*file, "steering");
   if (const auto range = steering.find("minMaxPos");
-      range != steering.end() && range->is_array() && range->size() == 2 && (*range)[0].is_number() && (*range)[1].is_number())
+      range != steering.end() && range->is_array() && range->size() == 2 &&
+      (*range)[0].is_number() && (*range)[1].is_number())
     tuning.MinMaxPos = {(*range)[0].get<float>(), (*range)[1].get<float>()};
 
   tuning.Ground = ReadSurface(*file, "ground", tuning.Ground);
@@ -94,10 +100,13 @@ ShotTuning LoadShotTuning(const std::filesystem::path& path) {
     for (std::size_t i = 0; i < groups->size(); ++i) {
       std::vector<GoalTuning> goals;
       const Json& group = (*groups)[i];
-      if (const auto list = group.find("goals"); group.is_object() && list != group.end() && list->is_array())
+      if (const auto list = group.find("goals");
+          group.is_object() && list != group.end() && list->is_array())
         for (std::size_t j = 0; j < list->size(); ++j) {
-          const std::string where = "road.goalGroups[" + std::to_string(i) + "].goals[" + std::to_string(j) + "]";
-          goals.push_back({file->Float((*list)[j], where, "x", 0, ""), file->Float((*list)[j], where, "z", 0, "")});
+          const std::string where =
+              "road.goalGroups[" + std::to_string(i) + "].goals[" + std::to_string(j) + "]";
+          goals.push_back({file->Float((*list)[j], where, "x", 0, ""),
+                           file->Float((*list)[j], where, "z", 0, "")});
         }
       tuning.Road.GoalGroups.push_back(goals);
     }

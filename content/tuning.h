@@ -9,10 +9,10 @@
 #include "platform/math.h"
 
 struct BallTuning {
-  float Radius = 0.11f;       // m
-  float Mass = 1.1f;          // kg; with the first bounce's push it sets how far the ball runs
-  float Drag = 0.18f;         // 1/s
-  float AngularDrag = 0.6f;   // 1/s
+  float Radius = 0.11f;      // m
+  float Mass = 1.1f;         // kg; with the first bounce's push it sets how far the ball runs
+  float Drag = 0.18f;        // 1/s
+  float AngularDrag = 0.6f;  // 1/s
   float Bounciness = 0.55f;
   float Friction = 0.6f;
   Vector3 Start{0, 0.11f, 0.6f};

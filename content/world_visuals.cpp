@@ -30,7 +30,8 @@ class Sequence {
 };
 
 Matrix4 At(float x, float y, float z, float yawDegrees = 0, float scale = 1) {
-  return Matrix4::TRS({x, y, z}, Quaternion::AngleAxis(yawDegrees, Vector3::Up()), {scale, scale, scale});
+  return Matrix4::TRS({x, y, z}, Quaternion::AngleAxis(yawDegrees, Vector3::Up()),
+                      {scale, scale, scale});
 }
 
 /// One chunk's meshes while a segment is assembled.
@@ -44,7 +45,8 @@ class ChunkedSegment {
   ChunkedSegment(const SegmentVisualDef& def) : length(std::max(def.Length, 0.0f)) {
     const float pair = 2 * std::max(def.Road.StripeLength, 0.01f);
     chunkLength = std::max(pair, std::round(std::max(def.ChunkLength, pair) / pair) * pair);
-    chunks.resize(std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(length / chunkLength))));
+    chunks.resize(
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(length / chunkLength))));
   }
   std::size_t Count() const { return chunks.size(); }
   float Start(std::size_t k) const { return chunkLength * k; }
@@ -52,7 +54,8 @@ class ChunkedSegment {
   Chunk& At(std::size_t k) { return chunks[k]; }
   /// The chunk holding segment-space z (clamped to the segment).
   Chunk& For(float z) {
-    const auto k = static_cast<std::size_t>(std::clamp(z / chunkLength, 0.0f, static_cast<float>(chunks.size() - 1)));
+    const auto k = static_cast<std::size_t>(
+        std::clamp(z / chunkLength, 0.0f, static_cast<float>(chunks.size() - 1)));
     return chunks[k];
   }
 
@@ -84,14 +87,17 @@ void AddDecoration(ChunkedSegment& chunks, const SegmentVisualDef& def) {
   const float spacing = std::max(def.DecorationSpacing, 4.0f);
   const Color palmTrunk = Color::FromHex(0xA9743F), palmLeaves = Color::FromHex(0x3FAE4A);
   const Color rock = Color::FromHex(0xC9A27A);
-  const Color flagColors[] = {Color::FromHex(0xFF4D4D), Color::FromHex(0xFFD23F), Color::FromHex(0x3D8BFF)};
+  const Color flagColors[] = {Color::FromHex(0xFF4D4D), Color::FromHex(0xFFD23F),
+                              Color::FromHex(0x3D8BFF)};
   // One of each small shape serves every placement: combining appends copies.
   const auto flag = meshes::MakeFlag(1.6f, 0.5f, 0.34f, Color::White(), flagColors[def.Seed % 3]);
   const auto cone = meshes::MakeCone(0.18f, 0.42f, Color::FromHex(0xFF7A1A), Color::White());
   std::shared_ptr<Mesh> palms[3];
-  for (std::uint32_t k = 0; k < 3; ++k) palms[k] = meshes::MakePalm(7.0f + 1.2f * k, palmTrunk, palmLeaves, def.Seed * 7u + k);
+  for (std::uint32_t k = 0; k < 3; ++k)
+    palms[k] = meshes::MakePalm(7.0f + 1.2f * k, palmTrunk, palmLeaves, def.Seed * 7u + k);
   for (float side : {-1.0f, 1.0f}) {
-    for (float z = random.Range(0, spacing * 0.5f); z < def.Length; z += spacing * random.Range(0.7f, 1.3f)) {
+    for (float z = random.Range(0, spacing * 0.5f); z < def.Length;
+         z += spacing * random.Range(0.7f, 1.3f)) {
       Mesh& ground = *chunks.For(z).Ground;
       // Big, low dunes well off the road make the skyline; their colour matches the sand.
       meshes::DuneShape hill;
@@ -106,12 +112,14 @@ void AddDecoration(ChunkedSegment& chunks, const SegmentVisualDef& def) {
       // A palm on the sand near the road, most of the time.
       if (random.Next() < 0.75f) {
         const Mesh& palm = *palms[static_cast<int>(random.Next() * 3) % 3];
-        ground.Append(palm, At(side * (edge + random.Range(6, 22)), -0.02f, z + random.Range(-6, 6), random.Range(0, 360),
-                               random.Range(0.85f, 1.15f)));
+        ground.Append(palm, At(side * (edge + random.Range(6, 22)), -0.02f, z + random.Range(-6, 6),
+                               random.Range(0, 360), random.Range(0.85f, 1.15f)));
       }
       if (random.Next() < 0.5f) {
-        const auto stone = meshes::MakeRock(random.Range(0.5f, 1.6f), rock, def.Seed * 131u + static_cast<std::uint32_t>(z));
-        ground.Append(*stone, At(side * (edge + random.Range(4, 30)), -0.05f, z + random.Range(-8, 8), random.Range(0, 360)));
+        const auto stone = meshes::MakeRock(random.Range(0.5f, 1.6f), rock,
+                                            def.Seed * 131u + static_cast<std::uint32_t>(z));
+        ground.Append(*stone, At(side * (edge + random.Range(4, 30)), -0.05f,
+                                 z + random.Range(-8, 8), random.Range(0, 360)));
       }
       // Flags and cones along the touchline.
       const float line = side * (edge - 0.3f);
@@ -133,18 +141,21 @@ std::shared_ptr<Mesh> MakeClouds(const SegmentVisualDef& def) {
   const int count = 2 + static_cast<int>(def.Length / 160);
   for (int c = 0; c < count; ++c) {
     const float side = random.Next() < 0.5f ? -1.0f : 1.0f;
-    const Vector3 centre{side * random.Range(40, 240), random.Range(55, 110), random.Range(0, def.Length)};
+    const Vector3 centre{side * random.Range(40, 240), random.Range(55, 110),
+                         random.Range(0, def.Length)};
     const int puffs = 3 + static_cast<int>(random.Next() * 3);
     const float size = random.Range(9, 16);
     for (int p = 0; p < puffs; ++p) {
       const float r = size * random.Range(0.6f, 1.0f) * (p == 0 ? 1.2f : 1.0f);
-      const Vector3 offset{random.Range(-1.4f, 1.4f) * size, random.Range(-0.1f, 0.3f) * size, random.Range(-0.6f, 0.6f) * size};
+      const Vector3 offset{random.Range(-1.4f, 1.4f) * size, random.Range(-0.1f, 0.3f) * size,
+                           random.Range(-0.6f, 0.6f) * size};
       const Quaternion turn = Quaternion::AngleAxis(random.Range(0, 360), Vector3::Up());
       clouds->Append(*puff, Matrix4::TRS(centre + offset, turn, {r, r * 0.62f, r}));
     }
   }
   for (std::size_t i = 0; i < clouds->Positions.size(); ++i)
-    clouds->Colors[i] = Color::Lerp(bottom, top, std::clamp(clouds->Normals[i].y * 0.6f + 0.55f, 0.0f, 1.0f));
+    clouds->Colors[i] =
+        Color::Lerp(bottom, top, std::clamp(clouds->Normals[i].y * 0.6f + 0.55f, 0.0f, 1.0f));
   clouds->Apply();
   return clouds;
 }
@@ -169,8 +180,8 @@ WorldMaterials MakeWorldMaterials() {
   return materials;
 }
 
-GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def, const WorldMaterials& materials,
-                                Transform* parent) {
+GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def,
+                                const WorldMaterials& materials, Transform* parent) {
   GameObject& root = scene.CreateObject("SegmentVisuals", parent);
   ChunkedSegment chunks(def);
   for (std::size_t k = 0; k < chunks.Count(); ++k) {
@@ -198,16 +209,18 @@ GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def, const
     }
     if (!chunk.Nets->Indices.empty()) {
       chunk.Nets->Apply();
-      scene.CreateObject("Nets " + std::to_string(k), &root.transform()).AddComponent<MeshRenderer>(chunk.Nets, materials.Net);
+      scene.CreateObject("Nets " + std::to_string(k), &root.transform())
+          .AddComponent<MeshRenderer>(chunk.Nets, materials.Net);
     }
   }
   if (def.Clouds && def.Length > 0)
-    scene.CreateObject("Clouds", &root.transform()).AddComponent<MeshRenderer>(MakeClouds(def), materials.Clouds);
+    scene.CreateObject("Clouds", &root.transform())
+        .AddComponent<MeshRenderer>(MakeClouds(def), materials.Clouds);
   return root;
 }
 
-GameObject& BuildGoalVisual(Scene& scene, const meshes::GoalShape& shape, const WorldMaterials& materials,
-                            Transform* parent) {
+GameObject& BuildGoalVisual(Scene& scene, const meshes::GoalShape& shape,
+                            const WorldMaterials& materials, Transform* parent) {
   GameObject& root = scene.CreateObject("GoalVisual", parent);
   const meshes::GoalMeshes parts = meshes::MakeGoal(shape);
   root.AddComponent<MeshRenderer>(parts.Frame, materials.Ground);

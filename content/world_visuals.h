@@ -1,6 +1,6 @@
-// What one road segment looks like (grass road, sand with dunes, palms, rocks and flags, sand bumps,
-// goals), combined per chunk of road into one opaque and one net mesh so chunks out of view or
-// past the fog are skipped whole. The segment template calls it while building a segment; the
+// What one road segment looks like (grass road, sand with dunes, palms, rocks and flags, sand
+// bumps, goals), combined per chunk of road into one opaque and one net mesh so chunks out of view
+// or past the fog are skipped whole. The segment template calls it while building a segment; the
 // game adds behaviours and colliders. Metres; segment space runs z = 0..Length, x centred.
 #pragma once
 
@@ -41,8 +41,8 @@ struct SegmentVisualDef {
   Color SandShade = Color::FromHex(0xE3B873);  // the strip of sand along the grass edge
   std::vector<DunePlacement> Dunes;
   std::vector<GoalPlacement> Goals;
-  bool Decoration = true;       // side dunes, palms, rocks and flags
-  bool Clouds = true;           // a few low-poly clouds high over the segment
+  bool Decoration = true;        // side dunes, palms, rocks and flags
+  bool Clouds = true;            // a few low-poly clouds high over the segment
   float DecorationSpacing = 36;  // metres between decoration groups along each side
   std::uint32_t Seed = 1;        // varies the decoration between segments
   /// Metres of road per combined mesh (rounded to whole pairs of grass stripes): shorter chunks
@@ -53,13 +53,13 @@ struct SegmentVisualDef {
 /// Builds "SegmentVisuals" under `parent` (segment space = the parent's space): per chunk k a child
 /// "Ground k" (opaque: road, sand, dunes, frames, decoration) and, where goals stand, "Nets k"
 /// (transparent); and "Clouds" (one mesh). Everything is placed by where it stands along z.
-GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def, const WorldMaterials& materials,
-                                Transform* parent = nullptr);
+GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def,
+                                const WorldMaterials& materials, Transform* parent = nullptr);
 
 /// A single goal (frame and net, two renderers) named "GoalVisual", for goals that are their own
 /// objects rather than part of a segment's combined mesh.
-GameObject& BuildGoalVisual(Scene& scene, const meshes::GoalShape& shape, const WorldMaterials& materials,
-                            Transform* parent = nullptr);
+GameObject& BuildGoalVisual(Scene& scene, const meshes::GoalShape& shape,
+                            const WorldMaterials& materials, Transform* parent = nullptr);
 
 /// Height of the drawn ground (road and its sand bumps) at segment-space (x, z): 0 off the dunes.
 /// Feed it to RenderSettings::GroundHeightAt so blob shadows ride over the bumps.

@@ -21,7 +21,9 @@ void BackendService::AuthenticateUsingDeviceID() {
   }
 }
 
-void BackendService::ConfigurePlayerData(Code::Game::PlayerData& playerData) { _player = &playerData; }
+void BackendService::ConfigurePlayerData(Code::Game::PlayerData& playerData) {
+  _player = &playerData;
+}
 
 void BackendService::SetPlayerStatistics(const Code::Game::PlayerData&) {}
 

@@ -10,7 +10,8 @@ bool IsUnlockedAt(const std::string& unlockString, int index) {
 
 void UnlockAt(std::string& unlockString, int index) {
   if (index < 0) {
-    Debug::LogError("Unlock index " + std::to_string(index) + " is negative; check the catalogue's UnlockedDataIndex");
+    Debug::LogError("Unlock index " + std::to_string(index) +
+                    " is negative; check the catalogue's UnlockedDataIndex");
     return;
   }
   if (index >= static_cast<int>(unlockString.size())) unlockString.resize(index + 1, '0');

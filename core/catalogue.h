@@ -19,12 +19,35 @@ namespace Code::Game {
 
 /// Country codes; the value is what the profile stores.
 enum class ECountry : std::int32_t {
-  NL, AU, BE, CR, CZ, DEN, EN, FIN, FR, GE, HU, IT,
-  MAC, PL, POR, RU, SC, SL, SP, SWE, SWI, TU, UKR, WA,
+  NL,
+  AU,
+  BE,
+  CR,
+  CZ,
+  DEN,
+  EN,
+  FIN,
+  FR,
+  GE,
+  HU,
+  IT,
+  MAC,
+  PL,
+  POR,
+  RU,
+  SC,
+  SL,
+  SP,
+  SWE,
+  SWI,
+  TU,
+  UKR,
+  WA,
 };
 inline constexpr int CountryCount = 24;
 
-/// How content code draws an item: up to three colours and a named pattern ("plain", "stripes", ...).
+/// How content code draws an item: up to three colours and a named pattern ("plain", "stripes",
+/// ...).
 struct ItemLook {
   Color Primary = Color::White();
   Color Secondary = Color::White();

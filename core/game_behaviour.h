@@ -1,6 +1,7 @@
 // The two bases of behaviours wired to the GameController: GameBehaviour (every screen derives from
 // it) and GameBehaviourSingleton<T>. Both receive the controller through Initialize, which then
-// calls the derived class's OnInitialize. Main thread; Initialize runs during the controller's start-up.
+// calls the derived class's OnInitialize. Main thread; Initialize runs during the controller's
+// start-up.
 #pragma once
 
 #include <string>
@@ -29,8 +30,7 @@ class GameBehaviour : public Behaviour {
 
   /// Stores the controller (also when none, after a warning) and calls OnInitialize.
   void Initialize(GameController* controller) {
-    if (!controller)
-      Debug::LogWarning("Initializing: " + Name() + "but GameController == null");
+    if (!controller) Debug::LogWarning("Initializing: " + Name() + "but GameController == null");
     GameController = controller;
     OnInitialize();
   }

@@ -49,15 +49,16 @@ void GameController::OnCreate() {
   PlayerData->SetCorrectBall();
   for (UI::CurrencyContainer* container : scene().FindObjectsOfType<UI::CurrencyContainer>())  // 4
     CurrencyContainers.push_back(container);
-  InitializeUI();  // 5
+  InitializeUI();                                                                 // 5
   if (parabolaEndPoint) parabolaStartEndPointZ = parabolaEndPoint->Position().z;  // 6
   if (BallParabolaController) startBallSpeed = BallParabolaController->Speed;
   StartRoutine(ConnectToBackend());  // 7: its first stretch sends the login now
-  if (Haptics* haptics = Haptics::Of(scene())) haptics->SetEnabled(PlayerData->Settings.HapticsOn);  // 8
-  AudioController::Instance().Initialize();  // 9
-  UpdatePlayerCards();                       // 10
+  if (Haptics* haptics = Haptics::Of(scene()))
+    haptics->SetEnabled(PlayerData->Settings.HapticsOn);  // 8
+  AudioController::Instance().Initialize();               // 9
+  UpdatePlayerCards();                                    // 10
   UpdateCurrencyContainers();
-  FitInterfaceToScreen();  // 11, 12
+  FitInterfaceToScreen();            // 11, 12
   if (PlayerData->IsNewlyCreated) {  // 13
     Debug::Log("NewlyCreatedPlayer");
     PopupUIController->SetContext(UI::EPopupContext::CHOOSE1STCOACH);
@@ -71,15 +72,14 @@ void GameController::FitInterfaceToScreen() {
   if (aspect >= 0.74) {
     Debug::Log("4:3");
     if (scaler) scaler->MatchWidthOrHeight = 0;
-    
+
   } else if (aspect >= 0.56) {
     Debug::Log("9:16");
     if (scaler) scaler->MatchWidthOrHeight = 0.4f;
-    
+
   } else if (aspect >= 0.46) {
     Debug::Log("13:6");
     if (scaler) scaler->MatchWidthOrHeight = 0.4f;
-    
   }
   char text[32];
   std::snprintf(text, sizeof text, "%g", aspect);
@@ -104,7 +104,8 @@ Routine GameController::ConnectToBackend() {
   backend.Initialize();
   co_await WaitForDone(5, [] { return BackendService::Instance().IsAuthenticated(); });
   const bool authenticated = BackendService::Instance().IsAuthenticated();
-  Debug::Log(std::string("BackendService: user authenticated: ") + (authenticated ? "True" : "False"));
+  Debug::Log(std::string("BackendService: user authenticated: ") +
+             (authenticated ? "True" : "False"));
   if (authenticated) BackendService::Instance().ConfigurePlayerData(*PlayerData);
 }
 
@@ -112,18 +113,20 @@ Routine GameController::ConnectToBackend() {
 
 std::unique_ptr<Code::Game::PlayerData> GameController::LoadLocalPlayerData() {
   StoredSettings* store = scene().Service<StoredSettings>();
-  assert(store && "Register the StoredSettings service on the scene before the GameController starts");
+  assert(store &&
+         "Register the StoredSettings service on the scene before the GameController starts");
   const std::string text = store->GetString(Code::Game::PlayerData::StoreKey);
   std::string error;
-  std::unique_ptr<Code::Game::PlayerData> data =
-      Code::Game::PlayerData::CreateFromJSON(text, AssetRefs{&Coaches, &PlayercardBackgrounds}, &error);
+  std::unique_ptr<Code::Game::PlayerData> data = Code::Game::PlayerData::CreateFromJSON(
+      text, AssetRefs{&Coaches, &PlayercardBackgrounds}, &error);
 
   if (!data) {
     if (!error.empty()) {
       // Keep what could not be read, so that nothing is lost for good; start as on a first run.
       store->SetString(Code::Game::PlayerData::UnreadableKey, text);
       Debug::LogWarning("Player data is unreadable (" + error + "); kept it under \"" +
-                        std::string(Code::Game::PlayerData::UnreadableKey) + "\" and started a new profile");
+                        std::string(Code::Game::PlayerData::UnreadableKey) +
+                        "\" and started a new profile");
     }
     data = std::make_unique<Code::Game::PlayerData>();
     data->IsNewlyCreated = true;
@@ -133,8 +136,10 @@ std::unique_ptr<Code::Game::PlayerData> GameController::LoadLocalPlayerData() {
   }
 
   data->IsNewlyCreated = false;
-  while (data->Inventory.ClothingUnlockedData.size() < 16) data->Inventory.ClothingUnlockedData += "0";
-  while (data->Inventory.FootballUnlockedData.size() < 16) data->Inventory.FootballUnlockedData += "0";
+  while (data->Inventory.ClothingUnlockedData.size() < 16)
+    data->Inventory.ClothingUnlockedData += "0";
+  while (data->Inventory.FootballUnlockedData.size() < 16)
+    data->Inventory.FootballUnlockedData += "0";
   data->Attach(*store, this);
   return data;
 }
@@ -161,25 +166,29 @@ void GameController::UpdateCurrencyContainers() {
 // --- currency and levels -------------------------------------------------------------------------
 
 void GameController::AddSoftCurrency(std::int32_t amount) {
-  PlayerData->Inventory.SoftCurrency = Wrapping(std::int64_t{PlayerData->Inventory.SoftCurrency} + amount);
+  PlayerData->Inventory.SoftCurrency =
+      Wrapping(std::int64_t{PlayerData->Inventory.SoftCurrency} + amount);
   SavePlayerData();
   UpdateCurrencyContainers();
 }
 
 void GameController::AddHardCurrency(std::int32_t amount) {
-  PlayerData->Inventory.HardCurrency = Wrapping(std::int64_t{PlayerData->Inventory.HardCurrency} + amount);
+  PlayerData->Inventory.HardCurrency =
+      Wrapping(std::int64_t{PlayerData->Inventory.HardCurrency} + amount);
   SavePlayerData();
   UpdateCurrencyContainers();
 }
 
 void GameController::SubtractSoftCurrency(std::int32_t amount) {
-  PlayerData->Inventory.SoftCurrency = Wrapping(std::int64_t{PlayerData->Inventory.SoftCurrency} - amount);
+  PlayerData->Inventory.SoftCurrency =
+      Wrapping(std::int64_t{PlayerData->Inventory.SoftCurrency} - amount);
   SavePlayerData();
   UpdateCurrencyContainers();
 }
 
 void GameController::SubtractHardCurrency(std::int32_t amount) {
-  PlayerData->Inventory.HardCurrency = Wrapping(std::int64_t{PlayerData->Inventory.HardCurrency} - amount);
+  PlayerData->Inventory.HardCurrency =
+      Wrapping(std::int64_t{PlayerData->Inventory.HardCurrency} - amount);
   SavePlayerData();
   UpdateCurrencyContainers();
 }
@@ -192,7 +201,9 @@ bool RaiseLevel(std::int32_t& level) {
 }  // namespace
 
 bool GameController::IncreasePowerLevel() { return RaiseLevel(PlayerData->Statistics.PowerLevel); }
-bool GameController::IncreaseBounceLevel() { return RaiseLevel(PlayerData->Statistics.BounceLevel); }
+bool GameController::IncreaseBounceLevel() {
+  return RaiseLevel(PlayerData->Statistics.BounceLevel);
+}
 
 void GameController::Reset() {
   TimedTap::TimedTapController::Instance().Reset();
@@ -206,14 +217,22 @@ void GameController::Reset() {
 
 namespace {
 template <class Item>
-void RefreshUnlocks(const std::vector<std::shared_ptr<Item>>& items, const std::string& unlockString) {
-  for (const auto& item : items) item->Unlocked = IsUnlockedAt(unlockString, item->UnlockedDataIndex);
+void RefreshUnlocks(const std::vector<std::shared_ptr<Item>>& items,
+                    const std::string& unlockString) {
+  for (const auto& item : items)
+    item->Unlocked = IsUnlockedAt(unlockString, item->UnlockedDataIndex);
 }
 }  // namespace
 
-void GameController::UpdateClothing() { RefreshUnlocks(Clothes, PlayerData->Inventory.ClothingUnlockedData); }
-void GameController::UpdateFaces() { RefreshUnlocks(Bodies, PlayerData->Inventory.FaceUnlockedData); }
-void GameController::UpdateFootballs() { RefreshUnlocks(Footballs, PlayerData->Inventory.FootballUnlockedData); }
+void GameController::UpdateClothing() {
+  RefreshUnlocks(Clothes, PlayerData->Inventory.ClothingUnlockedData);
+}
+void GameController::UpdateFaces() {
+  RefreshUnlocks(Bodies, PlayerData->Inventory.FaceUnlockedData);
+}
+void GameController::UpdateFootballs() {
+  RefreshUnlocks(Footballs, PlayerData->Inventory.FootballUnlockedData);
+}
 
 std::shared_ptr<Coach> GameController::GetCoach(std::string_view n) const {
   for (const auto& coach : Coaches)
@@ -240,10 +259,14 @@ void GameController::UnlockFootball(int index) {
 
 std::optional<float> GameController::EndPointFactor(TimedTap::ETapTiming timing) {
   switch (timing) {
-    case TimedTap::ETapTiming::PERFECT: return 1.8f;
-    case TimedTap::ETapTiming::WELLDONE: return 1.5f;
-    case TimedTap::ETapTiming::OKAY: return 1.25f;
-    case TimedTap::ETapTiming::BAD: return 1.1f;
+    case TimedTap::ETapTiming::PERFECT:
+      return 1.8f;
+    case TimedTap::ETapTiming::WELLDONE:
+      return 1.5f;
+    case TimedTap::ETapTiming::OKAY:
+      return 1.25f;
+    case TimedTap::ETapTiming::BAD:
+      return 1.1f;
   }
   return std::nullopt;
 }
@@ -267,7 +290,8 @@ void GameController::SetGoalsNearEndPoint(Vector3 center) {
   PhysicsWorld* physics = PhysicsWorld::Of(scene());
   if (!physics) return;
   const float ahead = 100 + 1.5f * static_cast<float>(PlayerData->Statistics.BounceLevel);
-  const std::vector<Collider*> found = physics->OverlapSphere({center.x, center.y, center.z + ahead}, 80);
+  const std::vector<Collider*> found =
+      physics->OverlapSphere({center.x, center.y, center.z + ahead}, 80);
   for (Collider* collider : found)
     if (Goal* goal = collider->GetComponent<Goal>()) goals.push_back(goal);
   if (found.size() <= 3) return;  // too few: the goals found wait for the next call
@@ -286,7 +310,8 @@ void GameController::Update() {
   if (!spawnPoint || spawnPoint->IsDestroyQueued() || !ball || !World) return;
   if (spawnPoint->transform().Position().z - ball->transform().Position().z > 750) return;
 
-  GameObject& segment = scene().Instantiate(World, spawnPoint->transform().Position(), Quaternion::Identity(), WorldHolder);
+  GameObject& segment = scene().Instantiate(World, spawnPoint->transform().Position(),
+                                            Quaternion::Identity(), WorldHolder);
   ++segmentsSpawned;
   scene().Destroy(*spawnPoint);
   WorldSegmentSpawnPoint.Reset();

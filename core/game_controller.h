@@ -92,7 +92,8 @@ class GameController : public Util::Singleton<GameController> {
   bool FlashHardCurrency = false;
   Color FlashColor;
 
-  /// Start-up: pacing, profile, looks, screens, backend login, audio, cards, screen fit, first coach.
+  /// Start-up: pacing, profile, looks, screens, backend login, audio, cards, screen fit, first
+  /// coach.
   void OnCreate() override;
   /// Road streaming: a new segment whenever the ball comes within 750 units of the spawn point.
   void Update() override;
@@ -143,7 +144,9 @@ class GameController : public Util::Singleton<GameController> {
   void UpdateCurrencyContainers();
   void FitInterfaceToScreen();
   /// 32-bit two's-complement result of an amount change (no lower bound, no trap on overflow).
-  static std::int32_t Wrapping(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+  static std::int32_t Wrapping(std::int64_t value) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  }
 
   float parabolaStartEndPointZ = 0;
   float startBallSpeed = 0;

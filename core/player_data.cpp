@@ -14,14 +14,16 @@ namespace {
 /// Reads members into existing defaults; a member of the wrong type is named in a warning.
 class DocumentReader {
  public:
-  explicit DocumentReader(const Json& object, std::string path) : json(object), where(std::move(path)) {}
+  explicit DocumentReader(const Json& object, std::string path)
+      : json(object), where(std::move(path)) {}
 
   template <class T>
   void Read(const char* key, T& field) const {
     const auto it = json.find(key);
     if (it == json.end()) return;
     if (!Fits<T>(*it)) {
-      Debug::LogWarning("Player data: member \"" + where + key + "\" has the wrong type; using its default");
+      Debug::LogWarning("Player data: member \"" + where + key +
+                        "\" has the wrong type; using its default");
       return;
     }
     field = it->template get<T>();
@@ -40,12 +42,14 @@ class DocumentReader {
 
   /// An asset reference is {"name": "..."} or null; it is resolved by name in `list`.
   template <class T>
-  void ReadAsset(const char* key, std::shared_ptr<T>& field, const std::vector<std::shared_ptr<T>>* list) const {
+  void ReadAsset(const char* key, std::shared_ptr<T>& field,
+                 const std::vector<std::shared_ptr<T>>* list) const {
     const auto it = json.find(key);
     if (it == json.end() || it->is_null()) return;
     const auto name = it->is_object() ? it->find("name") : it->end();
     if (!it->is_object() || name == it->end() || !name->is_string()) {
-      Debug::LogWarning("Player data: member \"" + where + key + "\" is not an asset reference; using none");
+      Debug::LogWarning("Player data: member \"" + where + key +
+                        "\" is not an asset reference; using none");
       return;
     }
     if (!list) return;
@@ -59,19 +63,23 @@ class DocumentReader {
   DocumentReader Child(const char* key) const {
     const auto it = json.find(key);
     if (it != json.end() && !it->is_object())
-      Debug::LogWarning("Player data: member \"" + where + key + "\" is not an object; using its defaults");
+      Debug::LogWarning("Player data: member \"" + where + key +
+                        "\" is not an object; using its defaults");
     return DocumentReader(it != json.end() && it->is_object() ? *it : Empty(), where + key + ".");
   }
 
  private:
   template <class T>
   static bool Fits(const Json& value) {
-    if constexpr (std::is_same_v<T, bool>) return value.is_boolean();
-    else if constexpr (std::is_same_v<T, std::string>) return value.is_string();
+    if constexpr (std::is_same_v<T, bool>)
+      return value.is_boolean();
+    else if constexpr (std::is_same_v<T, std::string>)
+      return value.is_string();
     else if constexpr (std::is_same_v<T, std::int32_t>)
       return value.is_number_integer() && value.template get<std::int64_t>() >= INT32_MIN &&
              value.template get<std::int64_t>() <= INT32_MAX;
-    else return false;
+    else
+      return false;
   }
   static const Json& Empty() {
     static const Json empty = Json::object();
@@ -88,7 +96,8 @@ Json AssetReference(const std::shared_ptr<T>& asset) {
 
 }  // namespace
 
-std::unique_ptr<PlayerData> PlayerData::CreateFromJSON(std::string_view text, const AssetRefs& assets,
+std::unique_ptr<PlayerData> PlayerData::CreateFromJSON(std::string_view text,
+                                                       const AssetRefs& assets,
                                                        std::string* error) {
   if (text.empty()) return nullptr;
   const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -148,9 +157,12 @@ std::string PlayerData::ToJson() const {
   document["SelectedClothingID"] = SelectedClothingID;
   document["SelectedBallID"] = SelectedBallID;
   document["IsNewlyCreated"] = IsNewlyCreated;
-  document["Statistics"] = Json{{"Level", Statistics.Level},           {"TopDistance", Statistics.TopDistance},
-                                {"TopHeight", Statistics.TopHeight},   {"TopSpeed", Statistics.TopSpeed},
-                                {"Accuracy", Statistics.Accuracy},     {"PowerLevel", Statistics.PowerLevel},
+  document["Statistics"] = Json{{"Level", Statistics.Level},
+                                {"TopDistance", Statistics.TopDistance},
+                                {"TopHeight", Statistics.TopHeight},
+                                {"TopSpeed", Statistics.TopSpeed},
+                                {"Accuracy", Statistics.Accuracy},
+                                {"PowerLevel", Statistics.PowerLevel},
                                 {"BounceLevel", Statistics.BounceLevel}};
   document["Inventory"] = Json{{"SoftCurrency", Inventory.SoftCurrency},
                                {"HardCurrency", Inventory.HardCurrency},
@@ -198,7 +210,8 @@ void PlayerData::SetCorrectBall() {
   if (!controller) return;
   for (const auto& football : controller->Footballs) {
     if (football->Name != SelectedBallID) continue;
-    if (controller->FootballMenuUIController) controller->FootballMenuUIController->ShowBall(*football);
+    if (controller->FootballMenuUIController)
+      controller->FootballMenuUIController->ShowBall(*football);
     return;
   }
 }

@@ -82,7 +82,8 @@ class PlayerData {
   /// Parses a stored document. Empty text yields none without an error; text that is not a JSON
   /// object yields none and a description in `error`. Missing members keep their defaults; a member
   /// of the wrong type keeps its default and is named in a warning; unknown members are ignored.
-  static std::unique_ptr<PlayerData> CreateFromJSON(std::string_view json, const AssetRefs& assets = {},
+  static std::unique_ptr<PlayerData> CreateFromJSON(std::string_view json,
+                                                    const AssetRefs& assets = {},
                                                     std::string* error = nullptr);
   /// The document: members in declaration order, indented.
   std::string ToJson() const;

@@ -2,8 +2,6 @@
 
 namespace Code::Game::UI {
 
-void CharacterMenuUIController::OnInitialize() {
-  CommonFormUIController::OnInitialize();
-}
+void CharacterMenuUIController::OnInitialize() { CommonFormUIController::OnInitialize(); }
 
 }  // namespace Code::Game::UI

@@ -7,7 +7,6 @@ namespace Code::Game::UI {
 
 class CharacterMenuUIController : public Base::CommonFormUIController {
  public:
-
  protected:
   void OnInitialize() override;
 };

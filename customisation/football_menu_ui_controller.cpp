@@ -4,9 +4,7 @@
 
 namespace Code::Game::UI {
 
-void FootballMenuUIController::OnInitialize() {
-  CommonFormUIController::OnInitialize();
-}
+void FootballMenuUIController::OnInitialize() { CommonFormUIController::OnInitialize(); }
 
 void FootballMenuUIController::ShowBall(const Football& football) {
   shownBall = football.Name;

@@ -1,4 +1,5 @@
-// The football menu: the ball carousel; it also holds the scene's ball model, which shows the selected ball.
+// The football menu: the ball carousel; it also holds the scene's ball model, which shows the
+// selected ball.
 #pragma once
 
 #include "core/catalogue.h"
@@ -21,6 +22,7 @@ class FootballMenuUIController : public Base::CommonFormUIController {
 
  private:
   std::string shownBall;
+
  protected:
   void OnInitialize() override;
 };

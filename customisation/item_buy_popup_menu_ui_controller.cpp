@@ -2,8 +2,6 @@
 
 namespace Code::Game::UI {
 
-void ItemBuyPopupMenuUIController::OnInitialize() {
-  CommonFormUIController::OnInitialize();
-}
+void ItemBuyPopupMenuUIController::OnInitialize() { CommonFormUIController::OnInitialize(); }
 
 }  // namespace Code::Game::UI

@@ -7,7 +7,6 @@ namespace Code::Game::UI {
 
 class ItemBuyPopupMenuUIController : public Base::CommonFormUIController {
  public:
-
  protected:
   void OnInitialize() override;
 };

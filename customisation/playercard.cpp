@@ -17,7 +17,8 @@ void Write(Text* label, std::int32_t value) {
 void Playercard::UpdatePlayerCard(const PlayerData& data) {
   ++updates;
   if (data.PLayercardBG && data.PLayercardBG->Texture)
-    if (RawImage* background = GetComponent<RawImage>()) background->SetTexture(data.PLayercardBG->Texture);
+    if (RawImage* background = GetComponent<RawImage>())
+      background->SetTexture(data.PLayercardBG->Texture);
   if (PlayerName) PlayerName->SetText(data.Name);
   Write(PlayerLevel, data.Statistics.Level);
   Write(TopDistance, data.Statistics.TopDistance);

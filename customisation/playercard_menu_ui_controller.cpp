@@ -2,8 +2,6 @@
 
 namespace Code::Game::UI {
 
-void PlayercardMenuUIController::OnInitialize() {
-  CommonFormUIController::OnInitialize();
-}
+void PlayercardMenuUIController::OnInitialize() { CommonFormUIController::OnInitialize(); }
 
 }  // namespace Code::Game::UI

@@ -7,7 +7,6 @@ namespace Code::Game::UI {
 
 class PlayercardMenuUIController : public Base::CommonFormUIController {
  public:
-
  protected:
   void OnInitialize() override;
 };

@@ -25,10 +25,14 @@ void ArrowController::Update() {
 void ArrowController::OnTriggerEntry(const TriggerReport& report) {
   const GameObject* zone = report.OtherObject.Get();
   if (!zone) return;
-  if (zone->CompareTag("Red")) currentOverlappingColor = ETapColor::RED;
-  else if (zone->CompareTag("Yellow")) currentOverlappingColor = ETapColor::YELLOW;
-  else if (zone->CompareTag("Orange-Yellow")) currentOverlappingColor = ETapColor::ORANGEYELLOW;
-  else if (zone->CompareTag("Orange")) currentOverlappingColor = ETapColor::ORANGE;
+  if (zone->CompareTag("Red"))
+    currentOverlappingColor = ETapColor::RED;
+  else if (zone->CompareTag("Yellow"))
+    currentOverlappingColor = ETapColor::YELLOW;
+  else if (zone->CompareTag("Orange-Yellow"))
+    currentOverlappingColor = ETapColor::ORANGEYELLOW;
+  else if (zone->CompareTag("Orange"))
+    currentOverlappingColor = ETapColor::ORANGE;
 }
 
 }  // namespace Code::Game::TimedTap

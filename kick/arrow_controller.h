@@ -1,5 +1,6 @@
 // The arrow of the tap bar: sweeps left and right over the coloured zones on the global clock and
-// remembers the colour of the zone it entered last (the zones are trigger volumes tagged by colour).
+// remembers the colour of the zone it entered last (the zones are trigger volumes tagged by
+// colour).
 #pragma once
 
 #include "kick/tap_model.h"

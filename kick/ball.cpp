@@ -81,7 +81,8 @@ void Ball::FollowParabola() {
   maxYpos = static_cast<float>(statistics.TopHeight);
   ParabolaController& path = *game.BallParabolaController;
   path.Speed = path.StartSpeed + 0.5f * static_cast<float>(statistics.PowerLevel);
-  if (path.Speed > static_cast<float>(statistics.TopSpeed)) statistics.TopSpeed = static_cast<int>(path.Speed);
+  if (path.Speed > static_cast<float>(statistics.TopSpeed))
+    statistics.TopSpeed = static_cast<int>(path.Speed);
   path.FollowParabola();
   disableKinematic = StartRoutine(DisableKinematic());
 }
@@ -107,7 +108,8 @@ void Ball::Update() {
   const float dt = scene().Time().DeltaTime;
   const float y = transform().Position().y;
   if (y > maxYpos) maxYpos = y;
-  if (!grounded && meshTransform) meshTransform->Rotate(Vector3::Right(), 3 * rotationsPerMinute * dt);
+  if (!grounded && meshTransform)
+    meshTransform->Rotate(Vector3::Right(), 3 * rotationsPerMinute * dt);
   const Vector3 velocity = rb ? rb->Velocity() : Vector3::Zero();
   zVelocity = velocity.z;
 
@@ -200,7 +202,8 @@ void Ball::StopBallMovement() {
     if (tweens) tweens->MoveY(*DistanceMarker, MarkerRestHeight, MarkerDropTime);
   }
   if (CurrencyRewardMarker) {
-    const float y = DistanceMarker ? DistanceMarker->Position().y : CurrencyRewardMarker->Position().y;
+    const float y =
+        DistanceMarker ? DistanceMarker->Position().y : CurrencyRewardMarker->Position().y;
     CurrencyRewardMarker->SetPosition({position.x - MarkerSideOffset, y, z});
     if (tweens) tweens->MoveY(*CurrencyRewardMarker, MarkerRestHeight, MarkerDropTime);
   }
@@ -210,7 +213,8 @@ void Ball::StopBallMovement() {
   }
   if (z > maxDistance) {
     statistics.TopDistance = static_cast<int>(z);
-    if (Leaderboard* board = Leaderboard::Of(scene())) board->SubmitScore("distance", statistics.TopDistance);
+    if (Leaderboard* board = Leaderboard::Of(scene()))
+      board->SubmitScore("distance", statistics.TopDistance);
   }
   PlayerInputController::Instance().TakeInput = false;
   const float delay = hitGoal ? 3.0f : 0.0f;

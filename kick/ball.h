@@ -36,8 +36,8 @@ class Ball : public Util::Singleton<Ball> {
   Text* DistanceMarkerText = nullptr;
   Text* CurrencyRewardMarkerText = nullptr;
 
-  bool paused = false;          // set while the game is paused; freezes the per-frame work
-  int lastCurrencyReward = 0;   // soft currency of the last shot, paid by AddFinalCurrecny
+  bool paused = false;         // set while the game is paused; freezes the per-frame work
+  int lastCurrencyReward = 0;  // soft currency of the last shot, paid by AddFinalCurrecny
 
   bool HadFirstBounce() const { return hadFirstBounce; }
   float ZVelocity() const { return zVelocity; }

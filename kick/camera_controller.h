@@ -12,7 +12,13 @@ class VirtualCamera;
 
 namespace Code::Game::Camera {
 
-enum class ECameraType : std::int32_t { MAIN = 0, CLOTHING = 1, FOOTBALL = 2, FACE = 3, BACKNBR = 4 };
+enum class ECameraType : std::int32_t {
+  MAIN = 0,
+  CLOTHING = 1,
+  FOOTBALL = 2,
+  FACE = 3,
+  BACKNBR = 4
+};
 
 class CameraController : public Util::Singleton<CameraController> {
  public:

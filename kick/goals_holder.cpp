@@ -10,7 +10,8 @@ void GoalsHolder::Start() {
   for (Transform* child : transform().Children()) {
     Goal* goal = child->gameObject().GetComponent<Goal>();
     if (!goal) {
-      Debug::LogWarning("GoalsHolder " + Name() + ": child " + child->gameObject().Name() + " has no Goal");
+      Debug::LogWarning("GoalsHolder " + Name() + ": child " + child->gameObject().Name() +
+                        " has no Goal");
       continue;
     }
     goals.push_back(goal);

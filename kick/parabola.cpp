@@ -48,7 +48,8 @@ Parabola2D::Parabola2D(Vector2 p1, Vector2 p2, Vector2 p3) {
   SetVertex();
 }
 
-Parabola2D::Parabola2D(float a_, float b_, float c_, float length) : a(a_), b(b_), c(c_), Length(length) {
+Parabola2D::Parabola2D(float a_, float b_, float c_, float length)
+    : a(a_), b(b_), c(c_), Length(length) {
   SetVertex();
 }
 
@@ -71,13 +72,15 @@ void Parabola3D::Refresh() {
   Length = Vector3::Distance(A, B) + Vector3::Distance(B, C);
   if (!tooClose) {
     const Vector3 P = ClosestPointInLine({A, (C - A).Normalized()}, B);
-    parabola2D = Parabola2D({0, 0}, {Vector3::Distance(A, P), Vector3::Distance(B, P)}, {Vector3::Distance(A, C), 0});
+    parabola2D = Parabola2D({0, 0}, {Vector3::Distance(A, P), Vector3::Distance(B, P)},
+                            {Vector3::Distance(A, C), 0});
     h = (B - P).Normalized() * parabola2D.E.y;
   } else {
     const Vector3 M = (A + C) * 0.5f;
     const float s1 = A.y > B.y ? -1.0f : 1.0f;
     const float s2 = A.y > C.y ? -1.0f : 1.0f;
-    parabola2D = Parabola2D({0, 0}, {1, s1 * Vector3::Distance(M, B)}, {2, s2 * Vector3::Distance(A, C)});
+    parabola2D =
+        Parabola2D({0, 0}, {1, s1 * Vector3::Distance(M, B)}, {2, s2 * Vector3::Distance(A, C)});
     h = Vector3::Up();
   }
 }
@@ -110,9 +113,10 @@ Vector3 Parabola3D::getHighestPoint() const {
 std::optional<ParabolaFly> ParabolaFly::Build(const Transform& root, std::string* error) {
   ParabolaFly fly;
   CollectActive(root, fly.points);
-  std::stable_sort(fly.points.begin(), fly.points.end(), [](const Transform* l, const Transform* r) {
-    return l->gameObject().Name() < r->gameObject().Name();
-  });
+  std::stable_sort(fly.points.begin(), fly.points.end(),
+                   [](const Transform* l, const Transform* r) {
+                     return l->gameObject().Name() < r->gameObject().Name();
+                   });
   const int n = static_cast<int>(fly.points.size());
   if (n == 0 || (n - 1) % 2 != 0) {
     if (error) *error = "ParabolaRoot needs odd number of points";
@@ -128,7 +132,8 @@ void ParabolaFly::RefreshTransforms(float speed) {
   completeDuration = 0;
   parabolas.resize(partDuration.size());
   for (std::size_t i = 0; i < partDuration.size(); ++i) {
-    parabolas[i].Set(points[2 * i]->Position(), points[2 * i + 1]->Position(), points[2 * i + 2]->Position());
+    parabolas[i].Set(points[2 * i]->Position(), points[2 * i + 1]->Position(),
+                     points[2 * i + 2]->Position());
     partDuration[i] = parabolas[i].Length / s;
     completeDuration += partDuration[i];
   }
@@ -153,6 +158,8 @@ Vector3 ParabolaFly::GetPositionAtTime(float time) const {
   return part.GetPositionAtLength(remainder / partDuration[index] * part.Length);
 }
 
-Vector3 ParabolaFly::getHighestPoint(int parabolaIndex) const { return parabolas.at(parabolaIndex).getHighestPoint(); }
+Vector3 ParabolaFly::getHighestPoint(int parabolaIndex) const {
+  return parabolas.at(parabolaIndex).getHighestPoint();
+}
 
 }  // namespace Code::Game::Parabola

@@ -31,8 +31,8 @@ class Parabola2D {
   float f(float x) const { return a * x * x + b * x + c; }
 
   float a = 0, b = 0, c = 0;
-  Vector2 E;          // the vertex
-  float Length = 0;   // distance from the first to the third point it was built from
+  Vector2 E;         // the vertex
+  float Length = 0;  // distance from the first to the third point it was built from
 
  private:
   void SetVertex();
@@ -48,7 +48,7 @@ class Parabola3D {
   Vector3 A, B, C;
   float Length = 0;  // |AB| + |BC|, used for timing
   Parabola2D parabola2D;
-  Vector3 h;         // the direction the curve rises off the chord A-C
+  Vector3 h;  // the direction the curve rises off the chord A-C
   bool tooClose = false;
 
  private:

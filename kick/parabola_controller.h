@@ -24,8 +24,8 @@ class ParabolaController : public Behaviour {
   GameObject* ParabolaRoot = nullptr;
   bool Autostart = true;
 
-  bool Animation = true;        // a flight is running (also cleared while paused)
-  bool nextParbola = false;     // true in the frame the flight passes into the next part
+  bool Animation = true;     // a flight is running (also cleared while paused)
+  bool nextParbola = false;  // true in the frame the flight passes into the next part
 
   void OnCreate() override { StartSpeed = Speed; }
   void Start() override;

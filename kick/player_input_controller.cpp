@@ -36,7 +36,8 @@ void PlayerInputController::Update() {
 void PlayerInputController::FixedUpdate() {
   const Input* pointer = scene().Service<Input>();
   if (!pointer || !pointer->PointerHeld() || !TakeInput || !Target) return;
-  const float targetX = MinMaxPos.x + inputx * (MinMaxPos.y - MinMaxPos.x) / (screenInputRange.y - screenInputRange.x);
+  const float targetX = MinMaxPos.x + inputx * (MinMaxPos.y - MinMaxPos.x) /
+                                          (screenInputRange.y - screenInputRange.x);
   const Vector3 R = ballMovementSmoothTimeRange;
   const Parabola::Ball* theBall = ball ? ball : Parabola::Ball::Registered();
   if (theBall && theBall->HadFirstBounce() && theBall->StartZVelocitySet)
@@ -45,7 +46,8 @@ void PlayerInputController::FixedUpdate() {
     smoothTime = R.y;
   const Vector3 current = Target->Position();
   const Vector3 goal{targetX, current.y, current.z};
-  Target->SetPosition(Mathf::SmoothDamp(current, goal, velocity, smoothTime, Mathf::Infinity, scene().Time().DeltaTime));
+  Target->SetPosition(Mathf::SmoothDamp(current, goal, velocity, smoothTime, Mathf::Infinity,
+                                        scene().Time().DeltaTime));
 }
 
 void FollowBallZPos::Update() {
@@ -55,7 +57,8 @@ void FollowBallZPos::Update() {
 }
 
 void FollowPlayerDirectly::Update() {
-  if (const Parabola::Ball* theBall = Parabola::Ball::Registered()) transform().SetPosition(theBall->transform().Position());
+  if (const Parabola::Ball* theBall = Parabola::Ball::Registered())
+    transform().SetPosition(theBall->transform().Position());
 }
 
 void IgnoreParentRotation::Update() {

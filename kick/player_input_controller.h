@@ -15,10 +15,10 @@ class Ball;
 
 class PlayerInputController : public Util::Singleton<PlayerInputController> {
  public:
-  float input = 0.5f;       // the finger across the steering band, 0 (left) to 1 (right)
-  bool TakeInput = false;   // steering is live
+  float input = 0.5f;      // the finger across the steering band, 0 (left) to 1 (right)
+  bool TakeInput = false;  // steering is live
   Transform* Target = nullptr;
-  Vector2 MinMaxPos{-4, 4}; // the road's x range: leftmost and rightmost target x
+  Vector2 MinMaxPos{-4, 4};  // the road's x range: leftmost and rightmost target x
   Parabola::Ball* ball = nullptr;
 
   /// Back to the middle with no target.

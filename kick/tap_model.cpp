@@ -7,15 +7,20 @@ namespace Code::Game::TimedTap {
 
 const char* CoachTriggerFor(ETapTiming timing) {
   switch (timing) {
-    case ETapTiming::PERFECT: return "Strong";
-    case ETapTiming::WELLDONE: return "ThumbsUp";
-    case ETapTiming::OKAY: return "Waving";
-    case ETapTiming::BAD: return "ThumbsDown";
+    case ETapTiming::PERFECT:
+      return "Strong";
+    case ETapTiming::WELLDONE:
+      return "ThumbsUp";
+    case ETapTiming::OKAY:
+      return "Waving";
+    case ETapTiming::BAD:
+      return "ThumbsDown";
   }
   return nullptr;
 }
 
-void TimedTapModel::PlayCoachAnimation(const std::vector<AnimationController*>& coachAnimators) const {
+void TimedTapModel::PlayCoachAnimation(
+    const std::vector<AnimationController*>& coachAnimators) const {
   const char* trigger = CoachTriggerFor(Timing);
   if (!trigger) return;
   for (AnimationController* animator : coachAnimators)

@@ -47,10 +47,11 @@ void TimedTapController::PerformTap() {
 Routine TimedTapController::KickBall() {
   GameController& game = GameController::Instance();
   Camera::CameraController::Instance().SetCameraZDamp(currentTimedTapModel->StartCameraZDamping,
-                                                       currentTimedTapModel->ZDampTime);
-  PlayerInputController::Instance().Target = game.BallParabolaController->ParabolaRoot
-                                                 ? &game.BallParabolaController->ParabolaRoot->transform()
-                                                 : nullptr;
+                                                      currentTimedTapModel->ZDampTime);
+  PlayerInputController::Instance().Target =
+      game.BallParabolaController->ParabolaRoot
+          ? &game.BallParabolaController->ParabolaRoot->transform()
+          : nullptr;
   BallIsKicked = true;
   co_await WaitForSeconds{1};
 

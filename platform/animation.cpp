@@ -57,15 +57,18 @@ Quaternion Pose::RotationOf(std::string_view pivot) const {
 
 Vector3 Pose::OffsetOf(std::string_view pivot) const {
   const int index = owner ? owner->FindPivot(pivot) : -1;
-  return index >= 0 && static_cast<std::size_t>(index) < channels.size() ? channels[index].Offset : Vector3::Zero();
+  return index >= 0 && static_cast<std::size_t>(index) < channels.size() ? channels[index].Offset
+                                                                         : Vector3::Zero();
 }
 
 // --- Keyframed clips -----------------------------------------------------------------------------
 
 PoseClip KeyframeClip(std::vector<PoseKey> keys) {
   assert(!keys.empty() && "KeyframeClip needs at least one key");
-  std::stable_sort(keys.begin(), keys.end(), [](const PoseKey& a, const PoseKey& b) { return a.Time < b.Time; });
-  // Dense tables: every pivot named anywhere gets a value in every key (rest where a key leaves it out).
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const PoseKey& a, const PoseKey& b) { return a.Time < b.Time; });
+  // Dense tables: every pivot named anywhere gets a value in every key (rest where a key leaves it
+  // out).
   std::vector<std::string> names;
   for (const PoseKey& key : keys)
     for (const PoseKey::Pivot& p : key.Pivots)
@@ -105,8 +108,10 @@ PoseClip KeyframeClip(std::vector<PoseKey> keys) {
 
 // --- AnimationController -------------------------------------------------------------------------
 
-AnimationState& AnimationController::AddState(std::string name, PoseClip clip, float duration, bool loop) {
-  assert(FindState(name) < 0 && "AnimationController::AddState: a state of that name exists; pick another name");
+AnimationState& AnimationController::AddState(std::string name, PoseClip clip, float duration,
+                                              bool loop) {
+  assert(FindState(name) < 0 &&
+         "AnimationController::AddState: a state of that name exists; pick another name");
   assert(duration > 0 && "AnimationController::AddState: give the state a duration above 0 s");
   AnimationState state;
   state.Name = std::move(name);
@@ -121,7 +126,8 @@ void AnimationController::AddTransition(AnimationTransition transition) {
   transitions.push_back(std::move(transition));
 }
 
-void AnimationController::AddTriggerTransition(std::string from, std::string to, std::string trigger, float crossFade) {
+void AnimationController::AddTriggerTransition(std::string from, std::string to,
+                                               std::string trigger, float crossFade) {
   AnimationTransition t;
   t.From = std::move(from);
   t.To = std::move(to);
@@ -130,8 +136,8 @@ void AnimationController::AddTriggerTransition(std::string from, std::string to,
   AddTransition(std::move(t));
 }
 
-void AnimationController::AddBoolTransition(std::string from, std::string to, std::string parameter, bool value,
-                                            float crossFade) {
+void AnimationController::AddBoolTransition(std::string from, std::string to, std::string parameter,
+                                            bool value, float crossFade) {
   AnimationTransition t;
   t.From = std::move(from);
   t.To = std::move(to);
@@ -221,8 +227,8 @@ int AnimationController::PivotIndex(std::string_view name) {
     pivot.RestRotation = found->transform().LocalRotation();
     pivot.RestPosition = found->transform().LocalPosition();
   } else {
-    Debug::LogWarning("AnimationController on " + Name() + ": the rig has no pivot \"" + pivot.Name +
-                      "\"; the clip's moves of it are ignored");
+    Debug::LogWarning("AnimationController on " + Name() + ": the rig has no pivot \"" +
+                      pivot.Name + "\"; the clip's moves of it are ignored");
   }
   const bool bound = static_cast<bool>(pivot.Object);
   pivots.push_back(std::move(pivot));
@@ -232,13 +238,15 @@ int AnimationController::PivotIndex(std::string_view name) {
 void AnimationController::Start() {
   for (const AnimationTransition& t : transitions) {
     if ((!t.From.empty() && FindState(t.From) < 0) || FindState(t.To) < 0)
-      Debug::LogWarning("AnimationController on " + Name() + ": a transition names a missing state (\"" + t.From +
-                        "\" -> \"" + t.To + "\"); it is never taken");
+      Debug::LogWarning("AnimationController on " + Name() +
+                        ": a transition names a missing state (\"" + t.From + "\" -> \"" + t.To +
+                        "\"); it is never taken");
   }
   for (const AnimationState& s : states)
     if (!s.NextState.empty() && FindState(s.NextState) < 0)
-      Debug::LogWarning("AnimationController on " + Name() + ": state \"" + s.Name + "\" ends in missing state \"" +
-                        s.NextState + "\"; it holds its last frame instead");
+      Debug::LogWarning("AnimationController on " + Name() + ": state \"" + s.Name +
+                        "\" ends in missing state \"" + s.NextState +
+                        "\"; it holds its last frame instead");
   if (current < 0 && !states.empty()) Restart();
 }
 

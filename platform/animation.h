@@ -25,7 +25,8 @@ class GameObject;
 /// descendants; a name that is not there is warned about once and ignored.
 class Pose {
  public:
-  /// Turns `pivot` by `rotation` from its rest rotation (in the parent's space, applied after rest).
+  /// Turns `pivot` by `rotation` from its rest rotation (in the parent's space, applied after
+  /// rest).
   void Rotate(std::string_view pivot, Quaternion rotation);
   /// As Rotate, with Euler angles in degrees (z, then x, then y, as Quaternion::Euler).
   void Euler(std::string_view pivot, float xDegrees, float yDegrees, float zDegrees) {
@@ -55,7 +56,8 @@ class Pose {
 /// the time wrapped into 0..Duration). Must only write the pose; it runs every frame.
 using PoseClip = std::function<void(Pose& pose, float timeInState)>;
 
-/// A key of a keyframed clip: Euler angles (degrees) and offsets (units) of named pivots at Time (s).
+/// A key of a keyframed clip: Euler angles (degrees) and offsets (units) of named pivots at Time
+/// (s).
 struct PoseKey {
   struct Pivot {
     std::string Name;
@@ -74,8 +76,8 @@ PoseClip KeyframeClip(std::vector<PoseKey> keys);
 /// A named state of the machine.
 struct AnimationState {
   std::string Name;
-  PoseClip Clip;             // null: the rest pose
-  float Duration = 1;        // seconds; a looping state's period
+  PoseClip Clip;       // null: the rest pose
+  float Duration = 1;  // seconds; a looping state's period
   bool Loop = false;
   /// Where a non-looping state goes when its time reaches Duration; empty: it holds its last frame.
   std::string NextState;
@@ -114,7 +116,8 @@ class AnimationController : public Behaviour {
   AnimationState& AddState(std::string name, PoseClip clip, float duration, bool loop = false);
   void AddTransition(AnimationTransition transition);
   /// Shorthands: on `trigger` from `from` (empty: any state) to `to`; when `parameter` == value.
-  void AddTriggerTransition(std::string from, std::string to, std::string trigger, float crossFade = 0.15f);
+  void AddTriggerTransition(std::string from, std::string to, std::string trigger,
+                            float crossFade = 0.15f);
   void AddBoolTransition(std::string from, std::string to, std::string parameter, bool value,
                          float crossFade = 0.15f);
   /// The state entered at start and after reactivation; the first state added unless changed.

@@ -24,16 +24,19 @@ AudioSource::~AudioSource() { ReleaseVoice(); }  // also covers a source never c
 
 void AudioSource::Play() {
   if (!IsActiveAndEnabled()) {
-    Debug::LogWarning("AudioSource on \"" + Name() + "\": Play on a disabled or inactive source is ignored");
+    Debug::LogWarning("AudioSource on \"" + Name() +
+                      "\": Play on a disabled or inactive source is ignored");
     return;
   }
   if (!Clip) {
-    Debug::LogWarning("AudioSource on \"" + Name() + "\": Play without a clip is ignored; set Clip first");
+    Debug::LogWarning("AudioSource on \"" + Name() +
+                      "\": Play without a clip is ignored; set Clip first");
     return;
   }
   if (!Clip->IsValid()) {
-    Debug::LogWarning("AudioSource on \"" + Name() + "\": clip \"" + Clip->Name +
-                      "\" has no valid samples (rate 8000..192000 Hz, 1 or 2 channels); not played");
+    Debug::LogWarning(
+        "AudioSource on \"" + Name() + "\": clip \"" + Clip->Name +
+        "\" has no valid samples (rate 8000..192000 Hz, 1 or 2 channels); not played");
     return;
   }
   ++playCount;
@@ -65,15 +68,17 @@ bool AudioSource::EnsureVoice(bool warn) {
   AudioSystem* found = AudioSystem::Of(scene());
   if (!found) {
     if (warn && !warnedNoSystem)
-      Debug::LogWarning("AudioSource on \"" + Name() +
-                        "\": the scene has no AudioSystem; construct one with the scene to hear sounds");
+      Debug::LogWarning(
+          "AudioSource on \"" + Name() +
+          "\": the scene has no AudioSystem; construct one with the scene to hear sounds");
     warnedNoSystem = warnedNoSystem || warn;
     return false;
   }
   system = found;
   voice = found->Acquire(*this);
   if (!voice) {
-    if (warn && !warnedNoVoice) Debug::LogWarning("AudioSource on \"" + Name() + "\": the audio device has no free voice");
+    if (warn && !warnedNoVoice)
+      Debug::LogWarning("AudioSource on \"" + Name() + "\": the audio device has no free voice");
     warnedNoVoice = warnedNoVoice || warn;
     return false;
   }
@@ -95,7 +100,8 @@ AudioSystem::AudioSystem(Scene& s, AudioSystemSettings settings) : scene(s) {
 }
 
 AudioSystem::AudioSystem(Scene& s, std::unique_ptr<AudioDevice> preferred) : scene(s) {
-  assert(preferred && "AudioSystem needs a device; pass AudioSystemSettings{.Headless = true} for silence");
+  assert(preferred &&
+         "AudioSystem needs a device; pass AudioSystemSettings{.Headless = true} for silence");
   Install(std::move(preferred));
 }
 
@@ -146,7 +152,8 @@ VoiceId AudioSystem::Acquire(AudioSource& source) {
 }
 
 void AudioSystem::Release(VoiceId voice) {
-  const auto it = std::find_if(voices.begin(), voices.end(), [&](const Voice& v) { return v.Id == voice; });
+  const auto it =
+      std::find_if(voices.begin(), voices.end(), [&](const Voice& v) { return v.Id == voice; });
   if (it == voices.end()) return;
   device->DestroyVoice(voice);
   voices.erase(it);

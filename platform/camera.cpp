@@ -19,7 +19,9 @@ Matrix4 Camera::ViewMatrix() const {
   return view;
 }
 
-Matrix4 Camera::ProjectionMatrix() const { return Matrix4::Perspective(FieldOfView, Aspect, NearClip, FarClip); }
+Matrix4 Camera::ProjectionMatrix() const {
+  return Matrix4::Perspective(FieldOfView, Aspect, NearClip, FarClip);
+}
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world, int width, int height) const {
   const Vector3 view = ViewMatrix().MultiplyPoint(world);

@@ -15,14 +15,14 @@ class Camera : public Behaviour {
   /// The first active, enabled camera tagged "MainCamera" in `scene`, or nullptr.
   static Camera* Main(const Scene& scene);
 
-  float FieldOfView = 60;   // vertical, degrees
-  float NearClip = 0.3f;    // units
-  float FarClip = 1000;     // units
-  float Aspect = 9.0f / 16; // width / height; the application keeps it equal to the screen's
+  float FieldOfView = 60;    // vertical, degrees
+  float NearClip = 0.3f;     // units
+  float FarClip = 1000;      // units
+  float Aspect = 9.0f / 16;  // width / height; the application keeps it equal to the screen's
   Color ClearColor{0.55f, 0.78f, 0.95f, 1};
-  bool ClearToSky = true;   // draw the sky gradient instead of a flat clear colour
+  bool ClearToSky = true;                   // draw the sky gradient instead of a flat clear colour
   std::uint32_t CullingMask = 0xffffffffu;  // bit per layer index
-  int Depth = 0;            // cameras draw in increasing depth
+  int Depth = 0;                            // cameras draw in increasing depth
   std::shared_ptr<RenderTexture> TargetTexture;
 
   Matrix4 ViewMatrix() const;

@@ -27,7 +27,8 @@ bool Read(Renderer& renderer, int x, int y, int width, int height, Picture& pict
 /// Encodes `picture` as PNG (rows flipped so the file reads top-down) and writes it to `path`
 /// through a temporary file in the same folder renamed over the old one, so a reader sees the old
 /// or the new file, never a part. False with the reason in `error` (when given) on failure.
-bool WritePng(const Picture& picture, const std::filesystem::path& path, std::string* error = nullptr);
+bool WritePng(const Picture& picture, const std::filesystem::path& path,
+              std::string* error = nullptr);
 /// Reads a PNG file into `picture` as RGB rows from the bottom up (the inverse of WritePng), for
 /// tests and tools that check screenshots. False with the reason in `error` on failure.
 bool ReadPng(const std::filesystem::path& path, Picture& picture, std::string* error = nullptr);

@@ -59,7 +59,8 @@ class Behaviour : public Component {
   /// Enabled and its object active in the hierarchy.
   bool IsActiveAndEnabled() const;
 
-  /// Starts a routine owned by this behaviour; it stops when the object is deactivated or destroyed.
+  /// Starts a routine owned by this behaviour; it stops when the object is deactivated or
+  /// destroyed.
   RoutineHandle StartRoutine(Routine routine);
   void StopAllRoutines();
 

@@ -9,7 +9,8 @@
 namespace {
 __extension__ typedef unsigned __int128 U128;
 
-constexpr U128 MaxMagnitude = (static_cast<U128>(1) << 127) - 1;  // the mantissa's range, both signs
+constexpr U128 MaxMagnitude =
+    (static_cast<U128>(1) << 127) - 1;  // the mantissa's range, both signs
 
 constexpr std::array<std::uint64_t, 20> PowersOfTen = [] {
   std::array<std::uint64_t, 20> powers{};
@@ -39,13 +40,14 @@ struct Wide {
   }
   bool IsOdd() const { return (limbs[0] & 1) != 0; }
   bool FitsMantissa() const {
-    return std::all_of(limbs.begin() + 2, limbs.end(), [](std::uint64_t limb) { return limb == 0; }) &&
+    return std::all_of(limbs.begin() + 2, limbs.end(),
+                       [](std::uint64_t limb) { return limb == 0; }) &&
            Low() <= MaxMagnitude;
   }
   U128 Low() const { return (static_cast<U128>(limbs[1]) << 64) | limbs[0]; }
 
-  // Every caller stays inside 384 bits by construction (see the type comment), so carries out of the
-  // top limb cannot happen.
+  // Every caller stays inside 384 bits by construction (see the type comment), so carries out of
+  // the top limb cannot happen.
   void MultiplySmall(std::uint64_t factor) {
     std::uint64_t carry = 0;
     for (std::uint64_t& limb : limbs) {
@@ -55,7 +57,8 @@ struct Wide {
     }
   }
   void MultiplyPowerOfTen(int digits) {
-    for (; digits > 0; digits -= MaxChunkDigits) MultiplySmall(PowersOfTen[std::min(digits, MaxChunkDigits)]);
+    for (; digits > 0; digits -= MaxChunkDigits)
+      MultiplySmall(PowersOfTen[std::min(digits, MaxChunkDigits)]);
   }
   /// Divides in place and returns the remainder.
   std::uint64_t DivideSmall(std::uint64_t divisor) {
@@ -88,8 +91,12 @@ struct Wide {
       borrow = (before < o.limbs[i] || (before == o.limbs[i] && borrow)) ? 1 : 0;
     }
   }
-  bool Bit(int index) const { return ((limbs[static_cast<std::size_t>(index / 64)] >> (index % 64)) & 1) != 0; }
-  void SetBit(int index) { limbs[static_cast<std::size_t>(index / 64)] |= std::uint64_t{1} << (index % 64); }
+  bool Bit(int index) const {
+    return ((limbs[static_cast<std::size_t>(index / 64)] >> (index % 64)) & 1) != 0;
+  }
+  void SetBit(int index) {
+    limbs[static_cast<std::size_t>(index / 64)] |= std::uint64_t{1} << (index % 64);
+  }
 
   friend std::strong_ordering operator<=>(const Wide& a, const Wide& b) {
     for (int i = static_cast<int>(a.limbs.size()) - 1; i >= 0; --i) {
@@ -107,7 +114,8 @@ Wide Multiply(U128 a, U128 b) {
   for (int i = 0; i < 2; ++i) {
     std::uint64_t carry = 0;
     for (int j = 0; j < 2; ++j) {
-      const U128 t = static_cast<U128>(x[i]) * y[j] + result.limbs[static_cast<std::size_t>(i + j)] + carry;
+      const U128 t =
+          static_cast<U128>(x[i]) * y[j] + result.limbs[static_cast<std::size_t>(i + j)] + carry;
       result.limbs[static_cast<std::size_t>(i + j)] = static_cast<std::uint64_t>(t);
       carry = static_cast<std::uint64_t>(t >> 64);
     }
@@ -173,15 +181,17 @@ struct DecimalMath {
   }
 
   static Decimal Saturated(bool negative, const char* operation) {
-    Debug::LogError(std::string("Decimal overflow in ") + operation + "; the result is saturated at " +
-                    (negative ? "the lowest" : "the largest") + " value");
+    Debug::LogError(std::string("Decimal overflow in ") + operation +
+                    "; the result is saturated at " + (negative ? "the lowest" : "the largest") +
+                    " value");
     return negative ? Decimal::Lowest() : Decimal::Max();
   }
 
-  /// Turns an exact magnitude at `scale` (with `below` describing anything already cut off under it)
-  /// into a Decimal: at most 28 decimals, and fewer when the mantissa would not fit. Every attempt
-  /// rounds once from the exact value, so no result is rounded twice.
-  static Decimal Fit(const Wide& exact, int scale, EDropped below, bool negative, const char* operation) {
+  /// Turns an exact magnitude at `scale` (with `below` describing anything already cut off under
+  /// it) into a Decimal: at most 28 decimals, and fewer when the mantissa would not fit. Every
+  /// attempt rounds once from the exact value, so no result is rounded twice.
+  static Decimal Fit(const Wide& exact, int scale, EDropped below, bool negative,
+                     const char* operation) {
     for (int drop = std::max(0, scale - Decimal::MaxScale); drop <= scale; ++drop) {
       Wide kept = exact;
       RoundKept(kept, DropDigits(kept, drop, below));
@@ -233,8 +243,8 @@ struct DecimalMath {
     quotient.MultiplyPowerOfTen(Decimal::MaxScale + b.scale - a.scale);
     const U128 divisor = Magnitude(b);
     const U128 remainder = DivideLong(quotient, divisor);
-    Decimal result = Fit(quotient, Decimal::MaxScale, Classify(remainder, divisor, EDropped::ZERO), negative,
-                         "division");
+    Decimal result = Fit(quotient, Decimal::MaxScale, Classify(remainder, divisor, EDropped::ZERO),
+                         negative, "division");
     // Drop the trailing zeros of the 28-decimal quotient, keeping at least the natural scale.
     const int naturalScale = std::max(0, a.scale - b.scale);
     while (result.scale > naturalScale && result.mantissa % 10 == 0) {
@@ -294,7 +304,9 @@ struct DecimalMath {
   }
 };
 
-std::optional<Decimal> Decimal::FromString(std::string_view text) { return DecimalMath::Parse(text); }
+std::optional<Decimal> Decimal::FromString(std::string_view text) {
+  return DecimalMath::Parse(text);
+}
 
 Decimal Decimal::Max() { return {static_cast<Mantissa>(MaxMagnitude), 0}; }
 
@@ -304,7 +316,8 @@ Decimal Decimal::Min(const Decimal& a, const Decimal& b) { return b < a ? b : a;
 
 Decimal Decimal::Round(const Decimal& value, int decimals) {
   if (decimals < 0 || decimals > MaxScale) {
-    Debug::LogError("Decimal::Round needs 0..28 decimals; got " + std::to_string(decimals) + ", clamped");
+    Debug::LogError("Decimal::Round needs 0..28 decimals; got " + std::to_string(decimals) +
+                    ", clamped");
     decimals = std::clamp(decimals, 0, MaxScale);
   }
   return DecimalMath::RoundValue(value, decimals);
@@ -312,9 +325,13 @@ Decimal Decimal::Round(const Decimal& value, int decimals) {
 
 Decimal Decimal::operator-() const { return {-mantissa, scale}; }
 
-Decimal operator+(const Decimal& a, const Decimal& b) { return DecimalMath::Add(a, b, false, "addition"); }
+Decimal operator+(const Decimal& a, const Decimal& b) {
+  return DecimalMath::Add(a, b, false, "addition");
+}
 
-Decimal operator-(const Decimal& a, const Decimal& b) { return DecimalMath::Add(a, b, true, "subtraction"); }
+Decimal operator-(const Decimal& a, const Decimal& b) {
+  return DecimalMath::Add(a, b, true, "subtraction");
+}
 
 Decimal operator*(const Decimal& a, const Decimal& b) { return DecimalMath::MultiplyValues(a, b); }
 
@@ -322,7 +339,9 @@ Decimal operator/(const Decimal& a, const Decimal& b) { return DecimalMath::Divi
 
 bool operator==(const Decimal& a, const Decimal& b) { return DecimalMath::Compare(a, b) == 0; }
 
-std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) { return DecimalMath::Compare(a, b); }
+std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
+  return DecimalMath::Compare(a, b);
+}
 
 std::string Decimal::ToString() const {
   // Decimal digits of the magnitude, 19 at a time from the low end.
@@ -346,9 +365,11 @@ std::string Decimal::ToString() const {
 std::int32_t Decimal::ToInt32() const {
   Decimal::Mantissa whole = mantissa;
   for (int i = 0; i < scale; ++i) whole /= 10;  // truncates toward zero
-  if (whole > std::numeric_limits<std::int32_t>::max() || whole < std::numeric_limits<std::int32_t>::min()) {
+  if (whole > std::numeric_limits<std::int32_t>::max() ||
+      whole < std::numeric_limits<std::int32_t>::min()) {
     Debug::LogWarning("Decimal " + ToString() + " is outside the int range; saturated");
-    return whole > 0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
+    return whole > 0 ? std::numeric_limits<std::int32_t>::max()
+                     : std::numeric_limits<std::int32_t>::min();
   }
   return static_cast<std::int32_t>(whole);
 }

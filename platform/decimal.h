@@ -1,6 +1,7 @@
-// Exact decimal arithmetic for prices and coin sums, where binary floats would round 0.1 + 0.2 wrongly.
-// A value is a signed 128-bit mantissa over a power of ten, 10^0..10^28 (the scale); plain value type.
-// Used by the shop's price formulas and the wallet, in the per-frame step of the screens that show them.
+// Exact decimal arithmetic for prices and coin sums, where binary floats would round 0.1 + 0.2
+// wrongly. A value is a signed 128-bit mantissa over a power of ten, 10^0..10^28 (the scale); plain
+// value type. Used by the shop's price formulas and the wallet, in the per-frame step of the
+// screens that show them.
 #pragma once
 
 #include <compare>
@@ -23,7 +24,8 @@ class Decimal {
   constexpr Decimal() = default;
   /// Any integer, exactly.
   template <std::integral T>
-  constexpr Decimal(T value) : mantissa(static_cast<Mantissa>(value)) {}  // NOLINT(google-explicit-constructor)
+  constexpr Decimal(T value)
+      : mantissa(static_cast<Mantissa>(value)) {}  // NOLINT(google-explicit-constructor)
   /// Floats would bring their binary rounding in; build decimals from integers or text instead.
   template <std::floating_point T>
   Decimal(T) = delete;
@@ -39,8 +41,8 @@ class Decimal {
 
   /// The smaller of two values (by value; the first when equal).
   static Decimal Min(const Decimal& a, const Decimal& b);
-  /// `value` rounded to `decimals` places (0..28), halves to the even neighbour; the result has scale
-  /// `decimals` unless `value` already had fewer. Round(2.5, 0) == 2, Round(3.5, 0) == 4.
+  /// `value` rounded to `decimals` places (0..28), halves to the even neighbour; the result has
+  /// scale `decimals` unless `value` already had fewer. Round(2.5, 0) == 2, Round(3.5, 0) == 4.
   static Decimal Round(const Decimal& value, int decimals);
 
   Decimal operator-() const;

@@ -25,8 +25,10 @@ std::string MakeIdentifier() {
     // No entropy source: the clock still separates installations well enough for an identifier.
     Debug::LogWarning(std::string("Device: no random source (") + error.what() +
                       "); the identifier is made from the clock");
-    const auto now = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    const auto ticks = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto now =
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    const auto ticks =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::seed_seq seed{static_cast<uint32_t>(now), static_cast<uint32_t>(now >> 32),
                        static_cast<uint32_t>(ticks), static_cast<uint32_t>(ticks >> 32)};
     seed.generate(std::begin(words), std::end(words));
@@ -82,7 +84,8 @@ std::filesystem::path Device::TemporaryCachePath() const {
     error = std::make_error_code(std::errc::no_such_file_or_directory);
   if (error && !cacheErrorLogged) {
     cacheErrorLogged = true;
-    Debug::LogError("Device: cannot make the cache folder " + cache.string() + " (" + error.message() + ")");
+    Debug::LogError("Device: cannot make the cache folder " + cache.string() + " (" +
+                    error.message() + ")");
   }
   return cache;
 }

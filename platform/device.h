@@ -1,6 +1,7 @@
 // Facts about the device and the running player: platform, a stable installation identifier, data
 // folders and the frame-pacing wishes the window backend reads each frame.
-// The application owns one Device next to its StoredSettings; game code reads it from any frame step.
+// The application owns one Device next to its StoredSettings; game code reads it from any frame
+// step.
 #pragma once
 
 #include <filesystem>
@@ -13,7 +14,8 @@ enum class ERuntimePlatform { LINUX_PLAYER, WEB_PLAYER, ANDROID, IPHONE, EDITOR 
 
 class Device {
  public:
-  /// The platform this binary was built for: WEB_PLAYER for the WebAssembly build, else LINUX_PLAYER.
+  /// The platform this binary was built for: WEB_PLAYER for the WebAssembly build, else
+  /// LINUX_PLAYER.
   static ERuntimePlatform BuildPlatform();
 
   /// `settings` must outlive the Device; it holds the identifier and names the data folder.
@@ -32,7 +34,8 @@ class Device {
   /// True on phone platforms (ANDROID, IPHONE).
   bool IsMobile() const;
 
-  /// Frames between buffer swaps that the window waits for: 0 = no vertical sync, 1 = every refresh.
+  /// Frames between buffer swaps that the window waits for: 0 = no vertical sync, 1 = every
+  /// refresh.
   int VSyncCount = 1;
   /// Wished frames per second; -1 = the platform's default (the display's refresh rate on desktop).
   int TargetFrameRate = -1;

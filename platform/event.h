@@ -16,7 +16,9 @@ class Event {
     listeners.emplace_back(++lastId, std::move(listener));
     return lastId;
   }
-  void RemoveListener(int id) { std::erase_if(listeners, [id](const auto& l) { return l.first == id; }); }
+  void RemoveListener(int id) {
+    std::erase_if(listeners, [id](const auto& l) { return l.first == id; });
+  }
   void RemoveAllListeners() { listeners.clear(); }
   std::size_t ListenerCount() const { return listeners.size(); }
 

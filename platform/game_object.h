@@ -61,7 +61,8 @@ class GameObject : public Object {
     return found;
   }
 
-  /// Depth first through this object and its descendants; `includeInactive` also visits inactive ones.
+  /// Depth first through this object and its descendants; `includeInactive` also visits inactive
+  /// ones.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) {
     if (!includeInactive && !ActiveInHierarchy()) return nullptr;

@@ -1,6 +1,7 @@
 // Handles to engine objects (scene objects and their components). A handle's null test turns true
 // once the object is destroyed, so no pointer outlives what it points to. The engine owns every
-// object; a handle owns nothing but a shared "alive" flag, so it stays safe after its scene is gone.
+// object; a handle owns nothing but a shared "alive" flag, so it stays safe after its scene is
+// gone.
 #pragma once
 
 #include <cassert>

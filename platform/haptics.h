@@ -34,7 +34,8 @@ class Haptics {
  public:
   /// Registers itself as the scene's service. Construct after the scene and destroy before it
   /// (declare it after the scene). `device` defaults to the desktop's counting device.
-  explicit Haptics(Scene& scene, std::unique_ptr<HapticsDevice> device = std::make_unique<DesktopHapticsDevice>());
+  explicit Haptics(Scene& scene, std::unique_ptr<HapticsDevice> device =
+                                     std::make_unique<DesktopHapticsDevice>());
   ~Haptics();
   Haptics(const Haptics&) = delete;
   Haptics& operator=(const Haptics&) = delete;

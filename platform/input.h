@@ -16,7 +16,9 @@ class Input {
   Vector2 PointerPosition() const { return position; }
   int ScreenWidth() const { return screenWidth; }
   int ScreenHeight() const { return screenHeight; }
-  float Aspect() const { return screenHeight > 0 ? static_cast<float>(screenWidth) / screenHeight : 1.0f; }
+  float Aspect() const {
+    return screenHeight > 0 ? static_cast<float>(screenWidth) / screenHeight : 1.0f;
+  }
   /// UTF-8 text typed during this frame, and whether backspace was pressed (for text inputs).
   const std::string& TypedText() const { return typed; }
   int Backspaces() const { return backspaces; }

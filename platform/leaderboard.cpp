@@ -13,7 +13,8 @@
 namespace {
 
 std::int64_t SystemSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -44,9 +45,11 @@ std::vector<LeaderboardEntry> Parse(const std::string& text, bool& clean) {
     entries.push_back(entry);
   }
   // Stored best first; a hand-edited file may not be, and the order is what ranks mean.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.Score > b.Score; });
-  if (entries.size() > static_cast<std::size_t>(Leaderboard::Capacity)) entries.resize(Leaderboard::Capacity);
+  std::stable_sort(
+      entries.begin(), entries.end(),
+      [](const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.Score > b.Score; });
+  if (entries.size() > static_cast<std::size_t>(Leaderboard::Capacity))
+    entries.resize(Leaderboard::Capacity);
   return entries;
 }
 
@@ -63,13 +66,17 @@ Leaderboard::~Leaderboard() {
 
 Leaderboard* Leaderboard::Of(const Scene& scene) { return scene.Service<Leaderboard>(); }
 
-std::string Leaderboard::KeyFor(std::string_view board) { return "_leaderboard." + std::string(board); }
+std::string Leaderboard::KeyFor(std::string_view board) {
+  return "_leaderboard." + std::string(board);
+}
 
 int Leaderboard::SubmitScore(std::string_view board, int score) {
-  assert(!board.empty() && "Leaderboard::SubmitScore: name the board, e.g. Leaderboard::DistanceBoard");
+  assert(!board.empty() &&
+         "Leaderboard::SubmitScore: name the board, e.g. Leaderboard::DistanceBoard");
   std::vector<LeaderboardEntry>& entries = Load(board);
   // After every equal score: the older one keeps the higher rank.
-  const auto at = std::find_if(entries.begin(), entries.end(), [score](const LeaderboardEntry& e) { return e.Score < score; });
+  const auto at = std::find_if(entries.begin(), entries.end(),
+                               [score](const LeaderboardEntry& e) { return e.Score < score; });
   const auto rank = static_cast<int>(at - entries.begin()) + 1;
   if (rank > Capacity) return 0;
   entries.insert(at, LeaderboardEntry{score, clock()});
@@ -99,8 +106,9 @@ std::vector<LeaderboardEntry>& Leaderboard::Load(std::string_view board) {
     bool clean = true;
     entries = Parse(text, clean);
     if (!clean) {
-      Debug::LogWarning("Leaderboard \"" + std::string(board) + "\": the stored board under \"" + key +
-                        "\" is not a readable list of scores; kept " + std::to_string(entries.size()) +
+      Debug::LogWarning("Leaderboard \"" + std::string(board) + "\": the stored board under \"" +
+                        key + "\" is not a readable list of scores; kept " +
+                        std::to_string(entries.size()) +
                         " readable entries and copied the text aside");
       KeepUnreadable(board, text);
     }
@@ -115,7 +123,8 @@ void Leaderboard::KeepUnreadable(std::string_view board, const std::string& text
     const std::string key = k == 1 ? base : base + "." + std::to_string(k);
     if (!store.HasKey(key) || store.GetString(key) == text || k == copies) {
       if (k == copies && store.HasKey(key) && store.GetString(key) != text)
-        Debug::LogWarning("Leaderboard: every copy slot of unreadable boards is taken; \"" + key + "\" is replaced");
+        Debug::LogWarning("Leaderboard: every copy slot of unreadable boards is taken; \"" + key +
+                          "\" is replaced");
       store.SetString(key, text);
       return;
     }
@@ -124,6 +133,7 @@ void Leaderboard::KeepUnreadable(std::string_view board, const std::string& text
 
 void Leaderboard::Save(std::string_view board, const std::vector<LeaderboardEntry>& entries) {
   Json document = Json::array();
-  for (const LeaderboardEntry& e : entries) document.push_back({{"score", e.Score}, {"time", e.Time}});
+  for (const LeaderboardEntry& e : entries)
+    document.push_back({{"score", e.Score}, {"time", e.Time}});
   store.SetString(KeyFor(board), document.dump());
 }

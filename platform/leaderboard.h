@@ -21,7 +21,8 @@ struct LeaderboardEntry {
   bool operator==(const LeaderboardEntry&) const = default;
 };
 
-/// Local boards, best score first; equal scores keep the order they came in (the older ranks higher).
+/// Local boards, best score first; equal scores keep the order they came in (the older ranks
+/// higher).
 ///
 /// - Stored under the key "_leaderboard.<board>" as a JSON array, e.g.
 ///   [{"score":1234,"time":1718000000},{"score":900,"time":1717990000}]; every change rewrites the

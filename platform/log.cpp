@@ -9,9 +9,12 @@ bool echo = true;
 
 const char* Prefix(ELogLevel level) {
   switch (level) {
-    case ELogLevel::WARNING: return "[warning] ";
-    case ELogLevel::ERROR: return "[error] ";
-    case ELogLevel::NORMAL: break;
+    case ELogLevel::WARNING:
+      return "[warning] ";
+    case ELogLevel::ERROR:
+      return "[error] ";
+    case ELogLevel::NORMAL:
+      break;
   }
   return "";
 }
@@ -21,7 +24,8 @@ namespace Debug {
 void Write(ELogLevel level, std::string_view text) {
   for (LogCapture* capture = activeCapture; capture; capture = capture->previous)
     capture->lines.push_back({level, std::string(text)});
-  if (echo) std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+  if (echo)
+    std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
 }
 void Log(std::string_view text) { Write(ELogLevel::NORMAL, text); }
 void LogWarning(std::string_view text) { Write(ELogLevel::WARNING, text); }

@@ -23,7 +23,8 @@ void Write(ELogLevel level, std::string_view text);
 void SetEcho(bool echo);
 }  // namespace Debug
 
-/// Records every log line written while it exists. Not copyable; destroy in reverse order of creation.
+/// Records every log line written while it exists. Not copyable; destroy in reverse order of
+/// creation.
 class LogCapture {
  public:
   LogCapture();

@@ -146,7 +146,8 @@ inline Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
     wa = std::sin((1 - t) * angle) / s;
     wb = std::sin(t * angle) / s;
   }
-  const Quaternion r{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+  const Quaternion r{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z,
+                     wa * a.w + wb * b.w};
   const float length = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
   return length > 1e-6f ? Quaternion{r.x / length, r.y / length, r.z / length, r.w / length} : a;
 }
@@ -194,7 +195,8 @@ struct Matrix4 {
     return r;
   }
 
-  static Matrix4 Orthographic(float left, float right, float bottom, float top, float zNear, float zFar) {
+  static Matrix4 Orthographic(float left, float right, float bottom, float top, float zNear,
+                              float zFar) {
     Matrix4 r;
     r.m[0] = 2 / (right - left);
     r.m[5] = 2 / (top - bottom);
@@ -218,7 +220,8 @@ struct Matrix4 {
 
   Vector3 MultiplyPoint(Vector3 p) const {
     const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-    const Vector3 r{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+    const Vector3 r{m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                    m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                     m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
     return w != 0 && w != 1 ? r / w : r;
   }
@@ -256,11 +259,13 @@ struct Color {
 
   /// From a 0xRRGGBB value, as content files write colours.
   static constexpr Color FromHex(std::uint32_t rgb, float alpha = 1) {
-    return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, alpha};
+    return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f,
+            alpha};
   }
 
   static constexpr Color Lerp(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
   }
 
   constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }

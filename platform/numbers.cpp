@@ -12,7 +12,9 @@ float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 
 float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
 
-float Clamp(float value, float min, float max) { return value < min ? min : (value > max ? max : value); }
+float Clamp(float value, float min, float max) {
+  return value < min ? min : (value > max ? max : value);
+}
 
 int Clamp(int value, int min, int max) { return value < min ? min : (value > max ? max : value); }
 
@@ -24,7 +26,9 @@ float Repeat(float t, float length) {
   return Clamp(t - std::floor(t / length) * length, 0.0f, length);
 }
 
-float PingPong(float t, float length) { return length - std::fabs(Repeat(t, length * 2.0f) - length); }
+float PingPong(float t, float length) {
+  return length - std::fabs(Repeat(t, length * 2.0f) - length);
+}
 
 namespace {
 // Shared by both SmoothDamp overloads: the spring constant and the decay over one step, from the
@@ -44,14 +48,15 @@ Spring MakeSpring(float smoothTime, float deltaTime) {
 constexpr float MinSmoothTime = 0.0001f;  // s
 }  // namespace
 
-float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
-                 float deltaTime) {
+float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
+                 float maxSpeed, float deltaTime) {
   if (!(deltaTime > 0)) return current;
   smoothTime = std::max(MinSmoothTime, smoothTime);
   const Spring spring = MakeSpring(smoothTime, deltaTime);
   const float originalTarget = target;
   // Chasing a nearer stand-in target caps the speed: the spring's lag behind a moving goal is
-  // speed * smoothTime, so a lag of at most maxSpeed * smoothTime means a speed of at most maxSpeed.
+  // speed * smoothTime, so a lag of at most maxSpeed * smoothTime means a speed of at most
+  // maxSpeed.
   const float maxChange = maxSpeed * smoothTime;
   const float change = Clamp(current - target, -maxChange, maxChange);
   target = current - change;
@@ -66,8 +71,8 @@ float SmoothDamp(float current, float target, float& currentVelocity, float smoo
   return output;
 }
 
-Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime, float maxSpeed,
-                   float deltaTime) {
+Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
+                   float maxSpeed, float deltaTime) {
   if (!(deltaTime > 0)) return current;
   smoothTime = std::max(MinSmoothTime, smoothTime);
   const Spring spring = MakeSpring(smoothTime, deltaTime);
@@ -75,7 +80,8 @@ Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, fl
   const float maxChange = maxSpeed * smoothTime;
   Vector3 change = current - target;
   const float squaredLength = change.SqrLength();
-  if (squaredLength > maxChange * maxChange) change = change * (maxChange / std::sqrt(squaredLength));
+  if (squaredLength > maxChange * maxChange)
+    change = change * (maxChange / std::sqrt(squaredLength));
   target = current - change;
   const Vector3 temp = (currentVelocity + change * spring.omega) * deltaTime;
   currentVelocity = (currentVelocity - temp * spring.omega) * spring.decay;
@@ -101,8 +107,10 @@ double RoundToEven(double value) {
 int RoundToInt(float value) {
   const double rounded = RoundToEven(value);
   if (std::isnan(rounded)) return 0;
-  if (rounded >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (rounded <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (rounded >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (rounded <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
   return static_cast<int>(rounded);
 }
 
@@ -119,7 +127,9 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-constexpr std::uint64_t RotateLeft(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+constexpr std::uint64_t RotateLeft(std::uint64_t x, int bits) {
+  return (x << bits) | (x >> (64 - bits));
+}
 }  // namespace
 
 RandomStream::RandomStream(std::uint64_t seed) {
@@ -147,7 +157,8 @@ std::uint64_t RandomStream::NextU64() {
 
 int RandomStream::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+  const auto span =
+      static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
   // Lemire's multiply-shift: the high half of draw * span is uniform in [0, span) once draws whose
   // low half falls in the short first stretch (2^32 mod span values) are rejected.
   auto draw = static_cast<std::uint32_t>(NextU64() >> 32);
@@ -161,13 +172,15 @@ int RandomStream::Range(int minInclusive, int maxExclusive) {
       low = static_cast<std::uint32_t>(product);
     }
   }
-  return static_cast<int>(static_cast<std::int64_t>(minInclusive) + static_cast<std::int64_t>(product >> 32));
+  return static_cast<int>(static_cast<std::int64_t>(minInclusive) +
+                          static_cast<std::int64_t>(product >> 32));
 }
 
 float RandomStream::Range(float minInclusive, float maxInclusive) {
   const float result = minInclusive + (maxInclusive - minInclusive) * Value();
   // Float rounding of the sum may step just past an end; keep the promise of the closed range.
-  return Mathf::Clamp(result, std::min(minInclusive, maxInclusive), std::max(minInclusive, maxInclusive));
+  return Mathf::Clamp(result, std::min(minInclusive, maxInclusive),
+                      std::max(minInclusive, maxInclusive));
 }
 
 float RandomStream::Value() {
@@ -182,7 +195,9 @@ RandomStream& Random::Stream() {
 
 void Random::Seed(std::uint64_t seed) { Stream() = RandomStream(seed); }
 
-int Random::Range(int minInclusive, int maxExclusive) { return Stream().Range(minInclusive, maxExclusive); }
+int Random::Range(int minInclusive, int maxExclusive) {
+  return Stream().Range(minInclusive, maxExclusive);
+}
 
 float Random::Range(float min, float max) { return Stream().Range(min, max); }
 
@@ -214,7 +229,8 @@ std::string FormatN0(double value) {
     // decimal point the C locale's separators never appear.
     char buffer[320];
     const int length = std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
-    digits.assign(buffer, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof buffer) - 1)));
+    digits.assign(buffer, static_cast<std::size_t>(
+                              std::clamp(length, 0, static_cast<int>(sizeof buffer) - 1)));
   }
 
   const std::string& separator = NumberLocale::Current().groupSeparator;

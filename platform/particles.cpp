@@ -14,8 +14,8 @@ namespace {
 Matrix4 AffineInverse(const Matrix4& a) {
   const float* m = a.m;
   // The 3x3 part, column-major: element (row r, column c) is m[c * 4 + r].
-  const float a00 = m[0], a10 = m[1], a20 = m[2], a01 = m[4], a11 = m[5], a21 = m[6], a02 = m[8], a12 = m[9],
-              a22 = m[10];
+  const float a00 = m[0], a10 = m[1], a20 = m[2], a01 = m[4], a11 = m[5], a21 = m[6], a02 = m[8],
+              a12 = m[9], a22 = m[10];
   const float c00 = a11 * a22 - a12 * a21, c01 = a02 * a21 - a01 * a22, c02 = a01 * a12 - a02 * a11;
   const float c10 = a12 * a20 - a10 * a22, c11 = a00 * a22 - a02 * a20, c12 = a02 * a10 - a00 * a12;
   const float c20 = a10 * a21 - a11 * a20, c21 = a01 * a20 - a00 * a21, c22 = a00 * a11 - a01 * a10;
@@ -103,7 +103,8 @@ void ParticleEffect::ReservePool() {
   const int capacity = std::max(Settings.MaxParticles, 0);
   alive.reserve(capacity);
   if (mesh) {
-    const std::size_t vertices = static_cast<std::size_t>(capacity) * 6, indices = static_cast<std::size_t>(capacity) * 12;
+    const std::size_t vertices = static_cast<std::size_t>(capacity) * 6,
+                      indices = static_cast<std::size_t>(capacity) * 12;
     mesh->Positions.reserve(vertices);
     mesh->Normals.reserve(vertices);
     mesh->Colors.reserve(vertices);
@@ -166,7 +167,8 @@ void ParticleEffect::Simulate(float deltaTime) {
     float from = before;
     while (emitting && cycleTime >= 0) {
       const float to = std::min(cycleTime, duration);
-      while (nextBurst < s.Bursts.size() && s.Bursts[nextBurst].Time <= to) Emit(s.Bursts[nextBurst++].Count);
+      while (nextBurst < s.Bursts.size() && s.Bursts[nextBurst].Time <= to)
+        Emit(s.Bursts[nextBurst++].Count);
       emitCarry += std::max(s.EmissionRate, 0.0f) * std::max(0.0f, to - std::max(from, 0.0f));
       const int count = static_cast<int>(emitCarry);
       emitCarry -= count;
@@ -179,7 +181,8 @@ void ParticleEffect::Simulate(float deltaTime) {
         if (cycleTime <= 0) {  // ended exactly on the cycle: the next one starts next frame
           cycleTime = 0;
           // Bursts at time 0 of the new cycle go out now, as they would at any other start.
-          while (nextBurst < s.Bursts.size() && s.Bursts[nextBurst].Time <= 0) Emit(s.Bursts[nextBurst++].Count);
+          while (nextBurst < s.Bursts.size() && s.Bursts[nextBurst].Time <= 0)
+            Emit(s.Bursts[nextBurst++].Count);
           break;
         }
       } else {
@@ -236,7 +239,8 @@ void ParticleEffect::Emit(int count) {
     p.Lifetime = std::max(random.Range(s.LifetimeMin, s.LifetimeMax), 1e-3f);
     p.Size = 1 - std::clamp(s.SizeRandomness, 0.0f, 1.0f) * random.Value();
     p.Spin = random.Value() * 360;
-    p.SpinSpeed = random.Range(s.SpinSpeedMin, s.SpinSpeedMax) * (random.Value() < 0.5f ? -1.0f : 1.0f);
+    p.SpinSpeed =
+        random.Range(s.SpinSpeedMin, s.SpinSpeedMax) * (random.Value() < 0.5f ? -1.0f : 1.0f);
     alive.push_back(p);
   }
 }
@@ -268,7 +272,8 @@ void ParticleEffect::BuildMesh(const Camera* camera) {
   }
   // The camera looks along its +z with +y up and its +x to the screen's right.
   const Quaternion view = camera ? camera->transform().Rotation() : Quaternion::Identity();
-  const Vector3 right = view * Vector3::Right(), up = view * Vector3::Up(), back = view * Vector3{0, 0, -1};
+  const Vector3 right = view * Vector3::Right(), up = view * Vector3::Up(),
+                back = view * Vector3{0, 0, -1};
 
   const ParticleEffectSettings& s = Settings;
   const Matrix4 toWorld = transform().LocalToWorld();

@@ -2,7 +2,8 @@
 // coins, the special coin's glow). A ParticleEffect is a behaviour on its own object; it simulates
 // in its frame step (step 3, scaled time) from a fixed pool, and rebuilds its mesh after the frame
 // (step 6, once the camera has moved) for the renderer to draw like any other mesh (step 7).
-// Play and Stop reach the effects on descendant objects too, so one call drives a whole effect tree.
+// Play and Stop reach the effects on descendant objects too, so one call drives a whole effect
+// tree.
 #pragma once
 
 #include <cstdint>
@@ -40,40 +41,40 @@ struct ParticleBurst {
 
 /// How an effect looks and moves. Units: metres, seconds, degrees; colours 0..1.
 struct ParticleEffectSettings {
-  int MaxParticles = 64;      // the pool: emission beyond it is dropped, nothing is allocated later
-  float Duration = 1;         // seconds of one emission cycle
-  bool Looping = false;       // a looping effect starts a new cycle at the end of each one
-  float StartDelay = 0;       // seconds from Play to the first cycle
-  float EmissionRate = 10;    // particles per second during a cycle (0: bursts only)
+  int MaxParticles = 64;    // the pool: emission beyond it is dropped, nothing is allocated later
+  float Duration = 1;       // seconds of one emission cycle
+  bool Looping = false;     // a looping effect starts a new cycle at the end of each one
+  float StartDelay = 0;     // seconds from Play to the first cycle
+  float EmissionRate = 10;  // particles per second during a cycle (0: bursts only)
   std::vector<ParticleBurst> Bursts;
-  float LifetimeMin = 1, LifetimeMax = 1;       // seconds, drawn per particle
-  float StartSpeedMin = 1, StartSpeedMax = 2;   // metres per second, drawn per particle
-  Vector3 Direction = Vector3::Up();            // the cone's axis, in the object's space
-  float SpreadAngle = 25;     // the cone's half-angle, degrees (0: all along Direction)
-  float Gravity = 0;          // metres per second squared, pulling along world -y (negative: rises)
-  float Drag = 0;             // per second: speed falls by this share each second
-  float StartSize = 0.2f, EndSize = 0.2f;       // metres across, eased linearly over the life
-  float SizeRandomness = 0;   // 0..1: each particle's size is scaled by 1 - r .. 1
-  float Aspect = 1;           // width / height of a QUAD sprite (2: a banknote)
+  float LifetimeMin = 1, LifetimeMax = 1;      // seconds, drawn per particle
+  float StartSpeedMin = 1, StartSpeedMax = 2;  // metres per second, drawn per particle
+  Vector3 Direction = Vector3::Up();           // the cone's axis, in the object's space
+  float SpreadAngle = 25;  // the cone's half-angle, degrees (0: all along Direction)
+  float Gravity = 0;       // metres per second squared, pulling along world -y (negative: rises)
+  float Drag = 0;          // per second: speed falls by this share each second
+  float StartSize = 0.2f, EndSize = 0.2f;  // metres across, eased linearly over the life
+  float SizeRandomness = 0;                // 0..1: each particle's size is scaled by 1 - r .. 1
+  float Aspect = 1;                        // width / height of a QUAD sprite (2: a banknote)
   Color StartColor = Color::White(), EndColor{1, 1, 1, 0};  // over the life; alpha fades with it
-  float SpinSpeedMin = 0, SpinSpeedMax = 0;     // degrees per second about the view axis
-  bool WorldSpace = true;     // true: particles stay where they were born when the object moves
+  float SpinSpeedMin = 0, SpinSpeedMax = 0;  // degrees per second about the view axis
+  bool WorldSpace = true;  // true: particles stay where they were born when the object moves
   /// True: Direction and the shape are taken along world axes whatever the object's rotation, so
   /// an effect riding on a rolling ball still puffs upwards. False: they turn with the object.
   bool AlignToWorld = false;
   EParticleShape Shape = EParticleShape::POINT;
-  float ShapeRadius = 0.5f;   // metres, for SPHERE and RING
+  float ShapeRadius = 0.5f;  // metres, for SPHERE and RING
   EParticleSprite Sprite = EParticleSprite::QUAD;
-  bool PlayOnStart = false;   // plays itself before its first frame
-  std::uint64_t Seed = 1;     // the effect's own random stream (the game's shared one is untouched)
+  bool PlayOnStart = false;  // plays itself before its first frame
+  std::uint64_t Seed = 1;    // the effect's own random stream (the game's shared one is untouched)
 };
 
 /// One live particle (positions in world or object space as the settings say).
 struct Particle {
-  Vector3 Position;  // metres
-  Vector3 Velocity;  // metres per second
-  float Age = 0, Lifetime = 1;  // seconds
-  float Size = 1;               // scale of the settings' size, from SizeRandomness
+  Vector3 Position;               // metres
+  Vector3 Velocity;               // metres per second
+  float Age = 0, Lifetime = 1;    // seconds
+  float Size = 1;                 // scale of the settings' size, from SizeRandomness
   float Spin = 0, SpinSpeed = 0;  // degrees, degrees per second
 };
 
@@ -82,7 +83,8 @@ struct Particle {
 ///
 /// States: stopped -> Play() -> playing (emitting cycles) -> a non-looping cycle ends -> playing
 /// until its last particle dies -> stopped. Stop() ends emission at once. Play() while a cycle is
-/// still emitting changes nothing; after a cycle ended (particles may still fly) it starts a new one.
+/// still emitting changes nothing; after a cycle ended (particles may still fly) it starts a new
+/// one.
 class ParticleEffect : public Behaviour {
  public:
   ParticleEffect() = default;
@@ -136,8 +138,8 @@ class ParticleEffect : public Behaviour {
   Handle<MeshRenderer> renderer;
   Handle<Camera> viewer;  // cached main camera, looked up again when it goes
   RandomStream random{1};
-  float cycleTime = 0;      // seconds into the current cycle (negative during StartDelay)
-  float emitCarry = 0;      // fractional particles owed by EmissionRate
+  float cycleTime = 0;        // seconds into the current cycle (negative during StartDelay)
+  float emitCarry = 0;        // fractional particles owed by EmissionRate
   std::size_t nextBurst = 0;  // first burst of this cycle not yet released
   int dropped = 0;
   bool playing = false, emitting = false;

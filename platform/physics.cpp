@@ -13,7 +13,8 @@ namespace {
 bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void WarnBadValue(const Component& c, const char* what) {
-  Debug::LogWarning(std::string("Physics: ") + what + " on " + c.Name() + " ignored; the old value stays");
+  Debug::LogWarning(std::string("Physics: ") + what + " on " + c.Name() +
+                    " ignored; the old value stays");
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ void Collider::SetIsTrigger(bool trigger) {
 }
 
 void Collider::SetMaterial(const PhysicsMaterial& m) {
-  if (!std::isfinite(m.Bounciness) || !std::isfinite(m.Friction)) return WarnBadValue(*this, "A material that is not a number");
+  if (!std::isfinite(m.Bounciness) || !std::isfinite(m.Friction))
+    return WarnBadValue(*this, "A material that is not a number");
   material = m;
   material.Bounciness = std::clamp(m.Bounciness, 0.0f, 1.0f);
   material.Friction = std::max(m.Friction, 0.0f);
@@ -65,7 +67,9 @@ void Collider::OnDestroy() { MarkChanged(); }
 
 SphereCollider::SphereCollider(float r, Vector3 c)
     : Collider(IsFinite(c) ? c : Vector3::Zero()), radius(r > 0 && std::isfinite(r) ? r : 0.5f) {
-  if (radius != r || !IsFinite(c)) Debug::LogWarning("Physics: a sphere collider made with a bad radius or centre uses 0.5 and (0, 0, 0)");
+  if (radius != r || !IsFinite(c))
+    Debug::LogWarning(
+        "Physics: a sphere collider made with a bad radius or centre uses 0.5 and (0, 0, 0)");
 }
 
 void SphereCollider::SetRadius(float r) {
@@ -77,11 +81,14 @@ void SphereCollider::SetRadius(float r) {
 BoxCollider::BoxCollider(Vector3 s, Vector3 c)
     : Collider(IsFinite(c) ? c : Vector3::Zero()),
       size(IsFinite(s) && s.x > 0 && s.y > 0 && s.z > 0 ? s : Vector3::One()) {
-  if (!(size == s) || !IsFinite(c)) Debug::LogWarning("Physics: a box collider made with a bad size or centre uses 1 x 1 x 1 and (0, 0, 0)");
+  if (!(size == s) || !IsFinite(c))
+    Debug::LogWarning(
+        "Physics: a box collider made with a bad size or centre uses 1 x 1 x 1 and (0, 0, 0)");
 }
 
 void BoxCollider::SetSize(Vector3 s) {
-  if (!IsFinite(s) || s.x <= 0 || s.y <= 0 || s.z <= 0) return WarnBadValue(*this, "A box size that is not positive");
+  if (!IsFinite(s) || s.x <= 0 || s.y <= 0 || s.z <= 0)
+    return WarnBadValue(*this, "A box size that is not positive");
   size = s;
   MarkChanged();
 }
@@ -158,7 +165,8 @@ void Rigidbody::SetVelocity(Vector3 v) {
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 degreesPerSecond) {
-  if (!IsFinite(degreesPerSecond)) return WarnBadValue(*this, "An angular velocity that is not a number");
+  if (!IsFinite(degreesPerSecond))
+    return WarnBadValue(*this, "An angular velocity that is not a number");
   angularVelocity = degreesPerSecond;
   angularVelocityWritten = true;
 }

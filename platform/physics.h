@@ -1,22 +1,26 @@
 // 3D physics: rigid bodies, colliders, contact and trigger-entry reports, overlap and ray queries.
 // The application owns one PhysicsWorld per scene; it runs at EFrameStage::PHYSICS, once per fixed
 // step (0.02 s) after every behaviour's FixedUpdate: one simulation step, then that step's reports.
-// Game code reaches it with PhysicsWorld::Of(scene). The simulation (Bullet) stays behind this header.
+// Game code reaches it with PhysicsWorld::Of(scene). The simulation (Bullet) stays behind this
+// header.
 //
 // Index:  ECombineMode, PhysicsMaterial - surface response;  Collider and its three shapes;
 //         EForceMode, ERigidbodyConstraints, Rigidbody;  ContactReport, TriggerReport, RaycastHit;
 //         PhysicsSettings, PhysicsWorld.
 //
 // The rules game code relies on:
-// - A Collider without an enabled Rigidbody on its object or an ancestor is static. Solid colliders on
+// - A Collider without an enabled Rigidbody on its object or an ancestor is static. Solid colliders
+// on
 //   a Rigidbody's object and on its descendants (down to the next Rigidbody) form one compound body
 //   whose centre of mass is the Rigidbody object's origin; trigger colliders there move with it.
 //   One collider on the body's own object with no centre offset (a ball) is the body's exact shape;
 //   a compound's inertia is its bounding box's, and its children may sink up to 4 mm now and then.
-// - Components are picked up at the next physics step (or the next query): a collider counts while it
+// - Components are picked up at the next physics step (or the next query): a collider counts while
+// it
 //   is enabled and its object is active. Destroyed objects leave the world at the next step. Moving
 //   a collider under another Rigidbody by re-parenting counts once the collider is re-enabled.
-// - Each step, transforms moved by game code teleport their colliders and bodies (velocity is kept);
+// - Each step, transforms moved by game code teleport their colliders and bodies (velocity is
+// kept);
 //   then dynamic bodies write their world position and rotation back to their transforms. A scaled
 //   object scales its colliders (rebuilt when the scale changes).
 // - A contact is reported once, in the step in which two colliders begin touching (within 0.01
@@ -58,7 +62,7 @@ enum class ECombineMode { AVERAGE, MINIMUM, MULTIPLY, MAXIMUM };
 
 /// The response of a collider's surface.
 struct PhysicsMaterial {
-  float Bounciness = 0;  // 0 (no bounce) .. 1 (keeps all normal speed); clamped to that range
+  float Bounciness = 0;   // 0 (no bounce) .. 1 (keeps all normal speed); clamped to that range
   float Friction = 0.6f;  // Coulomb coefficient, 0 = ice; typical 0.4 .. 1
   ECombineMode BounceCombine = ECombineMode::AVERAGE;
   ECombineMode FrictionCombine = ECombineMode::AVERAGE;
@@ -130,11 +134,13 @@ class BoxCollider final : public Collider {
 
 /// A shape from a triangle list. Convex: the convex hull of the vertices (needed on a Rigidbody,
 /// where a concave mesh falls back to its hull with a warning). Otherwise a static triangle mesh.
-/// Bad data (indices out of range, a count not a multiple of 3) logs once; bad triangles are dropped.
+/// Bad data (indices out of range, a count not a multiple of 3) logs once; bad triangles are
+/// dropped.
 class MeshCollider final : public Collider {
  public:
   MeshCollider() = default;
-  MeshCollider(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices, bool convex = false);
+  MeshCollider(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices,
+               bool convex = false);
   void SetMesh(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices);
   const std::vector<Vector3>& Vertices() const { return vertices; }
   const std::vector<std::uint32_t>& Indices() const { return indices; }
@@ -169,15 +175,17 @@ enum class ERigidbodyConstraints : std::uint32_t {
   FREEZE_ALL = 63,
 };
 constexpr ERigidbodyConstraints operator|(ERigidbodyConstraints a, ERigidbodyConstraints b) {
-  return static_cast<ERigidbodyConstraints>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+  return static_cast<ERigidbodyConstraints>(static_cast<std::uint32_t>(a) |
+                                            static_cast<std::uint32_t>(b));
 }
 constexpr bool HasAll(ERigidbodyConstraints set, ERigidbodyConstraints flags) {
-  return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(flags)) == static_cast<std::uint32_t>(flags);
+  return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(flags)) ==
+         static_cast<std::uint32_t>(flags);
 }
 
 /// Makes its object (and the colliders on it and its descendants) a moving body. Dynamic bodies are
-/// moved by the simulation; kinematic ones follow their transform (or MovePosition) and push dynamic
-/// ones. Values set here reach the simulation at the next physics step.
+/// moved by the simulation; kinematic ones follow their transform (or MovePosition) and push
+/// dynamic ones. Values set here reach the simulation at the next physics step.
 class Rigidbody final : public Behaviour {
  public:
   Rigidbody() = default;
@@ -240,8 +248,8 @@ class Rigidbody final : public Behaviour {
   Vector3 angularVelocity;  // degrees/s
   bool velocityWritten = false;
   bool angularVelocityWritten = false;
-  Vector3 velocityChange;       // units/s, independent of the step (IMPULSE, VELOCITY_CHANGE)
-  Vector3 stepVelocityChange;   // units/s per second of step (FORCE, ACCELERATION)
+  Vector3 velocityChange;      // units/s, independent of the step (IMPULSE, VELOCITY_CHANGE)
+  Vector3 stepVelocityChange;  // units/s per second of step (FORCE, ACCELERATION)
   Vector3 movePosition;
   Quaternion moveRotation;
   bool movePositionPending = false;
@@ -258,12 +266,12 @@ class Rigidbody final : public Behaviour {
 struct ContactReport {
   Handle<Collider> ThisCollider;
   Handle<Collider> OtherCollider;
-  Handle<GameObject> OtherObject;      // the other collider's object
-  Handle<Rigidbody> OtherRigidbody;    // null when the other collider is static
-  int OtherLayer = 0;                  // OtherObject's layer index (Scene::NameToLayer)
-  Vector3 Point;                       // world position of the deepest contact point
-  Vector3 Normal;                      // unit, pointing from the other collider towards this one
-  Vector3 RelativeVelocity;            // this body's velocity minus the other's before the step, units/s
+  Handle<GameObject> OtherObject;    // the other collider's object
+  Handle<Rigidbody> OtherRigidbody;  // null when the other collider is static
+  int OtherLayer = 0;                // OtherObject's layer index (Scene::NameToLayer)
+  Vector3 Point;                     // world position of the deepest contact point
+  Vector3 Normal;                    // unit, pointing from the other collider towards this one
+  Vector3 RelativeVelocity;  // this body's velocity minus the other's before the step, units/s
 };
 
 /// A trigger overlap that began in the last physics step, as seen from one of the two colliders.
@@ -276,8 +284,8 @@ struct TriggerReport {
 
 struct RaycastHit {
   Collider* HitCollider = nullptr;
-  Vector3 Point;   // world
-  Vector3 Normal;  // unit, the surface's outward normal
+  Vector3 Point;       // world
+  Vector3 Normal;      // unit, the surface's outward normal
   float Distance = 0;  // units from the ray's origin
 };
 
@@ -290,11 +298,12 @@ struct PhysicsSettings {
 };
 
 /// The simulation of one scene. Construct it with the scene (after the scene, so it goes first);
-/// it registers itself as the scene's PHYSICS stage and service and picks up every collider and body
-/// already there. Not copyable. Budget (bench/physics_bench, Debian's Bullet 3.24, one core): a
-/// steady step allocates nothing (a step that hands out reports lists their receivers on the heap);
-/// one step of a ball on a ground box costs about 1-2 us, with a dozen mesh dunes about 1.5-2 us;
-/// every further static collider adds about 20 ns to each step (its transform is polled for moves).
+/// it registers itself as the scene's PHYSICS stage and service and picks up every collider and
+/// body already there. Not copyable. Budget (bench/physics_bench, Debian's Bullet 3.24, one core):
+/// a steady step allocates nothing (a step that hands out reports lists their receivers on the
+/// heap); one step of a ball on a ground box costs about 1-2 us, with a dozen mesh dunes
+/// about 1.5-2 us; every further static collider adds about 20 ns to each step (its transform is
+/// polled for moves).
 class PhysicsWorld final : public FrameStage {
  public:
   static constexpr LayerMask AllLayers = 0xffffffffu;
@@ -318,7 +327,8 @@ class PhysicsWorld final : public FrameStage {
   std::vector<Collider*> OverlapSphere(Vector3 centre, float radius, LayerMask mask = AllLayers);
   /// The nearest solid collider on `mask` hit by the ray within maxDistance units (triggers are
   /// passed through); false when nothing is hit. `direction` need not be unit length.
-  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, LayerMask mask = AllLayers);
+  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+               LayerMask mask = AllLayers);
 
   /// Colliders and bodies in the simulation as of the last step or query.
   int ColliderCount() const;

@@ -61,7 +61,9 @@ Matrix4 AffineInverse(const Matrix4& m) {
 }
 
 float MaxAxisScale(const Matrix4& m) {
-  const auto column = [&](int c) { return Vector3{m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}.Length(); };
+  const auto column = [&](int c) {
+    return Vector3{m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}.Length();
+  };
   return std::max({column(0), column(1), column(2)});
 }
 
@@ -99,9 +101,10 @@ const Material& DefaultMaterial() {
 
 bool Contiguous(const UIBatch& batch, const UIDrawCommand& c) {
   return batch.Kind == UIDrawCommand::EKind::QUADS && c.Kind == UIDrawCommand::EKind::QUADS &&
-         batch.Image == c.Image && batch.AlphaOnlyTexture == c.AlphaOnlyTexture && batch.Clipped == c.Clipped &&
-         (!c.Clipped || (batch.Clip.X == c.Clip.X && batch.Clip.Y == c.Clip.Y && batch.Clip.Width == c.Clip.Width &&
-                         batch.Clip.Height == c.Clip.Height)) &&
+         batch.Image == c.Image && batch.AlphaOnlyTexture == c.AlphaOnlyTexture &&
+         batch.Clipped == c.Clipped &&
+         (!c.Clipped || (batch.Clip.X == c.Clip.X && batch.Clip.Y == c.Clip.Y &&
+                         batch.Clip.Width == c.Clip.Width && batch.Clip.Height == c.Clip.Height)) &&
          batch.FirstIndex + batch.IndexCount == c.FirstIndex;
 }
 
@@ -118,12 +121,15 @@ void Mesh::Apply() {
   }
   boundsMin = boundsMax = Positions.front();
   for (const Vector3& p : Positions) {
-    boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z)};
-    boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};
+    boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y),
+                 std::min(boundsMin.z, p.z)};
+    boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y),
+                 std::max(boundsMax.z, p.z)};
   }
   const Vector3 center = BoundsCenter();
   float radiusSquared = 0;
-  for (const Vector3& p : Positions) radiusSquared = std::max(radiusSquared, (p - center).SqrLength());
+  for (const Vector3& p : Positions)
+    radiusSquared = std::max(radiusSquared, (p - center).SqrLength());
   boundsRadius = std::sqrt(radiusSquared);
 }
 
@@ -133,16 +139,25 @@ bool Mesh::IsValid(std::string* why) const {
     return false;
   };
   const std::size_t n = Positions.size();
-  if (Normals.size() != n) return fail("normals: " + std::to_string(Normals.size()) + " for " + std::to_string(n) + " positions");
-  if (!Colors.empty() && Colors.size() != n) return fail("colours: " + std::to_string(Colors.size()) + " for " + std::to_string(n) + " positions");
-  if (!UVs.empty() && UVs.size() != n) return fail("uvs: " + std::to_string(UVs.size()) + " for " + std::to_string(n) + " positions");
-  if (Indices.size() % 3 != 0) return fail("index count " + std::to_string(Indices.size()) + " is not a multiple of 3");
+  if (Normals.size() != n)
+    return fail("normals: " + std::to_string(Normals.size()) + " for " + std::to_string(n) +
+                " positions");
+  if (!Colors.empty() && Colors.size() != n)
+    return fail("colours: " + std::to_string(Colors.size()) + " for " + std::to_string(n) +
+                " positions");
+  if (!UVs.empty() && UVs.size() != n)
+    return fail("uvs: " + std::to_string(UVs.size()) + " for " + std::to_string(n) + " positions");
+  if (Indices.size() % 3 != 0)
+    return fail("index count " + std::to_string(Indices.size()) + " is not a multiple of 3");
   for (std::uint32_t index : Indices)
-    if (index >= n) return fail("index " + std::to_string(index) + " out of range for " + std::to_string(n) + " vertices");
+    if (index >= n)
+      return fail("index " + std::to_string(index) + " out of range for " + std::to_string(n) +
+                  " vertices");
   return true;
 }
 
-void Mesh::AddTriangle(Vector3 a, Vector3 b, Vector3 c, Color color, Vector2 uvA, Vector2 uvB, Vector2 uvC) {
+void Mesh::AddTriangle(Vector3 a, Vector3 b, Vector3 c, Color color, Vector2 uvA, Vector2 uvB,
+                       Vector2 uvC) {
   const std::size_t base = Positions.size();
   Colors.resize(base, Color::White());
   UVs.resize(base);
@@ -189,8 +204,11 @@ void Mesh::MakeFaceted() {
     const std::uint32_t i[3] = {Indices[t], Indices[t + 1], Indices[t + 2]};
     if (i[0] >= Positions.size() || i[1] >= Positions.size() || i[2] >= Positions.size()) continue;
     const Color color = Colors.size() == Positions.size() ? Colors[i[0]] : Color::White();
-    const auto uv = [&](std::uint32_t k) { return UVs.size() == Positions.size() ? UVs[k] : Vector2{}; };
-    faceted.AddTriangle(Positions[i[0]], Positions[i[1]], Positions[i[2]], color, uv(i[0]), uv(i[1]), uv(i[2]));
+    const auto uv = [&](std::uint32_t k) {
+      return UVs.size() == Positions.size() ? UVs[k] : Vector2{};
+    };
+    faceted.AddTriangle(Positions[i[0]], Positions[i[1]], Positions[i[2]], color, uv(i[0]),
+                        uv(i[1]), uv(i[2]));
     if (Colors.size() == Positions.size()) {
       // Keep each corner's own colour (gradients survive faceting).
       const std::size_t base = faceted.Colors.size() - 3;
@@ -211,7 +229,8 @@ void Mesh::TransformBy(const Matrix4& matrix) {
   for (Vector3& p : Positions) p = matrix.MultiplyPoint(p);
   for (Vector3& n : Normals) n = normalMatrix.Apply(n);
   if (normalMatrix.determinant < 0)  // a mirror turns the winding; swap to keep the front in front
-    for (std::size_t t = 0; t + 2 < Indices.size(); t += 3) std::swap(Indices[t + 1], Indices[t + 2]);
+    for (std::size_t t = 0; t + 2 < Indices.size(); t += 3)
+      std::swap(Indices[t + 1], Indices[t + 2]);
 }
 
 void Mesh::Append(const Mesh& source, const Matrix4& matrix, Color tint) {
@@ -224,7 +243,8 @@ void Mesh::Append(const Mesh& source, const Matrix4& matrix, Color tint) {
   Positions.reserve(base + n);
   for (std::size_t i = 0; i < n; ++i) {
     Positions.push_back(matrix.MultiplyPoint(source.Positions[i]));
-    Normals.push_back(normalMatrix.Apply(i < source.Normals.size() ? source.Normals[i] : Vector3::Up()));
+    Normals.push_back(
+        normalMatrix.Apply(i < source.Normals.size() ? source.Normals[i] : Vector3::Up()));
     Colors.push_back((source.Colors.size() == n ? source.Colors[i] : Color::White()) * tint);
     UVs.push_back(source.UVs.size() == n ? source.UVs[i] : Vector2{});
   }
@@ -285,7 +305,8 @@ int FramePlan::DrawCallCount() const {
   for (const CameraPass& pass : Passes)
     calls += (pass.Sky ? 1 : 0) + static_cast<int>(pass.Opaque.size() + pass.Transparent.size()) +
              (pass.Blobs.empty() ? 0 : 1);
-  for (const UIBatch& batch : UI) calls += batch.Kind == UIDrawCommand::EKind::BACKDROP_BLUR ? BlurDrawCalls : 1;
+  for (const UIBatch& batch : UI)
+    calls += batch.Kind == UIDrawCommand::EKind::BACKDROP_BLUR ? BlurDrawCalls : 1;
   return calls;
 }
 
@@ -300,8 +321,8 @@ int FramePlan::TriangleCount() const {
   return triangles;
 }
 
-void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWidth, int screenHeight,
-               const UIDrawList* ui, FramePlan& plan) {
+void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWidth,
+               int screenHeight, const UIDrawList* ui, FramePlan& plan) {
   auto& cameras = plan.ScratchCameras;
   auto& renderers = plan.ScratchRenderers;
   auto& stack = plan.ScratchStack;
@@ -323,7 +344,8 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
   }
   // Insertion sort: stable (equal depths keep scene order), and it allocates nothing.
   for (std::size_t i = 1; i < cameras.size(); ++i)
-    for (std::size_t j = i; j > 0 && cameras[j]->Depth < cameras[j - 1]->Depth; --j) std::swap(cameras[j], cameras[j - 1]);
+    for (std::size_t j = i; j > 0 && cameras[j]->Depth < cameras[j - 1]->Depth; --j)
+      std::swap(cameras[j], cameras[j - 1]);
 
   plan.ScreenCleared = false;
   std::size_t passCount = 0;
@@ -356,10 +378,13 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
 
       if (renderer->CastBlobShadow && renderer->BlobRadius > 0 && settings.BlobShadowOpacity > 0) {
         const Vector3 origin{model.m[12], model.m[13], model.m[14]};
-        const float ground = settings.GroundHeightAt ? settings.GroundHeightAt(origin.x, origin.z) : 0.0f;
+        const float ground =
+            settings.GroundHeightAt ? settings.GroundHeightAt(origin.x, origin.z) : 0.0f;
         const float height = std::max(0.0f, origin.y - ground);
-        const float fade = settings.BlobFadeHeight > 0 ? 1.0f - height / settings.BlobFadeHeight : 1.0f;
-        const float radius = renderer->BlobRadius * (1.0f + 0.6f * std::clamp(1.0f - fade, 0.0f, 1.0f));
+        const float fade =
+            settings.BlobFadeHeight > 0 ? 1.0f - height / settings.BlobFadeHeight : 1.0f;
+        const float radius =
+            renderer->BlobRadius * (1.0f + 0.6f * std::clamp(1.0f - fade, 0.0f, 1.0f));
         const Vector3 center{origin.x, ground, origin.z};
         if (fade > 0 && frustum.Sees(center, radius))
           pass.Blobs.push_back({center, radius, settings.BlobShadowOpacity * fade});
@@ -367,11 +392,13 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
 
       const Mesh* mesh = renderer->SharedMesh.get();
       if (!mesh || mesh->Indices.empty()) continue;
-      const Material* material = renderer->SharedMaterial ? renderer->SharedMaterial.get() : &DefaultMaterial();
+      const Material* material =
+          renderer->SharedMaterial ? renderer->SharedMaterial.get() : &DefaultMaterial();
       const Vector3 center = model.MultiplyPoint(mesh->BoundsCenter());
       const float radius = mesh->BoundsRadius() * MaxAxisScale(model);
       const float depth = -pass.ViewMatrix.MultiplyPoint(center).z;
-      const bool fogHidden = settings.FogEnabled && material->Fogged && depth - radius > settings.FogEnd;
+      const bool fogHidden =
+          settings.FogEnabled && material->Fogged && depth - radius > settings.FogEnd;
       if (fogHidden || !frustum.Sees(center, radius)) {
         ++pass.Culled;
         continue;
@@ -381,14 +408,16 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
     }
     // Opaque: group by material, then mesh, so state changes are few. Transparent: far to near.
     std::sort(pass.Opaque.begin(), pass.Opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-      if (a.DrawMaterial != b.DrawMaterial) return std::less<const Material*>()(a.DrawMaterial, b.DrawMaterial);
+      if (a.DrawMaterial != b.DrawMaterial)
+        return std::less<const Material*>()(a.DrawMaterial, b.DrawMaterial);
       if (a.DrawMesh != b.DrawMesh) return std::less<const Mesh*>()(a.DrawMesh, b.DrawMesh);
       return a.ViewDepth < b.ViewDepth;
     });
-    std::sort(pass.Transparent.begin(), pass.Transparent.end(), [](const DrawItem& a, const DrawItem& b) {
-      if (a.ViewDepth != b.ViewDepth) return a.ViewDepth > b.ViewDepth;
-      return std::less<const MeshRenderer*>()(a.Source, b.Source);
-    });
+    std::sort(pass.Transparent.begin(), pass.Transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) {
+                if (a.ViewDepth != b.ViewDepth) return a.ViewDepth > b.ViewDepth;
+                return std::less<const MeshRenderer*>()(a.Source, b.Source);
+              });
   }
   plan.Passes.resize(passCount);
 
@@ -398,8 +427,8 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
   for (std::uint32_t index : ui->Indices)
     if (index >= vertexCount) {
       if (!plan.ReportedBadUICommand)
-        Debug::LogWarning("UI draw list skipped this frame: index " + std::to_string(index) + " beyond its " +
-                          std::to_string(vertexCount) + " vertices");
+        Debug::LogWarning("UI draw list skipped this frame: index " + std::to_string(index) +
+                          " beyond its " + std::to_string(vertexCount) + " vertices");
       plan.ReportedBadUICommand = true;
       return;
     }
@@ -415,7 +444,8 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
       continue;
     }
     if (c.IndexCount == 0) continue;
-    if (static_cast<std::size_t>(c.FirstIndex) + c.IndexCount > ui->Indices.size() || c.IndexCount % 3 != 0) {
+    if (static_cast<std::size_t>(c.FirstIndex) + c.IndexCount > ui->Indices.size() ||
+        c.IndexCount % 3 != 0) {
       if (!plan.ReportedBadUICommand)
         Debug::LogWarning("UI draw command skipped: indices " + std::to_string(c.FirstIndex) + "+" +
                           std::to_string(c.IndexCount) + " outside the list's " +

@@ -28,11 +28,12 @@ class Mesh : public Object {
  public:
   Mesh() = default;
 
-  std::vector<Vector3> Positions;       // units, in the mesh's own space
-  std::vector<Vector3> Normals;         // unit length, one per position
-  std::vector<Color> Colors;            // one per position, or empty for white
-  std::vector<Vector2> UVs;             // one per position, or empty for (0, 0)
-  std::vector<std::uint32_t> Indices;   // three per triangle a, b, c; cross(b - a, c - a) points out of the front
+  std::vector<Vector3> Positions;  // units, in the mesh's own space
+  std::vector<Vector3> Normals;    // unit length, one per position
+  std::vector<Color> Colors;       // one per position, or empty for white
+  std::vector<Vector2> UVs;        // one per position, or empty for (0, 0)
+  std::vector<std::uint32_t>
+      Indices;  // three per triangle a, b, c; cross(b - a, c - a) points out of the front
 
   /// Marks the data changed: recomputes the bounds and makes the renderer upload it again.
   void Apply();
@@ -53,7 +54,8 @@ class Mesh : public Object {
   /// Appends one triangle with its own vertices and its face normal (a faceted look).
   void AddTriangle(Vector3 a, Vector3 b, Vector3 c, Color color, Vector2 uvA = {}, Vector2 uvB = {},
                    Vector2 uvC = {});
-  /// Appends a quad a-b-c-d (wound like a triangle: cross(b - a, d - a) points out) as two faceted triangles.
+  /// Appends a quad a-b-c-d (wound like a triangle: cross(b - a, d - a) points out) as two faceted
+  /// triangles.
   void AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color color);
   /// Smooth normals: each vertex gets the area-weighted mean of its triangles' normals.
   void RecalculateNormals();
@@ -74,7 +76,8 @@ class Mesh : public Object {
   /// shares a material. Null or invalid parts are skipped with a warning.
   static std::shared_ptr<Mesh> Combine(const std::vector<Part>& parts);
   /// Appends `source` transformed by `matrix` to this mesh (Apply() afterwards).
-  void Append(const Mesh& source, const Matrix4& matrix = Matrix4::Identity(), Color tint = Color::White());
+  void Append(const Mesh& source, const Matrix4& matrix = Matrix4::Identity(),
+              Color tint = Color::White());
 
   /// Renderer-owned slot for its GPU buffers; 0 until uploaded.
   mutable std::uint32_t BackendId = 0;
@@ -92,12 +95,13 @@ class Mesh : public Object {
 class Material {
  public:
   std::string Name;
-  Color BaseColor = Color::White();   // multiplies vertex colour and texture; alpha for Transparent
-  bool UseVertexColor = true;          // false: vertex colours are ignored (taken as white)
+  Color BaseColor = Color::White();  // multiplies vertex colour and texture; alpha for Transparent
+  bool UseVertexColor = true;        // false: vertex colours are ignored (taken as white)
   std::shared_ptr<Texture> MainTexture;  // optional; multiplied in, sampled with UVs x TextureScale
   Vector2 TextureScale{1, 1};
-  bool Lit = true;           // false: BaseColor x vertex colour x texture as they are, no sun
-  bool Transparent = false;  // alpha blended, drawn after opaque geometry, back to front, no depth write
+  bool Lit = true;  // false: BaseColor x vertex colour x texture as they are, no sun
+  bool Transparent =
+      false;  // alpha blended, drawn after opaque geometry, back to front, no depth write
   bool DoubleSided = false;  // false: back faces are culled
   bool Fogged = true;        // false: distance fog does not touch it (sky decoration)
 };
@@ -132,7 +136,8 @@ class MeshRenderer : public Component {
 
 // --- Light, fog and sky --------------------------------------------------------------------------
 
-/// The one sun, with hemisphere ambient: surfaces facing up get SkyAmbient, facing down GroundAmbient.
+/// The one sun, with hemisphere ambient: surfaces facing up get SkyAmbient, facing down
+/// GroundAmbient.
 struct DirectionalLight {
   Vector3 Direction{0.45f, -0.85f, 0.22f};  // the way the light travels (any length but zero)
   Color LightColor{1.0f, 0.96f, 0.88f};
@@ -169,7 +174,7 @@ struct DrawItem {
 };
 
 struct BlobShadowItem {
-  Vector3 Center;   // on the ground, units
+  Vector3 Center;  // on the ground, units
   float Radius = 0;
   float Opacity = 0;  // 0..1
 };
@@ -202,7 +207,7 @@ struct UIBatch {
 struct FramePlan {
   std::vector<CameraPass> Passes;  // in camera depth order
   std::vector<UIBatch> UI;
-  bool ScreenCleared = false;      // some pass draws to the screen (else the renderer clears it)
+  bool ScreenCleared = false;  // some pass draws to the screen (else the renderer clears it)
 
   /// Draw calls the plan takes: a sky and a blob batch per pass when present, one per item, one per
   /// UI batch and BlurDrawCalls per backdrop blur.
@@ -220,8 +225,8 @@ struct FramePlan {
 /// Fills `plan` for one frame: every enabled camera in depth order (render-texture cameras into
 /// their texture, the others to the screen), culled against its view and the fog's end.
 /// `plan` keeps its capacity between frames, so a steady frame does not allocate.
-void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWidth, int screenHeight,
-               const UIDrawList* ui, FramePlan& plan);
+void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWidth,
+               int screenHeight, const UIDrawList* ui, FramePlan& plan);
 
 // --- Renderer ------------------------------------------------------------------------------------
 
@@ -242,9 +247,10 @@ class Renderer : public FrameStage {
   int DrawCalls() const { return stats.DrawCalls; }
   const RenderStats& Stats() const { return stats; }
   /// Reads screen pixels of the frame just drawn (call before the buffers are swapped, e.g. from an
-  /// end-of-frame wait) as 24-bit RGB rows from the bottom up. Pixels outside the screen read black.
-  /// False when nothing can be read (no GPU, nothing drawn, empty rectangle).
-  virtual bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgbOut) = 0;
+  /// end-of-frame wait) as 24-bit RGB rows from the bottom up. Pixels outside the screen read
+  /// black. False when nothing can be read (no GPU, nothing drawn, empty rectangle).
+  virtual bool ReadPixels(int x, int y, int width, int height,
+                          std::vector<std::uint8_t>& rgbOut) = 0;
   /// The interface drawn over the 3D scene each frame; owned by the UI toolkit, may be null.
   void SetUIDrawList(const UIDrawList* list) { uiDrawList = list; }
   /// The screen's size in pixels; the window keeps it current.

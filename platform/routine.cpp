@@ -47,7 +47,9 @@ RoutineAwaiter Routine::promise_type::await_transform(WaitUntil w) {
 
 RoutineAwaiter Routine::promise_type::await_transform(std::shared_ptr<WaitCondition> w) {
   RoutineWait wait = MakeWait(RoutineWait::EKind::CONDITION);
-  wait.IsOver = [condition = std::move(w)](float dt) { return !condition || condition->IsOver(dt); };
+  wait.IsOver = [condition = std::move(w)](float dt) {
+    return !condition || condition->IsOver(dt);
+  };
   return {std::move(wait)};
 }
 
@@ -114,16 +116,19 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     try {
       std::rethrow_exception(promise.Exception);
     } catch (const std::exception& e) {
-      Debug::LogError("Routine of " + (state->HasOwner ? state->OwnerName : std::string("the scene")) +
+      Debug::LogError("Routine of " +
+                      (state->HasOwner ? state->OwnerName : std::string("the scene")) +
                       " stopped by an exception: " + e.what());
     } catch (...) {
-      Debug::LogError("Routine of " + (state->HasOwner ? state->OwnerName : std::string("the scene")) +
+      Debug::LogError("Routine of " +
+                      (state->HasOwner ? state->OwnerName : std::string("the scene")) +
                       " stopped by an unknown exception");
     }
     state->Finish();
   } else if (state->Coroutine.done() || state->StopRequested) {
     state->Finish();
-  } else if (promise.CurrentWait.Kind == RoutineWait::EKind::ROUTINE && promise.CurrentWait.Awaited) {
+  } else if (promise.CurrentWait.Kind == RoutineWait::EKind::ROUTINE &&
+             promise.CurrentWait.Awaited) {
     promise.CurrentWait.Awaited->Waiter = state;
   }
 
@@ -144,14 +149,20 @@ bool RoutineScheduler::IsWaitOver(RoutineWait& wait, bool endOfFrame) const {
   using EKind = RoutineWait::EKind;
   if (endOfFrame) return wait.Kind == EKind::END_OF_FRAME && Frame >= wait.StartFrame;
   if (wait.Kind == EKind::END_OF_FRAME) return false;
-  if (Frame <= wait.StartFrame) return wait.Kind == EKind::ROUTINE && (!wait.Awaited || wait.Awaited->Done);
+  if (Frame <= wait.StartFrame)
+    return wait.Kind == EKind::ROUTINE && (!wait.Awaited || wait.Awaited->Done);
   switch (wait.Kind) {
     case EKind::NONE:
-    case EKind::NEXT_FRAME: return true;
-    case EKind::SECONDS: return Time + TimeEpsilon >= wait.Until;
-    case EKind::CONDITION: return wait.IsOver(FrameDelta);
-    case EKind::ROUTINE: return !wait.Awaited || wait.Awaited->Done;
-    case EKind::END_OF_FRAME: return false;
+    case EKind::NEXT_FRAME:
+      return true;
+    case EKind::SECONDS:
+      return Time + TimeEpsilon >= wait.Until;
+    case EKind::CONDITION:
+      return wait.IsOver(FrameDelta);
+    case EKind::ROUTINE:
+      return !wait.Awaited || wait.Awaited->Done;
+    case EKind::END_OF_FRAME:
+      return false;
   }
   return false;
 }

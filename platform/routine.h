@@ -8,10 +8,10 @@
 //   }
 //   RoutineHandle h = behaviour.StartRoutine(Blink(label));   // the first stretch runs right here
 //
-// Rules: starting a routine runs it up to its first wait inside the call; every wait ends in a later
-// frame than the one it began in (also a wait of 0 s); a routine stops when it is stopped through its
-// handle or when its owner is deactivated or destroyed; an exception escaping a routine is logged at
-// error level with the owner's name and stops that routine only.
+// Rules: starting a routine runs it up to its first wait inside the call; every wait ends in a
+// later frame than the one it began in (also a wait of 0 s); a routine stops when it is stopped
+// through its handle or when its owner is deactivated or destroyed; an exception escaping a routine
+// is logged at error level with the owner's name and stops that routine only.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +71,7 @@ struct RoutineWait {
   EKind Kind = EKind::NONE;
   std::int64_t StartFrame = 0;  // frame in which the wait began; it can only end in a later one
   double Until = 0;             // game time (s) for SECONDS
-  std::function<bool(float)> IsOver;  // CONDITION
+  std::function<bool(float)> IsOver;      // CONDITION
   std::shared_ptr<RoutineState> Awaited;  // ROUTINE
 };
 
@@ -115,7 +115,8 @@ struct RoutineAwaiter {
 struct Routine::promise_type {
   RoutineWait CurrentWait;
   std::exception_ptr Exception;
-  RoutineScheduler* Scheduler = nullptr;  // set when started; gives waits the current frame and time
+  RoutineScheduler* Scheduler =
+      nullptr;  // set when started; gives waits the current frame and time
 
   Routine get_return_object() { return Routine(CoroutineHandle::from_promise(*this)); }
   coro::suspend_always initial_suspend() noexcept { return {}; }
@@ -132,9 +133,9 @@ struct Routine::promise_type {
 
   /// Any value type with `bool IsOver(float)` (for example WaitForDone) is awaited by copy.
   template <class T>
-    requires requires(T t, float dt) {
-      { t.IsOver(dt) } -> std::convertible_to<bool>;
-    }
+  requires requires(T t, float dt) {
+    { t.IsOver(dt) } -> std::convertible_to<bool>;
+  }
   RoutineAwaiter await_transform(T wait) {
     return await_transform(std::shared_ptr<WaitCondition>(new Adapter<T>(std::move(wait))));
   }

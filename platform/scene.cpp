@@ -81,13 +81,17 @@ int Transform::SiblingIndex() const {
   return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
-Vector3 Transform::Position() const { return parent ? parent->TransformPoint(localPosition) : localPosition; }
+Vector3 Transform::Position() const {
+  return parent ? parent->TransformPoint(localPosition) : localPosition;
+}
 
 void Transform::SetPosition(Vector3 world) {
   localPosition = parent ? parent->InverseTransformPoint(world) : world;
 }
 
-Quaternion Transform::Rotation() const { return parent ? parent->Rotation() * localRotation : localRotation; }
+Quaternion Transform::Rotation() const {
+  return parent ? parent->Rotation() * localRotation : localRotation;
+}
 
 void Transform::SetRotation(Quaternion world) {
   localRotation = parent ? parent->Rotation().Inverse() * world : world;
@@ -110,7 +114,8 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   const Vector3 p = parent ? parent->InverseTransformPoint(world) : world;
   const Vector3 unrotated = localRotation.Inverse() * (p - localPosition);
-  return {localScale.x != 0 ? unrotated.x / localScale.x : 0, localScale.y != 0 ? unrotated.y / localScale.y : 0,
+  return {localScale.x != 0 ? unrotated.x / localScale.x : 0,
+          localScale.y != 0 ? unrotated.y / localScale.y : 0,
           localScale.z != 0 ? unrotated.z / localScale.z : 0};
 }
 
@@ -304,7 +309,8 @@ void Scene::RunFixedSteps() {
     time.InFixedStep = true;
     time.DeltaTime = fixed;
     RunBehaviourStep(&Behaviour::FixedUpdate);
-    for (FrameStage* s : stages[static_cast<std::size_t>(EFrameStage::PHYSICS)]) s->RunStage(*this, fixed);
+    for (FrameStage* s : stages[static_cast<std::size_t>(EFrameStage::PHYSICS)])
+      s->RunStage(*this, fixed);
     time.InFixedStep = false;
     time.DeltaTime = frameDelta;
   }
@@ -319,13 +325,14 @@ void Scene::RunFrame(float unscaledDelta) {
   routines.Time = time.Time;
   routines.FrameDelta = time.DeltaTime;
   const auto run = [this](EFrameStage stage) {
-    for (FrameStage* s : stages[static_cast<std::size_t>(stage)]) s->RunStage(*this, time.DeltaTime);
+    for (FrameStage* s : stages[static_cast<std::size_t>(stage)])
+      s->RunStage(*this, time.DeltaTime);
   };
 
-  run(EFrameStage::INPUT);                                      // 1
-  fixedAccumulator += time.DeltaTime;                           // 2
+  run(EFrameStage::INPUT);             // 1
+  fixedAccumulator += time.DeltaTime;  // 2
   RunFixedSteps();
-  const std::size_t count = behaviours.size();                  // 3
+  const std::size_t count = behaviours.size();  // 3
   for (std::size_t i = 0; i < count; ++i) {
     Behaviour* b = behaviours[i];
     if (b && !b->started && !b->destroyQueued && b->IsActiveAndEnabled()) {
@@ -334,12 +341,12 @@ void Scene::RunFrame(float unscaledDelta) {
     }
   }
   RunBehaviourStep(&Behaviour::Update);
-  routines.ResumeFrame();                                       // 4
-  run(EFrameStage::TWEENS);                                     // 5
-  RunBehaviourStep(&Behaviour::LateUpdate);                     // 6
-  run(EFrameStage::RENDER);                                     // 7
-  routines.ResumeEndOfFrame();                                  // 8
-  FlushDestroyed();                                             // 9
+  routines.ResumeFrame();                    // 4
+  run(EFrameStage::TWEENS);                  // 5
+  RunBehaviourStep(&Behaviour::LateUpdate);  // 6
+  run(EFrameStage::RENDER);                  // 7
+  routines.ResumeEndOfFrame();               // 8
+  FlushDestroyed();                          // 9
 }
 
 void Scene::FlushDestroyed() {
@@ -363,14 +370,16 @@ void Scene::DestroyComponentNow(Component& component) {
     if (b->created && b->enabled && owner.ActiveInHierarchy() && !tearingDown) b->OnDisable();
     routines.StopOwnedBy(b);
     if (b->created) b->OnDestroy();
-    std::replace(behaviours.begin(), behaviours.end(), static_cast<Behaviour*>(b), static_cast<Behaviour*>(nullptr));
+    std::replace(behaviours.begin(), behaviours.end(), static_cast<Behaviour*>(b),
+                 static_cast<Behaviour*>(nullptr));
   }
   std::erase_if(owner.components, [&](const auto& c) { return c.get() == &component; });
 }
 
 void Scene::DestroyNow(GameObject& object) {
   // Children first, last child first, so each tree comes down from its leaves.
-  while (!object.transform().children.empty()) DestroyNow(object.transform().children.back()->gameObject());
+  while (!object.transform().children.empty())
+    DestroyNow(object.transform().children.back()->gameObject());
   while (!object.components.empty()) DestroyComponentNow(*object.components.back());
   object.transform().Detach();
   object.MarkDestroyed();

@@ -1,7 +1,8 @@
 // The scene and its frame loop. The scene owns every scene object, the routine scheduler and the
 // clock; the application owns the scene and calls RunFrame once per frame. One frame, in order:
 //   1. input stages (pointer sampled, UI events routed);
-//   2. fixed steps while the accumulator holds one (0.02 s): every behaviour's FixedUpdate, then the
+//   2. fixed steps while the accumulator holds one (0.02 s): every behaviour's FixedUpdate, then
+//   the
 //      physics stages (one step and that step's contact and trigger reports);
 //   3. Start of behaviours new since the last frame, then every behaviour's Update;
 //   4. routines resume (time, next-frame, polled and routine waits);
@@ -56,7 +57,8 @@ class Scene {
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  /// The loaded scene: the newest live one. Singletons search it (there is one per run of the game).
+  /// The loaded scene: the newest live one. Singletons search it (there is one per run of the
+  /// game).
   static Scene* Active();
 
   GameObject& CreateObject(std::string name = "New Game Object", Transform* parent = nullptr);
@@ -70,7 +72,8 @@ class Scene {
   /// Root objects in scene order.
   const std::vector<Transform*>& Roots() const { return roots; }
 
-  /// The first component of type T on an active object, depth first in scene order; nullptr if none.
+  /// The first component of type T on an active object, depth first in scene order; nullptr if
+  /// none.
   template <class T>
   T* FindObjectOfType() const {
     T* found = nullptr;
@@ -100,8 +103,9 @@ class Scene {
   int NameToLayer(std::string_view name) const;
   const std::string& LayerToName(int layer) const;
 
-  /// Scene loading: while loading, added behaviours wait; EndLoad runs the creation and enable steps
-  /// of every active one in creation order, so each creation step finds the whole scene in place.
+  /// Scene loading: while loading, added behaviours wait; EndLoad runs the creation and enable
+  /// steps of every active one in creation order, so each creation step finds the whole scene in
+  /// place.
   void BeginLoad() { loading = true; }
   void EndLoad();
   bool IsLoading() const { return loading; }
@@ -125,7 +129,8 @@ class Scene {
   /// Runs one frame of `unscaledDelta` seconds (see the order at the top of this header).
   void RunFrame(float unscaledDelta);
 
-  /// False while editing tools run the scene instead of a player (the game then skips registration).
+  /// False while editing tools run the scene instead of a player (the game then skips
+  /// registration).
   bool IsPlaying() const { return playing; }
   void SetPlaying(bool p) { playing = p; }
 

@@ -46,7 +46,8 @@ bool ParseNumber(std::string_view word, double& value) {
 
 bool ParseCount(std::string_view word, int& value) {
   double number = 0;
-  if (!ParseNumber(word, number) || number < 1 || number > 1000 || number != std::floor(number)) return false;
+  if (!ParseNumber(word, number) || number < 1 || number > 1000 || number != std::floor(number))
+    return false;
   value = static_cast<int>(number);
   return true;
 }
@@ -54,7 +55,8 @@ bool ParseCount(std::string_view word, int& value) {
 /// The line without its comment: '#' at the start or after a space or tab.
 std::string_view StripComment(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i)
-    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+      return line.substr(0, i);
   return line;
 }
 
@@ -65,9 +67,11 @@ struct LineParser {
   bool Coordinate(const char* name, float& value) {
     const std::string_view word = NextWord(Rest);
     double number = 0;
-    if (word.empty()) return Fail(std::string("missing ") + name + " (a screen fraction from 0 to 1)");
+    if (word.empty())
+      return Fail(std::string("missing ") + name + " (a screen fraction from 0 to 1)");
     if (!ParseNumber(word, number) || number < 0 || number > 1)
-      return Fail(std::string(name) + " must be a screen fraction from 0 to 1, got \"" + std::string(word) + "\"");
+      return Fail(std::string(name) + " must be a screen fraction from 0 to 1, got \"" +
+                  std::string(word) + "\"");
     value = static_cast<float>(number);
     return true;
   }
@@ -78,7 +82,8 @@ struct LineParser {
     const std::string_view word = NextWord(Rest);
     if (word.empty()) return Fail(std::string("missing ") + name + " (seconds)");
     if (!ParseNumber(word, value) || value < 0)
-      return Fail(std::string(name) + " must be a number of seconds from 0 up, got \"" + std::string(word) + "\"");
+      return Fail(std::string(name) + " must be a number of seconds from 0 up, got \"" +
+                  std::string(word) + "\"");
     return true;
   }
   bool End() {
@@ -132,7 +137,11 @@ bool ParseScript(std::string_view text, Script& out, std::string& error, std::st
       if (command == "down" || command == "move" || command == "up") {
         Vector2 where;
         ok = p.Point(where) && p.End();
-        if (ok) add(command == "down" ? EKind::DOWN : command == "up" ? EKind::UP : EKind::MOVE, event.Time, where);
+        if (ok)
+          add(command == "down" ? EKind::DOWN
+              : command == "up" ? EKind::UP
+                                : EKind::MOVE,
+              event.Time, where);
       } else if (command == "tap") {
         Vector2 where;
         ok = p.Point(where) && p.End();
@@ -151,7 +160,8 @@ bool ParseScript(std::string_view text, Script& out, std::string& error, std::st
       } else if (command == "drag") {
         Vector2 from, to;
         double duration = 0;
-        ok = p.Point(from, "x0", "y0") && p.Point(to, "x1", "y1") && p.Seconds("duration", duration) && p.End();
+        ok = p.Point(from, "x0", "y0") && p.Point(to, "x1", "y1") &&
+             p.Seconds("duration", duration) && p.End();
         if (ok) {
           add(EKind::DOWN, event.Time, from);
           ScriptEvent glide = event;
@@ -174,8 +184,11 @@ bool ParseScript(std::string_view text, Script& out, std::string& error, std::st
       } else if (command == "type") {
         // The text is the rest of the line after one separating space, kept as written.
         std::string_view typed = p.Rest;
-        if (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
-        while (!typed.empty() && (typed.back() == '\r' || typed.back() == ' ' || typed.back() == '\t')) typed.remove_suffix(1);
+        if (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t'))
+          typed.remove_prefix(1);
+        while (!typed.empty() &&
+               (typed.back() == '\r' || typed.back() == ' ' || typed.back() == '\t'))
+          typed.remove_suffix(1);
         if (typed.empty()) {
           ok = p.Fail("missing the text after \"type\"");
         } else {
@@ -187,7 +200,8 @@ bool ParseScript(std::string_view text, Script& out, std::string& error, std::st
         const std::string_view word = NextWord(p.Rest);
         event.Kind = EKind::BACKSPACE;
         if (!word.empty() && !ParseCount(word, event.Count))
-          ok = p.Fail("backspace count must be a whole number from 1 to 1000, got \"" + std::string(word) + "\"");
+          ok = p.Fail("backspace count must be a whole number from 1 to 1000, got \"" +
+                      std::string(word) + "\"");
         else
           ok = p.End();
         if (ok) out.Events.push_back(event);
@@ -215,7 +229,8 @@ bool ParseScript(std::string_view text, Script& out, std::string& error, std::st
   return true;
 }
 
-// --- Player ---------------------------------------------------------------------------------------
+// --- Player
+// ---------------------------------------------------------------------------------------
 
 ScriptPlayer::ScriptPlayer(Scene& s, Input& i) : scene(&s), input(&i) {}
 
@@ -257,7 +272,8 @@ Vector2 ScriptPlayer::ToPixels(Vector2 fraction) const {
 }
 
 void ScriptPlayer::Click(const ScriptEvent& event) {
-  const std::string where = script.Source + ":" + std::to_string(event.Line) + ": click \"" + event.Text + "\": ";
+  const std::string where =
+      script.Source + ":" + std::to_string(event.Line) + ": click \"" + event.Text + "\": ";
   UISystem* ui = UISystem::TryOf(*scene);
   if (!ui) {
     Debug::LogWarning(where + "no UI system in this scene");
@@ -269,8 +285,10 @@ void ScriptPlayer::Click(const ScriptEvent& event) {
     return;
   }
   if (!ui->CanReceivePointer(*button)) {
-    Debug::LogWarning(where + "the button is not interactable (its own flag, a canvas group above it, or its "
-                              "raycaster is off)");
+    Debug::LogWarning(
+        where +
+        "the button is not interactable (its own flag, a canvas group above it, or its "
+        "raycaster is off)");
     return;
   }
   button->Click();
@@ -295,16 +313,29 @@ void ScriptPlayer::RunStage(Scene& s, float) {
   while (next < script.Events.size() && script.Events[next].Time <= now) {
     const ScriptEvent& e = script.Events[next];
     using EKind = ScriptEvent::EKind;
-    const bool edge = (e.Kind == EKind::DOWN && !input->PointerHeld()) || (e.Kind == EKind::UP && input->PointerHeld());
+    const bool edge = (e.Kind == EKind::DOWN && !input->PointerHeld()) ||
+                      (e.Kind == EKind::UP && input->PointerHeld());
     if (edge && changedHeld) break;  // the rest waits for the next frame, in order
     changedHeld = changedHeld || edge;
     switch (e.Kind) {
-      case EKind::DOWN: input->SetPointer(true, ToPixels(e.Position)); break;
-      case EKind::UP: input->SetPointer(false, ToPixels(e.Position)); break;
-      case EKind::MOVE: input->SetPointer(input->PointerHeld(), ToPixels(e.Position)); break;
-      case EKind::GLIDE: glides.push_back({e.Position, e.End, e.Time, e.Duration}); break;
-      case EKind::CLICK: Click(e); break;
-      case EKind::TYPE: input->AddTypedText(e.Text); break;
+      case EKind::DOWN:
+        input->SetPointer(true, ToPixels(e.Position));
+        break;
+      case EKind::UP:
+        input->SetPointer(false, ToPixels(e.Position));
+        break;
+      case EKind::MOVE:
+        input->SetPointer(input->PointerHeld(), ToPixels(e.Position));
+        break;
+      case EKind::GLIDE:
+        glides.push_back({e.Position, e.End, e.Time, e.Duration});
+        break;
+      case EKind::CLICK:
+        Click(e);
+        break;
+      case EKind::TYPE:
+        input->AddTypedText(e.Text);
+        break;
       case EKind::BACKSPACE:
         for (int k = 0; k < e.Count; ++k) input->AddBackspace();
         break;

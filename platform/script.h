@@ -12,7 +12,8 @@
 //   at <seconds> drag <x0> <y0> <x1> <y1> <duration>
 //                                              down at the first point, glides to the second over
 //                                              <duration> seconds, then up there
-//   at <seconds> click <object name>           clicks the active button of that name as a tap would,
+//   at <seconds> click <object name>           clicks the active button of that name as a tap
+//   would,
 //                                              through its checks (interactable, canvas groups,
 //                                              raycaster); a warning with the line number if it
 //                                              cannot be clicked
@@ -36,17 +37,17 @@
 struct ScriptEvent {
   enum class EKind { DOWN, MOVE, UP, CLICK, TYPE, BACKSPACE, GLIDE };
   EKind Kind = EKind::MOVE;
-  double Time = 0;    // game seconds
-  Vector2 Position;   // screen fractions, (0, 0) top left
-  Vector2 End;        // GLIDE: where it ends
+  double Time = 0;      // game seconds
+  Vector2 Position;     // screen fractions, (0, 0) top left
+  Vector2 End;          // GLIDE: where it ends
   double Duration = 0;  // GLIDE: seconds
-  std::string Text;   // CLICK: object name; TYPE: the text
-  int Count = 1;      // BACKSPACE
-  int Line = 0;       // 1-based line of the script that made it
+  std::string Text;     // CLICK: object name; TYPE: the text
+  int Count = 1;        // BACKSPACE
+  int Line = 0;         // 1-based line of the script that made it
 };
 
 struct Script {
-  std::string Source = "script";  // the file name, for messages
+  std::string Source = "script";    // the file name, for messages
   std::vector<ScriptEvent> Events;  // in the order they run
   /// Game time of the last event (0 for an empty script).
   double EndTime() const { return Events.empty() ? 0 : Events.back().Time; }
@@ -54,7 +55,8 @@ struct Script {
 
 /// Parses the format above into `out` (in play order). On bad input returns false and fills
 /// `error` with one line per fault, each "<source>:<line>: <what is wrong>"; `out` is then empty.
-bool ParseScript(std::string_view text, Script& out, std::string& error, std::string_view source = "script");
+bool ParseScript(std::string_view text, Script& out, std::string& error,
+                 std::string_view source = "script");
 
 class ScriptPlayer : public FrameStage {
  public:

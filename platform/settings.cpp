@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,7 +127,8 @@ StoredSettings::StoredSettings(fs::path folder_) : folder(std::move(folder_)) {
   }
   std::error_code error;
   fs::create_directories(folder, error);
-  if (!error && !fs::is_directory(folder, error)) error = std::make_error_code(std::errc::not_a_directory);
+  if (!error && !fs::is_directory(folder, error))
+    error = std::make_error_code(std::errc::not_a_directory);
   if (error) {
     Debug::LogError("Settings: cannot use the folder " + folder.string() + " (" + error.message() +
                     "); settings are kept in memory only");
@@ -147,7 +148,8 @@ void StoredSettings::LoadFolder() {
   }
   for (const fs::directory_iterator end; it != end; it.increment(error)) {
     if (error) {
-      Debug::LogError("Settings: listing " + folder.string() + " stopped (" + error.message() + ")");
+      Debug::LogError("Settings: listing " + folder.string() + " stopped (" + error.message() +
+                      ")");
       break;
     }
     const std::string name = it->path().filename().string();
@@ -162,8 +164,8 @@ void StoredSettings::LoadFolder() {
       std::error_code removeError;
       fs::remove(it->path(), removeError);
       if (removeError)
-        Debug::LogWarning("Settings: cannot remove the unfinished write " + it->path().string() + " (" +
-                          removeError.message() + ")");
+        Debug::LogWarning("Settings: cannot remove the unfinished write " + it->path().string() +
+                          " (" + removeError.message() + ")");
       continue;
     }
 
@@ -171,8 +173,8 @@ void StoredSettings::LoadFolder() {
     if (!key) continue;  // a file that is not a key, left alone
     std::string value;
     if (const int readError = ReadWholeFile(it->path(), value)) {
-      Debug::LogError("Settings: cannot read " + Quoted(*key) + " from " + it->path().string() + " (" +
-                      ErrorText(readError) + "); the key is treated as missing");
+      Debug::LogError("Settings: cannot read " + Quoted(*key) + " from " + it->path().string() +
+                      " (" + ErrorText(readError) + "); the key is treated as missing");
       continue;
     }
     values.emplace(std::move(*key), std::move(value));
@@ -182,13 +184,13 @@ void StoredSettings::LoadFolder() {
 bool StoredSettings::WriteFile(std::string_view key, std::string_view value) {
   const std::string fileName = FileNameForKey(key);
   const fs::path finalPath = folder / fileName;
-  const fs::path tempPath =
-      folder / (fileName.substr(0, fileName.size() - ValueExtension.size()) + std::string(TemporaryExtension));
+  const fs::path tempPath = folder / (fileName.substr(0, fileName.size() - ValueExtension.size()) +
+                                      std::string(TemporaryExtension));
 
   auto fail = [&](const char* step, int error) {
     ::unlink(tempPath.c_str());
-    Debug::LogError("Settings: could not save " + Quoted(key) + " to " + finalPath.string() + " (" + step +
-                    ": " + ErrorText(error) + "); the value is kept in memory only");
+    Debug::LogError("Settings: could not save " + Quoted(key) + " to " + finalPath.string() + " (" +
+                    step + ": " + ErrorText(error) + "); the value is kept in memory only");
     return false;
   };
 
@@ -210,7 +212,8 @@ bool StoredSettings::WriteFile(std::string_view key, std::string_view value) {
 }
 
 void StoredSettings::SyncFolder(std::string_view key) {
-  // Makes the rename itself durable; without it a power cut could bring back the old directory entry.
+  // Makes the rename itself durable; without it a power cut could bring back the old directory
+  // entry.
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   int error = fd < 0 ? errno : 0;
   if (fd >= 0) {
@@ -242,11 +245,12 @@ void StoredSettings::Store(std::string_view key, std::string value) {
   if (auto warned = warnedKeys.find(key); warned != warnedKeys.end()) warnedKeys.erase(warned);
 }
 
-void StoredSettings::WarnNotNumber(std::string_view key, std::string_view value, const char* kind) const {
+void StoredSettings::WarnNotNumber(std::string_view key, std::string_view value,
+                                   const char* kind) const {
   if (warnedKeys.find(key) != warnedKeys.end()) return;
   warnedKeys.emplace(key);
-  Debug::LogWarning("Settings: " + Quoted(key) + " holds " + Quoted(value) + ", which is not " + kind +
-                    "; using the fallback");
+  Debug::LogWarning("Settings: " + Quoted(key) + " holds " + Quoted(value) + ", which is not " +
+                    kind + "; using the fallback");
 }
 
 std::string StoredSettings::GetString(std::string_view key, std::string_view fallback) const {
@@ -275,7 +279,9 @@ int StoredSettings::GetInt(std::string_view key, int fallback) const {
   return static_cast<int>(parsed);
 }
 
-void StoredSettings::SetInt(std::string_view key, int value) { SetString(key, std::to_string(value)); }
+void StoredSettings::SetInt(std::string_view key, int value) {
+  SetString(key, std::to_string(value));
+}
 
 float StoredSettings::GetFloat(std::string_view key, float fallback) const {
   const auto found = values.find(key);

@@ -12,21 +12,24 @@
 
 /// Key-value store kept in one folder, one file per key.
 ///
-/// - Loading: the whole folder is read at construction into an in-memory cache; reads never touch the
+/// - Loading: the whole folder is read at construction into an in-memory cache; reads never touch
+/// the
 ///   disk. One store owns a folder: a value written by another process afterwards is not seen.
-/// - Writing is write-through and atomic: the value is in a temporary file in the same folder, flushed
-///   and synced, renamed over the old file, then the folder is synced; it is on disk when SetX returns.
-///   A crash leaves the previous or the new value, never a torn one. Temporary files left by a crash
-///   are removed at construction and never read.
+/// - Writing is write-through and atomic: the value is in a temporary file in the same folder,
+/// flushed
+///   and synced, renamed over the old file, then the folder is synced; it is on disk when SetX
+///   returns. A crash leaves the previous or the new value, never a torn one. Temporary files left
+///   by a crash are removed at construction and never read.
 /// - Key to file name: [A-Za-z0-9_-] are kept, every other byte becomes %XX (upper-case hex), and
 ///   ".value" is appended. No key can name a separator, "..", or an absolute path, and the mapping
 ///   reverses exactly (a file whose name is not in this form is not a key and is left alone).
 /// - Failures (folder cannot be made, disk full, permission) log an error with the key and the OS
 ///   error text and keep the value in memory; nothing throws. A store whose folder cannot be made
 ///   works in memory only.
-/// - Typed values are stored as text: ints in decimal, floats with 9 significant digits (round-trips
-///   every float). GetInt/GetFloat on a value that is not such a number return the fallback and warn
-///   once per key until it is written again.
+/// - Typed values are stored as text: ints in decimal, floats with 9 significant digits
+/// (round-trips
+///   every float). GetInt/GetFloat on a value that is not such a number return the fallback and
+///   warn once per key until it is written again.
 class StoredSettings {
  public:
   /// Opens (creating if missing) `folder` and loads every key in it.

@@ -1,6 +1,7 @@
 // Where a scene object is: local position, rotation and scale under a parent, and the ordered list
-// of children. World values are computed from the parent chain on each query (no cache to go stale).
-// Owned by its GameObject; the hierarchy links never own anything (the scene owns every object).
+// of children. World values are computed from the parent chain on each query (no cache to go
+// stale). Owned by its GameObject; the hierarchy links never own anything (the scene owns every
+// object).
 #pragma once
 
 #include <string_view>
@@ -49,7 +50,9 @@ class Transform {
   Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
   Vector3 Right() const { return Rotation() * Vector3::Right(); }
   Vector3 Up() const { return Rotation() * Vector3::Up(); }
-  void Rotate(Vector3 axis, float degrees) { localRotation = localRotation * Quaternion::AngleAxis(degrees, axis); }
+  void Rotate(Vector3 axis, float degrees) {
+    localRotation = localRotation * Quaternion::AngleAxis(degrees, axis);
+  }
 
  private:
   friend class GameObject;

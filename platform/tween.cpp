@@ -12,7 +12,18 @@
 #include "platform/ui/rect_transform.h"
 
 namespace {
-enum class ETweenKind { GROUP_ALPHA, GRAPHIC_ALPHA, GRAPHIC_COLOR, ANCHOR, MOVE, LOCAL_MOVE, SCALE, ROTATE_BY, FLOAT, SEQUENCE };
+enum class ETweenKind {
+  GROUP_ALPHA,
+  GRAPHIC_ALPHA,
+  GRAPHIC_COLOR,
+  ANCHOR,
+  MOVE,
+  LOCAL_MOVE,
+  SCALE,
+  ROTATE_BY,
+  FLOAT,
+  SEQUENCE
+};
 constexpr double Forever = std::numeric_limits<double>::infinity();
 }  // namespace
 
@@ -25,11 +36,11 @@ struct SequenceItem {
 
 struct TweenState {
   ETweenKind Kind = ETweenKind::FLOAT;
-  Handle<Object> Target;             // liveness of what the tween writes
+  Handle<Object> Target;  // liveness of what the tween writes
   bool HasTarget = false;
-  Object* RawTarget = nullptr;       // typed by Kind (a GameObject for transform tweens)
-  const Object* Owner = nullptr;     // the target's scene object, for Tweens::Kill(object)
-  int Axes = 7;                      // bit per axis written (x 1, y 2, z 4)
+  Object* RawTarget = nullptr;    // typed by Kind (a GameObject for transform tweens)
+  const Object* Owner = nullptr;  // the target's scene object, for Tweens::Kill(object)
+  int Axes = 7;                   // bit per axis written (x 1, y 2, z 4)
   float From[4] = {}, To[4] = {};
   Quaternion StartRotation;
   Vector3 Axis;
@@ -59,7 +70,9 @@ namespace {
 
 bool Alive(const TweenState& s) { return !s.HasTarget || s.Target.Get() != nullptr; }
 
-double OneLoop(const TweenState& s) { return s.Kind == ETweenKind::SEQUENCE ? s.Timeline : s.Duration; }
+double OneLoop(const TweenState& s) {
+  return s.Kind == ETweenKind::SEQUENCE ? s.Timeline : s.Duration;
+}
 
 double Total(const TweenState& s) {
   if (s.Loops < 0) return Forever;
@@ -68,7 +81,9 @@ double Total(const TweenState& s) {
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-Transform& TransformOf(const TweenState& s) { return static_cast<GameObject*>(s.RawTarget)->transform(); }
+Transform& TransformOf(const TweenState& s) {
+  return static_cast<GameObject*>(s.RawTarget)->transform();
+}
 
 void Store(float* into, Vector3 v) {
   into[0] = v.x;
@@ -85,8 +100,12 @@ Vector3 Blend(const TweenState& s, Vector3 current, float e) {
 
 void Capture(TweenState& s) {
   switch (s.Kind) {
-    case ETweenKind::GROUP_ALPHA: s.From[0] = static_cast<CanvasGroup*>(s.RawTarget)->Alpha; break;
-    case ETweenKind::GRAPHIC_ALPHA: s.From[0] = static_cast<Graphic*>(s.RawTarget)->Alpha(); break;
+    case ETweenKind::GROUP_ALPHA:
+      s.From[0] = static_cast<CanvasGroup*>(s.RawTarget)->Alpha;
+      break;
+    case ETweenKind::GRAPHIC_ALPHA:
+      s.From[0] = static_cast<Graphic*>(s.RawTarget)->Alpha();
+      break;
     case ETweenKind::GRAPHIC_COLOR: {
       const Color c = static_cast<Graphic*>(s.RawTarget)->GetColor();
       s.From[0] = c.r;
@@ -101,23 +120,39 @@ void Capture(TweenState& s) {
       s.From[1] = p.y;
       break;
     }
-    case ETweenKind::MOVE: Store(s.From, TransformOf(s).Position()); break;
-    case ETweenKind::LOCAL_MOVE: Store(s.From, TransformOf(s).LocalPosition()); break;
-    case ETweenKind::SCALE: Store(s.From, TransformOf(s).LocalScale()); break;
-    case ETweenKind::ROTATE_BY: s.StartRotation = TransformOf(s).LocalRotation(); break;
-    case ETweenKind::FLOAT: s.From[0] = s.Getter ? s.Getter() : 0.0f; break;
-    case ETweenKind::SEQUENCE: break;
+    case ETweenKind::MOVE:
+      Store(s.From, TransformOf(s).Position());
+      break;
+    case ETweenKind::LOCAL_MOVE:
+      Store(s.From, TransformOf(s).LocalPosition());
+      break;
+    case ETweenKind::SCALE:
+      Store(s.From, TransformOf(s).LocalScale());
+      break;
+    case ETweenKind::ROTATE_BY:
+      s.StartRotation = TransformOf(s).LocalRotation();
+      break;
+    case ETweenKind::FLOAT:
+      s.From[0] = s.Getter ? s.Getter() : 0.0f;
+      break;
+    case ETweenKind::SEQUENCE:
+      break;
   }
   s.Captured = true;
 }
 
 void Apply(TweenState& s, float e) {
   switch (s.Kind) {
-    case ETweenKind::GROUP_ALPHA: static_cast<CanvasGroup*>(s.RawTarget)->Alpha = Lerp(s.From[0], s.To[0], e); break;
-    case ETweenKind::GRAPHIC_ALPHA: static_cast<Graphic*>(s.RawTarget)->SetAlpha(Lerp(s.From[0], s.To[0], e)); break;
+    case ETweenKind::GROUP_ALPHA:
+      static_cast<CanvasGroup*>(s.RawTarget)->Alpha = Lerp(s.From[0], s.To[0], e);
+      break;
+    case ETweenKind::GRAPHIC_ALPHA:
+      static_cast<Graphic*>(s.RawTarget)->SetAlpha(Lerp(s.From[0], s.To[0], e));
+      break;
     case ETweenKind::GRAPHIC_COLOR:
-      static_cast<Graphic*>(s.RawTarget)->SetColor({Lerp(s.From[0], s.To[0], e), Lerp(s.From[1], s.To[1], e),
-                                                   Lerp(s.From[2], s.To[2], e), Lerp(s.From[3], s.To[3], e)});
+      static_cast<Graphic*>(s.RawTarget)
+          ->SetColor({Lerp(s.From[0], s.To[0], e), Lerp(s.From[1], s.To[1], e),
+                      Lerp(s.From[2], s.To[2], e), Lerp(s.From[3], s.To[3], e)});
       break;
     case ETweenKind::ANCHOR: {
       auto* rect = static_cast<RectTransform*>(s.RawTarget);
@@ -127,16 +162,24 @@ void Apply(TweenState& s, float e) {
       rect->SetAnchoredPosition(p);
       break;
     }
-    case ETweenKind::MOVE: TransformOf(s).SetPosition(Blend(s, TransformOf(s).Position(), e)); break;
-    case ETweenKind::LOCAL_MOVE: TransformOf(s).SetLocalPosition(Blend(s, TransformOf(s).LocalPosition(), e)); break;
-    case ETweenKind::SCALE: TransformOf(s).SetLocalScale(Blend(s, TransformOf(s).LocalScale(), e)); break;
+    case ETweenKind::MOVE:
+      TransformOf(s).SetPosition(Blend(s, TransformOf(s).Position(), e));
+      break;
+    case ETweenKind::LOCAL_MOVE:
+      TransformOf(s).SetLocalPosition(Blend(s, TransformOf(s).LocalPosition(), e));
+      break;
+    case ETweenKind::SCALE:
+      TransformOf(s).SetLocalScale(Blend(s, TransformOf(s).LocalScale(), e));
+      break;
     case ETweenKind::ROTATE_BY:
-      TransformOf(s).SetLocalRotation(s.StartRotation * Quaternion::AngleAxis(s.Degrees * e, s.Axis));
+      TransformOf(s).SetLocalRotation(s.StartRotation *
+                                      Quaternion::AngleAxis(s.Degrees * e, s.Axis));
       break;
     case ETweenKind::FLOAT:
       if (s.Setter) s.Setter(Lerp(s.From[0], s.To[0], e));
       break;
-    case ETweenKind::SEQUENCE: break;
+    case ETweenKind::SEQUENCE:
+      break;
   }
 }
 
@@ -259,20 +302,30 @@ float Ease(EEase ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
   switch (ease) {
-    case EEase::LINEAR: return t;
-    case EEase::IN_QUAD: return t * t;
-    case EEase::OUT_QUAD: return t * (2 - t);
-    case EEase::IN_OUT_QUAD: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-    case EEase::IN_CUBIC: return t * t * t;
+    case EEase::LINEAR:
+      return t;
+    case EEase::IN_QUAD:
+      return t * t;
+    case EEase::OUT_QUAD:
+      return t * (2 - t);
+    case EEase::IN_OUT_QUAD:
+      return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case EEase::IN_CUBIC:
+      return t * t * t;
     case EEase::OUT_CUBIC: {
       const float u = t - 1;
       return u * u * u + 1;
     }
-    case EEase::IN_OUT_CUBIC: return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
-    case EEase::IN_SINE: return 1 - std::cos(t * math::Pi / 2);
-    case EEase::OUT_SINE: return std::sin(t * math::Pi / 2);
-    case EEase::IN_OUT_SINE: return -(std::cos(math::Pi * t) - 1) / 2;
-    case EEase::IN_BACK: return c3 * t * t * t - c1 * t * t;
+    case EEase::IN_OUT_CUBIC:
+      return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
+    case EEase::IN_SINE:
+      return 1 - std::cos(t * math::Pi / 2);
+    case EEase::OUT_SINE:
+      return std::sin(t * math::Pi / 2);
+    case EEase::IN_OUT_SINE:
+      return -(std::cos(math::Pi * t) - 1) / 2;
+    case EEase::IN_BACK:
+      return c3 * t * t * t - c1 * t * t;
     case EEase::OUT_BACK: {
       const float u = t - 1;
       return 1 + c3 * u * u * u + c1 * u * u;
@@ -295,7 +348,8 @@ float Ease(EEase ease, float t) {
   return t;
 }
 
-// --- Tween handle ---------------------------------------------------------------------------------
+// --- Tween handle
+// ---------------------------------------------------------------------------------
 
 Tween& Tween::SetEase(EEase ease) {
   if (state) state->Easing = ease;
@@ -334,7 +388,8 @@ bool Tween::IsActive() const { return state && !state->Killed && !state->Complet
 bool Tween::IsComplete() const { return state && state->Completed; }
 float Tween::Duration() const { return state ? static_cast<float>(OneLoop(*state)) : 0.0f; }
 
-// --- Sequence -------------------------------------------------------------------------------------
+// --- Sequence
+// -------------------------------------------------------------------------------------
 
 namespace {
 /// Takes `child` out of the free-running tweens and readies it for a place in `sequence`.
@@ -345,7 +400,8 @@ bool Adopt(TweenState& sequence, const std::shared_ptr<TweenState>& child) {
     return false;
   }
   if (child->InSequence) {
-    Debug::LogWarning("Tween not added: it already belongs to a sequence; make a new tween for each place");
+    Debug::LogWarning(
+        "Tween not added: it already belongs to a sequence; make a new tween for each place");
     return false;
   }
   Rearm(*child);
@@ -397,10 +453,12 @@ Sequence& Sequence::InsertCallback(float seconds, std::function<void()> callback
   return *this;
 }
 
-// --- Engine ---------------------------------------------------------------------------------------
+// --- Engine
+// ---------------------------------------------------------------------------------------
 
 namespace {
-std::shared_ptr<TweenState> NewState(ETweenKind kind, Object* target, const Object* owner, float duration) {
+std::shared_ptr<TweenState> NewState(ETweenKind kind, Object* target, const Object* owner,
+                                     float duration) {
   auto s = std::make_shared<TweenState>();
   s->Kind = kind;
   if (target) {
@@ -413,7 +471,8 @@ std::shared_ptr<TweenState> NewState(ETweenKind kind, Object* target, const Obje
   return s;
 }
 
-std::shared_ptr<TweenState> TransformState(ETweenKind kind, Transform& t, float duration, Vector3 to, int axes) {
+std::shared_ptr<TweenState> TransformState(ETweenKind kind, Transform& t, float duration,
+                                           Vector3 to, int axes) {
   GameObject& object = t.gameObject();
   auto s = NewState(kind, &object, &object, duration);
   Store(s->To, to);
@@ -423,7 +482,8 @@ std::shared_ptr<TweenState> TransformState(ETweenKind kind, Transform& t, float 
 }  // namespace
 
 Tweens::Tweens(Scene& s) : scene(&s) {
-  assert(!s.Service<Tweens>() && "A scene has one Tweens engine; destroy the old one before making another");
+  assert(!s.Service<Tweens>() &&
+         "A scene has one Tweens engine; destroy the old one before making another");
   s.SetService<Tweens>(this);
 }
 
@@ -434,7 +494,9 @@ Tweens::~Tweens() {
 
 Tweens& Tweens::Of(const Scene& scene) {
   Tweens* tweens = scene.Service<Tweens>();
-  assert(tweens && "No Tweens engine for this scene: the application makes one (Tweens tweens(scene)) before use");
+  assert(tweens &&
+         "No Tweens engine for this scene: the application makes one (Tweens tweens(scene)) before "
+         "use");
   return *tweens;
 }
 
@@ -494,11 +556,21 @@ Tween Tweens::AnchorPosY(RectTransform& rect, float y, float duration) {
   return Make(std::move(s));
 }
 
-Tween Tweens::Move(Transform& t, Vector3 p, float d) { return Make(TransformState(ETweenKind::MOVE, t, d, p, 7)); }
-Tween Tweens::MoveX(Transform& t, float x, float d) { return Make(TransformState(ETweenKind::MOVE, t, d, {x, 0, 0}, 1)); }
-Tween Tweens::MoveY(Transform& t, float y, float d) { return Make(TransformState(ETweenKind::MOVE, t, d, {0, y, 0}, 2)); }
-Tween Tweens::MoveZ(Transform& t, float z, float d) { return Make(TransformState(ETweenKind::MOVE, t, d, {0, 0, z}, 4)); }
-Tween Tweens::LocalMove(Transform& t, Vector3 p, float d) { return Make(TransformState(ETweenKind::LOCAL_MOVE, t, d, p, 7)); }
+Tween Tweens::Move(Transform& t, Vector3 p, float d) {
+  return Make(TransformState(ETweenKind::MOVE, t, d, p, 7));
+}
+Tween Tweens::MoveX(Transform& t, float x, float d) {
+  return Make(TransformState(ETweenKind::MOVE, t, d, {x, 0, 0}, 1));
+}
+Tween Tweens::MoveY(Transform& t, float y, float d) {
+  return Make(TransformState(ETweenKind::MOVE, t, d, {0, y, 0}, 2));
+}
+Tween Tweens::MoveZ(Transform& t, float z, float d) {
+  return Make(TransformState(ETweenKind::MOVE, t, d, {0, 0, z}, 4));
+}
+Tween Tweens::LocalMove(Transform& t, Vector3 p, float d) {
+  return Make(TransformState(ETweenKind::LOCAL_MOVE, t, d, p, 7));
+}
 Tween Tweens::LocalMoveX(Transform& t, float x, float d) {
   return Make(TransformState(ETweenKind::LOCAL_MOVE, t, d, {x, 0, 0}, 1));
 }
@@ -508,7 +580,9 @@ Tween Tweens::LocalMoveY(Transform& t, float y, float d) {
 Tween Tweens::LocalMoveZ(Transform& t, float z, float d) {
   return Make(TransformState(ETweenKind::LOCAL_MOVE, t, d, {0, 0, z}, 4));
 }
-Tween Tweens::Scale(Transform& t, Vector3 scale, float d) { return Make(TransformState(ETweenKind::SCALE, t, d, scale, 7)); }
+Tween Tweens::Scale(Transform& t, Vector3 scale, float d) {
+  return Make(TransformState(ETweenKind::SCALE, t, d, scale, 7));
+}
 Tween Tweens::Scale(Transform& t, float scale, float d) {
   return Make(TransformState(ETweenKind::SCALE, t, d, {scale, scale, scale}, 7));
 }
@@ -521,8 +595,8 @@ Tween Tweens::RotateBy(Transform& t, Vector3 localAxis, float degrees, float dur
   return Make(std::move(s));
 }
 
-Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration,
-                 const Object* guard) {
+Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+                 float duration, const Object* guard) {
   auto s = NewState(ETweenKind::FLOAT, const_cast<Object*>(guard), guard, duration);
   s->Getter = std::move(getter);
   s->Setter = std::move(setter);
@@ -571,5 +645,7 @@ void Tweens::RunStage(Scene&, float deltaTime) {
     Seek(s, s.Elapsed);
   }
   advancing = false;
-  std::erase_if(active, [](const std::shared_ptr<TweenState>& s) { return s->Killed || s->Completed || s->InSequence; });
+  std::erase_if(active, [](const std::shared_ptr<TweenState>& s) {
+    return s->Killed || s->Completed || s->InSequence;
+  });
 }

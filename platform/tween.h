@@ -9,7 +9,8 @@
 //   tweens.Fade(group, 1, 0.5f);                                   // ease-out quadratic by default
 //   tweens.AnchorPosY(panel, 0, 0.3f).SetEase(EEase::OUT_BACK).OnComplete([&] { ... });
 //   Sequence s = tweens.CreateSequence();
-//   s.Append(tweens.Scale(icon.transform(), 1.2f, 0.1f)).Append(tweens.Scale(icon.transform(), 1, 0.1f))
+//   s.Append(tweens.Scale(icon.transform(), 1.2f, 0.1f)).Append(tweens.Scale(icon.transform(), 1,
+//   0.1f))
 //    .Join(tweens.Fade(label, 1, 0.1f)).AppendInterval(0.5f).AppendCallback([&] { ... });
 //
 // Rules: a tween takes its start value when it starts (after its delay; inside a sequence, at its
@@ -18,8 +19,8 @@
 // sequence in that same frame, it is put back and applied at its place instead). Tweens made
 // during the tween stage (in OnComplete, say) start advancing in the next frame. Targets are held
 // by handles: a destroyed target kills its tween silently (no OnComplete). Two tweens on the same
-// value both run; the one made later wins each frame. Budget: the stage allocates nothing per frame;
-// each tween is one allocation when made.
+// value both run; the one made later wins each frame. Budget: the stage allocates nothing per
+// frame; each tween is one allocation when made.
 #pragma once
 
 #include <cstdint>
@@ -152,8 +153,8 @@ class Tweens : public FrameStage {
   Tween RotateBy(Transform& transform, Vector3 localAxis, float degrees, float duration);
   /// Any float: read once at the start through `getter`, written each frame through `setter`.
   /// With `guard`, the tween dies with that object.
-  Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration,
-           const Object* guard = nullptr);
+  Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+           float duration, const Object* guard = nullptr);
 
   /// An empty sequence; it starts in the next tween stage with whatever was added by then.
   Sequence CreateSequence();

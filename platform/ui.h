@@ -1,12 +1,12 @@
 // The interface toolkit: a retained tree of UI nodes drawn over the 3D scene on a portrait phone
 // screen. Include this one header for all of it, or the concept headers it lists:
 //   ui/rect_transform.h  RectTransform: anchors, pivot, anchored position, size, world corners
-//   ui/canvas.h          Canvas, CanvasScaler (1080 x 1920 reference), CanvasGroup, GraphicRaycaster
-//   ui/graphic.h         Graphic, Image (sprites, 9-slice, fill, gradient), RawImage (any texture)
-//   ui/sprite.h          Sprite and code-made sprites: rounded rectangles, circles, frames, icons
-//   ui/text.h            Text: UTF-8, size, colour, alignment, wrap, outline, shadow, best fit
-//   ui/button.h          Button: click listeners, interactable, tint and squash while held
-//   ui/input_field.h     InputField: typed text, value-changed listeners
+//   ui/canvas.h          Canvas, CanvasScaler (1080 x 1920 reference), CanvasGroup,
+//   GraphicRaycaster ui/graphic.h         Graphic, Image (sprites, 9-slice, fill, gradient),
+//   RawImage (any texture) ui/sprite.h          Sprite and code-made sprites: rounded rectangles,
+//   circles, frames, icons ui/text.h            Text: UTF-8, size, colour, alignment, wrap,
+//   outline, shadow, best fit ui/button.h          Button: click listeners, interactable, tint and
+//   squash while held ui/input_field.h     InputField: typed text, value-changed listeners
 //   ui/scroll_rect.h     ScrollRect: horizontal carousel scrolling with inertia and elastic ends
 //   ui/layout.h          HorizontalLayoutGroup, ContentSizeFitter, LayoutRebuilder
 //   ui/blur.h            BlurEffect: frosted backdrop under a panel

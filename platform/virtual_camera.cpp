@@ -41,8 +41,9 @@ void VirtualCamera::UpdateState(float deltaTime) {
   } else {
     const float dt = std::max(deltaTime, 0.0f);
     const Vector3 gap = state.Position - target;
-    state.Position = target + Vector3{gap.x * Remaining(XDamping, dt), gap.y * Remaining(YDamping, dt),
-                                      gap.z * Remaining(ZDamping, dt)};
+    state.Position =
+        target + Vector3{gap.x * Remaining(XDamping, dt), gap.y * Remaining(YDamping, dt),
+                         gap.z * Remaining(ZDamping, dt)};
   }
   state.Rotation = own.Rotation();
   if (const GameObject* look = LookAt.Get()) {

@@ -17,8 +17,8 @@ class Scene;
 
 /// Where a camera is and what it sees.
 struct CameraState {
-  Vector3 Position;     // world, units
-  Quaternion Rotation;  // world; the camera looks along its +z
+  Vector3 Position;        // world, units
+  Quaternion Rotation;     // world; the camera looks along its +z
   float FieldOfView = 60;  // vertical, degrees
 };
 

@@ -3,7 +3,6 @@
 #include "platform/tween.h"
 #include "platform/ui/canvas.h"
 
-
 namespace Code::Game::Base {
 
 void BaseUIController::Open(float delay) {
@@ -56,8 +55,10 @@ void BaseUIController::SetCanvasGroupActive(bool active) {
   if (!canvasGroup) return;
   canvasGroup->Interactable = active;
   // An earlier fade on the group is not stopped: the later tween wins where they overlap.
-  if (Tweens* tweens = Tweens::TryOf(scene())) tweens->Fade(*canvasGroup, active ? 1.0f : 0.0f, 0.5f);
-  else canvasGroup->Alpha = active ? 1.0f : 0.0f;
+  if (Tweens* tweens = Tweens::TryOf(scene()))
+    tweens->Fade(*canvasGroup, active ? 1.0f : 0.0f, 0.5f);
+  else
+    canvasGroup->Alpha = active ? 1.0f : 0.0f;
   if (raycaster) raycaster->SetEnabled(active);
 }
 

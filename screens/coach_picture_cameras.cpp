@@ -13,7 +13,8 @@ void CoachPictureCameras::LateUpdate() {
   active = 0;
   for (const Entry& entry : cameras) {
     if (!entry.Lens) continue;
-    const bool on = popupShown || (cardShown && entry.Filmed && onCard && entry.Filmed->renderTexture.get() == onCard);
+    const bool on = popupShown || (cardShown && entry.Filmed && onCard &&
+                                   entry.Filmed->renderTexture.get() == onCard);
     if (entry.Lens->IsEnabled() != on) entry.Lens->SetEnabled(on);
     active += on ? 1 : 0;
   }

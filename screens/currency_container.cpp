@@ -18,7 +18,8 @@ void CurrencyContainer::SetText() {
   softCurrency->SetText(Util::StringExt::ShortAmount(inventory.SoftCurrency));
   hardCurrency->SetText(std::to_string(inventory.HardCurrency));
   for (Text* label : {softCurrency, hardCurrency})
-    if (RectTransform* rect = label->GetComponent<RectTransform>()) LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
+    if (RectTransform* rect = label->GetComponent<RectTransform>())
+      LayoutRebuilder::ForceRebuildLayoutImmediate(*rect);
   if (T) LayoutRebuilder::ForceRebuildLayoutImmediate(*T);
 }
 

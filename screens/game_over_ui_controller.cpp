@@ -18,7 +18,8 @@ void GameOverUIController::OnInitialize() {
 
 void GameOverUIController::AddListeners() {
   if (retry) retry->AddListener([this] { Retry(); });
-  if (Settings) Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+  if (Settings)
+    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
 }
 
 void GameOverUIController::Retry() {
@@ -40,7 +41,8 @@ void GameOverUIController::UpdateDoubleScoreOffer() {
   PlayerSettings& settings = GameController->PlayerData->Settings;
   const bool offer = settings.Shots >= settings.ShotsTillNextDoubleScore;
   if (offer) {
-    settings.ShotsTillNextDoubleScore = Random::Range(MinShotsTillDoubleScore, MaxShotsTillDoubleScore + 1);
+    settings.ShotsTillNextDoubleScore =
+        Random::Range(MinShotsTillDoubleScore, MaxShotsTillDoubleScore + 1);
     settings.Shots = 0;
   }
   if (Scorex2) {

@@ -16,7 +16,8 @@ void InGameUIController::OnInitialize() {
 
 void InGameUIController::Pause() {
   Parabola::Ball& ball = Parabola::Ball::Instance();
-  // Already paused (only a scripted click gets past the settings backdrop): keep the stored velocity.
+  // Already paused (only a scripted click gets past the settings backdrop): keep the stored
+  // velocity.
   if (ball.paused) return;
   vel = ball.rb ? ball.rb->Velocity() : Vector3::Zero();
   ball.paused = true;

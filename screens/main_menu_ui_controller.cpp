@@ -20,7 +20,8 @@ void MainMenuUIController::OnInitialize() {
 }
 
 void MainMenuUIController::AddListeners() {
-  if (perfectTapBtn) perfectTapBtn->AddListener([] { TimedTap::TimedTapController::Instance().PerformTap(); });
+  if (perfectTapBtn)
+    perfectTapBtn->AddListener([] { TimedTap::TimedTapController::Instance().PerformTap(); });
   // The clothing and football cameras are not part of the camera rig yet; the menus open without
   // the camera move until they are.
   if (clothing)
@@ -38,7 +39,8 @@ void MainMenuUIController::AddListeners() {
       Close(0);
       GameController->PlayercardMenuUIController->Open(0);
     });
-  if (Settings) Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+  if (Settings)
+    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
 }
 
 }  // namespace Code::Game::UI

@@ -41,10 +41,12 @@ void PopupUIController::SetContext(EPopupContext c) {
   if (c != EPopupContext::CHOOSE1STCOACH) return;
   if (coachSelectHolder) coachSelectHolder->SetActive(true);
   if (title) title->SetText("select your coach");
-  if (description) description->SetText("Select your coach! You can change this later in the player card menu");
+  if (description)
+    description->SetText("Select your coach! You can change this later in the player card menu");
   if (acceptButton) {
     acceptButton->Interactable = false;
-    if (Text* caption = acceptButton->gameObject().GetComponentInChildren<Text>(true)) caption->SetText("Set");
+    if (Text* caption = acceptButton->gameObject().GetComponentInChildren<Text>(true))
+      caption->SetText("Set");
   }
   const auto coaches = CoachButtons();
   for (const auto& [button, name] : coaches)
@@ -63,7 +65,8 @@ void PopupUIController::SetActiveCoachCard(const std::string& name) {
   bool known = false;
   for (const auto& entry : coaches) known = known || name == entry.second;
   if (!known) return;
-  for (const auto& [button, coach] : coaches) Tint(button, name == coach ? Color::White() : darkColor);
+  for (const auto& [button, coach] : coaches)
+    Tint(button, name == coach ? Color::White() : darkColor);
 }
 
 void PopupUIController::Accept() {
@@ -84,7 +87,8 @@ Routine PopupUIController::HandleScreenOpening() {
 Routine PopupUIController::HandleScreenClosing() {
   if (Tweens* tweens = Tweens::TryOf(scene())) {
     Sequence slide = tweens->CreateSequence();
-    if (popupolder) slide.Append(tweens->LocalMoveY(popupolder->transform(), HiddenHeight, SlideTime));
+    if (popupolder)
+      slide.Append(tweens->LocalMoveY(popupolder->transform(), HiddenHeight, SlideTime));
     if (fadeBG) slide.Append(tweens->Fade(*fadeBG, 0, FadeTime));
   }
   co_await WaitForSeconds{CloseAnimTime};

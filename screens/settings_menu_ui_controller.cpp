@@ -60,8 +60,10 @@ void SettingsMenuUIController::ToggleMusic() {
   PlayerSettings& settings = GameController->PlayerData->Settings;
   settings.MusicOn = !settings.MusicOn;
   Show(Music, settings.MusicOn ? MusicOnSpr : MusicOffSpr);
-  if (settings.MusicOn) AudioController::Instance().PlayBGMusic();
-  else AudioController::Instance().StopBGMusic();
+  if (settings.MusicOn)
+    AudioController::Instance().PlayBGMusic();
+  else
+    AudioController::Instance().StopBGMusic();
 }
 
 void SettingsMenuUIController::ToggleSoundEffects() {
@@ -116,7 +118,8 @@ Routine SettingsMenuUIController::HandleScreenClosing() {
   if (backToMain) backToMain->gameObject().SetActive(false);
   if (Tweens* tweens = Tweens::TryOf(scene())) {
     Sequence slide = tweens->CreateSequence();
-    if (SettingsHolder) slide.Append(tweens->LocalMoveY(SettingsHolder->transform(), HiddenHeight, SlideTime));
+    if (SettingsHolder)
+      slide.Append(tweens->LocalMoveY(SettingsHolder->transform(), HiddenHeight, SlideTime));
     if (fadeBG) slide.Append(tweens->Fade(*fadeBG, 0, FadeTime));
   }
   co_await WaitForSeconds{CloseAnimTime};

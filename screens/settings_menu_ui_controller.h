@@ -25,7 +25,8 @@ class SettingsMenuUIController : public Base::BaseUIController {
   Button* Music = nullptr;
   Button* SoundEffects = nullptr;
   Button* Haptics = nullptr;
-  /// Saves and closes. (It hides the base's Close(delay) here: this class calls BaseUIController::Close.)
+  /// Saves and closes. (It hides the base's Close(delay) here: this class calls
+  /// BaseUIController::Close.)
   Button* Close = nullptr;
   Button* backToMain = nullptr;
   Image* fadeBG = nullptr;

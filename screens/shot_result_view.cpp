@@ -13,7 +13,9 @@ void ShotResultView::Refresh() {
   const Parabola::Ball* ball = Parabola::Ball::Registered();
   if (!ball) return;
   if (title) title->SetText(ball->HitGoal() ? "GOAL!" : "NICE SHOT!");
-  if (distance) distance->SetText((ball->DistanceText().empty() ? std::string("0") : ball->DistanceText()) + " m");
+  if (distance)
+    distance->SetText((ball->DistanceText().empty() ? std::string("0") : ball->DistanceText()) +
+                      " m");
   if (reward) reward->SetText("+" + FormatN0(ball->lastCurrencyReward));
 }
 

@@ -18,7 +18,8 @@ class ShotResultView : public Behaviour {
   Text* distance = nullptr;
   Text* reward = nullptr;
 
-  /// Writes the last shot of the Ball: "GOAL!" or "NICE SHOT!", its distance in metres and its reward.
+  /// Writes the last shot of the Ball: "GOAL!" or "NICE SHOT!", its distance in metres and its
+  /// reward.
   void Refresh();
 };
 

@@ -26,9 +26,12 @@ std::string StringExt::ShortAmount(std::int32_t amount) {
   const std::int64_t magnitude = negative ? -static_cast<std::int64_t>(amount) : amount;
   // Seven or more characters: at least 1,000,000 (or a six-digit amount with its minus sign).
   std::string text;
-  if (magnitude >= 1'000'000'000) text = Scaled(magnitude, 1'000'000'000, "B");
-  else if (magnitude >= 1'000'000) text = Scaled(magnitude, 1'000'000, "M");
-  else text = std::to_string(magnitude / 1000) + " K";  // "-123456": -123 K
+  if (magnitude >= 1'000'000'000)
+    text = Scaled(magnitude, 1'000'000'000, "B");
+  else if (magnitude >= 1'000'000)
+    text = Scaled(magnitude, 1'000'000, "M");
+  else
+    text = std::to_string(magnitude / 1000) + " K";  // "-123456": -123 K
   return negative ? "-" + text : text;
 }
 

@@ -20,10 +20,14 @@ RectTransform& AddNode(Scene& scene, Transform& parent, std::string name, Vector
 
 Color ZoneColor(TimedTap::ETapColor color) {
   switch (color) {
-    case TimedTap::ETapColor::RED: return Color::FromHex(0xE53935);
-    case TimedTap::ETapColor::ORANGE: return Color::FromHex(0xFB8C00);
-    case TimedTap::ETapColor::ORANGEYELLOW: return Color::FromHex(0xFFB300);
-    case TimedTap::ETapColor::YELLOW: return Color::FromHex(0xFDE047);
+    case TimedTap::ETapColor::RED:
+      return Color::FromHex(0xE53935);
+    case TimedTap::ETapColor::ORANGE:
+      return Color::FromHex(0xFB8C00);
+    case TimedTap::ETapColor::ORANGEYELLOW:
+      return Color::FromHex(0xFFB300);
+    case TimedTap::ETapColor::YELLOW:
+      return Color::FromHex(0xFDE047);
   }
   return Color::White();
 }
@@ -37,15 +41,18 @@ float TapBarView::Scale() const {
 void TapBarView::Start() {
   for (const TimedTap::TapZone& zone : zones) halfSpan = std::max({halfSpan, -zone.From, zone.To});
   const float scale = Scale();
-  const float height = GetComponent<RectTransform>() ? GetComponent<RectTransform>()->SizeDelta.y : 70;
+  const float height =
+      GetComponent<RectTransform>() ? GetComponent<RectTransform>()->SizeDelta.y : 70;
   for (const TimedTap::TapZone& zone : zones) {
     RectTransform& part =
-        AddNode(scene(), transform(), zone.Tag + " band", {(zone.To - zone.From) * scale, height}, (zone.From + zone.To) / 2 * scale);
+        AddNode(scene(), transform(), zone.Tag + " band", {(zone.To - zone.From) * scale, height},
+                (zone.From + zone.To) / 2 * scale);
     part.gameObject().AddComponent<Image>(nullptr, ZoneColor(zone.Color));
   }
   UISystem* ui = UISystem::TryOf(scene());
   RectTransform& mark = AddNode(scene(), transform(), "Arrow", {34, height + 56}, 0);
-  mark.gameObject().AddComponent<Image>(ui ? ui->Sprites().RoundedRect(14) : nullptr, Color::FromHex(0x1B2A41));
+  mark.gameObject().AddComponent<Image>(ui ? ui->Sprites().RoundedRect(14) : nullptr,
+                                        Color::FromHex(0x1B2A41));
   pointer = &mark;
 }
 

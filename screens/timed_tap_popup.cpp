@@ -6,7 +6,9 @@
 
 namespace Code::Game::UI {
 
-void timedTapPopup::SetEndPos(const RectTransform& marker) { yEndPos = marker.transform().Position().y; }
+void timedTapPopup::SetEndPos(const RectTransform& marker) {
+  yEndPos = marker.transform().Position().y;
+}
 
 void timedTapPopup::SetText(std::string_view value) {
   if (!text) return;

@@ -38,7 +38,9 @@ void UIController::ShowPopup(const std::string& text) {
   shown.push_back(text);
   GameController::Instance().CoachUIController->Open(0);
   if (!timedTapPopupHolder || !timedTapPopup || !timedTapPopupEndPos) {
-    if (!warnedMissing) Debug::LogWarning(Name() + ": no popup holder, template or end marker; \"" + text + "\" is not shown");
+    if (!warnedMissing)
+      Debug::LogWarning(Name() + ": no popup holder, template or end marker; \"" + text +
+                        "\" is not shown");
     warnedMissing = true;
     return;
   }
@@ -47,7 +49,8 @@ void UIController::ShowPopup(const std::string& text) {
   copy.transform().SetLocalPosition({0, 0, 0});
   Code::Game::UI::timedTapPopup* popup = copy.GetComponent<Code::Game::UI::timedTapPopup>();
   if (!popup) {
-    Debug::LogWarning(Name() + ": the popup template has no timedTapPopup; \"" + text + "\" is not shown");
+    Debug::LogWarning(Name() + ": the popup template has no timedTapPopup; \"" + text +
+                      "\" is not shown");
     scene().Destroy(copy);
     return;
   }

@@ -16,10 +16,13 @@ constexpr Color FlashRed{1, 0, 0, 1};
 std::int32_t* UpgradeButton::Level() const {
   PlayerStatistics& statistics = GameController::Instance().PlayerData->Statistics;
   switch (type) {
-    case EUpgradeType::POWER: return &statistics.PowerLevel;
-    case EUpgradeType::BOUNCE: return &statistics.BounceLevel;
+    case EUpgradeType::POWER:
+      return &statistics.PowerLevel;
+    case EUpgradeType::BOUNCE:
+      return &statistics.BounceLevel;
   }
-  Debug::LogError(Name() + ": UpgradeButton: argument out of range: type = " + std::to_string(static_cast<int>(type)));
+  Debug::LogError(Name() + ": UpgradeButton: argument out of range: type = " +
+                  std::to_string(static_cast<int>(type)));
   return nullptr;
 }
 
@@ -57,7 +60,8 @@ void UpgradeButton::OnClicked() {
   if (!Level()) return;
   GameController& game = GameController::Instance();
   if (Decimal(game.PlayerData->Inventory.SoftCurrency) >= costForNextUpgrade) {
-    const bool raised = type == EUpgradeType::POWER ? game.IncreasePowerLevel() : game.IncreaseBounceLevel();
+    const bool raised =
+        type == EUpgradeType::POWER ? game.IncreasePowerLevel() : game.IncreaseBounceLevel();
     if (raised) {
       game.SubtractSoftCurrency(costForNextUpgrade.ToInt32());
       Initialize();

@@ -1,5 +1,5 @@
-// UpgradeCostHelper: the price of the next power or bounce level, in exact decimals: 1000 x (2L - 1)
-// for a current level L, capped at MaxCost. A static calculator read by the upgrade buttons when
+// UpgradeCostHelper: the price of the next power or bounce level, in exact decimals: 1000 x (2L -
+// 1) for a current level L, capped at MaxCost. A static calculator read by the upgrade buttons when
 // they refresh (main-menu start-up and after each purchase).
 #pragma once
 

@@ -45,4 +45,6 @@ void GameSceneFixture::RunFrames(int frames) {
   for (int i = 0; i < frames; ++i) scene->RunFrame(1.0f / 60.0f);
 }
 
-void GameSceneFixture::RunSeconds(float seconds) { RunFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+void GameSceneFixture::RunSeconds(float seconds) {
+  RunFrames(static_cast<int>(seconds * 60.0f + 0.5f));
+}

@@ -1,5 +1,6 @@
 // Shared test helpers: a temporary folder that cleans itself up, and the game world (the scene with
-// its headless services) on a fresh store with a chosen screen shape, stepped by a fixed frame time.
+// its headless services) on a fresh store with a chosen screen shape, stepped by a fixed frame
+// time.
 #pragma once
 
 #include <filesystem>

@@ -14,7 +14,8 @@ namespace physics_detail {
 namespace {
 
 // Two colliders touch when their closest points are this near (units), or when the solver pushes
-// them apart: Bullet keeps points a little apart from a resting body, so a touch allows for that gap.
+// them apart: Bullet keeps points a little apart from a resting body, so a touch allows for that
+// gap.
 constexpr float TouchDistance = 0.01f;
 // Bodies fall asleep after 2 s below these speeds (units/s and rad/s): low enough that a ball
 // rolling to a stop is not frozen early.
@@ -22,7 +23,7 @@ constexpr float TouchDistance = 0.01f;
 constexpr int GraceSteps = 1;
 constexpr float SleepLinearSpeed = 0.05f;
 constexpr float SleepAngularSpeed = 0.05f;
-constexpr float HullMargin = 0.01f;  // units a convex hull is rounded out by
+constexpr float HullMargin = 0.01f;     // units a convex hull is rounded out by
 constexpr float MinimumExtent = 1e-4f;  // units; a scale of 0 would make a degenerate shape
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
@@ -35,7 +36,9 @@ Vector3 AbsScale(Vector3 s) {
           std::max(std::fabs(s.z), MinimumExtent)};
 }
 
-float Flag(ERigidbodyConstraints set, ERigidbodyConstraints flag) { return HasAll(set, flag) ? 0.0f : 1.0f; }
+float Flag(ERigidbodyConstraints set, ERigidbodyConstraints flag) {
+  return HasAll(set, flag) ? 0.0f : 1.0f;
+}
 
 /// The Bullet transform of a collider's shape: its object's pose moved by the scaled centre.
 btTransform ShapeTransform(Vector3 position, Quaternion rotation, Vector3 centre, Vector3 scale) {
@@ -44,8 +47,8 @@ btTransform ShapeTransform(Vector3 position, Quaternion rotation, Vector3 centre
 
 /// Where a compound child's shape sits in its body's frame, from the local transforms between them,
 /// so the body's own motion never changes it (units of the world, the body's rotation removed).
-void RelativePose(const Collider& collider, Vector3 scale, const Transform& bodyTransform, Vector3& position,
-                  Quaternion& rotation) {
+void RelativePose(const Collider& collider, Vector3 scale, const Transform& bodyTransform,
+                  Vector3& position, Quaternion& rotation) {
   const Transform* t = &collider.transform();
   Vector3 p = Vector3::Scale(collider.Centre(), scale);  // world units, in the collider's frame
   Quaternion q = Quaternion::Identity();
@@ -63,7 +66,9 @@ void RelativePose(const Collider& collider, Vector3 scale, const Transform& body
 
 std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) { return (std::uint64_t{a} << 32) | b; }
 
-bool InMask(LayerMask mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0; }
+bool InMask(LayerMask mask, int layer) {
+  return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
+}
 
 struct PairSide {
   bool trigger = false;
@@ -96,7 +101,8 @@ bool Describe(const btBroadphaseProxy* proxy, PairSide& side) {
 
 }  // namespace
 
-bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0,
+                                         btBroadphaseProxy* proxy1) const {
   PairSide a, b;
   if (!Describe(proxy0, a) || !Describe(proxy1, b)) return false;
   if (a.body && a.body == b.body) return false;  // parts of one body
@@ -117,7 +123,8 @@ BulletWorld::BulletWorld(const PhysicsSettings& settings) : gravity(settings.Gra
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<DynamicsWorld>(*this, dispatcher.get(), broadphase.get(), solver.get(), configuration.get());
+  world = std::make_unique<DynamicsWorld>(*this, dispatcher.get(), broadphase.get(), solver.get(),
+                                          configuration.get());
   world->getPairCache()->setOverlapFilterCallback(&filter);
   // Static colliders rarely move: their bounds are refreshed when they do, not every step.
   world->setForceUpdateAllAabbs(false);
@@ -187,7 +194,8 @@ ColliderRecord* BulletWorld::Resolve(const btCollisionObject* object, int index)
     case BODY_OBJECT: {
       auto* body = static_cast<BodyRecord*>(object->getUserPointer());
       if (body->solids.empty()) return nullptr;
-      if (body->compound && index >= 0 && index < static_cast<int>(body->solids.size())) return body->solids[index];
+      if (body->compound && index >= 0 && index < static_cast<int>(body->solids.size()))
+        return body->solids[index];
       return body->solids.front();
     }
     default:
@@ -322,7 +330,8 @@ void BulletWorld::QueueReattach(ColliderRecord& record) {
 
 BodyRecord* BulletWorld::FindOwner(const Collider& collider) const {
   for (Transform* t = &collider.transform(); t; t = t->Parent())
-    if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->record) return rb->record;
+    if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->record)
+      return rb->record;
   return nullptr;
 }
 
@@ -351,8 +360,8 @@ void BulletWorld::Reattach(ColliderRecord& record) {
   Transform& t = c.transform();
   const Vector3 scale = AbsScale(t.LossyScale());
   const bool forBody = owner != nullptr;
-  const bool shapeStale = !record.shape || record.builtChange != c.changeCount || !(record.builtScale == scale) ||
-                          record.builtForBody != forBody;
+  const bool shapeStale = !record.shape || record.builtChange != c.changeCount ||
+                          !(record.builtScale == scale) || record.builtForBody != forBody;
   const bool attached = record.object || record.body;
   if (attached && !shapeStale && owner == record.body && record.trigger == c.isTrigger) return;
 
@@ -414,28 +423,32 @@ bool BulletWorld::BuildShape(ColliderRecord& record, Vector3 scale, bool forBody
   }
   const auto* mesh = dynamic_cast<const MeshCollider*>(&c);
   if (!mesh) {
-    Debug::LogWarning("Physics: " + c.Name() + " has a collider of an unknown kind; it does not collide");
+    Debug::LogWarning("Physics: " + c.Name() +
+                      " has a collider of an unknown kind; it does not collide");
     return false;
   }
   const std::vector<Vector3>& vertices = mesh->Vertices();
   const std::vector<std::uint32_t>& indices = mesh->Indices();
-  const auto finite = [](Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  const auto finite = [](Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  };
   std::size_t dropped = indices.size() % 3 != 0 ? 1 : 0;
   std::vector<std::uint32_t> good;
   good.reserve(indices.size());
   for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
     const std::uint32_t a = indices[i], b = indices[i + 1], d = indices[i + 2];
-    if (a >= vertices.size() || b >= vertices.size() || d >= vertices.size() || !finite(vertices[a]) ||
-        !finite(vertices[b]) || !finite(vertices[d])) {
+    if (a >= vertices.size() || b >= vertices.size() || d >= vertices.size() ||
+        !finite(vertices[a]) || !finite(vertices[b]) || !finite(vertices[d])) {
       ++dropped;
       continue;
     }
     good.insert(good.end(), {a, b, d});
   }
   if (dropped)
-    Debug::LogWarning("Physics: the mesh of " + c.Name() + " has " + std::to_string(dropped) +
-                      " bad triangles (indices out of range, not numbers, or a count not a multiple of 3); "
-                      "they are left out");
+    Debug::LogWarning(
+        "Physics: the mesh of " + c.Name() + " has " + std::to_string(dropped) +
+        " bad triangles (indices out of range, not numbers, or a count not a multiple of 3); "
+        "they are left out");
 
   if (mesh->Convex() || forBody) {
     if (!mesh->Convex())
@@ -449,7 +462,8 @@ bool BulletWorld::BuildShape(ColliderRecord& record, Vector3 scale, bool forBody
       for (std::uint32_t i : good) hull->addPoint(ToBt(Vector3::Scale(vertices[i], scale)), false);
     }
     if (hull->getNumPoints() == 0) {
-      Debug::LogWarning("Physics: the mesh of " + c.Name() + " has no usable vertices; it does not collide");
+      Debug::LogWarning("Physics: the mesh of " + c.Name() +
+                        " has no usable vertices; it does not collide");
       return false;
     }
     hull->recalcLocalAabb();
@@ -458,7 +472,8 @@ bool BulletWorld::BuildShape(ColliderRecord& record, Vector3 scale, bool forBody
     return true;
   }
   if (good.empty()) {
-    Debug::LogWarning("Physics: the mesh of " + c.Name() + " has no usable triangles; it does not collide");
+    Debug::LogWarning("Physics: the mesh of " + c.Name() +
+                      " has no usable triangles; it does not collide");
     return false;
   }
   auto triangles = std::make_unique<btTriangleMesh>();
@@ -482,7 +497,8 @@ void BulletWorld::RebuildBody(BodyRecord& body) {
   btCollisionShape* shape = &body.empty;
   if (body.solids.size() == 1 && &body.solids[0]->collider->gameObject() == &rb.gameObject() &&
       body.solids[0]->collider->Centre() == Vector3::Zero()) {
-    shape = body.solids[0]->shape.get();  // the common case, a ball: the shape itself, exact inertia
+    shape =
+        body.solids[0]->shape.get();  // the common case, a ball: the shape itself, exact inertia
     body.solids[0]->childIndex = 0;
   } else if (!body.solids.empty()) {
     body.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(body.solids.size()));
@@ -490,7 +506,8 @@ void BulletWorld::RebuildBody(BodyRecord& body) {
       ColliderRecord& r = *body.solids[i];
       RelativePose(*r.collider, r.builtScale, t, r.localPosition, r.localRotation);
       r.childIndex = static_cast<int>(i);
-      body.compound->addChildShape(btTransform(ToBt(r.localRotation), ToBt(r.localPosition)), r.shape.get());
+      body.compound->addChildShape(btTransform(ToBt(r.localRotation), ToBt(r.localPosition)),
+                                   r.shape.get());
     }
     shape = body.compound.get();
   }
@@ -530,7 +547,8 @@ void BulletWorld::ApplyConfig(BodyRecord& body) {
   if (readd) RemoveFromWorld(body);  // the broadphase sorts pairs by motion: it must see it anew
   body.motion = motion;
 
-  int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  int flags = o.getCollisionFlags() &
+              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
   if (motion == EMotion::KINEMATIC) {
     o.setMassProps(0, btVector3(0, 0, 0));
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -547,9 +565,11 @@ void BulletWorld::ApplyConfig(BodyRecord& body) {
   // Drag in 1/s: Bullet keeps (1 - damping)^t of the speed, so damping = 1 - exp(-drag).
   o.setDamping(1 - std::exp(-rb.drag), 1 - std::exp(-rb.angularDrag));
   const ERigidbodyConstraints k = rb.constraints;
-  o.setLinearFactor(btVector3(Flag(k, ERigidbodyConstraints::FREEZE_POSITION_X), Flag(k, ERigidbodyConstraints::FREEZE_POSITION_Y),
+  o.setLinearFactor(btVector3(Flag(k, ERigidbodyConstraints::FREEZE_POSITION_X),
+                              Flag(k, ERigidbodyConstraints::FREEZE_POSITION_Y),
                               Flag(k, ERigidbodyConstraints::FREEZE_POSITION_Z)));
-  o.setAngularFactor(btVector3(Flag(k, ERigidbodyConstraints::FREEZE_ROTATION_X), Flag(k, ERigidbodyConstraints::FREEZE_ROTATION_Y),
+  o.setAngularFactor(btVector3(Flag(k, ERigidbodyConstraints::FREEZE_ROTATION_X),
+                               Flag(k, ERigidbodyConstraints::FREEZE_ROTATION_Y),
                                Flag(k, ERigidbodyConstraints::FREEZE_ROTATION_Z)));
   o.setSleepingThresholds(SleepLinearSpeed, SleepAngularSpeed);
   o.setFlags(o.getFlags() | BT_DISABLE_WORLD_GRAVITY);  // gravity is ours to set, per body
@@ -636,14 +656,16 @@ void BulletWorld::SyncBodies() {
       bool changed = false;
       for (std::size_t i = 0; i < b.solids.size(); ++i) {
         ColliderRecord& r = *b.solids[i];
-        if (&r.collider->transform() == &t) continue;  // on the body's own object: fixed in the body
+        if (&r.collider->transform() == &t)
+          continue;  // on the body's own object: fixed in the body
         Vector3 localPosition;
         Quaternion localRotation;
         RelativePose(*r.collider, r.builtScale, t, localPosition, localRotation);
         if (localPosition == r.localPosition && localRotation == r.localRotation) continue;
         r.localPosition = localPosition;
         r.localRotation = localRotation;
-        b.compound->updateChildTransform(static_cast<int>(i), btTransform(ToBt(localRotation), ToBt(localPosition)), false);
+        b.compound->updateChildTransform(
+            static_cast<int>(i), btTransform(ToBt(localRotation), ToBt(localPosition)), false);
         changed = true;
       }
       if (changed) {
@@ -664,9 +686,11 @@ void BulletWorld::SyncBodies() {
       world->updateSingleAabb(r->object.get());
     }
     for (ColliderRecord* r : b.solids)
-      if (!(AbsScale(r->collider->transform().LossyScale()) == r->builtScale)) ColliderChanged(*r->collider);
+      if (!(AbsScale(r->collider->transform().LossyScale()) == r->builtScale))
+        ColliderChanged(*r->collider);
     for (ColliderRecord* r : b.triggers)
-      if (!(AbsScale(r->collider->transform().LossyScale()) == r->builtScale)) ColliderChanged(*r->collider);
+      if (!(AbsScale(r->collider->transform().LossyScale()) == r->builtScale))
+        ColliderChanged(*r->collider);
   }
 }
 
@@ -736,11 +760,15 @@ void BulletWorld::SweepFastBodies(float dt) {
         : ClosestConvexResultCallback(from, to), self(s), direction((to - from).normalized()) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       PairSide other;
-      return Describe(proxy, other) && !other.trigger && other.body != &self && other.motion != EMotion::DYNAMIC;
+      return Describe(proxy, other) && !other.trigger && other.body != &self &&
+             other.motion != EMotion::DYNAMIC;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-      const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                                  : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                             bool normalInWorldSpace) override {
+      const btVector3 normal = normalInWorldSpace
+                                   ? result.m_hitNormalLocal
+                                   : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                         result.m_hitNormalLocal;
       // Sliding along a surface it already touches (a ball rolling on the ground) is no hit.
       if (normal.dot(direction) > -0.1f) return m_closestHitFraction;
       return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
@@ -758,7 +786,8 @@ void BulletWorld::SweepFastBodies(float dt) {
     btTransform to = from;
     to.setOrigin(from.getOrigin() + move);
     Callback callback(from.getOrigin(), to.getOrigin(), b);
-    world->convexSweepTest(static_cast<const btConvexShape*>(o.getCollisionShape()), from, to, callback, 0);
+    world->convexSweepTest(static_cast<const btConvexShape*>(o.getCollisionShape()), from, to,
+                           callback, 0);
     if (!callback.hasHit() || callback.m_closestHitFraction <= 0) continue;
     btTransform touch = from;
     touch.setOrigin(from.getOrigin() + move * callback.m_closestHitFraction);
@@ -807,7 +836,8 @@ void BulletWorld::CollectReports() {
       // stopped by a point Bullet found a little ahead of it, in the step before it arrives).
       const btManifoldPoint& p = m->getContactPoint(j);
       const float d = p.getDistance();
-      if ((d <= TouchDistance || p.getAppliedImpulse() > 0) && (deepest < 0 || d < deepestDistance)) {
+      if ((d <= TouchDistance || p.getAppliedImpulse() > 0) &&
+          (deepest < 0 || d < deepestDistance)) {
         deepest = j;
         deepestDistance = d;
       }
@@ -818,7 +848,9 @@ void BulletWorld::CollectReports() {
     ColliderRecord* b = Resolve(m->getBody1(), p.m_index1);
     if (!a || !b || a == b) continue;
     const bool trigger = a->trigger || b->trigger;
-    const auto motion = [](const ColliderRecord* r) { return r->body ? r->body->motion : EMotion::STATIC; };
+    const auto motion = [](const ColliderRecord* r) {
+      return r->body ? r->body->motion : EMotion::STATIC;
+    };
     if (!trigger && (motion(a) == EMotion::KINEMATIC || motion(b) == EMotion::KINEMATIC)) continue;
     // Bullet's normal points from body 1 towards body 0.
     Vector3 normal = FromBt(p.m_normalWorldOnB);
@@ -826,14 +858,16 @@ void BulletWorld::CollectReports() {
       std::swap(a, b);
       normal = -normal;
     }
-    const Vector3 point = (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
+    const Vector3 point =
+        (FromBt(p.getPositionWorldOnA()) + FromBt(p.getPositionWorldOnB())) * 0.5f;
     touching.push_back({PairKey(a->id, b->id), a, b, point, normal, trigger});
   }
-  std::sort(touching.begin(), touching.end(), [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
+  std::sort(touching.begin(), touching.end(),
+            [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
 
   // Merge with the pairs of the last step (both sorted): new ones are reported; a pair missing
-  // from this step is kept for GraceSteps steps, so a touch lost for a single step (a resting body's
-  // jitter) is not a new contact.
+  // from this step is kept for GraceSteps steps, so a touch lost for a single step (a resting
+  // body's jitter) is not a new contact.
   currentKeys.clear();
   std::size_t previous = 0;
   const auto keepMissing = [&](std::uint64_t below) {
@@ -842,7 +876,8 @@ void BulletWorld::CollectReports() {
         currentKeys.push_back({previousKeys[previous].key, previousKeys[previous].missedSteps + 1});
   };
   for (const TouchingPair& pair : touching) {
-    if (!currentKeys.empty() && currentKeys.back().key == pair.key) continue;  // several manifolds, one pair
+    if (!currentKeys.empty() && currentKeys.back().key == pair.key)
+      continue;  // several manifolds, one pair
     keepMissing(pair.key);
     currentKeys.push_back({pair.key, 0});
     if (previous < previousKeys.size() && previousKeys[previous].key == pair.key) {
@@ -856,7 +891,8 @@ void BulletWorld::CollectReports() {
   std::swap(previousKeys, currentKeys);
 }
 
-void BulletWorld::Deliver(ColliderRecord& self, ColliderRecord& other, Vector3 point, Vector3 normal, bool trigger) {
+void BulletWorld::Deliver(ColliderRecord& self, ColliderRecord& other, Vector3 point,
+                          Vector3 normal, bool trigger) {
   GameObject& selfObject = self.collider->gameObject();
   GameObject& otherObject = other.collider->gameObject();
   const auto velocity = [](const ColliderRecord& r) {
@@ -924,8 +960,12 @@ void BulletWorld::CombineMaterials() {
     if (!a || !b) continue;
     const PhysicsMaterial& ma = a->collider->Material();
     const PhysicsMaterial& mb = b->collider->Material();
-    const float bounce = std::clamp(PhysicsMaterial::Combine(ma.Bounciness, ma.BounceCombine, mb.Bounciness, mb.BounceCombine), 0.0f, 1.0f);
-    const float friction = std::max(0.0f, PhysicsMaterial::Combine(ma.Friction, ma.FrictionCombine, mb.Friction, mb.FrictionCombine));
+    const float bounce = std::clamp(
+        PhysicsMaterial::Combine(ma.Bounciness, ma.BounceCombine, mb.Bounciness, mb.BounceCombine),
+        0.0f, 1.0f);
+    const float friction = std::max(
+        0.0f,
+        PhysicsMaterial::Combine(ma.Friction, ma.FrictionCombine, mb.Friction, mb.FrictionCombine));
     for (int j = 0; j < points; ++j) {
       btManifoldPoint& p = m->getContactPoint(j);
       p.m_combinedRestitution = bounce;
@@ -937,7 +977,9 @@ void BulletWorld::CombineMaterials() {
 }
 
 void BulletWorld::Step(float dt) {
-  assert(!dispatching && "A physics step was started from inside a contact or trigger report; step from the frame loop");
+  assert(!dispatching &&
+         "A physics step was started from inside a contact or trigger report; step from the frame "
+         "loop");
   SyncScene();
   ApplyVelocities(dt);
   SweepFastBodies(dt);
@@ -961,15 +1003,19 @@ std::vector<Collider*> BulletWorld::OverlapSphere(Vector3 centre, float radius, 
   queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
 
   struct Callback final : btCollisionWorld::ContactResultCallback {
-    Callback(const btCollisionObject& q, LayerMask m, std::vector<Collider*>& f) : query(q), mask(m), found(f) {}
+    Callback(const btCollisionObject& q, LayerMask m, std::vector<Collider*>& f)
+        : query(q), mask(m), found(f) {}
     bool needsCollision(btBroadphaseProxy*) const override { return true; }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
       if (cp.getDistance() > 0) return 0;
       const bool firstIsQuery = w0->getCollisionObject() == &query;
-      ColliderRecord* r = BulletWorld::Resolve((firstIsQuery ? w1 : w0)->getCollisionObject(), firstIsQuery ? index1 : index0);
+      ColliderRecord* r = BulletWorld::Resolve((firstIsQuery ? w1 : w0)->getCollisionObject(),
+                                               firstIsQuery ? index1 : index0);
       if (!r || !r->handle || !InMask(mask, r->collider->gameObject().Layer())) return 0;
-      if (std::find(found.begin(), found.end(), r->collider) == found.end()) found.push_back(r->collider);
+      if (std::find(found.begin(), found.end(), r->collider) == found.end())
+        found.push_back(r->collider);
       return 0;
     }
     const btCollisionObject& query;
@@ -980,22 +1026,26 @@ std::vector<Collider*> BulletWorld::OverlapSphere(Vector3 centre, float radius, 
   return found;
 }
 
-bool BulletWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, LayerMask mask) {
+bool BulletWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                          LayerMask mask) {
   const Vector3 unit = direction.Normalized();
   if (!(maxDistance > 0) || unit == Vector3::Zero()) return false;
   SyncScene();
   const Vector3 end = origin + unit * std::min(maxDistance, 1e6f);
 
   struct Callback final : btCollisionWorld::ClosestRayResultCallback {
-    Callback(const btVector3& from, const btVector3& to, LayerMask m) : ClosestRayResultCallback(from, to), mask(m) {}
+    Callback(const btVector3& from, const btVector3& to, LayerMask m)
+        : ClosestRayResultCallback(from, to), mask(m) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       PairSide side;
       return Describe(proxy, side) && !side.trigger;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
+                             bool normalInWorldSpace) override {
       const int index = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
       ColliderRecord* r = BulletWorld::Resolve(result.m_collisionObject, index);
-      if (!r || r->trigger || !r->handle || !InMask(mask, r->collider->gameObject().Layer())) return m_closestHitFraction;
+      if (!r || r->trigger || !r->handle || !InMask(mask, r->collider->gameObject().Layer()))
+        return m_closestHitFraction;
       record = r;
       return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
     }
@@ -1038,7 +1088,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 centre, float radius,
   return impl->OverlapSphere(centre, radius, mask);
 }
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, LayerMask mask) {
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                           LayerMask mask) {
   return impl->Raycast(origin, direction, maxDistance, hit, mask);
 }
 

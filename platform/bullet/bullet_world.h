@@ -23,25 +23,25 @@ enum EObjectKind : int { COLLIDER_OBJECT = 1, BODY_OBJECT = 2 };
 /// the solid colliders of a body are children of the body's shape.
 struct ColliderRecord {
   Handle<Collider> handle;
-  Collider* collider = nullptr;    // valid while `handle` is (checked at every pick-up)
-  std::uint32_t id = 0;            // unique for the world's life: pairs are keyed by it
-  std::uint32_t builtChange = 0;   // the collider's change count the shape was built from
-  Vector3 builtScale;              // world scale the shape was built for
-  bool builtForBody = false;       // concave meshes become hulls on bodies
-  bool dirty = false;              // queued for the next pick-up
-  bool queued = false;             // in this pick-up's re-attach list
+  Collider* collider = nullptr;   // valid while `handle` is (checked at every pick-up)
+  std::uint32_t id = 0;           // unique for the world's life: pairs are keyed by it
+  std::uint32_t builtChange = 0;  // the collider's change count the shape was built from
+  Vector3 builtScale;             // world scale the shape was built for
+  bool builtForBody = false;      // concave meshes become hulls on bodies
+  bool dirty = false;             // queued for the next pick-up
+  bool queued = false;            // in this pick-up's re-attach list
   bool trigger = false;
   PhysicsMaterial material;
-  BodyRecord* body = nullptr;      // null: static
-  int childIndex = -1;             // in the body's compound
-  Vector3 localPosition;           // pose relative to the body (solid children of a compound)
+  BodyRecord* body = nullptr;  // null: static
+  int childIndex = -1;         // in the body's compound
+  Vector3 localPosition;       // pose relative to the body (solid children of a compound)
   Quaternion localRotation;
   std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btTriangleMesh> mesh;       // the triangles of a concave shape
-  std::unique_ptr<btRigidBody> object;        // static colliders and body triggers
-  Vector3 position;                           // object pose last pushed (transform read-back)
+  std::unique_ptr<btTriangleMesh> mesh;  // the triangles of a concave shape
+  std::unique_ptr<btRigidBody> object;   // static colliders and body triggers
+  Vector3 position;                      // object pose last pushed (transform read-back)
   Quaternion rotation;
-  std::size_t slot = 0;                       // index in BulletWorld::colliders
+  std::size_t slot = 0;  // index in BulletWorld::colliders
 };
 
 /// One Rigidbody in the simulation: a Bullet body whose shape is its one solid collider's shape,
@@ -52,19 +52,19 @@ struct BodyRecord {
   std::uint32_t id = 0;
   std::uint32_t appliedChange = 0;
   bool dirty = false;
-  bool rebuild = true;             // membership or a child's shape changed
+  bool rebuild = true;  // membership or a child's shape changed
   bool inWorld = false;
   EMotion motion = EMotion::DYNAMIC;
-  std::vector<ColliderRecord*> solids;    // compound child order
+  std::vector<ColliderRecord*> solids;  // compound child order
   std::vector<ColliderRecord*> triggers;
   std::unique_ptr<btRigidBody> object;
   std::unique_ptr<btCompoundShape> compound;
   btEmptyShape empty;
-  Vector3 position;                // transform read-back: a different value is a teleport
+  Vector3 position;  // transform read-back: a different value is a teleport
   Quaternion rotation;
-  Vector3 velocityBefore;          // units/s at the start of the step, for contact reports
-  float sweepExtent = 0;           // units: a convex body moving more than half this in a step is swept
-  bool moved = false;              // MovePosition target to write back after the step
+  Vector3 velocityBefore;  // units/s at the start of the step, for contact reports
+  float sweepExtent = 0;   // units: a convex body moving more than half this in a step is swept
+  bool moved = false;      // MovePosition target to write back after the step
   Vector3 moveTargetPosition;
   Quaternion moveTargetRotation;
   std::size_t slot = 0;
@@ -109,7 +109,8 @@ class BulletWorld {
   void CombineMaterials();
 
   std::vector<Collider*> OverlapSphere(Vector3 centre, float radius, LayerMask mask);
-  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit, LayerMask mask);
+  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+               LayerMask mask);
 
   Vector3 Gravity() const { return gravity; }
   void SetGravity(Vector3 g);
@@ -160,7 +161,8 @@ class BulletWorld {
   void SweepFastBodies(float dt);
   void WriteBack();
   void CollectReports();
-  void Deliver(ColliderRecord& self, ColliderRecord& other, Vector3 point, Vector3 normal, bool trigger);
+  void Deliver(ColliderRecord& self, ColliderRecord& other, Vector3 point, Vector3 normal,
+               bool trigger);
   void Dispatch();
 
   Vector3 gravity;

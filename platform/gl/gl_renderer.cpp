@@ -213,7 +213,8 @@ GLuint Compile(GLenum kind, const char* source, const char* name) {
   if (!ok) {
     char log[2048] = {};
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    Debug::LogError(std::string("GL renderer: ") + name + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+    Debug::LogError(std::string("GL renderer: ") + name +
+                    (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
                     " shader does not compile: " + log);
     glDeleteShader(shader);
     return 0;
@@ -249,8 +250,9 @@ GLuint Link(const char* vertex, const char* fragment, const char* name) {
 
 struct MeshProgram {
   GLuint id = 0;
-  GLint model, viewProjection, normalMatrix, baseColor, useVertexColor, useTexture, texture, textureScale, lit,
-      toLight, lightColor, skyAmbient, groundAmbient, fogged, fogColor, fogRange, cameraPosition;
+  GLint model, viewProjection, normalMatrix, baseColor, useVertexColor, useTexture, texture,
+      textureScale, lit, toLight, lightColor, skyAmbient, groundAmbient, fogged, fogColor, fogRange,
+      cameraPosition;
   void Locate() {
     const auto at = [&](const char* n) { return glGetUniformLocation(id, n); };
     model = at("uModel");
@@ -281,13 +283,15 @@ struct GpuVertex {
   float UV[2];
 };
 
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t ToByte(float v) {
+  return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 /// Inverse transpose of the upper 3x3 (column-major for glUniformMatrix3fv), for normals; returns
 /// the determinant (negative for a mirroring matrix).
 float NormalMatrixOf(const Matrix4& m, float out[9]) {
-  const float a = m.m[0], b = m.m[4], c = m.m[8], d = m.m[1], e = m.m[5], f = m.m[9], g = m.m[2], h = m.m[6],
-              i = m.m[10];
+  const float a = m.m[0], b = m.m[4], c = m.m[8], d = m.m[1], e = m.m[5], f = m.m[9], g = m.m[2],
+              h = m.m[6], i = m.m[10];
   const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
   const float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
   const float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
@@ -378,13 +382,17 @@ struct GlRenderer::State {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Ibo);
       const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
       glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, Position)));
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(GpuVertex, Position)));
       glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, Normal)));
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(GpuVertex, Normal)));
       glEnableVertexAttribArray(2);
-      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, Color)));
+      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<void*>(offsetof(GpuVertex, Color)));
       glEnableVertexAttribArray(3);
-      glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, UV)));
+      glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(GpuVertex, UV)));
       glBindVertexArray(0);
       m.BackendId = static_cast<std::uint32_t>(slot);
       m.BackendVersion = 0;
@@ -394,7 +402,8 @@ struct GlRenderer::State {
     if (s.Version != m.Version()) {
       std::string why;
       if (!m.IsValid(&why)) {
-        if (!reportedBadMesh) Debug::LogError("GL renderer: a mesh is not drawn, it is invalid (" + why + ")");
+        if (!reportedBadMesh)
+          Debug::LogError("GL renderer: a mesh is not drawn, it is invalid (" + why + ")");
         reportedBadMesh = true;
         s.Version = m.Version();
         s.IndexCount = 0;
@@ -404,18 +413,22 @@ struct GlRenderer::State {
       vertexScratch.resize(n);
       for (std::size_t i = 0; i < n; ++i) {
         GpuVertex& v = vertexScratch[i];
-        v.Position[0] = m.Positions[i].x, v.Position[1] = m.Positions[i].y, v.Position[2] = m.Positions[i].z;
+        v.Position[0] = m.Positions[i].x, v.Position[1] = m.Positions[i].y,
+        v.Position[2] = m.Positions[i].z;
         v.Normal[0] = m.Normals[i].x, v.Normal[1] = m.Normals[i].y, v.Normal[2] = m.Normals[i].z;
         const Color c = m.Colors.empty() ? Color::White() : m.Colors[i];
-        v.Color[0] = ToByte(c.r), v.Color[1] = ToByte(c.g), v.Color[2] = ToByte(c.b), v.Color[3] = ToByte(c.a);
+        v.Color[0] = ToByte(c.r), v.Color[1] = ToByte(c.g), v.Color[2] = ToByte(c.b),
+        v.Color[3] = ToByte(c.a);
         const Vector2 uv = m.UVs.empty() ? Vector2{} : m.UVs[i];
         v.UV[0] = uv.x, v.UV[1] = uv.y;
       }
       glBindVertexArray(0);
       glBindBuffer(GL_ARRAY_BUFFER, s.Vbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(GpuVertex)), vertexScratch.data(), GL_STATIC_DRAW);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(GpuVertex)),
+                   vertexScratch.data(), GL_STATIC_DRAW);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Ibo);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.Indices.size() * sizeof(std::uint32_t)),
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(m.Indices.size() * sizeof(std::uint32_t)),
                    m.Indices.data(), GL_STATIC_DRAW);
       s.IndexCount = static_cast<GLsizei>(m.Indices.size());
       s.Version = m.Version();
@@ -457,11 +470,13 @@ struct GlRenderer::State {
     if (s.Version == t.Version()) return s.Width > 0 ? s.Id : 0;
     s.Version = t.Version();
     t.BackendVersion = t.Version();
-    const std::size_t expected = static_cast<std::size_t>(std::max(t.Width(), 0)) * std::max(t.Height(), 0) * 4;
+    const std::size_t expected =
+        static_cast<std::size_t>(std::max(t.Width(), 0)) * std::max(t.Height(), 0) * 4;
     if (t.Width() <= 0 || t.Height() <= 0 || t.Pixels().size() != expected) {
       if (!reportedBadTexture)
         Debug::LogError("GL renderer: a texture is not drawn: " + std::to_string(t.Width()) + "x" +
-                        std::to_string(t.Height()) + " with " + std::to_string(t.Pixels().size()) + " bytes");
+                        std::to_string(t.Height()) + " with " + std::to_string(t.Pixels().size()) +
+                        " bytes");
       reportedBadTexture = true;
       s.Width = s.Height = 0;
       return 0;
@@ -469,14 +484,17 @@ struct GlRenderer::State {
     glBindTexture(GL_TEXTURE_2D, s.Id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (s.Width == t.Width() && s.Height == t.Height())
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), GL_RGBA, GL_UNSIGNED_BYTE, t.Pixels().data());
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                      t.Pixels().data());
     else
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.Pixels().data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   t.Pixels().data());
     s.Width = t.Width();
     s.Height = t.Height();
     const bool nearest = t.Filter == ETextureFilter::NEAREST;
     if (!nearest) glGenerateMipmap(GL_TEXTURE_2D);  // distant and scaled-down use stays smooth
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    nearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
     const GLint wrap = t.Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -490,7 +508,8 @@ struct GlRenderer::State {
     if (!s.Framebuffer) glGenFramebuffers(1, &s.Framebuffer);
     if (!s.Depth) glGenRenderbuffers(1, &s.Depth);
     glBindTexture(GL_TEXTURE_2D, s.Id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -501,8 +520,8 @@ struct GlRenderer::State {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.Id, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.Depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      Debug::LogError("GL renderer: a render texture's framebuffer is incomplete (" + std::to_string(t.Width()) + "x" +
-                      std::to_string(t.Height()) + ")");
+      Debug::LogError("GL renderer: a render texture's framebuffer is incomplete (" +
+                      std::to_string(t.Width()) + "x" + std::to_string(t.Height()) + ")");
     // A new target starts transparent black rather than with whatever memory held.
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -547,8 +566,8 @@ struct GlRenderer::State {
     if (t.Texture && t.Width == width && t.Height == height) return;
     if (!t.Texture) glGenTextures(1, &t.Texture);
     glBindTexture(GL_TEXTURE_2D, t.Texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format == GL_RGB8 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format == GL_RGB8 ? GL_RGB : GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -587,7 +606,8 @@ GlRenderer::~GlRenderer() {
   glDeleteVertexArrays(4, vaos);
   const GLuint buffers[] = {s.blobVbo, s.blobIbo, s.uiVbo, s.uiIbo, s.quadVbo};
   glDeleteBuffers(5, buffers);
-  for (GLuint program : {s.mesh.id, s.skyProgram, s.blobProgram, s.uiProgram, s.blurProgram}) glDeleteProgram(program);
+  for (GLuint program : {s.mesh.id, s.skyProgram, s.blobProgram, s.uiProgram, s.blurProgram})
+    glDeleteProgram(program);
 }
 
 bool GlRenderer::IsCreated() const { return state->created; }
@@ -644,7 +664,8 @@ bool GlRenderer::Create() {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                        reinterpret_cast<void*>(3 * sizeof(float)));
 
   glGenVertexArrays(1, &s.uiVao);
   glGenBuffers(1, &s.uiVbo);
@@ -654,11 +675,14 @@ bool GlRenderer::Create() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo);
   const auto stride = static_cast<GLsizei>(sizeof(UIVertex));
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, Position)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(UIVertex, Position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, UV)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(UIVertex, UV)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, Tint)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(UIVertex, Tint)));
 
   glGenVertexArrays(1, &s.quadVao);
   glGenBuffers(1, &s.quadVbo);
@@ -738,8 +762,10 @@ void GlRenderer::RunStage(Scene& scene, float) {
     glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
     glUniform3f(p.toLight, toLight.x, toLight.y, toLight.z);
     glUniform3f(p.lightColor, light.r * intensity, light.g * intensity, light.b * intensity);
-    glUniform3f(p.skyAmbient, settings.Sun.SkyAmbient.r, settings.Sun.SkyAmbient.g, settings.Sun.SkyAmbient.b);
-    glUniform3f(p.groundAmbient, settings.Sun.GroundAmbient.r, settings.Sun.GroundAmbient.g, settings.Sun.GroundAmbient.b);
+    glUniform3f(p.skyAmbient, settings.Sun.SkyAmbient.r, settings.Sun.SkyAmbient.g,
+                settings.Sun.SkyAmbient.b);
+    glUniform3f(p.groundAmbient, settings.Sun.GroundAmbient.r, settings.Sun.GroundAmbient.g,
+                settings.Sun.GroundAmbient.b);
     glUniform3f(p.fogColor, settings.FogColor.r, settings.FogColor.g, settings.FogColor.b);
     glUniform2f(p.fogRange, settings.FogStart, settings.FogEnd);
     glUniform3f(p.cameraPosition, cameraPosition.x, cameraPosition.y, cameraPosition.z);
@@ -813,7 +839,6 @@ void GlRenderer::RunStage(Scene& scene, float) {
       bound = nullptr;
     }
 
-
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     if (!pass.Blobs.empty()) {
@@ -823,10 +848,13 @@ void GlRenderer::RunStage(Scene& scene, float) {
       for (const BlobShadowItem& blob : pass.Blobs) {
         const auto base = static_cast<std::uint32_t>(s.blobScratch.size() / 6);
         const float y = blob.Center.y + 0.02f;
-        for (const auto& [cx, cz] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}})
-          s.blobScratch.insert(s.blobScratch.end(), {blob.Center.x + cx * blob.Radius, y, blob.Center.z + cz * blob.Radius,
-                                                    cx, cz, blob.Opacity});
-        s.blobIndices.insert(s.blobIndices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+        for (const auto& [cx, cz] :
+             {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}})
+          s.blobScratch.insert(s.blobScratch.end(),
+                               {blob.Center.x + cx * blob.Radius, y,
+                                blob.Center.z + cz * blob.Radius, cx, cz, blob.Opacity});
+        s.blobIndices.insert(s.blobIndices.end(),
+                             {base, base + 2, base + 1, base, base + 3, base + 2});
       }
       glUseProgram(s.blobProgram);
       glUniformMatrix4fv(s.blobViewProjection, 1, GL_FALSE, viewProjection.m);
@@ -835,9 +863,10 @@ void GlRenderer::RunStage(Scene& scene, float) {
       glUniform3f(s.blobCamera, cameraPosition.x, cameraPosition.y, cameraPosition.z);
       glBindVertexArray(s.blobVao);
       glBindBuffer(GL_ARRAY_BUFFER, s.blobVbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.blobScratch.size() * sizeof(float)), s.blobScratch.data(),
-                   GL_STREAM_DRAW);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.blobIndices.size() * sizeof(std::uint32_t)),
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.blobScratch.size() * sizeof(float)),
+                   s.blobScratch.data(), GL_STREAM_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(s.blobIndices.size() * sizeof(std::uint32_t)),
                    s.blobIndices.data(), GL_STREAM_DRAW);
       glDisable(GL_CULL_FACE);
       glEnable(GL_POLYGON_OFFSET_FILL);
@@ -863,9 +892,11 @@ void GlRenderer::RunStage(Scene& scene, float) {
     glEnable(GL_BLEND);
     glBindVertexArray(s.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiDrawList->Vertices.size() * sizeof(UIVertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(uiDrawList->Vertices.size() * sizeof(UIVertex)),
                  uiDrawList->Vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiDrawList->Indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(uiDrawList->Indices.size() * sizeof(std::uint32_t)),
                  uiDrawList->Indices.data(), GL_STREAM_DRAW);
     const auto scissor = [&](const UIBatch& b) {
       if (!b.Clipped) {
@@ -873,7 +904,8 @@ void GlRenderer::RunStage(Scene& scene, float) {
         return;
       }
       glEnable(GL_SCISSOR_TEST);
-      const int x0 = static_cast<int>(std::floor(b.Clip.X)), y0 = static_cast<int>(std::floor(b.Clip.Y));
+      const int x0 = static_cast<int>(std::floor(b.Clip.X)),
+                y0 = static_cast<int>(std::floor(b.Clip.Y));
       const int x1 = static_cast<int>(std::ceil(b.Clip.X + b.Clip.Width));
       const int y1 = static_cast<int>(std::ceil(b.Clip.Y + b.Clip.Height));
       glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
@@ -886,7 +918,8 @@ void GlRenderer::RunStage(Scene& scene, float) {
           x0 = std::max(0, static_cast<int>(std::floor(batch.Clip.X)));
           y0 = std::max(0, static_cast<int>(std::floor(batch.Clip.Y)));
           x1 = std::min(screenWidth, static_cast<int>(std::ceil(batch.Clip.X + batch.Clip.Width)));
-          y1 = std::min(screenHeight, static_cast<int>(std::ceil(batch.Clip.Y + batch.Clip.Height)));
+          y1 =
+              std::min(screenHeight, static_cast<int>(std::ceil(batch.Clip.Y + batch.Clip.Height)));
         }
         const int w = x1 - x0, h = y1 - y0;
         if (w < 4 || h < 4) {
@@ -905,7 +938,8 @@ void GlRenderer::RunStage(Scene& scene, float) {
         glDisable(GL_BLEND);
         glUniform4f(s.blurTarget, -1, -1, 1, 1);
         glUniform1f(s.blurAlpha, 1);
-        const auto pass = [&](const Target& from, const Target& to, int mode, float stepX, float stepY) {
+        const auto pass = [&](const Target& from, const Target& to, int mode, float stepX,
+                              float stepY) {
           glBindFramebuffer(GL_FRAMEBUFFER, to.Framebuffer);
           glViewport(0, 0, to.Width, to.Height);
           glBindTexture(GL_TEXTURE_2D, from.Texture);
@@ -924,7 +958,8 @@ void GlRenderer::RunStage(Scene& scene, float) {
         glEnable(GL_BLEND);
         glBindTexture(GL_TEXTURE_2D, s.blurA.Texture);
         glUniform1i(s.blurMode, 2);
-        glUniform1f(s.blurAlpha, std::clamp(batch.BlurFactor * 3.0f, 0.0f, 1.0f));  // fades in from 0
+        glUniform1f(s.blurAlpha,
+                    std::clamp(batch.BlurFactor * 3.0f, 0.0f, 1.0f));  // fades in from 0
         glUniform4f(s.blurTarget, 2.0f * x0 / screenWidth - 1, 2.0f * y0 / screenHeight - 1,
                     2.0f * x1 / screenWidth - 1, 2.0f * y1 / screenHeight - 1);
         glDrawArrays(GL_TRIANGLES, 0, 6);
@@ -942,7 +977,8 @@ void GlRenderer::RunStage(Scene& scene, float) {
       }
       scissor(batch);
       s.Draw(GL_TRIANGLES, static_cast<GLsizei>(batch.IndexCount),
-             reinterpret_cast<const void*>(static_cast<std::uintptr_t>(batch.FirstIndex) * sizeof(std::uint32_t)));
+             reinterpret_cast<const void*>(static_cast<std::uintptr_t>(batch.FirstIndex) *
+                                           sizeof(std::uint32_t)));
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -968,7 +1004,8 @@ void GlRenderer::RunStage(Scene& scene, float) {
   }
 }
 
-bool GlRenderer::ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgbOut) {
+bool GlRenderer::ReadPixels(int x, int y, int width, int height,
+                            std::vector<std::uint8_t>& rgbOut) {
   State& s = *state;
   rgbOut.clear();
   if (!s.created || !s.frameDrawn || width <= 0 || height <= 0) return false;
@@ -989,7 +1026,8 @@ bool GlRenderer::ReadPixels(int x, int y, int width, int height, std::vector<std
   for (int row = 0; row < h; ++row)
     for (int col = 0; col < w; ++col) {
       const std::uint8_t* from = &s.readScratch[(static_cast<std::size_t>(row) * w + col) * 4];
-      std::uint8_t* to = &rgbOut[(static_cast<std::size_t>(row + y0 - y) * width + (col + x0 - x)) * 3];
+      std::uint8_t* to =
+          &rgbOut[(static_cast<std::size_t>(row + y0 - y) * width + (col + x0 - x)) * 3];
       to[0] = from[0], to[1] = from[1], to[2] = from[2];
     }
   return true;

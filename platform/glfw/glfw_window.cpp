@@ -14,7 +14,8 @@ int openWindows = 0;
 std::string lastGlfwError;
 
 void OnGlfwError(int code, const char* description) {
-  lastGlfwError = std::string(description ? description : "unknown") + " (GLFW error " + std::to_string(code) + ")";
+  lastGlfwError = std::string(description ? description : "unknown") + " (GLFW error " +
+                  std::to_string(code) + ")";
 }
 
 std::string Utf8(unsigned int codepoint) {
@@ -39,7 +40,8 @@ std::string Utf8(unsigned int codepoint) {
 }
 }  // namespace
 
-GlfwWindow::GlfwWindow(Input& in, const Device* dev) : input(in), device(dev), created(std::chrono::steady_clock::now()) {}
+GlfwWindow::GlfwWindow(Input& in, const Device* dev)
+    : input(in), device(dev), created(std::chrono::steady_clock::now()) {}
 
 GlfwWindow::~GlfwWindow() {
   if (!window) return;
@@ -67,8 +69,8 @@ bool GlfwWindow::Create(const WindowSettings& settings) {
     glfwWindowHint(GLFW_SAMPLES, samples);
     glfwWindowHint(GLFW_RESIZABLE, settings.Resizable ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_VISIBLE, settings.Visible ? GLFW_TRUE : GLFW_FALSE);
-    return glfwCreateWindow(std::max(settings.Width, 1), std::max(settings.Height, 1), settings.Title.c_str(), nullptr,
-                            nullptr);
+    return glfwCreateWindow(std::max(settings.Width, 1), std::max(settings.Height, 1),
+                            settings.Title.c_str(), nullptr, nullptr);
   };
   window = open(std::max(settings.Samples, 0));
   if (!window && settings.Samples > 0) window = open(0);  // some displays offer no multisampling
@@ -93,7 +95,8 @@ void GlfwWindow::RunStage(Scene&, float) {
   input.BeginFrame();
   if (!window) return;
   glfwPollEvents();  // button and text callbacks land in `input` from here
-  input.SetPointer(glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS, PointerPixels());
+  input.SetPointer(glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS,
+                   PointerPixels());
   const int width = FramebufferWidth(), height = FramebufferHeight();
   if (width > 0 && height > 0) {  // a minimised window reports 0 x 0: keep the last size
     input.SetScreenSize(width, height);
@@ -108,7 +111,8 @@ Vector2 GlfwWindow::PointerPixels() const {
   glfwGetWindowSize(window, &windowWidth, &windowHeight);
   // Window coordinates are top-down and may differ from framebuffer pixels (high-density screens).
   const double sx = windowWidth > 0 ? static_cast<double>(FramebufferWidth()) / windowWidth : 1.0;
-  const double sy = windowHeight > 0 ? static_cast<double>(FramebufferHeight()) / windowHeight : 1.0;
+  const double sy =
+      windowHeight > 0 ? static_cast<double>(FramebufferHeight()) / windowHeight : 1.0;
   return {static_cast<float>(x * sx), static_cast<float>(FramebufferHeight() - y * sy)};
 }
 
@@ -120,12 +124,14 @@ void GlfwWindow::OnMouseButton(GLFWwindow* w, int button, int action, int) {
 }
 
 void GlfwWindow::OnChar(GLFWwindow* w, unsigned int codepoint) {
-  if (auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w))) self->input.AddTypedText(Utf8(codepoint));
+  if (auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)))
+    self->input.AddTypedText(Utf8(codepoint));
 }
 
 void GlfwWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
   auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w));
-  if (self && key == GLFW_KEY_BACKSPACE && (action == GLFW_PRESS || action == GLFW_REPEAT)) self->input.AddBackspace();
+  if (self && key == GLFW_KEY_BACKSPACE && (action == GLFW_PRESS || action == GLFW_REPEAT))
+    self->input.AddBackspace();
 }
 
 bool GlfwWindow::ShouldClose() const { return !window || glfwWindowShouldClose(window); }
@@ -167,7 +173,8 @@ void GlfwWindow::SwapBuffers() {
   glfwSwapBuffers(window);
 
   // The frame period we want. With vertical sync the swap itself should wait; the sleep is only a
-  // backstop for displays that ignore the swap interval (a virtual framebuffer), so it keeps a margin.
+  // backstop for displays that ignore the swap interval (a virtual framebuffer), so it keeps a
+  // margin.
   using Clock = std::chrono::steady_clock;
   double period = 0;
   double margin = 1.0;
@@ -179,7 +186,8 @@ void GlfwWindow::SwapBuffers() {
   }
   const Clock::time_point now = Clock::now();
   if (swappedOnce) {
-    const auto due = lastSwap + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period * margin));
+    const auto due = lastSwap + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(period * margin));
     if (now < due) std::this_thread::sleep_until(due);
   }
   lastSwap = Clock::now();

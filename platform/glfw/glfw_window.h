@@ -14,12 +14,12 @@
 struct GLFWwindow;
 
 struct WindowSettings {
-  int Width = 540;   // screen coordinates; portrait by default
+  int Width = 540;  // screen coordinates; portrait by default
   int Height = 960;
   std::string Title = "Longshot";
   bool Resizable = true;
   bool Visible = true;
-  int Samples = 4;   // multisample anti-aliasing; 0 = off (dropped by itself if unsupported)
+  int Samples = 4;  // multisample anti-aliasing; 0 = off (dropped by itself if unsupported)
 };
 
 class GlfwWindow : public FrameStage {

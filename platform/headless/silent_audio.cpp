@@ -12,13 +12,15 @@ VoiceId SilentAudioDevice::CreateVoice() {
 }
 
 void SilentAudioDevice::DestroyVoice(VoiceId voice) {
-  const auto it = std::find_if(voices.begin(), voices.end(), [&](const Voice& v) { return v.Id == voice; });
+  const auto it =
+      std::find_if(voices.begin(), voices.end(), [&](const Voice& v) { return v.Id == voice; });
   if (it == voices.end()) return;
   Record(EAudioEvent::RELEASE, *it);
   voices.erase(it);
 }
 
-void SilentAudioDevice::Play(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, bool loop) {
+void SilentAudioDevice::Play(VoiceId voice, const std::shared_ptr<const AudioClip>& clip,
+                             bool loop) {
   Voice* v = Find(voice);
   if (!v || !clip) return;
   v->Clip = clip;
@@ -68,7 +70,8 @@ float SilentAudioDevice::Gain(VoiceId voice) const {
 
 int SilentAudioDevice::CountEvents(EAudioEvent kind, std::string_view clip) const {
   return static_cast<int>(
-      std::count_if(events.begin(), events.end(), [&](const AudioEventRecord& e) { return e.Kind == kind && e.Clip == clip; }));
+      std::count_if(events.begin(), events.end(),
+                    [&](const AudioEventRecord& e) { return e.Kind == kind && e.Clip == clip; }));
 }
 
 SilentAudioDevice::Voice* SilentAudioDevice::Find(VoiceId voice) {

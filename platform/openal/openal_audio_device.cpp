@@ -1,7 +1,7 @@
 #include "platform/openal/openal_audio_device.h"
 
-#include <AL/al.h>  // sources, buffers
-#include <AL/alc.h> // device and context
+#include <AL/al.h>   // sources, buffers
+#include <AL/alc.h>  // device and context
 
 #include <algorithm>
 #include <string>
@@ -42,12 +42,15 @@ struct OpenAlAudioDevice::State {
     ALuint name = 0;
     alGenBuffers(1, &name);
     const ALenum format = clip->Channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    const auto bytes = static_cast<ALsizei>(clip->FrameCount() * clip->Channels * sizeof(std::int16_t));
-    if (alGetError() == AL_NO_ERROR) alBufferData(name, format, clip->Samples.data(), bytes, clip->SampleRate);
+    const auto bytes =
+        static_cast<ALsizei>(clip->FrameCount() * clip->Channels * sizeof(std::int16_t));
+    if (alGetError() == AL_NO_ERROR)
+      alBufferData(name, format, clip->Samples.data(), bytes, clip->SampleRate);
     if (alGetError() != AL_NO_ERROR) {
       if (alIsBuffer(name)) alDeleteBuffers(1, &name);
       if (!WarnedBufferFailure)
-        Debug::LogWarning("Audio: OpenAL could not take the clip \"" + clip->Name + "\"; it stays silent");
+        Debug::LogWarning("Audio: OpenAL could not take the clip \"" + clip->Name +
+                          "\"; it stays silent");
       WarnedBufferFailure = true;
       return 0;
     }
@@ -100,7 +103,8 @@ VoiceId OpenAlAudioDevice::CreateVoice() {
 
 void OpenAlAudioDevice::DestroyVoice(VoiceId voice) {
   auto& voices = state->Voices;
-  const auto it = std::find_if(voices.begin(), voices.end(), [&](const State::Voice& v) { return v.Id == voice; });
+  const auto it = std::find_if(voices.begin(), voices.end(),
+                               [&](const State::Voice& v) { return v.Id == voice; });
   if (it == voices.end()) return;
   alSourceStop(it->Source);
   alSourcei(it->Source, AL_BUFFER, 0);
@@ -108,7 +112,8 @@ void OpenAlAudioDevice::DestroyVoice(VoiceId voice) {
   voices.erase(it);
 }
 
-void OpenAlAudioDevice::Play(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, bool loop) {
+void OpenAlAudioDevice::Play(VoiceId voice, const std::shared_ptr<const AudioClip>& clip,
+                             bool loop) {
   State::Voice* v = state->Find(voice);
   if (!v || !clip) return;
   const ALuint buffer = state->BufferFor(clip);
@@ -125,11 +130,13 @@ void OpenAlAudioDevice::Stop(VoiceId voice) {
 }
 
 void OpenAlAudioDevice::SetGain(VoiceId voice, float gain) {
-  if (State::Voice* v = state->Find(voice)) alSourcef(v->Source, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
+  if (State::Voice* v = state->Find(voice))
+    alSourcef(v->Source, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
 }
 
 void OpenAlAudioDevice::SetLooping(VoiceId voice, bool loop) {
-  if (State::Voice* v = state->Find(voice)) alSourcei(v->Source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  if (State::Voice* v = state->Find(voice))
+    alSourcei(v->Source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 bool OpenAlAudioDevice::IsPlaying(VoiceId voice) const {
@@ -143,8 +150,9 @@ bool OpenAlAudioDevice::IsPlaying(VoiceId voice) const {
 void OpenAlAudioDevice::Update(double) {
   auto& buffers = state->Buffers;
   for (auto it = buffers.begin(); it != buffers.end();) {
-    const bool bound = std::any_of(state->Voices.begin(), state->Voices.end(),
-                                   [&](const State::Voice& v) { return v.Bound == it->Clip.get(); });
+    const bool bound =
+        std::any_of(state->Voices.begin(), state->Voices.end(),
+                    [&](const State::Voice& v) { return v.Bound == it->Clip.get(); });
     if (it->Clip.use_count() == 1 && !bound) {
       alDeleteBuffers(1, &it->Name);
       it = buffers.erase(it);

@@ -1,7 +1,8 @@
 // The OpenAL output device (OpenAL Soft on Linux, the browser's Web Audio under emscripten): one
 // OpenAL source per voice, one buffer per clip, uploaded on the clip's first play. Owned by the
 // AudioSystem; the OpenAL headers stay inside the .cpp so nothing else sees them. In a browser the
-// audio context may stay suspended until the first touch (autoplay rules); the web build has to resume it then.
+// audio context may stay suspended until the first touch (autoplay rules); the web build has to
+// resume it then.
 #pragma once
 
 #include <memory>

@@ -35,7 +35,7 @@ struct Font::Face {
   std::vector<std::uint8_t> bytes;
   stbtt_fontinfo info{};
   bool valid = false;
-  float emScale = 0;  // em units to "1": multiply by a size to get that unit
+  float emScale = 0;                         // em units to "1": multiply by a size to get that unit
   int ascent = 0, descent = 0, lineGap = 0;  // font units
   // Caches: advances of ASCII in font units, others by code point; ASCII kerning pairs.
   mutable std::array<std::int32_t, AsciiCount> asciiAdvance{};
@@ -67,7 +67,9 @@ struct Font::Face {
   int KerningUnits(char32_t a, char32_t b) const {
     if (a < AsciiCount && b < AsciiCount) {
       std::int16_t& slot = asciiKerning[a * AsciiCount + b];
-      if (slot == Unknown) slot = static_cast<std::int16_t>(stbtt_GetGlyphKernAdvance(&info, GlyphIndex(a), GlyphIndex(b)));
+      if (slot == Unknown)
+        slot = static_cast<std::int16_t>(
+            stbtt_GetGlyphKernAdvance(&info, GlyphIndex(a), GlyphIndex(b)));
       return slot;
     }
     return stbtt_GetGlyphKernAdvance(&info, GlyphIndex(a), GlyphIndex(b));
@@ -83,9 +85,11 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> bytes, std::str
   face->bytes = std::move(bytes);
   face->asciiAdvance.fill(-1);
   face->asciiGlyph.fill(-1);
-  const int offset = face->bytes.size() >= 12 ? stbtt_GetFontOffsetForIndex(face->bytes.data(), 0) : -1;
+  const int offset =
+      face->bytes.size() >= 12 ? stbtt_GetFontOffsetForIndex(face->bytes.data(), 0) : -1;
   if (offset < 0 || !stbtt_InitFont(&face->info, face->bytes.data(), offset)) {
-    Debug::LogError("Font " + face->name + " is not a TrueType font; text uses fallback metrics and is not drawn");
+    Debug::LogError("Font " + face->name +
+                    " is not a TrueType font; text uses fallback metrics and is not drawn");
   } else {
     face->valid = true;
     face->emScale = stbtt_ScaleForMappingEmToPixels(&face->info, 1.0f);
@@ -109,8 +113,9 @@ std::shared_ptr<Font> Font::FromFile(const std::string& path) {
     }
   }
   if (bytes.empty()) {
-    Debug::LogError("Font file " + path + " could not be read (missing, empty or over 64 MB); text uses " +
-                    "fallback metrics and is not drawn. Install fonts-dejavu-core (tools/setup.sh)");
+    Debug::LogError(
+        "Font file " + path + " could not be read (missing, empty or over 64 MB); text uses " +
+        "fallback metrics and is not drawn. Install fonts-dejavu-core (tools/setup.sh)");
     auto face = std::make_unique<Face>();
     face->name = path;
     face->asciiAdvance.fill(-1);
@@ -122,17 +127,23 @@ std::shared_ptr<Font> Font::FromFile(const std::string& path) {
 
 std::shared_ptr<Font> Font::Default() {
   // Loaded once: the face's data never changes after loading, so every scene may share it.
-  static const std::shared_ptr<Font> face = FromFile(std::string(LONGSHOT_FONT_DIR) + "/DejaVuSans-Bold.ttf");
+  static const std::shared_ptr<Font> face =
+      FromFile(std::string(LONGSHOT_FONT_DIR) + "/DejaVuSans-Bold.ttf");
   return face;
 }
 
 bool Font::IsValid() const { return face->valid; }
 const std::string& Font::Name() const { return face->name; }
 
-float Font::Ascent(float size) const { return face->valid ? face->ascent * face->emScale * size : 0.8f * size; }
-float Font::Descent(float size) const { return face->valid ? -face->descent * face->emScale * size : 0.2f * size; }
+float Font::Ascent(float size) const {
+  return face->valid ? face->ascent * face->emScale * size : 0.8f * size;
+}
+float Font::Descent(float size) const {
+  return face->valid ? -face->descent * face->emScale * size : 0.2f * size;
+}
 float Font::LineHeight(float size) const {
-  return face->valid ? (face->ascent - face->descent + face->lineGap) * face->emScale * size : 1.2f * size;
+  return face->valid ? (face->ascent - face->descent + face->lineGap) * face->emScale * size
+                     : 1.2f * size;
 }
 
 float Font::Advance(char32_t c, float size) const {
@@ -161,6 +172,7 @@ bool Font::Rasterize(char32_t c, int pixelSize, GlyphBitmap& out) const {
   out.Left = x0;
   out.Top = -y0;  // stb measures y downwards from the baseline
   out.Coverage.assign(static_cast<std::size_t>(out.Width) * out.Height, 0);
-  stbtt_MakeGlyphBitmap(&face->info, out.Coverage.data(), out.Width, out.Height, out.Width, scale, scale, glyph);
+  stbtt_MakeGlyphBitmap(&face->info, out.Coverage.data(), out.Width, out.Height, out.Width, scale,
+                        scale, glyph);
   return true;
 }

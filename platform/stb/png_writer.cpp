@@ -34,12 +34,14 @@ void AppendBytes(void* context, void* data, int size) {
 /// Writes all of `bytes` to `path` atomically. On failure the old file (if any) is untouched.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<unsigned char>& bytes,
                          std::string* error) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const std::filesystem::path folder =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   // The temporary name is this process's own, so two writers never share a temporary file.
   const std::filesystem::path temporary =
       folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Fail(error, "cannot create " + temporary.string() + ": " + std::strerror(errno));
+  if (fd < 0)
+    return Fail(error, "cannot create " + temporary.string() + ": " + std::strerror(errno));
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -74,22 +76,25 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<un
 
 bool WritePng(const Picture& picture, const std::filesystem::path& path, std::string* error) {
   if (picture.Width <= 0 || picture.Height <= 0)
-    return Fail(error, "picture is empty (" + std::to_string(picture.Width) + "x" + std::to_string(picture.Height) + ")");
+    return Fail(error, "picture is empty (" + std::to_string(picture.Width) + "x" +
+                           std::to_string(picture.Height) + ")");
   const std::size_t rowBytes = static_cast<std::size_t>(picture.Width) * 3;
   if (picture.Rgb.size() != rowBytes * picture.Height)
     return Fail(error, "picture has " + std::to_string(picture.Rgb.size()) + " bytes, " +
-                           std::to_string(picture.Width) + "x" + std::to_string(picture.Height) + " RGB needs " +
-                           std::to_string(rowBytes * picture.Height));
-  if (path.empty() || !path.has_filename()) return Fail(error, "no file name in \"" + path.string() + "\"");
+                           std::to_string(picture.Width) + "x" + std::to_string(picture.Height) +
+                           " RGB needs " + std::to_string(rowBytes * picture.Height));
+  if (path.empty() || !path.has_filename())
+    return Fail(error, "no file name in \"" + path.string() + "\"");
 
   // Pictures are bottom-up (as the screen reads); PNG rows go top-down.
   std::vector<unsigned char> topDown(picture.Rgb.size());
   for (int row = 0; row < picture.Height; ++row)
     std::memcpy(&topDown[static_cast<std::size_t>(row) * rowBytes],
-                &picture.Rgb[static_cast<std::size_t>(picture.Height - 1 - row) * rowBytes], rowBytes);
+                &picture.Rgb[static_cast<std::size_t>(picture.Height - 1 - row) * rowBytes],
+                rowBytes);
   std::vector<unsigned char> encoded;
-  if (!stbi_write_png_to_func(AppendBytes, &encoded, picture.Width, picture.Height, 3, topDown.data(),
-                              static_cast<int>(rowBytes)))
+  if (!stbi_write_png_to_func(AppendBytes, &encoded, picture.Width, picture.Height, 3,
+                              topDown.data(), static_cast<int>(rowBytes)))
     return Fail(error, "PNG encoding failed");
   return WriteFileAtomically(path, encoded, error);
 }

@@ -11,7 +11,8 @@ constexpr int Padding = 2;  // pixels around every region (edge-extended or tran
 }
 
 UIAtlas::UIAtlas(int size, int maximum) : pageSize(size), maxPages(maximum) {
-  assert(size >= 64 && maximum >= 1 && "UIAtlas needs pages of at least 64 pixels and at least one page");
+  assert(size >= 64 && maximum >= 1 &&
+         "UIAtlas needs pages of at least 64 pixels and at least one page");
   std::uint8_t solid[8 * 8 * 4];
   std::fill(std::begin(solid), std::end(solid), std::uint8_t{255});
   white = Add(8, 8, solid);
@@ -65,8 +66,9 @@ AtlasRegion UIAtlas::Add(int width, int height, const std::uint8_t* rgba) {
   int page = 0, x = 0, y = 0;
   if (width <= 0 || height <= 0 || !Allocate(width, height, page, x, y)) {
     if (!reportedFull && width > 0 && height > 0)
-      Debug::LogWarning("UI atlas full (" + std::to_string(maxPages) + " pages): a " + std::to_string(width) + "x" +
-                        std::to_string(height) + " picture was not added; it and later ones are not drawn");
+      Debug::LogWarning("UI atlas full (" + std::to_string(maxPages) + " pages): a " +
+                        std::to_string(width) + "x" + std::to_string(height) +
+                        " picture was not added; it and later ones are not drawn");
     reportedFull = reportedFull || (width > 0 && height > 0);
     return {};
   }
@@ -76,7 +78,8 @@ AtlasRegion UIAtlas::Add(int width, int height, const std::uint8_t* rgba) {
     const int sourceRow = std::clamp(row, 0, height - 1);
     for (int col = -Padding; col < width + Padding; ++col) {
       const int sourceCol = std::clamp(col, 0, width - 1);
-      const std::uint8_t* from = rgba + (static_cast<std::size_t>(sourceRow) * width + sourceCol) * 4;
+      const std::uint8_t* from =
+          rgba + (static_cast<std::size_t>(sourceRow) * width + sourceCol) * 4;
       std::uint8_t* to = &pixels[(static_cast<std::size_t>(y + row) * pageSize + (x + col)) * 4];
       std::copy(from, from + 4, to);
     }
@@ -84,16 +87,18 @@ AtlasRegion UIAtlas::Add(int width, int height, const std::uint8_t* rgba) {
   return RegionAt(page, x, y, width, height);
 }
 
-const AtlasGlyph* UIAtlas::Glyph(const std::shared_ptr<const Font>& font, char32_t codepoint, int pixelSize,
-                                 int outlinePixels) {
+const AtlasGlyph* UIAtlas::Glyph(const std::shared_ptr<const Font>& font, char32_t codepoint,
+                                 int pixelSize, int outlinePixels) {
   if (!font || !font->IsValid() || pixelSize <= 0) return nullptr;
   std::size_t fontIndex = 0;
   while (fontIndex < fonts.size() && fonts[fontIndex] != font) ++fontIndex;
   if (fontIndex == fonts.size()) fonts.push_back(font);
   pixelSize = std::min(pixelSize, 1023);
   outlinePixels = std::clamp(outlinePixels, 0, 31);
-  const std::uint64_t key = (static_cast<std::uint64_t>(fontIndex) << 42) | (static_cast<std::uint64_t>(codepoint) << 16) |
-                            (static_cast<std::uint64_t>(pixelSize) << 5) | static_cast<std::uint64_t>(outlinePixels);
+  const std::uint64_t key = (static_cast<std::uint64_t>(fontIndex) << 42) |
+                            (static_cast<std::uint64_t>(codepoint) << 16) |
+                            (static_cast<std::uint64_t>(pixelSize) << 5) |
+                            static_cast<std::uint64_t>(outlinePixels);
   if (const auto it = glyphs.find(key); it != glyphs.end()) return &it->second;
 
   AtlasGlyph glyph;
@@ -111,20 +116,24 @@ const AtlasGlyph* UIAtlas::Glyph(const std::shared_ptr<const Font>& font, char32
       weights.resize(static_cast<std::size_t>(side) * side);
       for (int dy = -pad; dy <= pad; ++dy)
         for (int dx = -pad; dx <= pad; ++dx)
-          weights[static_cast<std::size_t>(dy + pad) * side + dx + pad] = std::clamp(
-              pad + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+          weights[static_cast<std::size_t>(dy + pad) * side + dx + pad] =
+              std::clamp(pad + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           float best = 0;
           for (int dy = -pad; dy <= pad; ++dy) {
             const int sy = y - pad + dy;
             if (sy < 0 || sy >= scratch.Height) continue;
-            const std::uint8_t* row = &scratch.Coverage[static_cast<std::size_t>(sy) * scratch.Width];
+            const std::uint8_t* row =
+                &scratch.Coverage[static_cast<std::size_t>(sy) * scratch.Width];
             const float* weightRow = &weights[static_cast<std::size_t>(dy + pad) * side + pad];
-            const int from = std::max(-pad, -(x - pad)), to = std::min(pad, scratch.Width - 1 - (x - pad));
-            for (int dx = from; dx <= to; ++dx) best = std::max(best, weightRow[dx] * row[x - pad + dx]);
+            const int from = std::max(-pad, -(x - pad)),
+                      to = std::min(pad, scratch.Width - 1 - (x - pad));
+            for (int dx = from; dx <= to; ++dx)
+              best = std::max(best, weightRow[dx] * row[x - pad + dx]);
           }
-          dilated[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(std::min(best + 0.5f, 255.0f));
+          dilated[static_cast<std::size_t>(y) * w + x] =
+              static_cast<std::uint8_t>(std::min(best + 0.5f, 255.0f));
         }
     }
     int page = 0, px = 0, py = 0;
@@ -137,7 +146,8 @@ const AtlasGlyph* UIAtlas::Glyph(const std::shared_ptr<const Font>& font, char32
     }
     std::vector<std::uint8_t>& pixels = pages[page]->Pixels();
     for (int row = 0; row < h; ++row) {
-      const std::uint8_t* from = &dilated[static_cast<std::size_t>(h - 1 - row) * w];  // top-down to bottom-up
+      const std::uint8_t* from =
+          &dilated[static_cast<std::size_t>(h - 1 - row) * w];  // top-down to bottom-up
       std::uint8_t* to = &pixels[(static_cast<std::size_t>(py + row) * pageSize + px) * 4];
       for (int col = 0; col < w; ++col) {
         to[col * 4 + 0] = to[col * 4 + 1] = to[col * 4 + 2] = 255;

@@ -36,12 +36,14 @@ class UIAtlas {
   UIAtlas& operator=(const UIAtlas&) = delete;
 
   /// Copies a `width` x `height` RGBA8 picture (rows from the bottom up) into a page; its edge
-  /// pixels are repeated into the padding so filtering never bleeds. Invalid when the atlas is full.
+  /// pixels are repeated into the padding so filtering never bleeds. Invalid when the atlas is
+  /// full.
   AtlasRegion Add(int width, int height, const std::uint8_t* rgba);
   /// The glyph of `codepoint` at `pixelSize` px, grown by `outlinePixels` (a dilated outline
-  /// picture) when above 0; rasterised on first use. Null when the font is invalid or the atlas full.
-  const AtlasGlyph* Glyph(const std::shared_ptr<const Font>& font, char32_t codepoint, int pixelSize,
-                          int outlinePixels = 0);
+  /// picture) when above 0; rasterised on first use. Null when the font is invalid or the atlas
+  /// full.
+  const AtlasGlyph* Glyph(const std::shared_ptr<const Font>& font, char32_t codepoint,
+                          int pixelSize, int outlinePixels = 0);
 
   /// A solid white block on the first page; plain quads sample its centre.
   const AtlasRegion& White() const { return white; }

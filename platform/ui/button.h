@@ -18,7 +18,9 @@ class Button : public Behaviour, public UIPart {
  public:
   /// Raised on a tap (pointer down and up on this button) and by Click().
   Event OnClick;
-  int AddListener(std::function<void()> listener) { return OnClick.AddListener(std::move(listener)); }
+  int AddListener(std::function<void()> listener) {
+    return OnClick.AddListener(std::move(listener));
+  }
 
   bool Interactable = true;
   /// The graphic tinted by the button's state; empty: the Graphic on the button's own node.

@@ -7,8 +7,10 @@
 #include "platform/ui/system.h"
 
 float CanvasScaler::ScaleFor(Vector2 screen) const {
-  if (ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
-  // Blend in log space so a match of 0.5 between a 2x wider and a 2x taller screen gives 1, not 1.25.
+  if (ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+    return 1;
+  // Blend in log space so a match of 0.5 between a 2x wider and a 2x taller screen gives 1,
+  // not 1.25.
   const float logWidth = std::log2(screen.x / ReferenceResolution.x);
   const float logHeight = std::log2(screen.y / ReferenceResolution.y);
   const float match = std::fmin(std::fmax(MatchWidthOrHeight, 0.0f), 1.0f);
@@ -23,12 +25,14 @@ Canvas& Canvas::Create(Scene& scene, std::string name, int sortOrder, float matc
   object.AddComponent<GraphicRaycaster>();
   auto& canvas = object.AddComponent<Canvas>();
   canvas.SortOrder = sortOrder;
-  canvas.PlaceForCurrentScreen();  // also while the scene is loading (enable steps wait till its end)
+  canvas
+      .PlaceForCurrentScreen();  // also while the scene is loading (enable steps wait till its end)
   return canvas;
 }
 
 void Canvas::ApplyScreen(int width, int height, const CanvasScaler* scaler) {
-  scaleFactor = scaler ? scaler->ScaleFor({static_cast<float>(width), static_cast<float>(height)}) : 1.0f;
+  scaleFactor =
+      scaler ? scaler->ScaleFor({static_cast<float>(width), static_cast<float>(height)}) : 1.0f;
   if (!(scaleFactor > 0) || !std::isfinite(scaleFactor)) scaleFactor = 1;
   size = {width / scaleFactor, height / scaleFactor};
   if (RectTransform* rect = GetComponent<RectTransform>()) {

@@ -1,7 +1,8 @@
 // The canvas and what governs a UI subtree: Canvas (root of a screen-overlay tree, its sort order),
 // CanvasScaler (reference resolution and width/height match), CanvasGroup (alpha, interactable,
 // raycast blocking, multiplied down the tree) and GraphicRaycaster (pointer events on or off for
-// everything under it). Components on scene objects; the UI system reads them in frame steps 1 and 7.
+// everything under it). Components on scene objects; the UI system reads them in frame steps 1
+// and 7.
 #pragma once
 
 #include <string>
@@ -23,7 +24,8 @@ class Canvas : public Behaviour, public UIPart {
 
   /// A root object with RectTransform, Canvas, CanvasScaler (1080 x 1920 reference, the given
   /// match weight) and GraphicRaycaster.
-  static Canvas& Create(Scene& scene, std::string name, int sortOrder = 0, float matchWidthOrHeight = 0);
+  static Canvas& Create(Scene& scene, std::string name, int sortOrder = 0,
+                        float matchWidthOrHeight = 0);
 
   void OnEnable() override;
   void OnDisable() override;
@@ -61,9 +63,9 @@ class CanvasScaler : public Behaviour, public UIPart {
 /// Fades and gates a subtree. Nested groups multiply their alpha and AND their flags.
 class CanvasGroup : public Behaviour, public UIPart {
  public:
-  float Alpha = 1;            // 0..1; a subtree at 0 is not drawn
-  bool Interactable = true;   // false: its buttons, fields and scroll views ignore the pointer
-  bool BlocksRaycasts = true; // false: the pointer passes through to whatever lies beneath
+  float Alpha = 1;             // 0..1; a subtree at 0 is not drawn
+  bool Interactable = true;    // false: its buttons, fields and scroll views ignore the pointer
+  bool BlocksRaycasts = true;  // false: the pointer passes through to whatever lies beneath
 
   void CollectInto(UINodeParts& parts) override {
     if (!parts.Group && IsEnabled()) parts.Group = this;

@@ -17,7 +17,9 @@ struct UIVertex {
 
 struct UIRect {
   float X = 0, Y = 0, Width = 0, Height = 0;  // screen pixels, origin bottom left
-  bool Contains(Vector2 p) const { return p.x >= X && p.y >= Y && p.x <= X + Width && p.y <= Y + Height; }
+  bool Contains(Vector2 p) const {
+    return p.x >= X && p.y >= Y && p.x <= X + Width && p.y <= Y + Height;
+  }
 };
 
 struct UIDrawCommand {

@@ -37,7 +37,8 @@ void DecodeUtf8(std::string_view text, std::vector<char32_t>& out) {
     }
     // Overlong forms, surrogates and values past U+10FFFF are malformed too.
     static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ok && (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) ok = false;
+    if (ok && (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)))
+      ok = false;
     if (!ok) {
       out.push_back(Replacement);
       ++i;
@@ -70,7 +71,8 @@ void PopUtf8(std::string& text) {
   if (text.empty()) return;
   std::size_t end = text.size() - 1;
   // Step back over continuation bytes, at most three, to the lead byte.
-  for (int k = 0; k < 3 && end > 0 && IsContinuation(static_cast<unsigned char>(text[end])); ++k) --end;
+  for (int k = 0; k < 3 && end > 0 && IsContinuation(static_cast<unsigned char>(text[end])); ++k)
+    --end;
   text.erase(end);
 }
 

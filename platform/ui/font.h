@@ -37,8 +37,8 @@ class Font {
   const std::string& Name() const;
 
   /// Metrics for an em size of `size` (any unit; the result is in the same unit).
-  float Ascent(float size) const;   // above the baseline, positive
-  float Descent(float size) const;  // below the baseline, positive
+  float Ascent(float size) const;      // above the baseline, positive
+  float Descent(float size) const;     // below the baseline, positive
   float LineHeight(float size) const;  // baseline to baseline
   float Advance(char32_t codepoint, float size) const;
   float Kerning(char32_t left, char32_t right, float size) const;

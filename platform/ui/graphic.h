@@ -46,7 +46,10 @@ enum class EFillDirection { LEFT_TO_RIGHT, RIGHT_TO_LEFT, BOTTOM_TO_TOP, TOP_TO_
 class Image : public Graphic {
  public:
   Image() = default;
-  explicit Image(std::shared_ptr<Sprite> sprite, Color c = Color::White()) : sprite(std::move(sprite)) { color = c; }
+  explicit Image(std::shared_ptr<Sprite> sprite, Color c = Color::White())
+      : sprite(std::move(sprite)) {
+    color = c;
+  }
 
   /// Null: a plain rectangle of the colour.
   const std::shared_ptr<Sprite>& GetSprite() const { return sprite; }

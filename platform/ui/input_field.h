@@ -24,7 +24,9 @@ class ValueChangedEvent {
     listeners.emplace_back(++lastId, std::move(listener));
     return lastId;
   }
-  void RemoveListener(int id) { std::erase_if(listeners, [id](const auto& l) { return l.first == id; }); }
+  void RemoveListener(int id) {
+    std::erase_if(listeners, [id](const auto& l) { return l.first == id; });
+  }
   void RemoveAllListeners() { listeners.clear(); }
   void Invoke(const std::string& value) const {
     const auto copy = listeners;

@@ -14,19 +14,24 @@ bool TakesPart(const Transform& child) {
 
 // Sizes are worked out from the owner's size handed down, not asked of each node (which would walk
 // up to the canvas every time).
-float LayoutRebuilder::ChildWidth(RectTransform& child, const UINodeParts& parts, float ownerWidth) {
+float LayoutRebuilder::ChildWidth(RectTransform& child, const UINodeParts& parts,
+                                  float ownerWidth) {
   const float current = ownerWidth * (child.AnchorMax.x - child.AnchorMin.x) + child.SizeDelta.x;
-  if (parts.Fitter && parts.Fitter->HorizontalFit == EFitMode::PREFERRED_SIZE) return PreferredWidthOf(child, parts, current);
+  if (parts.Fitter && parts.Fitter->HorizontalFit == EFitMode::PREFERRED_SIZE)
+    return PreferredWidthOf(child, parts, current);
   return current;
 }
 
-float LayoutRebuilder::ChildHeight(RectTransform& child, const UINodeParts& parts, float ownerHeight) {
+float LayoutRebuilder::ChildHeight(RectTransform& child, const UINodeParts& parts,
+                                   float ownerHeight) {
   const float current = ownerHeight * (child.AnchorMax.y - child.AnchorMin.y) + child.SizeDelta.y;
-  if (parts.Fitter && parts.Fitter->VerticalFit == EFitMode::PREFERRED_SIZE) return PreferredHeightOf(child, parts, current);
+  if (parts.Fitter && parts.Fitter->VerticalFit == EFitMode::PREFERRED_SIZE)
+    return PreferredHeightOf(child, parts, current);
   return current;
 }
 
-float LayoutRebuilder::PreferredWidthOf(RectTransform& node, const UINodeParts& parts, float currentWidth) {
+float LayoutRebuilder::PreferredWidthOf(RectTransform& node, const UINodeParts& parts,
+                                        float currentWidth) {
   if (parts.Layout) {
     float total = parts.Layout->Padding.Left + parts.Layout->Padding.Right;
     int count = 0;
@@ -43,13 +48,15 @@ float LayoutRebuilder::PreferredWidthOf(RectTransform& node, const UINodeParts& 
   return currentWidth;
 }
 
-float LayoutRebuilder::PreferredHeightOf(RectTransform& node, const UINodeParts& parts, float currentHeight) {
+float LayoutRebuilder::PreferredHeightOf(RectTransform& node, const UINodeParts& parts,
+                                         float currentHeight) {
   if (parts.Layout) {
     float tallest = 0;
     for (Transform* child : node.transform().Children()) {
       if (!TakesPart(*child)) continue;
       const UINodeParts childParts = UINodeParts::Of(child->gameObject());
-      if (childParts.Rect) tallest = std::max(tallest, ChildHeight(*childParts.Rect, childParts, currentHeight));
+      if (childParts.Rect)
+        tallest = std::max(tallest, ChildHeight(*childParts.Rect, childParts, currentHeight));
     }
     return parts.Layout->Padding.Top + parts.Layout->Padding.Bottom + tallest;
   }
@@ -65,18 +72,20 @@ float LayoutRebuilder::PreferredHeight(RectTransform& rect) {
   return PreferredHeightOf(rect, UINodeParts::Of(rect.gameObject()), rect.Rect().Height);
 }
 
-void LayoutRebuilder::ApplyFitter(RectTransform& node, const UINodeParts& parts, const UIRect& parent) {
+void LayoutRebuilder::ApplyFitter(RectTransform& node, const UINodeParts& parts,
+                                  const UIRect& parent) {
   const ContentSizeFitter& fitter = *parts.Fitter;
   const UIRect current = node.RectIn(parent);
   if (fitter.HorizontalFit == EFitMode::PREFERRED_SIZE)
-    node.SizeDelta.x =
-        PreferredWidthOf(node, parts, current.Width) - parent.Width * (node.AnchorMax.x - node.AnchorMin.x);
+    node.SizeDelta.x = PreferredWidthOf(node, parts, current.Width) -
+                       parent.Width * (node.AnchorMax.x - node.AnchorMin.x);
   if (fitter.VerticalFit == EFitMode::PREFERRED_SIZE)
-    node.SizeDelta.y =
-        PreferredHeightOf(node, parts, current.Height) - parent.Height * (node.AnchorMax.y - node.AnchorMin.y);
+    node.SizeDelta.y = PreferredHeightOf(node, parts, current.Height) -
+                       parent.Height * (node.AnchorMax.y - node.AnchorMin.y);
 }
 
-void LayoutRebuilder::ArrangeChildren(RectTransform& node, const HorizontalLayoutGroup& layout, const UIRect& rect) {
+void LayoutRebuilder::ArrangeChildren(RectTransform& node, const HorizontalLayoutGroup& layout,
+                                      const UIRect& rect) {
   const UIPadding& pad = layout.Padding;
   const float innerWidth = rect.Width - pad.Left - pad.Right;
   const float innerHeight = rect.Height - pad.Top - pad.Bottom;
@@ -105,7 +114,8 @@ void LayoutRebuilder::ArrangeChildren(RectTransform& node, const HorizontalLayou
     // Anchored at the node's bottom-left corner, sized to the width the row gave it.
     c.AnchorMin = c.AnchorMax = {0, 0};
     c.SizeDelta = {w, h};
-    const Vector2 pivot{x + c.Pivot.x * w, rect.Y + pad.Bottom + (innerHeight - h) * ay + c.Pivot.y * h};
+    const Vector2 pivot{x + c.Pivot.x * w,
+                        rect.Y + pad.Bottom + (innerHeight - h) * ay + c.Pivot.y * h};
     c.PlaceAt(rect, {pivot.x - rect.X, pivot.y - rect.Y});
     x += w + layout.Spacing;
   }

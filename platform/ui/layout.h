@@ -51,10 +51,12 @@ class LayoutRebuilder {
   /// Sizes `node` by its fitter (under a parent rectangle `parent`).
   static void ApplyFitter(RectTransform& node, const UINodeParts& parts, const UIRect& parent);
   /// Places the children of a layout group whose own rectangle is `rect`.
-  static void ArrangeChildren(RectTransform& node, const HorizontalLayoutGroup& layout, const UIRect& rect);
+  static void ArrangeChildren(RectTransform& node, const HorizontalLayoutGroup& layout,
+                              const UIRect& rect);
   static float ChildWidth(RectTransform& child, const UINodeParts& parts, float ownerWidth);
   static float ChildHeight(RectTransform& child, const UINodeParts& parts, float ownerHeight);
   static float PreferredWidthOf(RectTransform& node, const UINodeParts& parts, float currentWidth);
-  static float PreferredHeightOf(RectTransform& node, const UINodeParts& parts, float currentHeight);
+  static float PreferredHeightOf(RectTransform& node, const UINodeParts& parts,
+                                 float currentHeight);
   static void Rebuild(RectTransform& node, const UIRect& parent);
 };

@@ -10,21 +10,22 @@ void UIMeshBuilder::SetNode(const Matrix4& w, float a, bool isClipped, const UIR
   clip = clipRect;
   const float xx = w.m[0], xy = w.m[1], yx = w.m[4], yy = w.m[5];
   pixelsPerUnit = std::sqrt(yx * yx + yy * yy);
-  axisAligned = std::fabs(xy) < 1e-4f * std::fabs(xx) && std::fabs(yx) < 1e-4f * std::fabs(yy) && xx > 0 && yy > 0;
+  axisAligned = std::fabs(xy) < 1e-4f * std::fabs(xx) && std::fabs(yx) < 1e-4f * std::fabs(yy) &&
+                xx > 0 && yy > 0;
 }
 
-void UIMeshBuilder::AddQuad(const Texture* texture, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, Color bottom,
-                            Color top) {
+void UIMeshBuilder::AddQuad(const Texture* texture, Vector2 min, Vector2 max, Vector2 uvMin,
+                            Vector2 uvMax, Color bottom, Color top) {
   Emit(texture, false, min, max, uvMin, uvMax, bottom, top);
 }
 
-void UIMeshBuilder::AddScreenQuad(const Texture* texture, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax,
-                                  Color color) {
+void UIMeshBuilder::AddScreenQuad(const Texture* texture, Vector2 min, Vector2 max, Vector2 uvMin,
+                                  Vector2 uvMax, Color color) {
   Emit(texture, true, min, max, uvMin, uvMax, color, color);
 }
 
-void UIMeshBuilder::Emit(const Texture* texture, bool screenSpace, Vector2 min, Vector2 max, Vector2 uvMin,
-                         Vector2 uvMax, Color bottom, Color top) {
+void UIMeshBuilder::Emit(const Texture* texture, bool screenSpace, Vector2 min, Vector2 max,
+                         Vector2 uvMin, Vector2 uvMax, Color bottom, Color top) {
   bottom.a *= alpha;
   top.a *= alpha;
   if (bottom.a <= 0 && top.a <= 0) return;
@@ -54,7 +55,8 @@ void UIMeshBuilder::Emit(const Texture* texture, bool screenSpace, Vector2 min, 
       y0 = std::min(y0, c.y);
       y1 = std::max(y1, c.y);
     }
-    if (x1 <= clip.X || x0 >= clip.X + clip.Width || y1 <= clip.Y || y0 >= clip.Y + clip.Height) return;
+    if (x1 <= clip.X || x0 >= clip.X + clip.Width || y1 <= clip.Y || y0 >= clip.Y + clip.Height)
+      return;
   }
   // Grown in place: no reallocation once the lists have reached a frame's size.
   const auto base = static_cast<std::uint32_t>(list->Vertices.size());
@@ -76,11 +78,12 @@ void UIMeshBuilder::Emit(const Texture* texture, bool screenSpace, Vector2 min, 
 
   if (!list->Commands.empty()) {
     UIDrawCommand& last = list->Commands.back();
-    const bool sameClip = last.Clipped == clipped && (!clipped || (last.Clip.X == clip.X && last.Clip.Y == clip.Y &&
-                                                                   last.Clip.Width == clip.Width &&
-                                                                   last.Clip.Height == clip.Height));
-    if (last.Kind == UIDrawCommand::EKind::QUADS && last.Image == texture && !last.AlphaOnlyTexture && sameClip &&
-        last.FirstIndex + last.IndexCount == first) {
+    const bool sameClip =
+        last.Clipped == clipped &&
+        (!clipped || (last.Clip.X == clip.X && last.Clip.Y == clip.Y &&
+                      last.Clip.Width == clip.Width && last.Clip.Height == clip.Height));
+    if (last.Kind == UIDrawCommand::EKind::QUADS && last.Image == texture &&
+        !last.AlphaOnlyTexture && sameClip && last.FirstIndex + last.IndexCount == first) {
       last.IndexCount += 6;
       return;
     }
@@ -99,7 +102,8 @@ void UIMeshBuilder::AddBackdropBlur(const UIRect& screenRect, float factor) {
   UIRect r = screenRect;
   if (clipped) {
     const float x0 = std::max(r.X, clip.X), y0 = std::max(r.Y, clip.Y);
-    const float x1 = std::min(r.X + r.Width, clip.X + clip.Width), y1 = std::min(r.Y + r.Height, clip.Y + clip.Height);
+    const float x1 = std::min(r.X + r.Width, clip.X + clip.Width),
+                y1 = std::min(r.Y + r.Height, clip.Y + clip.Height);
     if (x1 <= x0 || y1 <= y0) return;
     r = {x0, y0, x1 - x0, y1 - y0};
   }

@@ -18,12 +18,15 @@ class UIMeshBuilder {
 
   /// A quad over node-space min..max with texture coordinates uvMin..uvMax; `texture` null draws
   /// plain colour. Colours are bottom and top (a vertical gradient), multiplied by the alpha.
-  void AddQuad(const Texture* texture, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, Color bottom, Color top);
-  void AddQuad(const Texture* texture, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, Color color) {
+  void AddQuad(const Texture* texture, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax,
+               Color bottom, Color top);
+  void AddQuad(const Texture* texture, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax,
+               Color color) {
     AddQuad(texture, min, max, uvMin, uvMax, color, color);
   }
   /// A quad already in screen pixels (pixel-snapped text).
-  void AddScreenQuad(const Texture* texture, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, Color color);
+  void AddScreenQuad(const Texture* texture, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax,
+                     Color color);
   /// Blurs what is drawn so far under `screenRect` (pixels) by `factor` (0..1).
   void AddBackdropBlur(const UIRect& screenRect, float factor);
 
@@ -33,7 +36,8 @@ class UIMeshBuilder {
   /// Node space to screen: position of a node-space point, and screen pixels per node unit
   /// (along the node's y axis, the one text size follows).
   Vector2 ToScreen(Vector2 local) const {
-    return {world.m[0] * local.x + world.m[4] * local.y + world.m[12], world.m[1] * local.x + world.m[5] * local.y + world.m[13]};
+    return {world.m[0] * local.x + world.m[4] * local.y + world.m[12],
+            world.m[1] * local.x + world.m[5] * local.y + world.m[13]};
   }
   float PixelsPerUnit() const { return pixelsPerUnit; }
   /// Screen pixels per canvas unit of the canvas being drawn (its scaler's factor).
@@ -43,8 +47,8 @@ class UIMeshBuilder {
   bool IsAxisAligned() const { return axisAligned; }
 
  private:
-  void Emit(const Texture* texture, bool screenSpace, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax,
-            Color bottom, Color top);
+  void Emit(const Texture* texture, bool screenSpace, Vector2 min, Vector2 max, Vector2 uvMin,
+            Vector2 uvMax, Color bottom, Color top);
   UIDrawList* list;
   UIAtlas* atlas;
   Matrix4 world;

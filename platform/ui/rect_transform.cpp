@@ -10,9 +10,9 @@
 #include "platform/scene.h"
 
 namespace {
-/// Where a component type keeps its UIPart: found once per type with a cross-cast, then reused, since
-/// a cross-cast costs far more than this lookup and every node is scanned twice a frame. The memo
-/// holds facts about types only (never about objects), so sharing it between scenes is safe.
+/// Where a component type keeps its UIPart: found once per type with a cross-cast, then reused,
+/// since a cross-cast costs far more than this lookup and every node is scanned twice a frame. The
+/// memo holds facts about types only (never about objects), so sharing it between scenes is safe.
 struct PartOffset {
   const std::type_info* Type;
   std::ptrdiff_t Offset;  // from the Component to its UIPart; NotAPart for other components
@@ -24,10 +24,12 @@ UIPart* AsPart(Component* component) {
   const std::type_info* type = &typeid(*component);
   for (const PartOffset& entry : known)
     if (entry.Type == type)
-      return entry.Offset == NotAPart ? nullptr
-                                      : reinterpret_cast<UIPart*>(reinterpret_cast<char*>(component) + entry.Offset);
+      return entry.Offset == NotAPart
+                 ? nullptr
+                 : reinterpret_cast<UIPart*>(reinterpret_cast<char*>(component) + entry.Offset);
   UIPart* part = dynamic_cast<UIPart*>(component);
-  known.push_back({type, part ? reinterpret_cast<char*>(part) - reinterpret_cast<char*>(component) : NotAPart});
+  known.push_back(
+      {type, part ? reinterpret_cast<char*>(part) - reinterpret_cast<char*>(component) : NotAPart});
   return part;
 }
 }  // namespace
@@ -100,7 +102,8 @@ UIRect RectTransform::Place(const UIRect& parent) {
   const Vector2 reference = AnchorReference(parent);
   AdoptTransformMove(reference);
   if (reference.x != lastReference.x || reference.y != lastReference.y ||
-      transform().LocalPosition().x != writtenLocal.x || transform().LocalPosition().y != writtenLocal.y)
+      transform().LocalPosition().x != writtenLocal.x ||
+      transform().LocalPosition().y != writtenLocal.y)
     PlaceAt(parent, anchoredPosition);
   return RectIn(parent);
 }
@@ -123,7 +126,8 @@ void RectTransform::Stretch(float left, float bottom, float right, float top) {
   AnchorMin = {0, 0};
   AnchorMax = {1, 1};
   SizeDelta = {-(left + right), -(bottom + top)};
-  SetAnchoredPosition({left * (1 - Pivot.x) - right * Pivot.x, bottom * (1 - Pivot.y) - top * Pivot.y});
+  SetAnchoredPosition(
+      {left * (1 - Pivot.x) - right * Pivot.x, bottom * (1 - Pivot.y) - top * Pivot.y});
 }
 
 Matrix4 RectTransform::WorldMatrix() const {
@@ -131,8 +135,8 @@ Matrix4 RectTransform::WorldMatrix() const {
   if (!parent) return transform().LocalToWorld();
   const Vector2 position = AnchorReference(parent->Rect()) + AnchoredPosition();
   const Transform& t = transform();
-  return parent->WorldMatrix() *
-         Matrix4::TRS({position.x, position.y, t.LocalPosition().z}, t.LocalRotation(), t.LocalScale());
+  return parent->WorldMatrix() * Matrix4::TRS({position.x, position.y, t.LocalPosition().z},
+                                              t.LocalRotation(), t.LocalScale());
 }
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {

@@ -1,7 +1,8 @@
 // RectTransform: the rectangle of a UI node (anchors, pivot, anchored position, size) under its
 // parent's rectangle, in canvas units (reference pixels). Every UI node is a scene object carrying
 // one; parents and draw order are the GameObject hierarchy (later children draw on top). The UI
-// system places every node in frame steps 1 and 7; the queries here compute from the anchors at once.
+// system places every node in frame steps 1 and 7; the queries here compute from the anchors at
+// once.
 #pragma once
 
 #include <cstdint>
@@ -135,8 +136,8 @@ class RectTransform : public Component, public UIPart {
   void PlaceAt(const UIRect& parent, Vector2 anchoredPosition);
 
   Vector2 anchoredPosition;
-  Vector2 writtenLocal;     // the local x, y last written to the transform
-  Vector2 lastReference;    // the anchor reference of that write
+  Vector2 writtenLocal;   // the local x, y last written to the transform
+  Vector2 lastReference;  // the anchor reference of that write
   // Filled by the UI system's pass (screen pixels); valid for the frame it was written in.
   Matrix4 passWorld;
   UIRect passRect;

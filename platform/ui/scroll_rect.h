@@ -18,7 +18,7 @@ class ScrollRect : public Behaviour, public UIPart {
   /// ContentSizeFitter so its width follows the items.
   Handle<RectTransform> Content;
   EScrollMovement MovementType = EScrollMovement::ELASTIC;
-  float Elasticity = 0.1f;        // s to spring back from past an end
+  float Elasticity = 0.1f;  // s to spring back from past an end
   bool Inertia = true;
   float DecelerationRate = 0.135f;  // fraction of the speed kept after one second
   bool ClipsContent = true;

@@ -9,7 +9,8 @@
 
 namespace {
 
-// --- Signed distances in pixels (negative inside) -------------------------------------------------
+// --- Signed distances in pixels (negative inside)
+// -------------------------------------------------
 
 float Length(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
@@ -37,7 +38,7 @@ float Polygon(Vector2 p, const Vector2* v, int n) {
     const float h = std::clamp((w.x * e.x + w.y * e.y) / (e.x * e.x + e.y * e.y), 0.0f, 1.0f);
     const Vector2 b = w - e * h;
     d = std::min(d, b.x * b.x + b.y * b.y);
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
   }
   return sign * std::sqrt(d);
@@ -51,17 +52,22 @@ float IconDistance(EIcon icon, Vector2 p) {
   const Vector2 c{0.5f, 0.5f};
   switch (icon) {
     case EIcon::CROSS:
-      return Union(Segment(p, {0.22f, 0.22f}, {0.78f, 0.78f}, 0.07f), Segment(p, {0.22f, 0.78f}, {0.78f, 0.22f}, 0.07f));
+      return Union(Segment(p, {0.22f, 0.22f}, {0.78f, 0.78f}, 0.07f),
+                   Segment(p, {0.22f, 0.78f}, {0.78f, 0.22f}, 0.07f));
     case EIcon::CHECK:
-      return Union(Segment(p, {0.18f, 0.50f}, {0.40f, 0.28f}, 0.075f), Segment(p, {0.40f, 0.28f}, {0.82f, 0.72f}, 0.075f));
+      return Union(Segment(p, {0.18f, 0.50f}, {0.40f, 0.28f}, 0.075f),
+                   Segment(p, {0.40f, 0.28f}, {0.82f, 0.72f}, 0.075f));
     case EIcon::PLUS:
-      return Union(Segment(p, {0.2f, 0.5f}, {0.8f, 0.5f}, 0.07f), Segment(p, {0.5f, 0.2f}, {0.5f, 0.8f}, 0.07f));
+      return Union(Segment(p, {0.2f, 0.5f}, {0.8f, 0.5f}, 0.07f),
+                   Segment(p, {0.5f, 0.2f}, {0.5f, 0.8f}, 0.07f));
     case EIcon::MINUS:
       return Segment(p, {0.2f, 0.5f}, {0.8f, 0.5f}, 0.07f);
     case EIcon::CHEVRON_LEFT:
-      return Union(Segment(p, {0.62f, 0.18f}, {0.34f, 0.5f}, 0.08f), Segment(p, {0.34f, 0.5f}, {0.62f, 0.82f}, 0.08f));
+      return Union(Segment(p, {0.62f, 0.18f}, {0.34f, 0.5f}, 0.08f),
+                   Segment(p, {0.34f, 0.5f}, {0.62f, 0.82f}, 0.08f));
     case EIcon::CHEVRON_RIGHT:
-      return Union(Segment(p, {0.38f, 0.18f}, {0.66f, 0.5f}, 0.08f), Segment(p, {0.66f, 0.5f}, {0.38f, 0.82f}, 0.08f));
+      return Union(Segment(p, {0.38f, 0.18f}, {0.66f, 0.5f}, 0.08f),
+                   Segment(p, {0.66f, 0.5f}, {0.38f, 0.82f}, 0.08f));
     case EIcon::PLAY: {
       const Vector2 v[3] = {{0.3f, 0.18f}, {0.82f, 0.5f}, {0.3f, 0.82f}};
       return Polygon(p, v, 3) - 0.03f;
@@ -77,7 +83,8 @@ float IconDistance(EIcon icon, Vector2 p) {
     }
     case EIcon::HEART: {
       const Vector2 v[4] = {{0.5f, 0.14f}, {0.86f, 0.52f}, {0.5f, 0.62f}, {0.14f, 0.52f}};
-      return Union(Polygon(p, v, 4), Union(Circle(p, {0.33f, 0.63f}, 0.2f), Circle(p, {0.67f, 0.63f}, 0.2f)));
+      return Union(Polygon(p, v, 4),
+                   Union(Circle(p, {0.33f, 0.63f}, 0.2f), Circle(p, {0.67f, 0.63f}, 0.2f)));
     }
     case EIcon::GEAR: {
       float d = Circle(p, c, 0.30f);
@@ -90,16 +97,21 @@ float IconDistance(EIcon icon, Vector2 p) {
     }
     case EIcon::LOCK: {
       const float body = RoundedBox(p, {0.5f, 0.36f}, {0.3f, 0.22f}, 0.05f);
-      const float shackle = Subtract(std::fabs(Circle(p, {0.5f, 0.6f}, 0.17f)) - 0.055f, RoundedBox(p, {0.5f, 0.4f}, {0.4f, 0.2f}, 0));
-      const float arms = Union(Segment(p, {0.33f, 0.45f}, {0.33f, 0.6f}, 0.055f), Segment(p, {0.67f, 0.45f}, {0.67f, 0.6f}, 0.055f));
-      return Subtract(Union(body, Union(shackle, arms)), Segment(p, {0.5f, 0.30f}, {0.5f, 0.40f}, 0.04f));
+      const float shackle = Subtract(std::fabs(Circle(p, {0.5f, 0.6f}, 0.17f)) - 0.055f,
+                                     RoundedBox(p, {0.5f, 0.4f}, {0.4f, 0.2f}, 0));
+      const float arms = Union(Segment(p, {0.33f, 0.45f}, {0.33f, 0.6f}, 0.055f),
+                               Segment(p, {0.67f, 0.45f}, {0.67f, 0.6f}, 0.055f));
+      return Subtract(Union(body, Union(shackle, arms)),
+                      Segment(p, {0.5f, 0.30f}, {0.5f, 0.40f}, 0.04f));
     }
     case EIcon::COIN:
       return Union(std::fabs(Circle(p, c, 0.38f)) - 0.05f, Circle(p, c, 0.24f));
     case EIcon::GEM: {
-      const Vector2 v[5] = {{0.5f, 0.12f}, {0.88f, 0.56f}, {0.74f, 0.80f}, {0.26f, 0.80f}, {0.12f, 0.56f}};
+      const Vector2 v[5] = {
+          {0.5f, 0.12f}, {0.88f, 0.56f}, {0.74f, 0.80f}, {0.26f, 0.80f}, {0.12f, 0.56f}};
       const float facets = Union(Segment(p, {0.16f, 0.58f}, {0.84f, 0.58f}, 0.022f),
-                                 Union(Segment(p, {0.38f, 0.58f}, {0.5f, 0.16f}, 0.02f), Segment(p, {0.62f, 0.58f}, {0.5f, 0.16f}, 0.02f)));
+                                 Union(Segment(p, {0.38f, 0.58f}, {0.5f, 0.16f}, 0.02f),
+                                       Segment(p, {0.62f, 0.58f}, {0.5f, 0.16f}, 0.02f)));
       return Subtract(Polygon(p, v, 5), facets);
     }
     case EIcon::SHARE: {
@@ -108,21 +120,27 @@ float IconDistance(EIcon icon, Vector2 p) {
       return Union(s, Union(Segment(p, a, b, 0.04f), Segment(p, b, d, 0.04f)));
     }
     case EIcon::SOUND: {
-      const Vector2 v[6] = {{0.14f, 0.38f}, {0.3f, 0.38f}, {0.5f, 0.2f}, {0.5f, 0.8f}, {0.3f, 0.62f}, {0.14f, 0.62f}};
+      const Vector2 v[6] = {{0.14f, 0.38f}, {0.3f, 0.38f}, {0.5f, 0.2f},
+                            {0.5f, 0.8f},   {0.3f, 0.62f}, {0.14f, 0.62f}};
       float s = Polygon(p, v, 6);
       // Two sound waves: arcs of rings right of the speaker.
-      const float arcs = Union(std::fabs(Circle(p, {0.5f, 0.5f}, 0.16f)) - 0.035f, std::fabs(Circle(p, {0.5f, 0.5f}, 0.30f)) - 0.035f);
+      const float arcs = Union(std::fabs(Circle(p, {0.5f, 0.5f}, 0.16f)) - 0.035f,
+                               std::fabs(Circle(p, {0.5f, 0.5f}, 0.30f)) - 0.035f);
       return Union(s, std::max(arcs, 0.58f - p.x));
     }
     case EIcon::MUSIC: {
       float s = Union(Circle(p, {0.30f, 0.25f}, 0.11f), Circle(p, {0.70f, 0.33f}, 0.11f));
-      s = Union(s, Union(Segment(p, {0.39f, 0.25f}, {0.39f, 0.78f}, 0.035f), Segment(p, {0.79f, 0.33f}, {0.79f, 0.86f}, 0.035f)));
+      s = Union(s, Union(Segment(p, {0.39f, 0.25f}, {0.39f, 0.78f}, 0.035f),
+                         Segment(p, {0.79f, 0.33f}, {0.79f, 0.86f}, 0.035f)));
       return Union(s, Segment(p, {0.39f, 0.78f}, {0.79f, 0.86f}, 0.06f));
     }
     case EIcon::VIBRATION: {
-      const float phone = Subtract(RoundedBox(p, c, {0.16f, 0.3f}, 0.05f), RoundedBox(p, c, {0.1f, 0.22f}, 0.02f));
-      const float waves = Union(Union(Segment(p, {0.2f, 0.35f}, {0.2f, 0.65f}, 0.03f), Segment(p, {0.8f, 0.35f}, {0.8f, 0.65f}, 0.03f)),
-                                Union(Segment(p, {0.1f, 0.42f}, {0.1f, 0.58f}, 0.03f), Segment(p, {0.9f, 0.42f}, {0.9f, 0.58f}, 0.03f)));
+      const float phone =
+          Subtract(RoundedBox(p, c, {0.16f, 0.3f}, 0.05f), RoundedBox(p, c, {0.1f, 0.22f}, 0.02f));
+      const float waves = Union(Union(Segment(p, {0.2f, 0.35f}, {0.2f, 0.65f}, 0.03f),
+                                      Segment(p, {0.8f, 0.35f}, {0.8f, 0.65f}, 0.03f)),
+                                Union(Segment(p, {0.1f, 0.42f}, {0.1f, 0.58f}, 0.03f),
+                                      Segment(p, {0.9f, 0.42f}, {0.9f, 0.58f}, 0.03f)));
       return Union(phone, waves);
     }
     case EIcon::COUNT:
@@ -131,14 +149,15 @@ float IconDistance(EIcon icon, Vector2 p) {
   return 1;
 }
 
-std::shared_ptr<Sprite> Finish(int width, int height, const std::vector<std::uint8_t>& rgba, UIAtlas* atlas) {
+std::shared_ptr<Sprite> Finish(int width, int height, const std::vector<std::uint8_t>& rgba,
+                               UIAtlas* atlas) {
   auto sprite = std::make_shared<Sprite>();
   if (atlas) {
     const AtlasRegion region = atlas->Add(width, height, rgba.data());
     if (!region.IsValid()) return nullptr;
     sprite->Source = region.Page;
-    sprite->Region = {static_cast<float>(region.X), static_cast<float>(region.Y), static_cast<float>(width),
-                      static_cast<float>(height)};
+    sprite->Region = {static_cast<float>(region.X), static_cast<float>(region.Y),
+                      static_cast<float>(width), static_cast<float>(height)};
     return sprite;
   }
   sprite->Source = std::make_shared<Texture>(width, height, Color(1, 1, 1, 0));
@@ -151,7 +170,8 @@ std::shared_ptr<Sprite> Finish(int width, int height, const std::vector<std::uin
 
 UIRect Sprite::PixelRect() const {
   if (Region.Width > 0 && Region.Height > 0) return Region;
-  return {0, 0, Source ? static_cast<float>(Source->Width()) : 1.0f, Source ? static_cast<float>(Source->Height()) : 1.0f};
+  return {0, 0, Source ? static_cast<float>(Source->Width()) : 1.0f,
+          Source ? static_cast<float>(Source->Height()) : 1.0f};
 }
 
 Vector2 Sprite::UVMin() const {
@@ -172,7 +192,8 @@ std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture) {
   return sprite;
 }
 
-std::shared_ptr<Sprite> MakeShapeSprite(int width, int height, const std::function<float(Vector2)>& distance,
+std::shared_ptr<Sprite> MakeShapeSprite(int width, int height,
+                                        const std::function<float(Vector2)>& distance,
                                         UIAtlas* atlas) {
   if (width <= 0 || height <= 0 || width > 2048 || height > 2048) {
     Debug::LogWarning("Shape sprite of " + std::to_string(width) + "x" + std::to_string(height) +
@@ -185,7 +206,8 @@ std::shared_ptr<Sprite> MakeShapeSprite(int width, int height, const std::functi
       // Coverage of the pixel from the distance at its centre: a one-pixel anti-aliased edge.
       const float d = distance({x + 0.5f, y + 0.5f});
       const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
-      rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] = static_cast<std::uint8_t>(coverage * 255.0f + 0.5f);
+      rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] =
+          static_cast<std::uint8_t>(coverage * 255.0f + 0.5f);
     }
   return Finish(width, height, rgba, atlas);
 }
@@ -195,14 +217,21 @@ std::shared_ptr<Sprite> MakeRoundedRectSprite(float radius, UIAtlas* atlas, floa
   const int border = static_cast<int>(std::ceil(r)) + 1;
   const int size = 2 * border + 2;  // two pixels of flat middle to stretch
   const float half = size * 0.5f;
-  auto sprite = MakeShapeSprite(size, size, [=](Vector2 p) { return RoundedBox(p, {half, half}, {half, half}, r); }, atlas);
+  auto sprite = MakeShapeSprite(
+      size, size,
+      [=](Vector2 p) {
+        return RoundedBox(p, {half, half}, {half, half}, r);
+      },
+      atlas);
   if (!sprite) return nullptr;
-  sprite->BorderLeft = sprite->BorderRight = sprite->BorderTop = sprite->BorderBottom = static_cast<float>(border);
+  sprite->BorderLeft = sprite->BorderRight = sprite->BorderTop = sprite->BorderBottom =
+      static_cast<float>(border);
   sprite->PixelsPerUnit = pixelsPerUnit;
   return sprite;
 }
 
-std::shared_ptr<Sprite> MakeRoundedFrameSprite(float radius, float thickness, UIAtlas* atlas, float pixelsPerUnit) {
+std::shared_ptr<Sprite> MakeRoundedFrameSprite(float radius, float thickness, UIAtlas* atlas,
+                                               float pixelsPerUnit) {
   const float r = std::max(radius, 0.0f) * pixelsPerUnit;
   const float t = std::max(thickness, 0.5f) * pixelsPerUnit;
   const int border = static_cast<int>(std::ceil(std::max(r, t))) + 1;
@@ -212,12 +241,14 @@ std::shared_ptr<Sprite> MakeRoundedFrameSprite(float radius, float thickness, UI
       size, size,
       [=](Vector2 p) {
         const float outer = RoundedBox(p, {half, half}, {half, half}, r);
-        const float inner = RoundedBox(p, {half, half}, {half - t, half - t}, std::max(r - t, 0.0f));
+        const float inner =
+            RoundedBox(p, {half, half}, {half - t, half - t}, std::max(r - t, 0.0f));
         return Subtract(outer, inner);
       },
       atlas);
   if (!sprite) return nullptr;
-  sprite->BorderLeft = sprite->BorderRight = sprite->BorderTop = sprite->BorderBottom = static_cast<float>(border);
+  sprite->BorderLeft = sprite->BorderRight = sprite->BorderTop = sprite->BorderBottom =
+      static_cast<float>(border);
   sprite->PixelsPerUnit = pixelsPerUnit;
   return sprite;
 }
@@ -228,9 +259,15 @@ std::shared_ptr<Sprite> MakeCircleSprite(float diameter, UIAtlas* atlas, float p
   const int size = 2 * border + 2;
   const float half = size * 0.5f;
   // A disc with a flat band through the middle, so slicing at the radius keeps it round.
-  auto sprite = MakeShapeSprite(size, size, [=](Vector2 p) { return RoundedBox(p, {half, half}, {half, half}, half - 1); }, atlas);
+  auto sprite = MakeShapeSprite(
+      size, size,
+      [=](Vector2 p) {
+        return RoundedBox(p, {half, half}, {half, half}, half - 1);
+      },
+      atlas);
   if (!sprite) return nullptr;
-  sprite->BorderLeft = sprite->BorderRight = sprite->BorderTop = sprite->BorderBottom = static_cast<float>(border);
+  sprite->BorderLeft = sprite->BorderRight = sprite->BorderTop = sprite->BorderBottom =
+      static_cast<float>(border);
   sprite->PixelsPerUnit = pixelsPerUnit;
   return sprite;
 }
@@ -238,7 +275,8 @@ std::shared_ptr<Sprite> MakeCircleSprite(float diameter, UIAtlas* atlas, float p
 std::shared_ptr<Sprite> MakeIconSprite(EIcon icon, int pixels, UIAtlas* atlas) {
   pixels = std::clamp(pixels, 8, 1024);
   const float size = static_cast<float>(pixels);
-  return MakeShapeSprite(pixels, pixels, [=](Vector2 p) { return IconDistance(icon, p / size) * size; }, atlas);
+  return MakeShapeSprite(
+      pixels, pixels, [=](Vector2 p) { return IconDistance(icon, p / size) * size; }, atlas);
 }
 
 std::shared_ptr<Sprite> SpriteLibrary::RoundedRect(float radius) {

@@ -23,7 +23,9 @@ struct Sprite {
   /// Texture pixels per canvas unit: a border of B pixels is drawn B / PixelsPerUnit units wide.
   float PixelsPerUnit = 1;
 
-  bool HasBorder() const { return BorderLeft > 0 || BorderBottom > 0 || BorderRight > 0 || BorderTop > 0; }
+  bool HasBorder() const {
+    return BorderLeft > 0 || BorderBottom > 0 || BorderRight > 0 || BorderTop > 0;
+  }
   /// The region in texture pixels (the whole texture when Region is empty).
   UIRect PixelRect() const;
   /// Normalised texture coordinates of the region (v up).
@@ -58,16 +60,19 @@ enum class EIcon {
 /// A shape from a signed distance (pixels; negative inside) over a `width` x `height` picture,
 /// with p in pixels from the bottom-left corner. With `atlas` the picture goes into it, otherwise
 /// into a texture of its own. Null when the atlas is full.
-std::shared_ptr<Sprite> MakeShapeSprite(int width, int height, const std::function<float(Vector2 p)>& signedDistance,
+std::shared_ptr<Sprite> MakeShapeSprite(int width, int height,
+                                        const std::function<float(Vector2 p)>& signedDistance,
                                         UIAtlas* atlas = nullptr);
 /// A rounded rectangle with corner `radius` (canvas units), 9-sliced so it stretches to any size.
 /// Drawn at `pixelsPerUnit` texture pixels per unit (2 keeps corners crisp up to 2x screens).
-std::shared_ptr<Sprite> MakeRoundedRectSprite(float radius, UIAtlas* atlas = nullptr, float pixelsPerUnit = 2);
+std::shared_ptr<Sprite> MakeRoundedRectSprite(float radius, UIAtlas* atlas = nullptr,
+                                              float pixelsPerUnit = 2);
 /// A rounded frame: the rim of a rounded rectangle, `thickness` units wide.
-std::shared_ptr<Sprite> MakeRoundedFrameSprite(float radius, float thickness, UIAtlas* atlas = nullptr,
-                                               float pixelsPerUnit = 2);
+std::shared_ptr<Sprite> MakeRoundedFrameSprite(float radius, float thickness,
+                                               UIAtlas* atlas = nullptr, float pixelsPerUnit = 2);
 /// A disc of `diameter` units, sliced at its radius: stretched it becomes a pill.
-std::shared_ptr<Sprite> MakeCircleSprite(float diameter, UIAtlas* atlas = nullptr, float pixelsPerUnit = 2);
+std::shared_ptr<Sprite> MakeCircleSprite(float diameter, UIAtlas* atlas = nullptr,
+                                         float pixelsPerUnit = 2);
 /// An icon in a square of `pixels` texture pixels.
 std::shared_ptr<Sprite> MakeIconSprite(EIcon icon, int pixels = 128, UIAtlas* atlas = nullptr);
 

@@ -21,15 +21,19 @@ float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 UIRect Intersect(const UIRect& a, const UIRect& b) {
   const float x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
-  const float x1 = std::min(a.X + a.Width, b.X + b.Width), y1 = std::min(a.Y + a.Height, b.Y + b.Height);
+  const float x1 = std::min(a.X + a.Width, b.X + b.Width),
+              y1 = std::min(a.Y + a.Height, b.Y + b.Height);
   return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 }  // namespace
 
-// --- Life -----------------------------------------------------------------------------------------
+// --- Life
+// -----------------------------------------------------------------------------------------
 
-UISystem::UISystem(Scene& s, Input& i) : scene(&s), input(&i), sprites(atlas), builder(drawList, atlas) {
-  assert(!s.Service<UISystem>() && "A scene has one UISystem; destroy the old one before making another");
+UISystem::UISystem(Scene& s, Input& i)
+    : scene(&s), input(&i), sprites(atlas), builder(drawList, atlas) {
+  assert(!s.Service<UISystem>() &&
+         "A scene has one UISystem; destroy the old one before making another");
   inputStage.Owner = renderStage.Owner = this;
   renderStage.Render = true;
   s.SetService<UISystem>(this);
@@ -47,7 +51,9 @@ UISystem::~UISystem() {
 
 UISystem& UISystem::Of(const Scene& scene) {
   UISystem* ui = scene.Service<UISystem>();
-  assert(ui && "No UISystem for this scene: the application makes one (UISystem ui(scene, input)) before use");
+  assert(ui &&
+         "No UISystem for this scene: the application makes one (UISystem ui(scene, input)) before "
+         "use");
   return *ui;
 }
 
@@ -72,7 +78,8 @@ void UISystem::StageProxy::RunStage(Scene&, float) {
     Owner->RunInput();
 }
 
-// --- The pass -------------------------------------------------------------------------------------
+// --- The pass
+// -------------------------------------------------------------------------------------
 
 Camera* UISystem::MainCamera() {
   Camera* c = camera.Get();
@@ -93,8 +100,11 @@ bool UISystem::ToLocal(const Matrix4& w, Vector2 screen, Vector2& local) {
 }
 
 UIRect UISystem::ScreenBox(const Matrix4& w, const UIRect& r) {
-  const auto at = [&](float x, float y) { return Vector2{w.m[0] * x + w.m[4] * y + w.m[12], w.m[1] * x + w.m[5] * y + w.m[13]}; };
-  const Vector2 c[4] = {at(r.X, r.Y), at(r.X, r.Y + r.Height), at(r.X + r.Width, r.Y + r.Height), at(r.X + r.Width, r.Y)};
+  const auto at = [&](float x, float y) {
+    return Vector2{w.m[0] * x + w.m[4] * y + w.m[12], w.m[1] * x + w.m[5] * y + w.m[13]};
+  };
+  const Vector2 c[4] = {at(r.X, r.Y), at(r.X, r.Y + r.Height), at(r.X + r.Width, r.Y + r.Height),
+                        at(r.X + r.Width, r.Y)};
   float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
   for (const Vector2& p : c) {
     x0 = std::min(x0, p.x);
@@ -122,14 +132,16 @@ void UISystem::Rebuild(bool draw, float dt) {
   // and no allocation once the scratch list has grown).
   sortedScratch.assign(canvases.begin(), canvases.end());
   for (std::size_t i = 1; i < sortedScratch.size(); ++i)
-    for (std::size_t j = i; j > 0 && sortedScratch[j - 1]->SortOrder > sortedScratch[j]->SortOrder; --j)
+    for (std::size_t j = i; j > 0 && sortedScratch[j - 1]->SortOrder > sortedScratch[j]->SortOrder;
+         --j)
       std::swap(sortedScratch[j - 1], sortedScratch[j]);
 
   for (Canvas* canvas : sortedScratch) {
     GameObject& root = canvas->gameObject();
     if (!root.ActiveInHierarchy() || root.IsDestroyQueued()) continue;
     const Transform* parent = root.transform().Parent();
-    if (parent && parent->gameObject().GetComponent<RectTransform>()) continue;  // nested: a plain node
+    if (parent && parent->gameObject().GetComponent<RectTransform>())
+      continue;  // nested: a plain node
     const UINodeParts parts = UINodeParts::Of(root);
     if (!parts.Rect) continue;
     canvas->ApplyScreen(screenWidth, screenHeight, parts.Scaler);
@@ -137,7 +149,8 @@ void UISystem::Rebuild(bool draw, float dt) {
     const float scale = canvas->ScaleFactor();
     builder.SetCanvasScale(scale);
     Context context;
-    context.World = Matrix4::TRS({screenWidth * 0.5f, screenHeight * 0.5f, 0}, Quaternion::Identity(), {scale, scale, 1});
+    context.World = Matrix4::TRS({screenWidth * 0.5f, screenHeight * 0.5f, 0},
+                                 Quaternion::Identity(), {scale, scale, 1});
     const UIRect rect = parts.Rect->Rect();
     VisitNode(*parts.Rect, parts, rect, context, draw, dt);
   }
@@ -156,20 +169,24 @@ bool UISystem::PlaceWorldLabel(WorldLabel& label, RectTransform& node, const UIR
     return false;
   }
   const GameObject* follow = label.Follow.Get();
-  const Vector3 point = follow ? follow->transform().Position() + label.Offset : label.WorldPosition;
+  const Vector3 point =
+      follow ? follow->transform().Position() + label.Offset : label.WorldPosition;
   const Vector3 screen = cam->WorldToScreenPoint(point, screenWidth, screenHeight);
   label.visible = screen.z > cam->NearClip;
   label.screenPoint = {screen.x, screen.y};
   if (!label.visible) return false;
   label.distanceScale =
-      label.ReferenceDistance > 0 ? std::clamp(label.ReferenceDistance / screen.z, std::min(label.MinScale, 1.0f), 1.0f) : 1.0f;
+      label.ReferenceDistance > 0
+          ? std::clamp(label.ReferenceDistance / screen.z, std::min(label.MinScale, 1.0f), 1.0f)
+          : 1.0f;
   Vector2 local;
   if (!ToLocal(parentWorld, label.screenPoint, local)) return false;
   node.PlaceAt(parentRect, local - node.AnchorReference(parentRect));
   return true;
 }
 
-void UISystem::VisitChildren(Transform& t, const UIRect& rect, const Context& context, bool draw, float dt) {
+void UISystem::VisitChildren(Transform& t, const UIRect& rect, const Context& context, bool draw,
+                             float dt) {
   for (Transform* child : t.Children()) {
     GameObject& object = child->gameObject();
     if (!object.ActiveSelf() || object.IsDestroyQueued()) continue;
@@ -188,13 +205,14 @@ void UISystem::VisitChildren(Transform& t, const UIRect& rect, const Context& co
     Vector3 scale = child->LocalScale();
     scale.x *= extraScale;
     scale.y *= extraScale;
-    next.World = context.World * Matrix4::TRS(child->LocalPosition(), child->LocalRotation(), scale);
+    next.World =
+        context.World * Matrix4::TRS(child->LocalPosition(), child->LocalRotation(), scale);
     VisitNode(node, parts, own, next, draw, dt);
   }
 }
 
-void UISystem::VisitNode(RectTransform& node, const UINodeParts& parts, const UIRect& rect, Context c, bool draw,
-                         float dt) {
+void UISystem::VisitNode(RectTransform& node, const UINodeParts& parts, const UIRect& rect,
+                         Context c, bool draw, float dt) {
   ++stats.Nodes;
   node.passWorld = c.World;
   node.passRect = rect;
@@ -234,7 +252,8 @@ void UISystem::VisitNode(RectTransform& node, const UINodeParts& parts, const UI
     scrolls.push_back(parts.Scroll);
   }
 
-  const bool target = (parts.Visual && parts.Visual->RaycastTarget) || parts.PressTarget || parts.Field || parts.Scroll;
+  const bool target = (parts.Visual && parts.Visual->RaycastTarget) || parts.PressTarget ||
+                      parts.Field || parts.Scroll;
   if (target && c.Blocks && c.RaycasterOn) {
     ++stats.RaycastTargets;
     Candidate& hit = candidates.emplace_back();
@@ -252,7 +271,8 @@ void UISystem::VisitNode(RectTransform& node, const UINodeParts& parts, const UI
 
   if (draw && c.Alpha > 0) {
     builder.SetNode(c.World, c.Alpha, c.Clipped, c.Clip);
-    if (parts.Blur) builder.AddBackdropBlur(ScreenBox(c.World, rect), parts.Blur->BlurFactor * c.Alpha);
+    if (parts.Blur)
+      builder.AddBackdropBlur(ScreenBox(c.World, rect), parts.Blur->BlurFactor * c.Alpha);
     if (parts.Visual) {
       Graphic& graphic = *parts.Visual;
       const Color tint = graphic.buttonTintPass == passId ? graphic.buttonTint : Color::White();
@@ -269,7 +289,8 @@ void UISystem::VisitNode(RectTransform& node, const UINodeParts& parts, const UI
   VisitChildren(node.transform(), rect, c, draw, dt);
 }
 
-// --- Pointer --------------------------------------------------------------------------------------
+// --- Pointer
+// --------------------------------------------------------------------------------------
 
 const UISystem::Candidate* UISystem::Hit(Vector2 screen) const {
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
@@ -277,7 +298,8 @@ const UISystem::Candidate* UISystem::Hit(Vector2 screen) const {
     Vector2 local;
     if (!ToLocal(it->World, screen, local)) continue;
     const UIRect& r = it->Rect;
-    if (local.x >= r.X && local.y >= r.Y && local.x <= r.X + r.Width && local.y <= r.Y + r.Height) return &*it;
+    if (local.x >= r.X && local.y >= r.Y && local.x <= r.X + r.Width && local.y <= r.Y + r.Height)
+      return &*it;
   }
   return nullptr;
 }
@@ -359,12 +381,14 @@ void UISystem::RunInput() {
       pressedButton = nullptr;
       pressedField = nullptr;
       Vector2 local;
-      if (ToLocal(scroll->transform().gameObject().GetComponent<RectTransform>()->passWorld, downPosition, local))
+      if (ToLocal(scroll->transform().gameObject().GetComponent<RectTransform>()->passWorld,
+                  downPosition, local))
         scroll->BeginDrag(local);
     }
     if (dragging && scroll->dragging) {
       Vector2 local;
-      if (ToLocal(scroll->gameObject().GetComponent<RectTransform>()->passWorld, p, local)) scroll->Drag(local, dt);
+      if (ToLocal(scroll->gameObject().GetComponent<RectTransform>()->passWorld, p, local))
+        scroll->Drag(local, dt);
     }
   }
 

@@ -1,6 +1,6 @@
 // UISystem: the interface toolkit's frame work for one scene. Owned by the application, constructed
-// after the Scene and destroyed before it; it registers itself as the scene's service, so behaviours
-// reach it with UISystem::Of(scene()) (no global). Two stages:
+// after the Scene and destroyed before it; it registers itself as the scene's service, so
+// behaviours reach it with UISystem::Of(scene()) (no global). Two stages:
 //   InputStage()  (EFrameStage::INPUT, after the input source filled Input): routes the pointer to
 //                 the topmost widget under it and feeds the focused text field;
 //   RenderStage() (EFrameStage::RENDER, before the renderer): lays out every active canvas for the
@@ -72,7 +72,8 @@ class UISystem {
 
   /// The screen the UI lays out for (pixels): Input's screen size.
   Vector2 ScreenSize() const {
-    return {static_cast<float>(std::max(input->ScreenWidth(), 1)), static_cast<float>(std::max(input->ScreenHeight(), 1))};
+    return {static_cast<float>(std::max(input->ScreenWidth(), 1)),
+            static_cast<float>(std::max(input->ScreenHeight(), 1))};
   }
 
   InputField* FocusedField() const { return focused.Get(); }
@@ -137,10 +138,12 @@ class UISystem {
   void RunRender();
   /// One pass over every canvas: placement, layout, raycast candidates, and with `draw` the list.
   void Rebuild(bool draw, float animationDelta);
-  void VisitChildren(Transform& node, const UIRect& rect, const Context& context, bool draw, float dt);
-  void VisitNode(RectTransform& node, const UINodeParts& parts, const UIRect& rect, Context context, bool draw,
-                 float dt);
-  bool PlaceWorldLabel(WorldLabel& label, RectTransform& node, const UIRect& parentRect, const Matrix4& parentWorld);
+  void VisitChildren(Transform& node, const UIRect& rect, const Context& context, bool draw,
+                     float dt);
+  void VisitNode(RectTransform& node, const UINodeParts& parts, const UIRect& rect, Context context,
+                 bool draw, float dt);
+  bool PlaceWorldLabel(WorldLabel& label, RectTransform& node, const UIRect& parentRect,
+                       const Matrix4& parentWorld);
   Camera* MainCamera();
   const Candidate* Hit(Vector2 screen) const;
   static bool ToLocal(const Matrix4& world, Vector2 screen, Vector2& local);

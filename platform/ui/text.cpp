@@ -84,8 +84,9 @@ const Text::Layout& Text::LayoutFor(const UIRect& rect) {
   const float fitWidth = BestFit ? rect.Width : -1, fitHeight = BestFit ? rect.Height : -1;
   const Font* face = &Face();
   Layout& l = drawn;
-  if (l.Valid && l.Version == version && l.Size == FontSize && l.WrapWidth == wrap && l.Spacing == LineSpacing &&
-      l.FitWidth == fitWidth && l.FitHeight == fitHeight && l.Face == face && (!BestFit || l.MinSize == MinFontSize))
+  if (l.Valid && l.Version == version && l.Size == FontSize && l.WrapWidth == wrap &&
+      l.Spacing == LineSpacing && l.FitWidth == fitWidth && l.FitHeight == fitHeight &&
+      l.Face == face && (!BestFit || l.MinSize == MinFontSize))
     return l;
   float size = std::max(FontSize, 0.0f);
   LayoutAt(size, wrap, l);
@@ -128,7 +129,8 @@ UIRect Text::CurrentRect() const {
 float Text::PreferredWidth() {
   const Font* face = &Face();
   Layout& l = unwrapped;
-  if (!(l.Valid && l.Version == version && l.Size == FontSize && l.Face == face && l.Spacing == LineSpacing)) {
+  if (!(l.Valid && l.Version == version && l.Size == FontSize && l.Face == face &&
+        l.Spacing == LineSpacing)) {
     LayoutAt(std::max(FontSize, 0.0f), 0, l);
     l.Valid = true;
     l.Version = version;
@@ -154,14 +156,19 @@ void Text::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
   if (size <= 0 || pixelsPerUnit <= 0) return;
 
   // Raster size: the text's size on screen at the canvas's own scale, times the node's extra
-  // scale rounded to a power of two, so a scale tween reuses a few rasters instead of one per frame.
+  // scale rounded to a power of two, so a scale tween reuses a few rasters instead of one per
+  // frame.
   const float canvasScale = builder.CanvasScale() > 0 ? builder.CanvasScale() : pixelsPerUnit;
   const float extra = pixelsPerUnit / canvasScale;
-  const float extraStep = std::exp2(std::clamp(std::round(std::log2(std::max(extra, 1e-3f))), -4.0f, 3.0f));
-  const int rasterPx = std::clamp(static_cast<int>(std::lround(size * canvasScale * extraStep)), 1, 1023);
+  const float extraStep =
+      std::exp2(std::clamp(std::round(std::log2(std::max(extra, 1e-3f))), -4.0f, 3.0f));
+  const int rasterPx =
+      std::clamp(static_cast<int>(std::lround(size * canvasScale * extraStep)), 1, 1023);
   const float unitsPerPixel = size / rasterPx;  // node units per raster pixel
   const bool snap = builder.IsAxisAligned() && std::fabs(pixelsPerUnit * unitsPerPixel - 1) < 0.02f;
-  const int outlinePx = OutlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(OutlineWidth / unitsPerPixel))) : 0;
+  const int outlinePx =
+      OutlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(OutlineWidth / unitsPerPixel)))
+                       : 0;
 
   const float ascent = font.Ascent(size), descent = font.Descent(size);
   const float lineHeight = font.LineHeight(size) * LineSpacing;
@@ -188,8 +195,8 @@ void Text::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
         if (snap) {
           const Vector2 s = builder.ToScreen({x0, y1});
           const Vector2 corner{std::round(s.x), std::round(s.y)};
-          builder.AddScreenQuad(region.Page.get(), {corner.x, corner.y - region.Height}, {corner.x + region.Width, corner.y},
-                                region.UVMin, region.UVMax, c);
+          builder.AddScreenQuad(region.Page.get(), {corner.x, corner.y - region.Height},
+                                {corner.x + region.Width, corner.y}, region.UVMin, region.UVMax, c);
         } else {
           builder.AddQuad(region.Page.get(), {x0, y1 - region.Height * unitsPerPixel},
                           {x0 + region.Width * unitsPerPixel, y1}, region.UVMin, region.UVMax, c);
@@ -198,7 +205,9 @@ void Text::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
     }
   };
 
-  const auto faded = [&](Color c) { return Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * fill.a); };
+  const auto faded = [&](Color c) {
+    return Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * fill.a);
+  };
   if (Shadow) drawPass(outlinePx, ShadowOffset, faded(ShadowColor));
   if (outlinePx > 0) drawPass(outlinePx, {0, 0}, faded(OutlineColor));
   drawPass(0, {0, 0}, fill);
@@ -209,7 +218,7 @@ void Text::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
     const float baseline = firstBaseline - last * lineHeight;
     const float x = rect.X + ax * (rect.Width - width) + width;
     const float caretWidth = std::max(2.0f / pixelsPerUnit, size * 0.07f);
-    builder.AddQuad(nullptr, {x + caretWidth * 0.5f, baseline - descent}, {x + caretWidth * 1.5f, baseline + ascent},
-                    {0, 0}, {0, 0}, fill);
+    builder.AddQuad(nullptr, {x + caretWidth * 0.5f, baseline - descent},
+                    {x + caretWidth * 1.5f, baseline + ascent}, {0, 0}, {0, 0}, fill);
   }
 }

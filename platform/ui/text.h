@@ -26,8 +26,8 @@ class Text : public Graphic {
 
   float FontSize = 48;  // em size, canvas units
   ETextAnchor Alignment = ETextAnchor::MIDDLE_CENTER;
-  bool WordWrap = false;   // break lines at spaces to fit the width ('\n' always breaks)
-  float LineSpacing = 1;   // multiplies the font's line height
+  bool WordWrap = false;  // break lines at spaces to fit the width ('\n' always breaks)
+  float LineSpacing = 1;  // multiplies the font's line height
   /// Shrinks the size (down to MinFontSize) until the text fits its rectangle.
   bool BestFit = false;
   float MinFontSize = 16;
@@ -80,7 +80,7 @@ class Text : public Graphic {
   std::string text;
   std::vector<char32_t> codes;
   std::uint32_t version = 1;
-  Layout drawn;      // for the rectangle it is drawn in
-  Layout unwrapped;  // for PreferredWidth
+  Layout drawn;               // for the rectangle it is drawn in
+  Layout unwrapped;           // for PreferredWidth
   bool caretVisible = false;  // an InputField's caret after the last glyph
 };

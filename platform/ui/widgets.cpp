@@ -12,7 +12,8 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 
-// --- Button ---------------------------------------------------------------------------------------
+// --- Button
+// ---------------------------------------------------------------------------------------
 
 bool Button::Click() {
   if (!IsActiveAndEnabled() || !Interactable) return false;
@@ -34,10 +35,12 @@ void Button::Animate(float dt) {
   shownScale += (goalScale - shownScale) * k;
 }
 
-// --- InputField -----------------------------------------------------------------------------------
+// --- InputField
+// -----------------------------------------------------------------------------------
 
 std::string InputField::Limited(std::string_view text) const {
-  if (CharacterLimit <= 0 || Utf8Length(text) <= static_cast<std::size_t>(CharacterLimit)) return std::string(text);
+  if (CharacterLimit <= 0 || Utf8Length(text) <= static_cast<std::size_t>(CharacterLimit))
+    return std::string(text);
   std::vector<char32_t> codes;
   DecodeUtf8(text, codes);
   std::string out;
@@ -82,9 +85,11 @@ void InputField::Refresh(double time) {
   if (Text* placeholder = Placeholder.Get()) placeholder->SetEnabled(value.empty());
 }
 
-// --- ScrollRect -----------------------------------------------------------------------------------
+// --- ScrollRect
+// -----------------------------------------------------------------------------------
 
-bool ScrollRect::Bounds(float& contentMin, float& contentMax, float& viewMin, float& viewMax) const {
+bool ScrollRect::Bounds(float& contentMin, float& contentMax, float& viewMin,
+                        float& viewMax) const {
   const RectTransform* content = Content.Get();
   const RectTransform* viewport = gameObject().GetComponent<RectTransform>();
   if (!content || !viewport) return false;
@@ -159,9 +164,10 @@ void ScrollRect::Drag(Vector2 pointerLocal, float dt) {
     Bounds(cMin, cMax, vMin, vMax);
     const float view = std::max(vMax - vMin, 1.0f);
     // Past an end the content follows the finger less and less (a rubber band), or not at all.
-    const float rubber = MovementType == EScrollMovement::ELASTIC
-                             ? (1 - 1 / (std::fabs(over) * 0.55f / view + 1)) * view * (over > 0 ? 1.0f : -1.0f)
-                             : 0.0f;
+    const float rubber =
+        MovementType == EScrollMovement::ELASTIC
+            ? (1 - 1 / (std::fabs(over) * 0.55f / view + 1)) * view * (over > 0 ? 1.0f : -1.0f)
+            : 0.0f;
     x -= over - rubber;
   }
   MoveContentTo(x);
@@ -185,7 +191,8 @@ void ScrollRect::Tick(float dt) {
   if (MovementType == EScrollMovement::ELASTIC && over != 0) {
     // Spring back to the end, carrying any remaining fling speed into the spring.
     if (springVelocity == 0) springVelocity = velocity;
-    x = Mathf::SmoothDamp(x, x - over, springVelocity, Elasticity, std::numeric_limits<float>::infinity(), dt);
+    x = Mathf::SmoothDamp(x, x - over, springVelocity, Elasticity,
+                          std::numeric_limits<float>::infinity(), dt);
     velocity = 0;
     if (std::fabs(Overshoot(x - content->AnchoredPosition().x)) < 0.01f) springVelocity = 0;
   } else {

@@ -11,7 +11,8 @@
 class WorldLabel : public Text {
  public:
   WorldLabel() = default;
-  explicit WorldLabel(std::string_view text, float fontSize = 48, Color c = Color::White()) : Text(text, fontSize, c) {}
+  explicit WorldLabel(std::string_view text, float fontSize = 48, Color c = Color::White())
+      : Text(text, fontSize, c) {}
 
   /// The world point (units); with Follow set, Offset from that object's position instead.
   Vector3 WorldPosition;

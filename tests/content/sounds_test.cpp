@@ -19,7 +19,8 @@ struct Expect {
 };
 
 constexpr Expect Clips[] = {
-    {"BGMusic", 8, 16}, {"GrassHit", 0.1, 1}, {"SandHit", 0.1, 1}, {"Kick", 0.1, 1}, {"Cheer", 2, 3},
+    {"BGMusic", 8, 16}, {"GrassHit", 0.1, 1}, {"SandHit", 0.1, 1},
+    {"Kick", 0.1, 1},   {"Cheer", 2, 3},
 };
 
 const AudioClip& ByName(const GameSounds& sounds, const std::string& name) {
@@ -59,8 +60,8 @@ TEST_F(SoundsTest, EveryClipIsValidPeakNormalisedAndUnbroken) {
     // About -1 dBFS: between -1.5 and -0.5 dBFS, never at full scale (that would be clipping).
     EXPECT_GE(peak, 27570);
     EXPECT_LE(peak, 30950);
-    // A NaN or infinity in the synthesis turns into a stretch of exact zeros: 10 ms never happens in a
-    // real signal of ours, not even in a decaying tail.
+    // A NaN or infinity in the synthesis turns into a stretch of exact zeros: 10 ms never happens
+    // in a real signal of ours, not even in a decaying tail.
     EXPECT_LT(longestZeroRun, SoundSampleRate / 100);
   }
 }

@@ -21,7 +21,8 @@ TEST(CatalogueTest, TheShippedCatalogueHasEveryItem) {
   for (const auto& c : lists.Coaches) coaches.push_back(c->Name);
   EXPECT_EQ(coaches, (std::vector<std::string>{"Kelvaro", "Orrin", "Tamsel", "Vesko"}));
   ASSERT_EQ(lists.Countries.size(), 24u);
-  for (int i = 0; i < CountryCount; ++i) EXPECT_EQ(static_cast<int>(lists.Countries[i]->CountryCode), i);
+  for (int i = 0; i < CountryCount; ++i)
+    EXPECT_EQ(static_cast<int>(lists.Countries[i]->CountryCode), i);
   ASSERT_EQ(lists.Footballs.size(), 8u);
   ASSERT_EQ(lists.Clothes.size(), 8u);
   ASSERT_EQ(lists.Bodies.size(), 6u);
@@ -54,9 +55,11 @@ TEST(CatalogueTest, BadEntriesAreReportedWithFileLineAndKeyAndSkipped) {
   ASSERT_TRUE(file);
   const CatalogueLists lists = ParseCatalogue(*file);
   Debug::SetEcho(true);
-  EXPECT_TRUE(log.Contains("catalogue.json:3: countries[0].code: \"XX\" is no known country code; entry skipped",
+  EXPECT_TRUE(log.Contains(
+      "catalogue.json:3: countries[0].code: \"XX\" is no known country code; entry skipped",
+      ELogLevel::ERROR));
+  EXPECT_TRUE(log.Contains("catalogue.json:7: footballs[1].cost: must be a 32-bit whole number",
                            ELogLevel::ERROR));
-  EXPECT_TRUE(log.Contains("catalogue.json:7: footballs[1].cost: must be a 32-bit whole number", ELogLevel::ERROR));
   EXPECT_TRUE(log.ContainsFragment("catalogue.json:8: footballs[2].index: must be 0..15"));
   ASSERT_EQ(lists.Footballs.size(), 2u);
   EXPECT_EQ(lists.Footballs[1]->Cost, 0) << "a mistyped price takes its default";
@@ -110,7 +113,8 @@ TEST_F(ControllerCatalogueTest, RefreshCopiesTheUnlockStrings) {
 TEST_F(ControllerCatalogueTest, UnlockingSavesButLeavesTheFlagForTheNextRefresh) {
   controller.UnlockFootball(2);
   EXPECT_EQ(controller.PlayerData->Inventory.FootballUnlockedData, "1010000000000000");
-  EXPECT_NE(game.settings.GetString(PlayerData::StoreKey).find("1010000000000000"), std::string::npos);
+  EXPECT_NE(game.settings.GetString(PlayerData::StoreKey).find("1010000000000000"),
+            std::string::npos);
   EXPECT_FALSE(controller.Footballs[2]->Unlocked);
   controller.UpdateFootballs();
   EXPECT_TRUE(controller.Footballs[2]->Unlocked);

@@ -19,8 +19,10 @@ TEST(GameControllerStartTest, ANewProfileOpensTheFirstCoachPopupAndALaterRunDoes
   {
     GameSceneFixture game(dir.Path());
     EXPECT_TRUE(game.log.Contains("NewlyCreatedPlayer"));
-    EXPECT_EQ(game.refs.Controller->PopupUIController->Context(), UI::EPopupContext::CHOOSE1STCOACH);
-    EXPECT_FALSE(game.refs.Controller->PopupUIController->IsOpen()) << "Open(0) ends in a later frame";
+    EXPECT_EQ(game.refs.Controller->PopupUIController->Context(),
+              UI::EPopupContext::CHOOSE1STCOACH);
+    EXPECT_FALSE(game.refs.Controller->PopupUIController->IsOpen())
+        << "Open(0) ends in a later frame";
     game.RunFrames(3);
     EXPECT_TRUE(game.refs.Controller->PopupUIController->IsOpen());
     EXPECT_TRUE(game.refs.Controller->MainMenuUIController->IsOpen());
@@ -39,9 +41,12 @@ TEST(GameControllerStartTest, TheScreenShapePicksABand) {
     const char* aspectText;
     float matchWeight;  // the scaler's width/height match after start-up (0.5 as authored)
   };
-  const Case cases[] = {{0.75f, "4:3", "0.75", 0},          {0.74f, "4:3", "0.74", 0},
-                        {9.0f / 16, "9:16", "0.5625", 0.4f}, {0.56f, "9:16", "0.56", 0.4f},
-                        {9.0f / 19.5f, "13:6", "0.461538", 0.4f}, {0.46f, "13:6", "0.46", 0.4f},
+  const Case cases[] = {{0.75f, "4:3", "0.75", 0},
+                        {0.74f, "4:3", "0.74", 0},
+                        {9.0f / 16, "9:16", "0.5625", 0.4f},
+                        {0.56f, "9:16", "0.56", 0.4f},
+                        {9.0f / 19.5f, "13:6", "0.461538", 0.4f},
+                        {0.46f, "13:6", "0.46", 0.4f},
                         {0.45f, nullptr, "0.45", 0.5f}};
   for (const Case& c : cases) {
     TempDir dir;
@@ -99,7 +104,8 @@ TEST_F(GameControllerTest, LevelUpsStopAtOneHundredWithoutSaving) {
     bool result;
     int after;
   };
-  for (const Case c : {Case{98, true, 99}, Case{99, false, 100}, Case{100, false, 100}, Case{1, true, 2}}) {
+  for (const Case c :
+       {Case{98, true, 99}, Case{99, false, 100}, Case{100, false, 100}, Case{1, true, 2}}) {
     profile.Statistics.PowerLevel = c.before;
     EXPECT_EQ(controller.IncreasePowerLevel(), c.result) << c.before;
     EXPECT_EQ(profile.Statistics.PowerLevel, c.after);

@@ -38,7 +38,8 @@ TEST(PlayerDataTest, FirstRunCreatesAndStoresTheDefaults) {
   EXPECT_EQ(data.Name, "Player name");
   EXPECT_EQ(data.BackNumber, "14");
   EXPECT_EQ(data.SelectedBallID, "Old ball");
-  EXPECT_EQ(data.Statistics.Level, 0) << "the upgrade buttons recalculate it at start-up: 1 and 1 give 0";
+  EXPECT_EQ(data.Statistics.Level, 0)
+      << "the upgrade buttons recalculate it at start-up: 1 and 1 give 0";
   EXPECT_EQ(data.Settings.ShotsTillNextDoubleScore, 2);
   EXPECT_EQ(data.Inventory.FaceUnlockedData, "1000000000000000");
   PlayerData defaults;
@@ -51,13 +52,14 @@ TEST(PlayerDataTest, TheDocumentKeepsTheFieldOrderAndSpelling) {
   const Json document = Json::parse(PlayerData().ToJson());
   std::vector<std::string> keys;
   for (const auto& [key, value] : document.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"Name", "BackNumber", "Country", "PLayercardBG", "Coach",
-                                            "SelectedBodyID", "SelectedClothingID", "SelectedBallID",
-                                            "IsNewlyCreated", "Statistics", "Inventory", "Settings"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"Name", "BackNumber", "Country", "PLayercardBG", "Coach",
+                                      "SelectedBodyID", "SelectedClothingID", "SelectedBallID",
+                                      "IsNewlyCreated", "Statistics", "Inventory", "Settings"}));
   std::vector<std::string> statistics;
   for (const auto& [key, value] : document["Statistics"].items()) statistics.push_back(key);
-  EXPECT_EQ(statistics, (std::vector<std::string>{"Level", "TopDistance", "TopHeight", "TopSpeed", "Accuracy",
-                                                  "PowerLevel", "BounceLevel"}));
+  EXPECT_EQ(statistics, (std::vector<std::string>{"Level", "TopDistance", "TopHeight", "TopSpeed",
+                                                  "Accuracy", "PowerLevel", "BounceLevel"}));
   EXPECT_NE(PlayerData().ToJson().find("\n    \"Name\""), std::string::npos) << "indented";
 }
 
@@ -80,7 +82,8 @@ TEST(PlayerDataTest, AStoredProfileLoadsWithShortUnlockStringsLengthened) {
   EXPECT_FALSE(data.Settings.MusicOn);
   EXPECT_FALSE(game.log.Contains("NewlyCreatedPlayer"));
   // This profile has a coach, so the coach card's start-up saves it: the store has the new lengths.
-  EXPECT_NE(game.settings.GetString(PlayerData::StoreKey).find("\"1100000000000000\""), std::string::npos);
+  EXPECT_NE(game.settings.GetString(PlayerData::StoreKey).find("\"1100000000000000\""),
+            std::string::npos);
 }
 
 TEST(PlayerDataTest, AnUnreadableDocumentIsKeptAsideAndANewProfileStarts) {
@@ -142,8 +145,8 @@ TEST(PlayerDataTest, LevelFormula) {
   struct Case {
     int power, bounce, level;
   };
-  for (const Case c : {Case{1, 1, 0}, Case{2, 1, 1}, Case{3, 3, 2}, Case{99, 98, 98}, Case{99, 99, 100},
-                       Case{98, 100, 99}, Case{100, 100, 100}, Case{1, 100, 50}})
+  for (const Case c : {Case{1, 1, 0}, Case{2, 1, 1}, Case{3, 3, 2}, Case{99, 98, 98},
+                       Case{99, 99, 100}, Case{98, 100, 99}, Case{100, 100, 100}, Case{1, 100, 50}})
     EXPECT_EQ(Code::Game::LevelFor(c.power, c.bounce), c.level) << c.power << "/" << c.bounce;
 }
 

@@ -55,7 +55,8 @@ TEST(ArrowTest, TheSweepFollowsTheGlobalClock) {
     double time;
     float x;
   };
-  for (const Case c : {Case{0, -0.65f}, Case{0.5, 0}, Case{1, 0.65f}, Case{1.5, 0}, Case{2, -0.65f}, Case{1000.25, -0.325f}})
+  for (const Case c : {Case{0, -0.65f}, Case{0.5, 0}, Case{1, 0.65f}, Case{1.5, 0}, Case{2, -0.65f},
+                       Case{1000.25, -0.325f}})
     EXPECT_NEAR(TimedTap::ArrowController::SweepX(c.time), c.x, 1e-5) << c.time;
   for (double t = 0; t < 5; t += 0.013) {
     EXPECT_LE(std::abs(TimedTap::ArrowController::SweepX(t)), 0.65f + 1e-6f);
@@ -64,7 +65,8 @@ TEST(ArrowTest, TheSweepFollowsTheGlobalClock) {
 
 TEST(ArrowTest, TheZoneEnteredLastGivesTheColour) {
   Scene scene;
-  TimedTap::ArrowController& arrow = scene.CreateObject("Arrow").AddComponent<TimedTap::ArrowController>();
+  TimedTap::ArrowController& arrow =
+      scene.CreateObject("Arrow").AddComponent<TimedTap::ArrowController>();
   EXPECT_EQ(arrow.CurrentOverlappingColor(), ETapColor::RED) << "before any zone";
   const auto enter = [&](const char* tag) {
     GameObject& zone = scene.CreateObject("zone");
@@ -85,9 +87,11 @@ TEST(ArrowTest, TheZoneEnteredLastGivesTheColour) {
 
 TEST_F(KickTest, TheTapsZoneIsReadThroughThePhysicalBar) {
   // The arrow stands over the bar's centre at 0.5 s into each two-second sweep.
-  while (std::abs(TimedTap::ArrowController::SweepX(game.scene->Time().Time)) > 0.02f) game.RunFrames(1);
+  while (std::abs(TimedTap::ArrowController::SweepX(game.scene->Time().Time)) > 0.02f)
+    game.RunFrames(1);
   EXPECT_EQ(tap.arrow->CurrentOverlappingColor(), ETapColor::RED);
-  while (std::abs(TimedTap::ArrowController::SweepX(game.scene->Time().Time) - 0.6f) > 0.03f) game.RunFrames(1);
+  while (std::abs(TimedTap::ArrowController::SweepX(game.scene->Time().Time) - 0.6f) > 0.03f)
+    game.RunFrames(1);
   game.RunFrames(2);
   EXPECT_EQ(tap.arrow->CurrentOverlappingColor(), ETapColor::YELLOW);
 }
@@ -101,7 +105,8 @@ TEST_F(KickTest, TheKickRunsOnItsTimeline) {
   EXPECT_TRUE(tap.BallIsKicked) << "set inside the tap";
   EXPECT_FALSE(controller.CoachUIController->IsSmall());
   EXPECT_GT(Camera::CameraController::Instance().CurrentZDamping(), 0);
-  EXPECT_EQ(PlayerInputController::Instance().Target, &controller.BallParabolaController->ParabolaRoot->transform());
+  EXPECT_EQ(PlayerInputController::Instance().Target,
+            &controller.BallParabolaController->ParabolaRoot->transform());
   tap.PerformTap();  // ignored during the kick
   EXPECT_EQ(tap.arrow->IsMoving(), false);
 
@@ -127,8 +132,9 @@ TEST_F(KickTest, EndPointFactorsAndTheirExample) {
     int power;
     float offset;
   };
-  for (const Case c : {Case{ETapTiming::PERFECT, 5, 90}, Case{ETapTiming::BAD, 5, 55}, Case{ETapTiming::OKAY, 3, 37.5f},
-                       Case{ETapTiming::WELLDONE, 1, 15}, Case{ETapTiming::PERFECT, 0, 0}}) {
+  for (const Case c : {Case{ETapTiming::PERFECT, 5, 90}, Case{ETapTiming::BAD, 5, 55},
+                       Case{ETapTiming::OKAY, 3, 37.5f}, Case{ETapTiming::WELLDONE, 1, 15},
+                       Case{ETapTiming::PERFECT, 0, 0}}) {
     profile.Statistics.PowerLevel = c.power;
     controller.SetParabolaEndPoint(c.timing);
     EXPECT_NEAR(controller.parabolaEndPoint->Position().z, startZ + c.offset, 1e-3) << c.power;
@@ -144,10 +150,12 @@ TEST_F(KickTest, EndPointFactorsAndTheirExample) {
 TEST_F(KickTest, SpecialCoinsGoToGoalsInTheSphereAhead) {
   profile.Statistics.BounceLevel = 10;  // the sphere's centre is 115 units ahead, radius 80
   const Vector3 centre{5000, 0, 0};
-  std::vector<Goal*> three = {&AddGoal({5000, 0, 115}), &AddGoal({5040, 0, 115}), &AddGoal({5000, 0, 190})};
+  std::vector<Goal*> three = {&AddGoal({5000, 0, 115}), &AddGoal({5040, 0, 115}),
+                              &AddGoal({5000, 0, 190})};
   AddGoal({5000, 0, 200});  // just outside
   controller.SetGoalsNearEndPoint(centre);
-  for (Goal* goal : three) EXPECT_FALSE(goal->HasSpecialCurrecny()) << "three colliders mark nothing";
+  for (Goal* goal : three)
+    EXPECT_FALSE(goal->HasSpecialCurrecny()) << "three colliders mark nothing";
 
   Goal& fourth = AddGoal({4960, 0, 115});
   controller.SetGoalsNearEndPoint(centre);
@@ -177,8 +185,9 @@ TEST_F(KickTest, TheRewardIsPricedByTheHundredHalvesToEven) {
     int reward;
     const char* text;
   };
-  for (const Case c : {Case{49, 0, "49"}, Case{150, 1000, "150"}, Case{250, 1000, "250"}, Case{350, 2000, "350"},
-                       Case{1234, 6000, "1,234"}, Case{1234.6f, 6000, "1,235"}}) {
+  for (const Case c :
+       {Case{49, 0, "49"}, Case{150, 1000, "150"}, Case{250, 1000, "250"}, Case{350, 2000, "350"},
+        Case{1234, 6000, "1,234"}, Case{1234.6f, 6000, "1,235"}}) {
     ball.Reset();
     ball.transform().SetPosition({0, 0.11f, c.z});
     ball.StopBallMovement();
@@ -191,7 +200,8 @@ TEST_F(KickTest, TheRewardIsPricedByTheHundredHalvesToEven) {
 TEST_F(KickTest, AGoalDoublesTheRewardAndDelaysTheGameOverScreen) {
   ball.transform().SetPosition({0, 0.11f, 250});
   TriggerReport report;
-  GameObject& goalObject = AddGoal({100, 1, 250}, true).gameObject();  // away from the ball: only this report
+  GameObject& goalObject =
+      AddGoal({100, 1, 250}, true).gameObject();  // away from the ball: only this report
   report.OtherObject = &goalObject;
   report.OtherLayer = game.scene->NameToLayer("Goal");
   ball.OnTriggerEntry(report);
@@ -234,11 +244,13 @@ TEST_F(KickTest, ABallStoppedDeadAfterItsFirstBounceStillEndsTheShot) {
   game.RunSeconds(0.1f);
   EXPECT_TRUE(ball.grounded) << "ended after 0.5 s at rest";
   EXPECT_FALSE(ball.hasBeenKicked);
-  EXPECT_EQ(ball.DistanceText(), FormatN0(ball.transform().Position().z)) << "measured where it stands";
+  EXPECT_EQ(ball.DistanceText(), FormatN0(ball.transform().Position().z))
+      << "measured where it stands";
 }
 
 TEST_F(KickTest, TheBounceForceGrowsWithTheBounceLevel) {
-  for (const auto& [level, force] : {std::pair{0, 1000.0f}, {1, 1006.0f}, {10, 1060.0f}, {99, 1594.0f}}) {
+  for (const auto& [level, force] :
+       {std::pair{0, 1000.0f}, {1, 1006.0f}, {10, 1060.0f}, {99, 1594.0f}}) {
     profile.Statistics.BounceLevel = level;
     EXPECT_FLOAT_EQ(ball.CalculateBounceForce(), force);
   }
@@ -252,8 +264,8 @@ TEST_F(KickTest, OnlyTheMiddleThirdOfTheScreenSteers) {
     float x;
     float input;
   };
-  for (const Case c : {Case{width / 2, 0.5f}, Case{width / 3, 0.5f}, Case{width * 0.6f, 0.8f}, Case{width * 0.95f, 0.8f},
-                       Case{width * 0.4f, 0.2f}}) {
+  for (const Case c : {Case{width / 2, 0.5f}, Case{width / 3, 0.5f}, Case{width * 0.6f, 0.8f},
+                       Case{width * 0.95f, 0.8f}, Case{width * 0.4f, 0.2f}}) {
     game.input.SetPointer(true, {c.x, 500});
     EXPECT_NEAR(steering.HandleInput(), c.input, 1e-3) << c.x;
   }
@@ -334,7 +346,8 @@ TEST_F(KickTest, AnOkayTapReachesEveryCoach) {
   for (TimedTap::TimedTapModel& model : tap.timedTapModels)
     if (model.Timing == ETapTiming::OKAY) model.PlayCoachAnimation(controller.CoachAnimators);
   ASSERT_EQ(controller.CoachAnimators.size(), 4u);
-  for (AnimationController* coach : controller.CoachAnimators) EXPECT_EQ(coach->TriggerCount("Waving"), 1);
+  for (AnimationController* coach : controller.CoachAnimators)
+    EXPECT_EQ(coach->TriggerCount("Waving"), 1);
 }
 
 }  // namespace

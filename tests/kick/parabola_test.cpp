@@ -16,7 +16,8 @@ namespace {
 /// A root with points named `names` at `positions`.
 GameObject& MakePath(Scene& scene, const std::vector<std::pair<std::string, Vector3>>& points) {
   GameObject& root = scene.CreateObject("ParabolaRoot");
-  for (const auto& [name, position] : points) scene.CreateObject(name, &root.transform()).transform().SetPosition(position);
+  for (const auto& [name, position] : points)
+    scene.CreateObject(name, &root.transform()).transform().SetPosition(position);
   return root;
 }
 
@@ -28,8 +29,11 @@ void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-3f) {
 
 TEST(ParabolaFlyTest, FivePointsMakeTwoPartsAndFourFail) {
   Scene scene;
-  GameObject& five = MakePath(scene, {{"P3", {0, 0, 15}}, {"P0", {0, 0, 0}}, {"P4", {0, 0, 20}},
-                                      {"P1", {0, 3, 5}}, {"P2", {0, 0, 10}}});
+  GameObject& five = MakePath(scene, {{"P3", {0, 0, 15}},
+                                      {"P0", {0, 0, 0}},
+                                      {"P4", {0, 0, 20}},
+                                      {"P1", {0, 3, 5}},
+                                      {"P2", {0, 0, 10}}});
   const auto fly = ParabolaFly::Build(five.transform());
   ASSERT_TRUE(fly);
   EXPECT_EQ(fly->PartCount(), 2);
@@ -59,7 +63,8 @@ TEST(ParabolaFlyTest, DurationFollowsThePolylineAndThePathPassesThroughItsPoints
 
 TEST(ParabolaFlyTest, StackedPointsMoveOnlyVertically) {
   Scene scene;
-  GameObject& root = MakePath(scene, {{"P0", {1, 0, 2}}, {"P1", {1.05f, 4, 2}}, {"P2", {1, 0.5f, 2.05f}}});
+  GameObject& root =
+      MakePath(scene, {{"P0", {1, 0, 2}}, {"P1", {1.05f, 4, 2}}, {"P2", {1, 0.5f, 2.05f}}});
   auto fly = ParabolaFly::Build(root.transform());
   fly->RefreshTransforms(1);
   for (float t : {0.1f, 0.4f, 0.8f}) {

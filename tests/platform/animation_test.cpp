@@ -1,5 +1,6 @@
 // Animation controllers: triggers and bools move the state machine, clips pose the pivots, cross-
-// fades never let a pose jump, and the footballer's and coaches' machines play and come back to idle.
+// fades never let a pose jump, and the footballer's and coaches' machines play and come back to
+// idle.
 #include "platform/animation.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,10 @@ class ArmRigTest : public ::testing::Test {
     arm = &scene.CreateObject("Arm", &root.transform()).transform();
     controller = &root.AddComponent<AnimationController>();
     controller->AddState("Idle", nullptr, 1, true);
-    controller->AddState("Up", [](Pose& p, float) { p.Euler("Arm", 0, 0, 90); }, 1, true);
-    controller->AddState("Down", [](Pose& p, float) { p.Euler("Arm", 0, 0, -90); }, 1, true);
+    controller->AddState(
+        "Up", [](Pose& p, float) { p.Euler("Arm", 0, 0, 90); }, 1, true);
+    controller->AddState(
+        "Down", [](Pose& p, float) { p.Euler("Arm", 0, 0, -90); }, 1, true);
     controller->AddTriggerTransition("", "Up", "Up", 0.2f);
     controller->AddTriggerTransition("", "Down", "Down", 0.2f);
     scene.RunFrame(Frame);  // start: the default state
@@ -56,7 +59,8 @@ TEST_F(ArmRigTest, ATriggerCrossFadesIntoItsStateAndIsConsumed) {
   EXPECT_EQ(controller->CurrentState(), "Up");
   EXPECT_FALSE(controller->IsTriggerPending("Up")) << "taking the transition consumes the trigger";
   EXPECT_TRUE(controller->IsBlending());
-  EXPECT_LT(AngleBetween(arm->LocalRotation(), Quaternion::Identity()), 5) << "the fade starts from the pose shown";
+  EXPECT_LT(AngleBetween(arm->LocalRotation(), Quaternion::Identity()), 5)
+      << "the fade starts from the pose shown";
   Run(0.25f);
   EXPECT_FALSE(controller->IsBlending());
   EXPECT_LT(AngleBetween(arm->LocalRotation(), Quaternion::Euler(0, 0, 90)), 0.01f);
@@ -88,7 +92,8 @@ TEST_F(ArmRigTest, ATriggerDuringAFadeTurnsBackWithoutAJump) {
     previous = arm->LocalRotation();
   }
   EXPECT_EQ(controller->CurrentState(), "Down");
-  EXPECT_LT(largestStep, 20) << "the new fade starts from the half-blended pose, not from rest or from Up";
+  EXPECT_LT(largestStep, 20)
+      << "the new fade starts from the half-blended pose, not from rest or from Up";
   EXPECT_LT(AngleBetween(arm->LocalRotation(), Quaternion::Euler(0, 0, -90)), 0.01f);
 }
 
@@ -99,11 +104,13 @@ TEST_F(ArmRigTest, DeactivationClearsTriggersAndRestartsInTheDefaultState) {
   controller->SetTrigger("Down");  // pending while the object goes away
   controller->gameObject().SetActive(false);
   Run(0.5f);
-  EXPECT_FALSE(controller->IsTriggerPending("Down")) << "triggers set before a deactivation must not replay later";
+  EXPECT_FALSE(controller->IsTriggerPending("Down"))
+      << "triggers set before a deactivation must not replay later";
   controller->gameObject().SetActive(true);
   scene.RunFrame(Frame);
   EXPECT_EQ(controller->CurrentState(), "Idle");
-  EXPECT_LT(AngleBetween(arm->LocalRotation(), Quaternion::Identity()), 0.01f) << "back at rest, no fade";
+  EXPECT_LT(AngleBetween(arm->LocalRotation(), Quaternion::Identity()), 0.01f)
+      << "back at rest, no fade";
 }
 
 TEST(AnimationController, AMissingPivotIsWarnedOnceAndTheRestStillPoses) {
@@ -113,14 +120,18 @@ TEST(AnimationController, AMissingPivotIsWarnedOnceAndTheRestStillPoses) {
   GameObject& root = scene.CreateObject("Rig");
   Transform& leg = scene.CreateObject("Leg", &root.transform()).transform();
   auto& controller = root.AddComponent<AnimationController>();
-  controller.AddState("Idle", [](Pose& p, float) {
-    p.Euler("Leg", 30, 0, 0);
-    p.Euler("Tail", 10, 0, 0);
-  }, 1, true);
+  controller.AddState(
+      "Idle",
+      [](Pose& p, float) {
+        p.Euler("Leg", 30, 0, 0);
+        p.Euler("Tail", 10, 0, 0);
+      },
+      1, true);
   for (int i = 0; i < 10; ++i) scene.RunFrame(Frame);
   EXPECT_LT(AngleBetween(leg.LocalRotation(), Quaternion::Euler(30, 0, 0)), 0.01f);
   int warnings = 0;
-  for (const LogLine& line : log.Lines()) warnings += line.text.find("\"Tail\"") != std::string::npos;
+  for (const LogLine& line : log.Lines())
+    warnings += line.text.find("\"Tail\"") != std::string::npos;
   EXPECT_EQ(warnings, 1);
 }
 
@@ -130,11 +141,14 @@ TEST(AnimationController, KeyframeClipsHoldTheirEndsAndEaseBetweenKeys) {
   Transform& arm = scene.CreateObject("Arm", &root.transform()).transform();
   arm.SetLocalPosition({1, 2, 3});  // rest position: offsets add to it
   auto& controller = root.AddComponent<AnimationController>();
-  controller.AddState("Keys", KeyframeClip({{1.0f, {{"Arm", {0, 0, 80}, {0, 1, 0}}}}, {0.0f, {}}}), 2);
+  controller.AddState("Keys", KeyframeClip({{1.0f, {{"Arm", {0, 0, 80}, {0, 1, 0}}}}, {0.0f, {}}}),
+                      2);
   controller.Advance(0);
-  EXPECT_LT(AngleBetween(arm.LocalRotation(), Quaternion::Identity()), 0.01f) << "keys are sorted by time";
+  EXPECT_LT(AngleBetween(arm.LocalRotation(), Quaternion::Identity()), 0.01f)
+      << "keys are sorted by time";
   controller.Advance(0.5f);
-  EXPECT_NEAR(AngleBetween(arm.LocalRotation(), Quaternion::Identity()), 40, 0.5f) << "half-way, eased";
+  EXPECT_NEAR(AngleBetween(arm.LocalRotation(), Quaternion::Identity()), 40, 0.5f)
+      << "half-way, eased";
   EXPECT_NEAR(arm.LocalPosition().y, 2.5f, 1e-4f);
   controller.Advance(1.0f);  // past the last key: it holds
   EXPECT_LT(AngleBetween(arm.LocalRotation(), Quaternion::Euler(0, 0, 80)), 0.01f);
@@ -147,7 +161,8 @@ class FootballerPosesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Debug::SetEcho(false);
-    model = &BuildFootballer(scene, {}, {{"body", Color::White(), Color::Black(), Color::Red(), "short"}},
+    model = &BuildFootballer(scene, {},
+                             {{"body", Color::White(), Color::Black(), Color::Red(), "short"}},
                              {{"kit", Color::Red(), Color::White(), Color::Red(), "plain"}});
     controller = &model->AddComponent<AnimationController>();
   }
@@ -208,7 +223,8 @@ TEST_F(FootballerPosesTest, FaceZoomFollowsTheBool) {
   EXPECT_EQ(controller->CurrentState(), poses::Idle);
 }
 
-class CoachReactionTest : public FootballerPosesTest, public ::testing::WithParamInterface<const char*> {};
+class CoachReactionTest : public FootballerPosesTest,
+                          public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CoachReactionTest, EachReactionPlaysFromIdleAndReturns) {
   SetupCoachAnimation(*controller);
@@ -221,8 +237,9 @@ TEST_P(CoachReactionTest, EachReactionPlaysFromIdleAndReturns) {
   for (float t = 0; t < 1.4f; t += Frame) {
     scene.RunFrame(Frame);
     for (const char* arm : {"LeftArm", "RightArm"})
-      largestArmSwing = std::max(largestArmSwing, AngleBetween(FindFootballerPivot(*model, arm)->LocalRotation(),
-                                                               Quaternion::Identity()));
+      largestArmSwing = std::max(
+          largestArmSwing,
+          AngleBetween(FindFootballerPivot(*model, arm)->LocalRotation(), Quaternion::Identity()));
     ASSERT_EQ(controller->CurrentState(), reaction) << "a reaction lasts at least 1.4 s";
   }
   EXPECT_GT(largestArmSwing, 45) << "every reaction is a clear arm gesture";
@@ -231,8 +248,8 @@ TEST_P(CoachReactionTest, EachReactionPlaysFromIdleAndReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Coach, CoachReactionTest,
-                         ::testing::Values(poses::Strong, poses::ThumbsUp, poses::Waving, poses::ThumbsDown,
-                                           poses::Victory, poses::Cheer));
+                         ::testing::Values(poses::Strong, poses::ThumbsUp, poses::Waving,
+                                           poses::ThumbsDown, poses::Victory, poses::Cheer));
 
 TEST_F(FootballerPosesTest, VictoryThrowsBothArmsUpAndOutToTheirOwnSides) {
   SetupCoachAnimation(*controller);
@@ -242,9 +259,11 @@ TEST_F(FootballerPosesTest, VictoryThrowsBothArmsUpAndOutToTheirOwnSides) {
   const float headY = FindFootballerPivot(*model, "Head")->Position().y;
   for (const char* arm : {"LeftArm", "RightArm"}) {
     const Transform& shoulder = *FindFootballerPivot(*model, arm);
-    const Vector3 hand = shoulder.TransformPoint({0, -0.5f, 0});  // about the arm's length down its hang
+    const Vector3 hand =
+        shoulder.TransformPoint({0, -0.5f, 0});  // about the arm's length down its hang
     EXPECT_GT(hand.y, headY + 0.2f) << arm << " is raised above the head";
-    EXPECT_GT(std::fabs(hand.x), std::fabs(shoulder.Position().x) + 0.15f) << arm << " opens outwards, not across";
+    EXPECT_GT(std::fabs(hand.x), std::fabs(shoulder.Position().x) + 0.15f)
+        << arm << " opens outwards, not across";
     EXPECT_GT(hand.x * shoulder.Position().x, 0) << arm << " stays on its own side";
   }
 }
@@ -258,7 +277,8 @@ TEST_F(FootballerPosesTest, AGoalsVictoryAndTheShotsCheerBothShowInTurn) {
   EXPECT_EQ(controller->CurrentState(), poses::Victory);
   EXPECT_TRUE(controller->IsTriggerPending("Cheer"));
   Run(1.5f);
-  EXPECT_EQ(controller->CurrentState(), poses::Cheer) << "the waiting reaction follows once back in idle";
+  EXPECT_EQ(controller->CurrentState(), poses::Cheer)
+      << "the waiting reaction follows once back in idle";
   Run(2.5f);
   EXPECT_EQ(controller->CurrentState(), poses::Idle);
   EXPECT_EQ(controller->EnterCount(poses::Victory), 1);

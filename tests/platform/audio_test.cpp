@@ -69,7 +69,7 @@ TEST_F(AudioTest, LoopingPlaysOnUntilStoppedOrUntilThePassEndsOnceLoopIsOff) {
   music.Play();
   RunFrames(40);  // 0.67 s: in the second pass, which ends at 1.0 s
   music.Loop = false;
-  RunFrames(1);  // the system hands the change to the voice
+  RunFrames(1);   // the system hands the change to the voice
   RunFrames(17);  // 0.97 s
   EXPECT_TRUE(music.IsPlaying());
   RunFrames(3);  // 1.02 s
@@ -181,7 +181,8 @@ TEST_F(AudioTest, SourcesOutlivingTheSystemLetGoOfItSafely) {
   source->Play();  // counted for the game's rules, heard by nobody, warned about once
   source->Play();
   EXPECT_EQ(source->PlayCount(), 3);
-  EXPECT_EQ(log.Count("AudioSource on \"speaker\": the scene has no AudioSystem; construct one with the scene to "
+  EXPECT_EQ(log.Count("AudioSource on \"speaker\": the scene has no AudioSystem; construct one "
+                      "with the scene to "
                       "hear sounds"),
             1);
   other.Destroy(source->gameObject());
@@ -207,7 +208,8 @@ TEST(AudioSystemChoice, FallsBackToSilenceWithOneLineWhenTheDeviceCannotOpen) {
     bool silent;
     int lines;
   };
-  for (const Case c : {Case{"device opens", true, "scripted", false, 0}, Case{"no device", false, "silent", true, 1}}) {
+  for (const Case c : {Case{"device opens", true, "scripted", false, 0},
+                       Case{"no device", false, "silent", true, 1}}) {
     SCOPED_TRACE(c.what);
     Scene scene;
     LogCapture log;

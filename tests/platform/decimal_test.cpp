@@ -64,7 +64,8 @@ TEST(DecimalArithmetic, ExactResultsAndScales) {
        "1.0000000000000000000000000002"},
       {D("0.00000000000001") * D("0.000000000000025"), "0.0000000000000000000000000002"},
       // Past the mantissa at the natural scale: fewer decimals, halves to even.
-      {D("100000000000000000000000000000000000000") + D("0.5"), "100000000000000000000000000000000000000"},
+      {D("100000000000000000000000000000000000000") + D("0.5"),
+       "100000000000000000000000000000000000000"},
       {D("0.00000000000000000000000000015"), "0.0000000000000000000000000002"},
       {Decimal(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
       {Decimal(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
@@ -93,18 +94,20 @@ TEST(DecimalArithmetic, RoundsHalfToEven) {
     int decimals;
     const char* expected;
   } cases[] = {
-      {"2.5", 0, "2"},     {"3.5", 0, "4"},     {"-2.5", 0, "-2"},   {"-3.5", 0, "-4"}, {"2.5000001", 0, "3"},
-      {"2.4999", 0, "2"},  {"1.005", 2, "1.00"}, {"1.015", 2, "1.02"}, {"0.4", 0, "0"},   {"-0.4", 0, "0"},
-      {"1.2", 3, "1.2"},   {"9.99", 1, "10.0"},
+      {"2.5", 0, "2"},       {"3.5", 0, "4"},    {"-2.5", 0, "-2"},    {"-3.5", 0, "-4"},
+      {"2.5000001", 0, "3"}, {"2.4999", 0, "2"}, {"1.005", 2, "1.00"}, {"1.015", 2, "1.02"},
+      {"0.4", 0, "0"},       {"-0.4", 0, "0"},   {"1.2", 3, "1.2"},    {"9.99", 1, "10.0"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Decimal::Round(D(c.value), c.decimals).ToString(), c.expected) << c.value << " to " << c.decimals;
+    EXPECT_EQ(Decimal::Round(D(c.value), c.decimals).ToString(), c.expected)
+        << c.value << " to " << c.decimals;
 }
 
 TEST(DecimalArithmetic, ToInt32TruncatesAndSaturates) {
   EXPECT_EQ(D("3.99").ToInt32(), 3);
   EXPECT_EQ(D("-3.99").ToInt32(), -3);
-  EXPECT_EQ(Decimal(std::numeric_limits<std::int32_t>::min()).ToInt32(), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(Decimal(std::numeric_limits<std::int32_t>::min()).ToInt32(),
+            std::numeric_limits<std::int32_t>::min());
 
   Debug::SetEcho(false);
   LogCapture capture;

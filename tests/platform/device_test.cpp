@@ -17,7 +17,8 @@ class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("longshot_device_" + std::to_string(::getpid()) + "_" + info->name());
+    root = fs::temp_directory_path() /
+           ("longshot_device_" + std::to_string(::getpid()) + "_" + info->name());
     fs::remove_all(root);
   }
   void TearDown() override { fs::remove_all(root); }
@@ -53,9 +54,9 @@ TEST_F(DeviceTest, TwoInstallationsGetDifferentIdentifiers) {
 }
 
 TEST_F(DeviceTest, AMalformedStoredIdentifierIsReplacedWithAWarning) {
-  for (const char* stored : {"", "not-an-id", "0123456789abcdef0123456789abcde",
-                             "0123456789abcdef0123456789abcdef0", "0123456789ABCDEF0123456789ABCDEF",
-                             "0123456789abcdef 123456789abcdef"}) {
+  for (const char* stored :
+       {"", "not-an-id", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0",
+        "0123456789ABCDEF0123456789ABCDEF", "0123456789abcdef 123456789abcdef"}) {
     std::string replaced;
     {
       StoredSettings settings(folder());

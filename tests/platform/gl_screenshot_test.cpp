@@ -31,7 +31,8 @@ class GlScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* flag = std::getenv("LONGSHOT_DISPLAY_TESTS");
-    if (!flag || std::string(flag) != "1") GTEST_SKIP() << "set LONGSHOT_DISPLAY_TESTS=1 and run under xvfb-run";
+    if (!flag || std::string(flag) != "1")
+      GTEST_SKIP() << "set LONGSHOT_DISPLAY_TESTS=1 and run under xvfb-run";
     WindowSettings settings;
     settings.Width = kWidth;
     settings.Height = kHeight;
@@ -66,7 +67,8 @@ class GlScreenshotTest : public ::testing::Test {
     red->BaseColor = Color(0.95f, 0.1f, 0.1f);
     red->Lit = false;
     ball = &scene.CreateObject("Ball");
-    auto& renderer = ball->AddComponent<MeshRenderer>(meshes::MakeSphere(0.8f, 3, Color::White()), red);
+    auto& renderer =
+        ball->AddComponent<MeshRenderer>(meshes::MakeSphere(0.8f, 3, Color::White()), red);
     renderer.CastBlobShadow = true;
     renderer.BlobRadius = 1.2f;
     ball->transform().SetPosition({0, 0.8f, 0});
@@ -81,7 +83,8 @@ class GlScreenshotTest : public ::testing::Test {
 
   Rgb At(int x, int y) const {
     const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 3;
-    return {static_cast<float>(pixels[i]), static_cast<float>(pixels[i + 1]), static_cast<float>(pixels[i + 2])};
+    return {static_cast<float>(pixels[i]), static_cast<float>(pixels[i + 1]),
+            static_cast<float>(pixels[i + 2])};
   }
 
   /// Mean colour of the rectangle [x0, x1) x [y0, y1), pixels from the bottom left.
@@ -96,7 +99,8 @@ class GlScreenshotTest : public ::testing::Test {
     return {sum.r / n, sum.g / n, sum.b / n};
   }
 
-  void AddQuad(UIRect r, Color tint, const Texture* image = nullptr, bool alphaOnly = false, const UIRect* clip = nullptr) {
+  void AddQuad(UIRect r, Color tint, const Texture* image = nullptr, bool alphaOnly = false,
+               const UIRect* clip = nullptr) {
     const auto base = static_cast<std::uint32_t>(ui.Vertices.size());
     ui.Vertices.push_back({{r.X, r.Y}, {0, 0}, tint});
     ui.Vertices.push_back({{r.X + r.Width, r.Y}, {1, 0}, tint});
@@ -141,8 +145,10 @@ TEST_F(GlScreenshotTest, SkyAboveGroundBelowAndTheBallWhereTheCameraPutsIt) {
   const Rgb ballColour = At(static_cast<int>(centre.x), static_cast<int>(centre.y));
   EXPECT_GT(ballColour.r, 200) << "the ball is drawn where WorldToScreenPoint says";
   EXPECT_LT(ballColour.g, 60);
-  const Vector3 top = camera->WorldToScreenPoint(ball->transform().Position() + Vector3{0, 1.2f, 0}, kWidth, kHeight);
-  EXPECT_LT(At(static_cast<int>(top.x), static_cast<int>(top.y)).g, At(static_cast<int>(top.x), static_cast<int>(top.y)).b)
+  const Vector3 top = camera->WorldToScreenPoint(ball->transform().Position() + Vector3{0, 1.2f, 0},
+                                                 kWidth, kHeight);
+  EXPECT_LT(At(static_cast<int>(top.x), static_cast<int>(top.y)).g,
+            At(static_cast<int>(top.x), static_cast<int>(top.y)).b)
       << "above the ball is sky, not ball";
   // On the ground in front of the ball, inside its blob shadow (the ball itself does not cover it).
   const Vector3 under = camera->WorldToScreenPoint({0, 0, -0.65f}, kWidth, kHeight);
@@ -153,7 +159,8 @@ TEST_F(GlScreenshotTest, SkyAboveGroundBelowAndTheBallWhereTheCameraPutsIt) {
   NullRenderer planner;
   planner.SetScreenSize(kWidth, kHeight);
   planner.RunStage(scene, 0);
-  EXPECT_EQ(renderer.DrawCalls(), planner.DrawCalls()) << "the GL renderer draws exactly what the plan counts";
+  EXPECT_EQ(renderer.DrawCalls(), planner.DrawCalls())
+      << "the GL renderer draws exactly what the plan counts";
   EXPECT_EQ(renderer.DrawCalls(), 1 + 2 + 1) << "sky, ground, ball, blob shadows";
 }
 
@@ -179,7 +186,8 @@ TEST_F(GlScreenshotTest, MeshChangesAreUploadedAgain) {
   r.SharedMaterial->BaseColor = Color::White();
   Draw();
   const Vector3 centre = camera->WorldToScreenPoint(ball->transform().Position(), kWidth, kHeight);
-  EXPECT_GT(At(static_cast<int>(centre.x), static_cast<int>(centre.y)).g, 200) << "white vertex colours";
+  EXPECT_GT(At(static_cast<int>(centre.x), static_cast<int>(centre.y)).g, 200)
+      << "white vertex colours";
   r.SharedMesh->SetColor(Color(0, 0, 1));
   r.SharedMesh->Apply();
   Draw();
@@ -208,12 +216,14 @@ TEST_F(GlScreenshotTest, OneSidedFacesShowTheirFrontOnlyAlsoWhenMirrored) {
   };
   const Vector3 plain = place({-1.5f, 1.5f, 4}, {0.5f, 0.5f, 0.5f}, Quaternion::Identity());
   const Vector3 mirrored = place({1.5f, 1.5f, 4}, {-0.5f, 0.5f, 0.5f}, Quaternion::Identity());
-  const Vector3 away = place({0, 3.5f, 4}, {0.5f, 0.5f, 0.5f}, Quaternion::AngleAxis(180, Vector3::Up()));
+  const Vector3 away =
+      place({0, 3.5f, 4}, {0.5f, 0.5f, 0.5f}, Quaternion::AngleAxis(180, Vector3::Up()));
   Draw();
   EXPECT_GT(At(static_cast<int>(plain.x), static_cast<int>(plain.y)).g, 240);
   EXPECT_GT(At(static_cast<int>(mirrored.x), static_cast<int>(mirrored.y)).g, 240)
       << "a negative scale mirrors the mesh but keeps its front facing the camera";
-  EXPECT_LT(At(static_cast<int>(away.x), static_cast<int>(away.y)).g, 15) << "a back face is culled";
+  EXPECT_LT(At(static_cast<int>(away.x), static_cast<int>(away.y)).g, 15)
+      << "a back face is culled";
 }
 
 TEST_F(GlScreenshotTest, RenderTexturesClippingAndGlyphMasksInTheInterface) {
@@ -253,7 +263,8 @@ TEST_F(GlScreenshotTest, RenderTexturesClippingAndGlyphMasksInTheInterface) {
 TEST_F(GlScreenshotTest, BackdropBlurSoftensOnlyInsideItsRectangle) {
   camera->ClearToSky = false;
   camera->ClearColor = Color(0, 0, 0);
-  AddQuad({kWidth / 2.0f, 0, kWidth / 2.0f, static_cast<float>(kHeight)}, Color::White());  // black | white
+  AddQuad({kWidth / 2.0f, 0, kWidth / 2.0f, static_cast<float>(kHeight)},
+          Color::White());  // black | white
   UIDrawCommand blur;
   blur.Kind = UIDrawCommand::EKind::BACKDROP_BLUR;
   blur.Clipped = true;
@@ -292,9 +303,11 @@ TEST_F(GlScreenshotTest, CapturedPictureIsTheScreenAndSurvivesAPngFile) {
         continue;
       }
       const std::uint8_t* want = &direct[(static_cast<std::size_t>(sy) * kWidth + sx) * 3];
-      ASSERT_EQ(std::vector<std::uint8_t>(got, got + 3), std::vector<std::uint8_t>(want, want + 3)) << x << "," << y;
+      ASSERT_EQ(std::vector<std::uint8_t>(got, got + 3), std::vector<std::uint8_t>(want, want + 3))
+          << x << "," << y;
     }
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "longshot_gl_capture.png";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / "longshot_gl_capture.png";
   std::string error;
   ASSERT_TRUE(WritePng(picture, file, &error)) << error;
   Picture back;

@@ -17,7 +17,8 @@ namespace {
 class LeaderboardTest : public ::testing::Test {
  protected:
   void SetUp() override { Debug::SetEcho(false); }
-  /// A store on the test's folder and a leaderboard over it with a clock that ticks a second a call.
+  /// A store on the test's folder and a leaderboard over it with a clock that ticks a second a
+  /// call.
   std::unique_ptr<Leaderboard> Open() {
     store = std::make_unique<StoredSettings>(folder.Path());
     return std::make_unique<Leaderboard>(scene, *store, [this] { return ++now; });
@@ -104,13 +105,15 @@ TEST_F(LeaderboardTest, BadEntriesAreDroppedAndTheRestKept) {
   }
   LogCapture log;
   auto board = Open();
-  EXPECT_EQ(Scores(board->Entries("distance")), (std::vector<int>{30, 10})) << "sorted, readable ones only";
+  EXPECT_EQ(Scores(board->Entries("distance")), (std::vector<int>{30, 10}))
+      << "sorted, readable ones only";
   EXPECT_EQ(board->Entries("distance")[1].Time, 5);
   int warnings = 0;
   for (const LogLine& line : log.Lines()) warnings += line.level == ELogLevel::WARNING;
   EXPECT_EQ(warnings, 1);
   board->Best("distance");
-  EXPECT_EQ(store->GetString(key + ".unreadable"), "an older unreadable board") << "an earlier copy is kept";
+  EXPECT_EQ(store->GetString(key + ".unreadable"), "an older unreadable board")
+      << "an earlier copy is kept";
   EXPECT_EQ(store->GetString(key + ".unreadable.2"), text);
 }
 

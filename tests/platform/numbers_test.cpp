@@ -33,8 +33,8 @@ TEST(NumbersMathf, RepeatAndPingPongWrapBothWays) {
     float t, repeat, pingPong;  // length 2: Repeat period 2, PingPong period 4
   };
   const Case cases[] = {
-      {0, 0, 0},     {1, 1, 1},         {2, 0, 2},         {2.5f, 0.5f, 1.5f}, {3, 1, 1},
-      {4, 0, 0},     {5, 1, 1},         {-1, 1, 1},        {-2.5f, 1.5f, 1.5f}, {-4, 0, 0},
+      {0, 0, 0},          {1, 1, 1},           {2, 0, 2},           {2.5f, 0.5f, 1.5f},  {3, 1, 1},
+      {4, 0, 0},          {5, 1, 1},           {-1, 1, 1},          {-2.5f, 1.5f, 1.5f}, {-4, 0, 0},
       {9.5f, 1.5f, 1.5f}, {10.5f, 0.5f, 1.5f}, {11.5f, 1.5f, 0.5f},
   };
   for (const Case& c : cases) {
@@ -55,14 +55,15 @@ TEST(NumbersMathf, SmoothDampConvergesWithoutOvershoot) {
     EXPECT_LE(position, target) << "overshot at t=" << time;
     previous = position;
   }
-  // A critically damped spring has (1 + 6) e^-6, under 2%, of the distance left after 3 smooth times.
+  // A critically damped spring has (1 + 6) e^-6, under 2%, of the distance left after 3 smooth
+  // times.
   EXPECT_NEAR(position, target, 0.2f);
   EXPECT_GT(target - position, 0.0f) << "should approach, not jump";
 
   // From below as well as above.
   position = 20, velocity = 0;
-  for (int step = 0; step < 45; ++step) position = Mathf::SmoothDamp(position, target, velocity, smoothTime,
-                                                                     Mathf::Infinity, dt);
+  for (int step = 0; step < 45; ++step)
+    position = Mathf::SmoothDamp(position, target, velocity, smoothTime, Mathf::Infinity, dt);
   EXPECT_NEAR(position, target, 0.2f);
   EXPECT_GE(position, target);
 }
@@ -102,7 +103,8 @@ TEST(NumbersMathf, SmoothDampVectorStaysOnTheLineAndCapsSpeedByLength) {
   EXPECT_NEAR(Vector3::Distance(position, target), 0.0f, 1e-3f);
 
   velocity = {0, 0, 400};
-  EXPECT_EQ(Mathf::SmoothDamp(Vector3{}, Vector3{0, 0, 1}, velocity, 0.3f, Mathf::Infinity, dt), (Vector3{0, 0, 1}));
+  EXPECT_EQ(Mathf::SmoothDamp(Vector3{}, Vector3{0, 0, 1}, velocity, 0.3f, Mathf::Infinity, dt),
+            (Vector3{0, 0, 1}));
   EXPECT_EQ(velocity, Vector3::Zero());
 }
 
@@ -111,13 +113,25 @@ TEST(NumbersMathf, RoundingTakesHalvesToEven) {
     double value, expected;
   };
   const Case cases[] = {
-      {0.5, 0},   {1.5, 2},         {2.5, 2},          {3.5, 4},   {-0.5, -0.0}, {-1.5, -2},
-      {-2.5, -2}, {2.4999999, 2},   {2.5000001, 3},    {-2.6, -3}, {7, 7},       {0.49999999999999994, 0},
-      {4503599627370497.0, 4503599627370497.0}, {1e300, 1e300},
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {3.5, 4},
+      {-0.5, -0.0},
+      {-1.5, -2},
+      {-2.5, -2},
+      {2.4999999, 2},
+      {2.5000001, 3},
+      {-2.6, -3},
+      {7, 7},
+      {0.49999999999999994, 0},
+      {4503599627370497.0, 4503599627370497.0},
+      {1e300, 1e300},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Mathf::RoundToEven(c.value), c.expected) << "value=" << c.value;
-    EXPECT_EQ(std::signbit(Mathf::RoundToEven(c.value)), std::signbit(c.expected)) << "value=" << c.value;
+    EXPECT_EQ(std::signbit(Mathf::RoundToEven(c.value)), std::signbit(c.expected))
+        << "value=" << c.value;
   }
   EXPECT_TRUE(std::isnan(Mathf::RoundToEven(std::nan(""))));
   EXPECT_EQ(Mathf::RoundToEven(-INFINITY), -INFINITY);
@@ -127,10 +141,18 @@ TEST(NumbersMathf, RoundingTakesHalvesToEven) {
     int expected;
   };
   const IntCase intCases[] = {
-      {0.5f, 0},  {1.5f, 2},  {2.5f, 2},   {-2.5f, -2}, {3.7f, 4}, {-3.7f, -4},
-      {1e10f, std::numeric_limits<int>::max()}, {-1e10f, std::numeric_limits<int>::min()}, {NAN, 0},
+      {0.5f, 0},
+      {1.5f, 2},
+      {2.5f, 2},
+      {-2.5f, -2},
+      {3.7f, 4},
+      {-3.7f, -4},
+      {1e10f, std::numeric_limits<int>::max()},
+      {-1e10f, std::numeric_limits<int>::min()},
+      {NAN, 0},
   };
-  for (const IntCase& c : intCases) EXPECT_EQ(Mathf::RoundToInt(c.value), c.expected) << "value=" << c.value;
+  for (const IntCase& c : intCases)
+    EXPECT_EQ(Mathf::RoundToInt(c.value), c.expected) << "value=" << c.value;
 }
 
 TEST(NumbersMathf, ApproximatelyScalesWithMagnitude) {
@@ -149,8 +171,8 @@ TEST(NumbersRandom, GeneratorMatchesTheReferenceAlgorithm) {
   EXPECT_EQ(stream.NextU64(), 1509978240u);
   EXPECT_EQ(stream.NextU64(), 1215971899390074240u);
 
-  // Seeding fills the state from splitmix64; its second output for seed 0 is 0x6e789e6aa1b965f4, and
-  // the first draw is rotl(state[1] * 5, 7) * 9.
+  // Seeding fills the state from splitmix64; its second output for seed 0 is 0x6e789e6aa1b965f4,
+  // and the first draw is rotl(state[1] * 5, 7) * 9.
   constexpr std::uint64_t secondWord = 0x6e789e6aa1b965f4ull * 5;
   EXPECT_EQ(RandomStream(0).NextU64(), ((secondWord << 7) | (secondWord >> 57)) * 9);
 }
@@ -196,7 +218,8 @@ TEST(NumbersRandom, RangesStayInBoundsAndCoverSmallRanges) {
   // The whole int range is one valid span, not an overflow: draws land on both sides of zero.
   int negatives = 0;
   for (int i = 0; i < 20; ++i) {
-    const int value = Random::Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    const int value =
+        Random::Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     ASSERT_LT(value, std::numeric_limits<int>::max());
     negatives += value < 0;
   }
@@ -256,9 +279,10 @@ TEST_F(NumbersFormat, UsesTheCurrentLocaleSeparator) {
   EXPECT_EQ(FormatN0(1234.6), "1.235");
   EXPECT_EQ(FormatN0(-1234567), "-1.234.567");
   NumberLocale::SetCurrent({"\xC2\xA0", ","});  // no-break space, as French writes it
-  EXPECT_EQ(FormatN0(1234567), "1\xC2\xA0"
-                               "234\xC2\xA0"
-                               "567");
+  EXPECT_EQ(FormatN0(1234567),
+            "1\xC2\xA0"
+            "234\xC2\xA0"
+            "567");
 }
 
 }  // namespace

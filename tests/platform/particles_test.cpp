@@ -59,7 +59,8 @@ TEST_F(ParticlesTest, PlayAndStopReachEveryDescendantEffect) {
   for (ParticleEffect* e : {root, child, grandchild}) EXPECT_TRUE(e->IsPlaying()) << e->Name();
   Run(0.3f);
   for (ParticleEffect* e : {root, child, grandchild}) EXPECT_GT(e->ParticleCount(), 0) << e->Name();
-  EXPECT_EQ(root->TotalParticleCount(), root->ParticleCount() + child->ParticleCount() + grandchild->ParticleCount());
+  EXPECT_EQ(root->TotalParticleCount(),
+            root->ParticleCount() + child->ParticleCount() + grandchild->ParticleCount());
 
   root->Stop();  // stop and clear, children included
   for (ParticleEffect* e : {root, child, grandchild}) {
@@ -190,7 +191,8 @@ TEST_F(ParticlesTest, AnEffectAlignedToTheWorldPuffsUpwardsOnAnUpsideDownObject)
     scene.RunFrame(Frame);
     ASSERT_EQ(effect.ParticleCount(), 20);
     for (const Particle& p : effect.Particles())
-      EXPECT_EQ(p.Velocity.y > 0, aligned) << (aligned ? "world up" : "the object's up, which points down");
+      EXPECT_EQ(p.Velocity.y > 0, aligned)
+          << (aligned ? "world up" : "the object's up, which points down");
   }
 }
 
@@ -213,7 +215,8 @@ TEST_F(ParticlesTest, GravityPullsParticlesDown) {
 class PresetTest : public ParticlesTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PresetTest, PlaysWithinItsPool) {
-  const ParticleEffectSettings presets[] = {GroundHitDust(), GoalMoney(), GoalCoins(), SpecialCoinGlow()};
+  const ParticleEffectSettings presets[] = {GroundHitDust(), GoalMoney(), GoalCoins(),
+                                            SpecialCoinGlow()};
   const ParticleEffectSettings& s = presets[GetParam()];
   GameObject& o = scene.CreateObject("Preset");
   auto& effect = o.AddComponent<ParticleEffect>(s);

@@ -43,7 +43,8 @@ class PhysicsTest : public ::testing::Test {
   }
 
   /// A dynamic ball of radius 0.5 at `position`.
-  GameObject& MakeBall(Vector3 position, PhysicsMaterial material = {}, Transform* parent = nullptr) {
+  GameObject& MakeBall(Vector3 position, PhysicsMaterial material = {},
+                       Transform* parent = nullptr) {
     GameObject& ball = scene.CreateObject("ball", parent);
     ball.transform().SetPosition(position);
     ball.AddComponent<Rigidbody>();
@@ -86,8 +87,10 @@ TEST_F(PhysicsTest, BouncinessCombinesByTheStrongerMode) {
   // Ball 0.8, ground 0.5: a bounce keeps `combined` of the speed, so the rebound reaches combined^2
   // of the drop height.
   const BounceCase cases[] = {
-      {ECombineMode::MAXIMUM, ECombineMode::AVERAGE, 0.8f},  {ECombineMode::AVERAGE, ECombineMode::AVERAGE, 0.65f},
-      {ECombineMode::AVERAGE, ECombineMode::MINIMUM, 0.5f},  {ECombineMode::MULTIPLY, ECombineMode::MINIMUM, 0.4f},
+      {ECombineMode::MAXIMUM, ECombineMode::AVERAGE, 0.8f},
+      {ECombineMode::AVERAGE, ECombineMode::AVERAGE, 0.65f},
+      {ECombineMode::AVERAGE, ECombineMode::MINIMUM, 0.5f},
+      {ECombineMode::MULTIPLY, ECombineMode::MINIMUM, 0.4f},
       {ECombineMode::AVERAGE, ECombineMode::MAXIMUM, 0.8f},
   };
   for (const BounceCase& c : cases) {
@@ -95,11 +98,13 @@ TEST_F(PhysicsTest, BouncinessCombinesByTheStrongerMode) {
     PhysicsWorld world(s);
     GameObject& ground = s.CreateObject("ground");
     ground.transform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<BoxCollider>(Vector3{40, 1, 40}).SetMaterial({0.5f, 0.6f, c.groundMode, ECombineMode::AVERAGE});
+    ground.AddComponent<BoxCollider>(Vector3{40, 1, 40})
+        .SetMaterial({0.5f, 0.6f, c.groundMode, ECombineMode::AVERAGE});
     GameObject& ball = s.CreateObject("ball");
     ball.transform().SetPosition({0, 2.5f, 0});  // 2 units of fall to the resting height
     ball.AddComponent<Rigidbody>().SetDrag(0);
-    ball.AddComponent<SphereCollider>(0.5f).SetMaterial({0.8f, 0.6f, c.ballMode, ECombineMode::AVERAGE});
+    ball.AddComponent<SphereCollider>(0.5f).SetMaterial(
+        {0.8f, 0.6f, c.ballMode, ECombineMode::AVERAGE});
 
     bool falling = true;
     float peak = 0;
@@ -112,7 +117,8 @@ TEST_F(PhysicsTest, BouncinessCombinesByTheStrongerMode) {
       if (!falling) peak = std::max(peak, y);
     }
     EXPECT_NEAR((peak - 0.5f) / 2.0f, c.combined * c.combined, 0.03f)
-        << "ball mode " << static_cast<int>(c.ballMode) << ", ground mode " << static_cast<int>(c.groundMode);
+        << "ball mode " << static_cast<int>(c.ballMode) << ", ground mode "
+        << static_cast<int>(c.groundMode);
   }
 }
 
@@ -140,7 +146,8 @@ TEST_F(PhysicsTest, AForceActsForOneStep) {
     body.AddForce({0, 0, 10}, c.mode);
     Run(1);
     EXPECT_NEAR(body.Velocity().z, c.expectedVelocity, 1e-5f) << static_cast<int>(c.mode);
-    EXPECT_NEAR(o.transform().Position().z, c.expectedVelocity * Step, 1e-5f) << "the step moved it with that speed";
+    EXPECT_NEAR(o.transform().Position().z, c.expectedVelocity * Step, 1e-5f)
+        << "the step moved it with that speed";
     Run(1);
     EXPECT_NEAR(body.Velocity().z, c.expectedVelocity, 1e-5f) << "the force is used up";
     EXPECT_EQ(body.Velocity().y, 0) << "no gravity";
@@ -241,7 +248,8 @@ TEST_F(PhysicsTest, ARemovedGroundLetsTheBallFallAndAReportMayRemoveThings) {
   // receives first (its collider is the older one).
   const RemovalCase cases[] = {
       {"destroyed", [](GameObject& g) { g.scene().Destroy(g); }, 0},
-      {"collider disabled", [](GameObject& g) { g.GetComponent<Collider>()->SetEnabled(false); }, 1},
+      {"collider disabled", [](GameObject& g) { g.GetComponent<Collider>()->SetEnabled(false); },
+       1},
       {"deactivated", [](GameObject& g) { g.SetActive(false); }, 0},
   };
   for (const RemovalCase& c : cases) {
@@ -307,12 +315,14 @@ TEST_F(PhysicsTest, ADynamicChildWritesItsWorldPoseBackAndTeleportsWhenMoved) {
   holder.transform().SetRotation(Quaternion::AngleAxis(90, Vector3::Up()));
   holder.transform().SetLocalScale({2, 2, 2});
   GameObject& ball = MakeBall({10, 3, 0}, {}, &holder.transform());
-  ball.GetComponent<SphereCollider>()->SetRadius(0.25f);  // 0.5 in the world: the parent scales by 2
+  ball.GetComponent<SphereCollider>()->SetRadius(
+      0.25f);  // 0.5 in the world: the parent scales by 2
   Run(150);
   Vector3 p = ball.transform().Position();
   EXPECT_NEAR(p.x, 10, 1e-3f);
   EXPECT_NEAR(p.y, 0.5f, 0.02f);
-  EXPECT_NEAR(ball.transform().LocalPosition().y, 0.25f, 0.01f) << "local values are the parent's units";
+  EXPECT_NEAR(ball.transform().LocalPosition().y, 0.25f, 0.01f)
+      << "local values are the parent's units";
 
   // Game code moves it: the body goes there and falls from there, the parent untouched.
   ball.transform().SetPosition({-5, 2, 3});
@@ -373,8 +383,9 @@ TEST_F(PhysicsTest, AFastBallDoesNotPassThroughThinSurfaces) {
     PhysicsWorld world(s);
     GameObject& surface = s.CreateObject("surface");
     if (mesh) {
-      surface.AddComponent<MeshCollider>(std::vector<Vector3>{{-50, 0, -50}, {50, 0, -50}, {-50, 0, 50}, {50, 0, 50}},
-                                         std::vector<std::uint32_t>{0, 2, 1, 1, 2, 3});
+      surface.AddComponent<MeshCollider>(
+          std::vector<Vector3>{{-50, 0, -50}, {50, 0, -50}, {-50, 0, 50}, {50, 0, 50}},
+          std::vector<std::uint32_t>{0, 2, 1, 1, 2, 3});
     } else {
       surface.transform().SetPosition({0, -0.05f, 0});
       surface.AddComponent<BoxCollider>(Vector3{100, 0.1f, 100});
@@ -399,7 +410,8 @@ TEST_F(PhysicsTest, BadMeshDataIsLoggedAndLeftOut) {
   LogCapture log;
   Debug::SetEcho(false);
   GameObject& o = scene.CreateObject("dune");
-  o.AddComponent<MeshCollider>(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}}, std::vector<std::uint32_t>{0, 1, 7});
+  o.AddComponent<MeshCollider>(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}},
+                               std::vector<std::uint32_t>{0, 1, 7});
   Run(1);
   Debug::SetEcho(true);
   EXPECT_TRUE(log.ContainsFragment("has no usable triangles"));
@@ -409,14 +421,16 @@ TEST_F(PhysicsTest, BadMeshDataIsLoggedAndLeftOut) {
 TEST_F(PhysicsTest, AMeshDuneCatchesTheBall) {
   // A concave triangle strip, as dunes are made: a ramp rising along +z.
   GameObject& dune = scene.CreateObject("dune");
-  dune.AddComponent<MeshCollider>(std::vector<Vector3>{{-5, 0, -5}, {5, 0, -5}, {-5, 2, 5}, {5, 2, 5}},
-                                  std::vector<std::uint32_t>{0, 2, 1, 1, 2, 3});
+  dune.AddComponent<MeshCollider>(
+      std::vector<Vector3>{{-5, 0, -5}, {5, 0, -5}, {-5, 2, 5}, {5, 2, 5}},
+      std::vector<std::uint32_t>{0, 2, 1, 1, 2, 3});
   GameObject& ball = MakeBall({0, 4, 0});
   const auto surface = [](float z) { return (z + 5) / 5; };  // the ramp's height at z
-  Run(60);  // lands after about 0.7 s
+  Run(60);                                                   // lands after about 0.7 s
   Run(30);
   const Vector3 p = ball.transform().Position();
-  EXPECT_NEAR(p.y - surface(p.z), 0.5f / std::sqrt(1 + 0.04f), 0.03f) << "on the slope, not through it";
+  EXPECT_NEAR(p.y - surface(p.z), 0.5f / std::sqrt(1 + 0.04f), 0.03f)
+      << "on the slope, not through it";
   EXPECT_LT(p.z, -0.1f) << "rolling down it, towards -z";
 
   RaycastHit hit;

@@ -27,7 +27,8 @@ namespace {
 constexpr float kEpsilon = 1e-4f;
 
 Vector3 TriangleNormal(const Mesh& m, std::size_t t) {
-  const Vector3 a = m.Positions[m.Indices[t]], b = m.Positions[m.Indices[t + 1]], c = m.Positions[m.Indices[t + 2]];
+  const Vector3 a = m.Positions[m.Indices[t]], b = m.Positions[m.Indices[t + 1]],
+                c = m.Positions[m.Indices[t + 2]];
   return Vector3::Cross(b - a, c - a);
 }
 
@@ -54,8 +55,11 @@ void ExpectOutward(const Mesh& m, Vector3 centre, const std::string& name) {
   for (std::size_t t = 0; t < m.Indices.size(); t += 3) {
     const Vector3 face = TriangleNormal(m, t);
     if (face.Length() < 1e-9f) continue;
-    const Vector3 mid = (m.Positions[m.Indices[t]] + m.Positions[m.Indices[t + 1]] + m.Positions[m.Indices[t + 2]]) / 3;
-    ASSERT_GT(Vector3::Dot(face, mid - centre), 0) << name << ": triangle " << t / 3 << " faces inwards";
+    const Vector3 mid = (m.Positions[m.Indices[t]] + m.Positions[m.Indices[t + 1]] +
+                         m.Positions[m.Indices[t + 2]]) /
+                        3;
+    ASSERT_GT(Vector3::Dot(face, mid - centre), 0)
+        << name << ": triangle " << t / 3 << " faces inwards";
   }
 }
 
@@ -87,7 +91,8 @@ TEST(MeshTest, ProceduralMeshesAreSoundAndClosedShapesFaceOutwards) {
     if (c.closed) ExpectOutward(*c.mesh, c.mesh->BoundsCenter(), c.name);
   }
   for (const char* pattern : {"panels", "plain", "halves", "stripes", "swirl", "flames", "stars"}) {
-    const auto ball = meshes::MakeBall(0.2f, {Color::White(), Color::Black(), Color::Red(), pattern});
+    const auto ball =
+        meshes::MakeBall(0.2f, {Color::White(), Color::Black(), Color::Red(), pattern});
     ExpectSound(*ball, pattern, true);
     ExpectOutward(*ball, {}, pattern);
     for (const Vector3& p : ball->Positions) ASSERT_NEAR(p.Length(), 0.2f, 1e-4f) << pattern;
@@ -104,7 +109,8 @@ TEST(MeshTest, ClassicBallHasTwelvePentagonsOfFiveEqualFaces) {
   const auto ball = meshes::MakeBall(1, {Color::White(), Color::Black(), Color::White(), "panels"});
   ASSERT_EQ(ball->TriangleCount(), 720);
   int dark = 0;
-  for (std::size_t v = 0; v < ball->Colors.size(); v += 3) dark += ball->Colors[v] == Color::Black();
+  for (std::size_t v = 0; v < ball->Colors.size(); v += 3)
+    dark += ball->Colors[v] == Color::Black();
   EXPECT_EQ(dark, 240);
 }
 
@@ -121,7 +127,8 @@ TEST(MeshTest, BoundsHoldEveryPositionAfterApply) {
   m.Apply();
   EXPECT_EQ(m.BoundsMin(), (Vector3{-1, 0, 0}));
   EXPECT_EQ(m.BoundsMax(), (Vector3{3, 5, 2}));
-  for (const Vector3& p : m.Positions) EXPECT_LE((p - m.BoundsCenter()).Length(), m.BoundsRadius() + kEpsilon);
+  for (const Vector3& p : m.Positions)
+    EXPECT_LE((p - m.BoundsCenter()).Length(), m.BoundsRadius() + kEpsilon);
   const std::uint32_t before = m.Version();
   m.Apply();
   EXPECT_GT(m.Version(), before) << "Apply marks the mesh for upload again";
@@ -148,7 +155,8 @@ TEST(MeshTest, IsValidNamesWhatIsWrong) {
 TEST(MeshTest, CombineOffsetsIndicesTransformsAndTints) {
   const auto box = meshes::MakeBox({1, 1, 1}, Color::White());
   const auto sphere = meshes::MakeSphere(1, 1, Color(0.5f, 0.5f, 0.5f, 1));
-  const Matrix4 moved = Matrix4::TRS({10, 0, 0}, Quaternion::AngleAxis(90, Vector3::Up()), {2, 2, 2});
+  const Matrix4 moved =
+      Matrix4::TRS({10, 0, 0}, Quaternion::AngleAxis(90, Vector3::Up()), {2, 2, 2});
   LogCapture log;
   const auto combined = Mesh::Combine({{box.get(), Matrix4::Identity(), Color::White()},
                                        {nullptr, Matrix4::Identity(), Color::White()},
@@ -161,11 +169,15 @@ TEST(MeshTest, CombineOffsetsIndicesTransformsAndTints) {
   float furthest = 0;
   for (std::size_t i = 0; i < sphere->Positions.size(); ++i) {
     furthest = std::max(furthest, moved.MultiplyPoint(sphere->Positions[i]).x);
-    EXPECT_NEAR((combined->Positions[base + i] - moved.MultiplyPoint(sphere->Positions[i])).Length(), 0, kEpsilon);
-    EXPECT_EQ(combined->Colors[base + i], (Color{0.5f, 0, 0, 1})) << "vertex colour times the part's tint";
+    EXPECT_NEAR(
+        (combined->Positions[base + i] - moved.MultiplyPoint(sphere->Positions[i])).Length(), 0,
+        kEpsilon);
+    EXPECT_EQ(combined->Colors[base + i], (Color{0.5f, 0, 0, 1}))
+        << "vertex colour times the part's tint";
   }
   EXPECT_GT(furthest, 11);
-  EXPECT_FLOAT_EQ(combined->BoundsMax().x, furthest) << "Combine applies: the bounds include the moved sphere";
+  EXPECT_FLOAT_EQ(combined->BoundsMax().x, furthest)
+      << "Combine applies: the bounds include the moved sphere";
 }
 
 TEST(MeshTest, MirroringAndStretchingKeepFacesOutwardAndNormalsPerpendicular) {
@@ -174,9 +186,10 @@ TEST(MeshTest, MirroringAndStretchingKeepFacesOutwardAndNormalsPerpendicular) {
     const char* name;
     Matrix4 matrix;
   };
-  const Case cases[] = {{"mirror x", Matrix4::TRS({}, Quaternion::Identity(), {-1, 1, 1})},
-                        {"stretch", Matrix4::TRS({1, 2, 3}, Quaternion::AngleAxis(30, {1, 1, 0}), {3, 0.5f, 1})},
-                        {"mirror and stretch", Matrix4::TRS({}, Quaternion::Identity(), {2, -1, 0.5f})}};
+  const Case cases[] = {
+      {"mirror x", Matrix4::TRS({}, Quaternion::Identity(), {-1, 1, 1})},
+      {"stretch", Matrix4::TRS({1, 2, 3}, Quaternion::AngleAxis(30, {1, 1, 0}), {3, 0.5f, 1})},
+      {"mirror and stretch", Matrix4::TRS({}, Quaternion::Identity(), {2, -1, 0.5f})}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto mesh = Mesh::Combine({{sphere.get(), c.matrix, Color::White()}});
@@ -246,15 +259,18 @@ TEST(MeshRendererTest, BoneBoundRendererFollowsItsBone) {
   auto& renderer = part.AddComponent<MeshRenderer>();
   const Vector3 tip{0, -0.5f, 0};  // a point of the mesh, 0.5 below the part's origin
   renderer.AttachToBone(bone);
-  EXPECT_NEAR((renderer.DrawMatrix().MultiplyPoint(tip) - Vector3{0, 0, 0.2f}).Length(), 0, kEpsilon)
+  EXPECT_NEAR((renderer.DrawMatrix().MultiplyPoint(tip) - Vector3{0, 0, 0.2f}).Length(), 0,
+              kEpsilon)
       << "attaching keeps the mesh where it was";
   bone.transform().SetRotation(Quaternion::AngleAxis(90, Vector3::Right()));
   // The part hung 0.5 below the bone, 0.2 in front: rotated 90 degrees about x.
-  const Vector3 expected = Vector3{0, 1, 0} + Quaternion::AngleAxis(90, Vector3::Right()) * Vector3{0, -1, 0.2f};
+  const Vector3 expected =
+      Vector3{0, 1, 0} + Quaternion::AngleAxis(90, Vector3::Right()) * Vector3{0, -1, 0.2f};
   EXPECT_NEAR((renderer.DrawMatrix().MultiplyPoint(tip) - expected).Length(), 0, kEpsilon);
   scene.Destroy(bone);
   scene.RunFrame(0.01f);
-  EXPECT_NEAR((renderer.DrawMatrix().MultiplyPoint(tip) - Vector3{0, 0, 0.2f}).Length(), 0, kEpsilon)
+  EXPECT_NEAR((renderer.DrawMatrix().MultiplyPoint(tip) - Vector3{0, 0, 0.2f}).Length(), 0,
+              kEpsilon)
       << "without its bone the renderer falls back to its own transform";
 }
 
@@ -271,7 +287,8 @@ class FramePlanTest : public ::testing::Test {
     material = std::make_shared<Material>();
   }
 
-  MeshRenderer& Place(Vector3 at, std::shared_ptr<Material> m = nullptr, const std::string& name = "thing") {
+  MeshRenderer& Place(Vector3 at, std::shared_ptr<Material> m = nullptr,
+                      const std::string& name = "thing") {
     GameObject& o = scene.CreateObject(name);
     o.transform().SetPosition(at);
     return o.AddComponent<MeshRenderer>(box, m ? m : material);
@@ -301,12 +318,12 @@ TEST_F(FramePlanTest, CountsSkyItemsAndOneBatchForAllBlobShadows) {
 
 TEST_F(FramePlanTest, SkipsWhatCannotBeSeen) {
   camera->ClearToSky = false;
-  Place({0, 0, 10});                                         // seen
-  Place({0, 0, -10});                                        // behind the camera
-  Place({0, 0, 400});                                        // past the fog's end (300)
-  Place({200, 0, 10});                                       // far off to the side
-  Place({0, 0, 10}).Visible = false;                         // hidden
-  Place({0, 0, 10}).gameObject().SetActive(false);           // inactive
+  Place({0, 0, 10});                                // seen
+  Place({0, 0, -10});                               // behind the camera
+  Place({0, 0, 400});                               // past the fog's end (300)
+  Place({200, 0, 10});                              // far off to the side
+  Place({0, 0, 10}).Visible = false;                // hidden
+  Place({0, 0, 10}).gameObject().SetActive(false);  // inactive
   MeshRenderer& masked = Place({0, 0, 10});
   masked.gameObject().SetLayer(scene.DefineLayer("Body"));
   camera->CullingMask &= ~(1u << scene.NameToLayer("Body"));  // a layer the camera does not draw
@@ -384,7 +401,8 @@ TEST_F(FramePlanTest, BlobShadowFadesWithHeightAndSitsOnTheGround) {
 /// Appends a quad command to `list`.
 void AddQuad(UIDrawList& list, const Texture* image, bool clipped = false, UIRect clip = {}) {
   const auto base = static_cast<std::uint32_t>(list.Vertices.size());
-  for (int k = 0; k < 4; ++k) list.Vertices.push_back({{static_cast<float>(k), 0}, {}, Color::White()});
+  for (int k = 0; k < 4; ++k)
+    list.Vertices.push_back({{static_cast<float>(k), 0}, {}, Color::White()});
   UIDrawCommand c;
   c.Image = image;
   c.FirstIndex = static_cast<std::uint32_t>(list.Indices.size());
@@ -401,9 +419,9 @@ TEST_F(FramePlanTest, MergesNeighbouringUICommandsWithTheSameState) {
   renderer.SetUIDrawList(&ui);
   Texture atlas(8, 8), icon(4, 4);
   AddQuad(ui, nullptr);
-  AddQuad(ui, nullptr);   // merges
+  AddQuad(ui, nullptr);  // merges
   AddQuad(ui, &atlas);
-  AddQuad(ui, &atlas);    // merges
+  AddQuad(ui, &atlas);                        // merges
   AddQuad(ui, &atlas, true, {0, 0, 50, 50});  // clipped: a new batch
   AddQuad(ui, &atlas, true, {0, 0, 50, 50});  // same clip: merges
   AddQuad(ui, &icon);
@@ -449,11 +467,13 @@ TEST(ScreenCaptureTest, HeadlessCaptureFailsWithAnError) {
 class FootballerTest : public ::testing::Test {
  protected:
   Scene scene;
-  const std::vector<FootballerVariant> bodies = {{"body-a", Color::White(), Color::Black(), Color::Red(), "short"},
-                                                 {"body-b", Color::White(), Color::Black(), Color::Red(), "mohawk"}};
-  const std::vector<FootballerVariant> kits = {{"kit-a", Color::Red(), Color::White(), Color::Red(), "stripes"},
-                                               {"kit-b", Color::Green(), Color::White(), Color::Red(), "hoops"},
-                                               {"kit-c", Color::Green(), Color::White(), Color::Red(), "tracksuit"}};
+  const std::vector<FootballerVariant> bodies = {
+      {"body-a", Color::White(), Color::Black(), Color::Red(), "short"},
+      {"body-b", Color::White(), Color::Black(), Color::Red(), "mohawk"}};
+  const std::vector<FootballerVariant> kits = {
+      {"kit-a", Color::Red(), Color::White(), Color::Red(), "stripes"},
+      {"kit-b", Color::Green(), Color::White(), Color::Red(), "hoops"},
+      {"kit-c", Color::Green(), Color::White(), Color::Red(), "tracksuit"}};
 };
 
 TEST_F(FootballerTest, VariantsAreDirectChildrenOnTheirLayersAndStartActive) {
@@ -470,14 +490,17 @@ TEST_F(FootballerTest, VariantsAreDirectChildrenOnTheirLayersAndStartActive) {
   }
   EXPECT_EQ(bodyChildren, 2);
   EXPECT_EQ(clothingChildren, 3);
-  for (const auto& v : bodies) EXPECT_EQ(player.transform().Find(v.Name)->gameObject().Layer(), body);
-  for (const auto& v : kits) EXPECT_EQ(player.transform().Find(v.Name)->gameObject().Layer(), clothing);
+  for (const auto& v : bodies)
+    EXPECT_EQ(player.transform().Find(v.Name)->gameObject().Layer(), body);
+  for (const auto& v : kits)
+    EXPECT_EQ(player.transform().Find(v.Name)->gameObject().Layer(), clothing);
   for (const char* pivot : {"Torso", "Head", "LeftArm", "RightArm", "LeftLeg", "RightLeg"}) {
     Transform* t = FindFootballerPivot(player, pivot);
     ASSERT_NE(t, nullptr) << pivot;
     EXPECT_EQ(t->gameObject().Layer(), 0) << pivot << " is a pivot, not a variant part";
   }
-  EXPECT_LT(FindFootballerPivot(player, "LeftLeg")->Position().x, 0) << "facing +z, his right is +x";
+  EXPECT_LT(FindFootballerPivot(player, "LeftLeg")->Position().x, 0)
+      << "facing +z, his right is +x";
   EXPECT_GT(FindFootballerPivot(player, "RightArm")->Position().x, 0);
 }
 
@@ -497,7 +520,8 @@ TEST_F(FootballerTest, EveryVariantPartFollowsItsPivot) {
   for (std::size_t i = 0; i < renderers.size(); ++i) {
     const bool onLeftLeg = renderers[i]->Bone.Get() == &leftLeg.gameObject();
     const bool changed = (renderers[i]->DrawMatrix().MultiplyPoint({0, -0.5f, 0}) -
-                          before[i].MultiplyPoint({0, -0.5f, 0})).Length() > 1e-3f;
+                          before[i].MultiplyPoint({0, -0.5f, 0}))
+                             .Length() > 1e-3f;
     EXPECT_EQ(changed, onLeftLeg) << renderers[i]->gameObject().Name();
     moved += changed;
   }
@@ -558,8 +582,8 @@ class PngTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() /
-             ("longshot_png_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             ("longshot_png_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
   }
@@ -571,7 +595,9 @@ class PngTest : public ::testing::Test {
 Picture Gradient(int w, int h) {
   Picture p{w, h, {}};
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) p.Rgb.insert(p.Rgb.end(), {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 5), 200});
+    for (int x = 0; x < w; ++x)
+      p.Rgb.insert(p.Rgb.end(),
+                   {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 5), 200});
   return p;
 }
 
@@ -602,15 +628,17 @@ std::vector<unsigned char> HandMadePng() {
   be32(header, 2);
   header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB
   chunk("IHDR", header);
-  const std::vector<unsigned char> raw = {0, 255, 0, 0, 255, 0, 0,   // filter 0, red, red
-                                          0, 0, 0, 255, 0, 0, 255};  // filter 0, blue, blue
+  const std::vector<unsigned char> raw = {0, 255, 0, 0,   255, 0, 0,     // filter 0, red, red
+                                          0, 0,   0, 255, 0,   0, 255};  // filter 0, blue, blue
   std::uint32_t a = 1, b = 0;
   for (unsigned char v : raw) {
     a = (a + v) % 65521;
     b = (b + a) % 65521;
   }
-  std::vector<unsigned char> z = {0x78, 0x01, 1, static_cast<unsigned char>(raw.size()), 0,
-                                  static_cast<unsigned char>(~raw.size() & 0xff), 0xff};
+  std::vector<unsigned char> z = {0x78, 0x01,
+                                  1,    static_cast<unsigned char>(raw.size()),
+                                  0,    static_cast<unsigned char>(~raw.size() & 0xff),
+                                  0xff};
   z.insert(z.end(), raw.begin(), raw.end());
   be32(z, (b << 16) | a);
   chunk("IDAT", z);
@@ -621,15 +649,19 @@ std::vector<unsigned char> HandMadePng() {
 TEST_F(PngTest, ReadsFileRowsTopDownIntoPictureRowsBottomUp) {
   const std::filesystem::path path = folder / "hand.png";
   const auto bytes = HandMadePng();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   Picture p;
   std::string error;
   ASSERT_TRUE(ReadPng(path, p, &error)) << error;
   ASSERT_EQ(p.Width, 2);
   ASSERT_EQ(p.Height, 2);
-  EXPECT_EQ(std::vector<std::uint8_t>(p.Rgb.begin(), p.Rgb.begin() + 3), (std::vector<std::uint8_t>{0, 0, 255}))
+  EXPECT_EQ(std::vector<std::uint8_t>(p.Rgb.begin(), p.Rgb.begin() + 3),
+            (std::vector<std::uint8_t>{0, 0, 255}))
       << "picture row 0 is the bottom of the image";
-  EXPECT_EQ(std::vector<std::uint8_t>(p.Rgb.begin() + 6, p.Rgb.begin() + 9), (std::vector<std::uint8_t>{255, 0, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(p.Rgb.begin() + 6, p.Rgb.begin() + 9),
+            (std::vector<std::uint8_t>{255, 0, 0}));
 }
 
 TEST_F(PngTest, WritesWhatIsReadBackAndOverwritesInPlace) {

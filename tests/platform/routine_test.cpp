@@ -142,7 +142,8 @@ TEST_F(RoutineTest, WaitingForAnotherRoutineGoesOnTheMomentItEnds) {
   };
   RoutineHandle h = owner.StartRoutine(outer());
   RunUntil([&] { return !h.IsRunning(); });
-  EXPECT_EQ(steps, (std::vector<std::string>{"outer begins", "begin", "after wait", "outer ends at frame 30"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"outer begins", "begin", "after wait",
+                                             "outer ends at frame 30"}));
 }
 
 TEST_F(RoutineTest, StoppingTheOuterRoutineLeavesTheInnerOneRunning) {

@@ -39,7 +39,8 @@ TEST_F(SceneTest, StepsRunInTheDocumentedOrder) {
   journal.clear();
   scene.RunFrame(0.02f);  // exactly one fixed step
   EXPECT_EQ(journal, (std::vector<std::string>{"a.start", "a.update", "a.late"}))
-      << "no step of a behaviour comes before its start, not even the fixed step of its first frame";
+      << "no step of a behaviour comes before its start, not even the fixed step of its first "
+         "frame";
   journal.clear();
   scene.RunFrame(0.02f);
   EXPECT_EQ(journal, (std::vector<std::string>{"a.fixed", "a.update", "a.late"}));
@@ -140,8 +141,10 @@ TEST_F(SceneTest, SearchWalksActiveObjectsInSceneOrder) {
   Marker& nestedMarker = nested.AddComponent<Marker>();
   Marker& secondMarker = second.AddComponent<Marker>();
 
-  EXPECT_EQ(scene.FindObjectOfType<Marker>(), &nestedMarker) << "depth first: the nested one comes first";
-  EXPECT_EQ(scene.FindObjectsOfType<Marker>(), (std::vector<Marker*>{&nestedMarker, &secondMarker}));
+  EXPECT_EQ(scene.FindObjectOfType<Marker>(), &nestedMarker)
+      << "depth first: the nested one comes first";
+  EXPECT_EQ(scene.FindObjectsOfType<Marker>(),
+            (std::vector<Marker*>{&nestedMarker, &secondMarker}));
   first.SetActive(false);
   EXPECT_EQ(scene.FindObjectOfType<Marker>(), &secondMarker);
   second.SetActive(false);

@@ -33,7 +33,8 @@ TEST(ScriptParseTest, FaultsNameTheLineAndWhatIsWrong) {
       {"at 1 backspace two", "test:1: backspace count must be a whole number"},
       {"at 1", "test:1: missing the command"},
       {"tap 0.5 0.5", "test:1: expected \"at <seconds> <command> ...\""},
-      {"# header\n\n   # indented comment\nat 2 up 0.5 nope", "test:4: y must be a screen fraction"},
+      {"# header\n\n   # indented comment\nat 2 up 0.5 nope",
+       "test:4: y must be a screen fraction"},
       {"at 1 tap 0.5 0.5\r\nat 2 tap 0.5 x\r\n", "test:2: y must be"},
   };
   for (const Case& c : cases) {
@@ -46,7 +47,8 @@ TEST(ScriptParseTest, FaultsNameTheLineAndWhatIsWrong) {
   // Every bad line is reported, each on its own line.
   Script script;
   std::string error;
-  EXPECT_FALSE(ParseScript("at 1 jump\nat 2 tap 0.5 0.5\nat x up 0 0\n", script, error, "moves.txt"));
+  EXPECT_FALSE(
+      ParseScript("at 1 jump\nat 2 tap 0.5 0.5\nat x up 0 0\n", script, error, "moves.txt"));
   EXPECT_NE(error.find("moves.txt:1: unknown command \"jump\""), std::string::npos) << error;
   EXPECT_NE(error.find("\nmoves.txt:3: time must be"), std::string::npos) << error;
   EXPECT_EQ(error.find(":2:"), std::string::npos) << error;
@@ -66,8 +68,8 @@ TEST(ScriptParseTest, CommandsExpandAndRunInTimeOrder) {
   ASSERT_TRUE(ParseScript(text, script, error)) << error;
   using K = ScriptEvent::EKind;
   const std::vector<std::pair<K, double>> expected = {
-      {K::DOWN, 0},  {K::UP, 0},     {K::DOWN, 0.5},  {K::UP, 1.5},       {K::CLICK, 2.5},
-      {K::DOWN, 3},  {K::GLIDE, 3},  {K::UP, 3.5},    {K::TYPE, 4},       {K::BACKSPACE, 4}};
+      {K::DOWN, 0}, {K::UP, 0},    {K::DOWN, 0.5}, {K::UP, 1.5}, {K::CLICK, 2.5},
+      {K::DOWN, 3}, {K::GLIDE, 3}, {K::UP, 3.5},   {K::TYPE, 4}, {K::BACKSPACE, 4}};
   ASSERT_EQ(script.Events.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(script.Events[i].Kind, expected[i].first) << i;
@@ -75,7 +77,8 @@ TEST(ScriptParseTest, CommandsExpandAndRunInTimeOrder) {
   }
   EXPECT_EQ(script.Events[4].Text, "Retry Button");
   EXPECT_EQ(script.Events[4].Line, 2);
-  EXPECT_EQ(script.Events[8].Text, "Ana#1") << "a '#' inside a word is text, after a space a comment";
+  EXPECT_EQ(script.Events[8].Text, "Ana#1")
+      << "a '#' inside a word is text, after a space a comment";
   EXPECT_EQ(script.Events[9].Count, 3);
   EXPECT_FLOAT_EQ(script.Events[6].End.x, 0.1f);
   EXPECT_DOUBLE_EQ(script.EndTime(), 4);
@@ -158,10 +161,14 @@ TEST_F(ScriptPlayerTest, ClicksGoThroughTheButtonsChecks) {
   settings->Interactable = false;
   Run("at 0 click Settings\n", 2);
   EXPECT_EQ(clicks, 1);
-  EXPECT_TRUE(log.ContainsFragment("play.txt:1: click \"Settings\": the button is not interactable"));
+  EXPECT_TRUE(
+      log.ContainsFragment("play.txt:1: click \"Settings\": the button is not interactable"));
 
   settings->Interactable = true;
-  settings->GetComponent<RectTransform>()->ParentRect()->GetComponent<GraphicRaycaster>()->SetEnabled(false);
+  settings->GetComponent<RectTransform>()
+      ->ParentRect()
+      ->GetComponent<GraphicRaycaster>()
+      ->SetEnabled(false);
   Run("\n\nat 0 click Settings\n", 2);
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(log.ContainsFragment("play.txt:3: click \"Settings\""));
@@ -171,7 +178,8 @@ TEST_F(ScriptPlayerTest, ClicksGoThroughTheButtonsChecks) {
 }
 
 TEST_F(ScriptPlayerTest, TypingGoesToTheFocusedField) {
-  RectTransform& box = CreateUIObject(scene, "Name", settings->GetComponent<RectTransform>()->ParentRect());
+  RectTransform& box =
+      CreateUIObject(scene, "Name", settings->GetComponent<RectTransform>()->ParentRect());
   box.SizeDelta = {600, 100};
   box.gameObject().AddComponent<Image>();
   auto& field = box.gameObject().AddComponent<InputField>();

@@ -37,7 +37,8 @@ class StoredSettingsTest : public ::testing::Test {
   }
   std::set<std::string> FilesIn(const fs::path& dir) const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir))
+      names.insert(entry.path().filename().string());
     return names;
   }
 
@@ -46,15 +47,17 @@ class StoredSettingsTest : public ::testing::Test {
 };
 
 TEST_F(StoredSettingsTest, ValuesPersistAcrossInstancesBitForBit) {
-  const float floats[] = {0.1f, -3.40282347e38f, FLT_MIN, 1.40129846e-45f /* smallest subnormal */,
-                          16777217.0f, -0.0f, 1.0f / 3.0f};
+  const float floats[] = {
+      0.1f,        -3.40282347e38f, FLT_MIN,    1.40129846e-45f /* smallest subnormal */,
+      16777217.0f, -0.0f,           1.0f / 3.0f};
   {
     StoredSettings settings(folder);
     EXPECT_TRUE(settings.IsPersistent());
     settings.SetString("name", "Ana \"the boot\"\nline two");
     settings.SetInt("min", INT_MIN);
     settings.SetInt("max", INT_MAX);
-    for (size_t i = 0; i < std::size(floats); ++i) settings.SetFloat("f" + std::to_string(i), floats[i]);
+    for (size_t i = 0; i < std::size(floats); ++i)
+      settings.SetFloat("f" + std::to_string(i), floats[i]);
   }
   EXPECT_TRUE(fs::is_directory(folder)) << "the store makes its folder";
 
@@ -64,7 +67,8 @@ TEST_F(StoredSettingsTest, ValuesPersistAcrossInstancesBitForBit) {
   EXPECT_EQ(reopened.GetInt("max"), INT_MAX);
   for (size_t i = 0; i < std::size(floats); ++i) {
     const float back = reopened.GetFloat("f" + std::to_string(i));
-    EXPECT_EQ(std::memcmp(&back, &floats[i], sizeof back), 0) << "float " << floats[i] << " read back as " << back;
+    EXPECT_EQ(std::memcmp(&back, &floats[i], sizeof back), 0)
+        << "float " << floats[i] << " read back as " << back;
   }
 }
 
@@ -104,8 +108,8 @@ TEST(StoredSettingsFileNames, EscapingKeepsEveryKeyInsideTheFolderAndReverses) {
 
 TEST(StoredSettingsFileNames, NamesTheStoreWouldNotWriteAreNotKeys) {
   // Each would either be a second spelling of some key or is not a value file at all.
-  for (const char* name : {"%41.value", "%2e.value", "%2.value", "%.value", "a%2.value", "a.b.value",
-                           "notes.txt", "key.tmp", "value", "%ZZ.value"})
+  for (const char* name : {"%41.value", "%2e.value", "%2.value", "%.value", "a%2.value",
+                           "a.b.value", "notes.txt", "key.tmp", "value", "%ZZ.value"})
     EXPECT_FALSE(StoredSettings::KeyForFileName(name).has_value()) << name;
 }
 
@@ -121,7 +125,8 @@ TEST_F(StoredSettingsTest, HostileKeysWriteOnlyTheirOwnFileInTheFolder) {
   EXPECT_EQ(FilesIn(root), std::set<std::string>{"data"}) << "nothing escaped the folder";
 
   StoredSettings reopened(folder);
-  for (const char* key : keys) EXPECT_EQ(reopened.GetString(key), std::string("value of ") + key) << key;
+  for (const char* key : keys)
+    EXPECT_EQ(reopened.GetString(key), std::string("value of ") + key) << key;
 }
 
 TEST_F(StoredSettingsTest, AnUnfinishedWriteFromACrashIsIgnoredAndCleanedUp) {
@@ -162,7 +167,8 @@ TEST_F(StoredSettingsTest, NonNumbersGiveTheFallbackAndWarnOncePerKey) {
     LogCapture log;
     EXPECT_EQ(settings.GetInt("n", -4), -4) << '"' << text << '"';
     EXPECT_EQ(settings.GetInt("n", -4), -4);
-    ASSERT_EQ(log.Lines().size(), 1u) << "one warning for \"" << text << "\", however often it is read";
+    ASSERT_EQ(log.Lines().size(), 1u)
+        << "one warning for \"" << text << "\", however often it is read";
     EXPECT_EQ(log.Lines()[0].level, ELogLevel::WARNING);
   }
   for (const char* text : {"abc", "1e999", "1.5f", ""}) {

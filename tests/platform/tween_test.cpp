@@ -39,8 +39,9 @@ TEST(EaseTest, EveryCurveStartsAtZeroAndEndsAtOne) {
     EEase ease;
     float half;
   };
-  for (const Case c : {Case{EEase::LINEAR, 0.5f}, Case{EEase::OUT_QUAD, 0.75f}, Case{EEase::IN_QUAD, 0.25f},
-                       Case{EEase::IN_OUT_QUAD, 0.5f}, Case{EEase::OUT_CUBIC, 0.875f}})
+  for (const Case c :
+       {Case{EEase::LINEAR, 0.5f}, Case{EEase::OUT_QUAD, 0.75f}, Case{EEase::IN_QUAD, 0.25f},
+        Case{EEase::IN_OUT_QUAD, 0.5f}, Case{EEase::OUT_CUBIC, 0.875f}})
     EXPECT_NEAR(Ease(c.ease, 0.5f), c.half, 1e-5) << static_cast<int>(c.ease);
   EXPECT_GT(Ease(EEase::OUT_BACK, 0.7f), 1.0f) << "overshoots before settling";
 }
@@ -94,7 +95,8 @@ TEST_F(TweenTest, RotateByTurnsFromTheCurrentRotationAboutALocalAxis) {
   card.transform().SetLocalRotation(Quaternion::AngleAxis(90, Vector3::Up()));
   tweens.RotateBy(card.transform(), Vector3::Forward(), 180, 1.0f).SetEase(EEase::LINEAR);
   RunSeconds(0.5f);
-  const Quaternion expected = Quaternion::AngleAxis(90, Vector3::Up()) * Quaternion::AngleAxis(90, Vector3::Forward());
+  const Quaternion expected =
+      Quaternion::AngleAxis(90, Vector3::Up()) * Quaternion::AngleAxis(90, Vector3::Forward());
   const Vector3 probe = card.transform().LocalRotation() * Vector3::Right();
   const Vector3 wanted = expected * Vector3::Right();
   EXPECT_NEAR(probe.x, wanted.x, 1e-4);
@@ -185,7 +187,8 @@ TEST_F(TweenTest, KillingStopsAndCompletingJumpsToTheEnd) {
   auto& group = Object().AddComponent<CanvasGroup>();
   group.Alpha = 0;
   int completions = 0;
-  Tween fade = tweens.Fade(group, 1, 1.0f).SetEase(EEase::LINEAR).OnComplete([&] { ++completions; });
+  Tween fade =
+      tweens.Fade(group, 1, 1.0f).SetEase(EEase::LINEAR).OnComplete([&] { ++completions; });
   RunSeconds(0.5f);
   fade.Kill();
   RunSeconds(1.0f);
@@ -216,14 +219,16 @@ TEST_F(TweenTest, ADestroyedTargetEndsItsTweenSilently) {
   Tween fade = tweens.Fade(group, 0, 1.0f).OnComplete([&] { completed = true; });
   GameObject& other = Object("Other");
   Sequence s = tweens.CreateSequence();
-  s.Append(tweens.Scale(coin.transform(), 3, 0.5f)).Append(tweens.LocalMoveX(other.transform(), 4, 0.5f));
+  s.Append(tweens.Scale(coin.transform(), 3, 0.5f))
+      .Append(tweens.LocalMoveX(other.transform(), 4, 0.5f));
   RunSeconds(0.2f);
   scene.Destroy(coin);
   RunSeconds(1.2f);
   EXPECT_FALSE(completed);
   EXPECT_FALSE(fade.IsActive());
   EXPECT_FALSE(fade.IsComplete());
-  EXPECT_NEAR(other.transform().LocalPosition().x, 4, 1e-4) << "the sequence plays on without the lost part";
+  EXPECT_NEAR(other.transform().LocalPosition().x, 4, 1e-4)
+      << "the sequence plays on without the lost part";
   EXPECT_EQ(tweens.ActiveCount(), 0);
 }
 

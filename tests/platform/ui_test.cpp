@@ -30,14 +30,16 @@ struct UIWorld {
     return root;
   }
 
-  RectTransform& Node(RectTransform& parent, const std::string& name, Vector2 size, Vector2 position = {}) {
+  RectTransform& Node(RectTransform& parent, const std::string& name, Vector2 size,
+                      Vector2 position = {}) {
     RectTransform& rect = CreateUIObject(scene, name, &parent);
     rect.SizeDelta = size;
     rect.SetAnchoredPosition(position);
     return rect;
   }
 
-  Button& ButtonNode(RectTransform& parent, const std::string& name, Vector2 size, Vector2 position = {}) {
+  Button& ButtonNode(RectTransform& parent, const std::string& name, Vector2 size,
+                     Vector2 position = {}) {
     RectTransform& rect = Node(parent, name, size, position);
     rect.gameObject().AddComponent<Image>();
     return rect.gameObject().AddComponent<Button>();
@@ -60,7 +62,8 @@ struct UIWorld {
 
 class UITest : public ::testing::Test, public UIWorld {};
 
-void ExpectCorners(RectTransform& rect, Vector2 bottomLeft, Vector2 topRight, const std::string& label) {
+void ExpectCorners(RectTransform& rect, Vector2 bottomLeft, Vector2 topRight,
+                   const std::string& label) {
   Vector3 c[4];
   rect.GetWorldCorners(c);
   EXPECT_NEAR(c[0].x, bottomLeft.x, 1e-3) << label;
@@ -83,12 +86,47 @@ TEST_F(UITest, AnchorsAndPivotsPlaceTheRectangle) {
     Vector2 bottomLeft, topRight;  // screen pixels
   };
   const Case cases[] = {
-      {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {490, 935}, {590, 985}},
-      {"centred, pivot at its corner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50}, {540, 960}, {640, 1010}},
+      {"centred",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {100, 50},
+       {490, 935},
+       {590, 985}},
+      {"centred, pivot at its corner",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {0, 0},
+       {100, 50},
+       {540, 960},
+       {640, 1010}},
       {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20}, {110, 70}},
-      {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {970, 1850}, {1070, 1900}},
-      {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -60}, {20, 30}, {1060, 1890}},
-      {"stretched across, top pivot", {0, 0.5f}, {1, 0.5f}, {0, 1}, {50, 0}, {-100, 80}, {50, 880}, {1030, 960}},
+      {"top-right corner",
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {-10, -20},
+       {100, 50},
+       {970, 1850},
+       {1070, 1900}},
+      {"stretched with margins",
+       {0, 0},
+       {1, 1},
+       {0.5f, 0.5f},
+       {0, 0},
+       {-40, -60},
+       {20, 30},
+       {1060, 1890}},
+      {"stretched across, top pivot",
+       {0, 0.5f},
+       {1, 0.5f},
+       {0, 1},
+       {50, 0},
+       {-100, 80},
+       {50, 880},
+       {1030, 960}},
   };
   RectTransform& canvas = PixelCanvas();
   for (const Case& c : cases) {
@@ -155,12 +193,18 @@ TEST_F(UITest, ScalerFitsTheReferenceLayoutToEachAspect) {
     double scale;  // expected screen pixels per canvas unit
   };
   // Independent of the log-space blend: w^(1-m) * h^m relative to the reference.
-  const auto expected = [](double w, double h, double m) { return std::pow(w / 1080, 1 - m) * std::pow(h / 1920, m); };
+  const auto expected = [](double w, double h, double m) {
+    return std::pow(w / 1080, 1 - m) * std::pow(h / 1920, m);
+  };
   const Case cases[] = {
-      {1080, 1440, 0, expected(1080, 1440, 0)},    {1080, 1440, 0.4f, expected(1080, 1440, 0.4)},
-      {1080, 1920, 0, 1.0},                        {1080, 1920, 0.4f, 1.0},
-      {1080, 2340, 0, expected(1080, 2340, 0)},    {1080, 2340, 0.4f, expected(1080, 2340, 0.4)},
-      {540, 960, 0, 0.5},                          {1440, 3120, 1, 3120.0 / 1920},
+      {1080, 1440, 0, expected(1080, 1440, 0)},
+      {1080, 1440, 0.4f, expected(1080, 1440, 0.4)},
+      {1080, 1920, 0, 1.0},
+      {1080, 1920, 0.4f, 1.0},
+      {1080, 2340, 0, expected(1080, 2340, 0)},
+      {1080, 2340, 0.4f, expected(1080, 2340, 0.4)},
+      {540, 960, 0, 0.5},
+      {1440, 3120, 1, 3120.0 / 1920},
   };
   EXPECT_NEAR(expected(1080, 1440, 0.4), 0.8913, 1e-4);  // the 3:4 tablet shows more canvas
   Canvas& canvas = Canvas::Create(scene, "Scaled canvas", 0, 0);
@@ -170,7 +214,8 @@ TEST_F(UITest, ScalerFitsTheReferenceLayoutToEachAspect) {
   corner.Pivot = {1, 1};
   corner.SizeDelta = {100, 100};
   for (const Case& c : cases) {
-    const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match);
+    const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " match " +
+                              std::to_string(c.match);
     scaler->MatchWidthOrHeight = c.match;
     input.SetScreenSize(c.width, c.height);
     ui.Layout();
@@ -222,12 +267,17 @@ TEST(UIHitTest, ThePointerReachesTheTopmostInteractableWidget) {
   };
   const Case cases[] = {
       {"both open", [](TwoScreens&) {}, "Upper", nullptr},
-      {"upper group not interactable", [](TwoScreens& f) { f.UpperGroup().Interactable = false; }, nullptr, "Upper"},
-      {"upper group passes raycasts", [](TwoScreens& f) { f.UpperGroup().BlocksRaycasts = false; }, "Lower", nullptr},
+      {"upper group not interactable", [](TwoScreens& f) { f.UpperGroup().Interactable = false; },
+       nullptr, "Upper"},
+      {"upper group passes raycasts", [](TwoScreens& f) { f.UpperGroup().BlocksRaycasts = false; },
+       "Lower", nullptr},
       {"upper raycaster disabled",
-       [](TwoScreens& f) { f.upperPanel->GetComponent<GraphicRaycaster>()->SetEnabled(false); }, "Lower", nullptr},
-      {"upper button not interactable", [](TwoScreens& f) { f.upper->Interactable = false; }, nullptr, "Upper"},
-      {"upper panel hidden", [](TwoScreens& f) { f.upperPanel->gameObject().SetActive(false); }, "Lower", nullptr},
+       [](TwoScreens& f) { f.upperPanel->GetComponent<GraphicRaycaster>()->SetEnabled(false); },
+       "Lower", nullptr},
+      {"upper button not interactable", [](TwoScreens& f) { f.upper->Interactable = false; },
+       nullptr, "Upper"},
+      {"upper panel hidden", [](TwoScreens& f) { f.upperPanel->gameObject().SetActive(false); },
+       "Lower", nullptr},
       {"a label over the button does not block",
        [](TwoScreens& f) {
          RectTransform& label = f.Node(*f.upperPanel, "Label", {300, 300});
@@ -235,8 +285,10 @@ TEST(UIHitTest, ThePointerReachesTheTopmostInteractableWidget) {
        },
        "Upper", nullptr},
       {"an image over the button blocks",
-       [](TwoScreens& f) { f.Node(*f.upperPanel, "Cover", {300, 300}).gameObject().AddComponent<Image>(); }, nullptr,
-       "Cover"},
+       [](TwoScreens& f) {
+         f.Node(*f.upperPanel, "Cover", {300, 300}).gameObject().AddComponent<Image>();
+       },
+       nullptr, "Cover"},
       {"both raycasters off",
        [](TwoScreens& f) {
          f.upperPanel->GetComponent<GraphicRaycaster>()->SetEnabled(false);
@@ -251,7 +303,8 @@ TEST(UIHitTest, ThePointerReachesTheTopmostInteractableWidget) {
     const bool reached = fixture.ui.HitTest({540, 960}, &hit);
     const char* expected = c.reached ? c.reached : c.blocker;
     EXPECT_EQ(reached, c.reached != nullptr) << c.name;
-    EXPECT_EQ(hit ? hit->Name() : std::string("(nothing)"), expected ? expected : "(nothing)") << c.name;
+    EXPECT_EQ(hit ? hit->Name() : std::string("(nothing)"), expected ? expected : "(nothing)")
+        << c.name;
   }
   // Outside the upper button but inside the lower one.
   TwoScreens world;
@@ -278,7 +331,8 @@ TEST_F(UITest, HigherSortOrderCanvasesAreOnTop) {
 TEST_F(UITest, RotatedAndScaledWidgetsAreHitWhereTheyAreDrawn) {
   RectTransform& canvas = PixelCanvas();
   Button& bar = ButtonNode(canvas, "Bar", {400, 40});
-  bar.transform().SetLocalRotation(Quaternion::AngleAxis(90, Vector3::Forward()));  // now 40 wide, 400 tall
+  bar.transform().SetLocalRotation(
+      Quaternion::AngleAxis(90, Vector3::Forward()));  // now 40 wide, 400 tall
   GameObject* hit = nullptr;
   EXPECT_TRUE(ui.HitTest({540, 960 + 150}, &hit));
   EXPECT_FALSE(ui.HitTest({540 + 150, 960}, &hit));
@@ -496,9 +550,9 @@ TEST_F(UITest, TextIsDrawnWhereItsAlignmentPutsIt) {
     ETextAnchor alignment;
     float ax, ay;  // where the ink should sit: 0 left/bottom, 0.5 middle, 1 right/top
   };
-  const Case cases[] = {{ETextAnchor::UPPER_LEFT, 0, 1},     {ETextAnchor::MIDDLE_CENTER, 0.5f, 0.5f},
-                        {ETextAnchor::LOWER_RIGHT, 1, 0},    {ETextAnchor::UPPER_RIGHT, 1, 1},
-                        {ETextAnchor::LOWER_LEFT, 0, 0},     {ETextAnchor::MIDDLE_LEFT, 0, 0.5f}};
+  const Case cases[] = {{ETextAnchor::UPPER_LEFT, 0, 1},  {ETextAnchor::MIDDLE_CENTER, 0.5f, 0.5f},
+                        {ETextAnchor::LOWER_RIGHT, 1, 0}, {ETextAnchor::UPPER_RIGHT, 1, 1},
+                        {ETextAnchor::LOWER_LEFT, 0, 0},  {ETextAnchor::MIDDLE_LEFT, 0, 0.5f}};
   for (const Case& c : cases) {
     text.Alignment = c.alignment;
     scene.RunFrame(1.0f / 60);
@@ -520,7 +574,8 @@ TEST_F(UITest, TextIsDrawnWhereItsAlignmentPutsIt) {
     EXPECT_GE(x0, 40 - 2) << label;
     EXPECT_LE(x1, 1040 + 2) << label;
     // Unrotated text at the canvas's scale lands on whole pixels: crisp glyphs.
-    for (const UIVertex& v : ui.DrawList().Vertices) EXPECT_EQ(v.Position.x, std::round(v.Position.x)) << label;
+    for (const UIVertex& v : ui.DrawList().Vertices)
+      EXPECT_EQ(v.Position.x, std::round(v.Position.x)) << label;
   }
 }
 
@@ -549,7 +604,8 @@ TEST_F(UITest, ScrollViewsClipTheirContentAndBlurGoesUnderItsPanel) {
   EXPECT_EQ(clipped.IndexCount, 6u) << "the item beyond the viewport is not drawn";
 }
 
-// --- World labels and text fields -----------------------------------------------------------------
+// --- World labels and text fields
+// -----------------------------------------------------------------
 
 TEST_F(UITest, WorldLabelsFollowTheirPointAndHideBehindTheCamera) {
   GameObject& cameraObject = scene.CreateObject("Main Camera");

@@ -72,7 +72,7 @@ TEST_F(VirtualCameraTest, DampingClosesTheGapInItsTimeAtAnyFrameRate) {
     auto& vcam = local.CreateObject("Follow").AddComponent<VirtualCamera>();
     vcam.Follow = &target;
     vcam.FollowOffset = {0, 0, 0};
-    vcam.ZDamping = 1;  // seconds; x and y stay rigid
+    vcam.ZDamping = 1;      // seconds; x and y stay rigid
     local.RunFrame(frame);  // the first update jumps onto the target
     ExpectNear(vcam.DampedPosition(), {}, 1e-5f, "snap");
 
@@ -82,10 +82,12 @@ TEST_F(VirtualCameraTest, DampingClosesTheGapInItsTimeAtAnyFrameRate) {
     EXPECT_NEAR(vcam.DampedPosition().y, 2, 1e-4f);
     EXPECT_GT(10 - vcam.DampedPosition().z, 5) << "the damped axis lags";
     for (int i = 1; i < static_cast<int>(std::lround(1 / frame)); ++i) local.RunFrame(frame);
-    EXPECT_NEAR(vcam.DampedPosition().z, 9.9f, 0.01f) << "1 % of the gap is left after the damping time";
+    EXPECT_NEAR(vcam.DampedPosition().z, 9.9f, 0.01f)
+        << "1 % of the gap is left after the damping time";
     for (int i = 0; i < static_cast<int>(std::lround(2 / frame)); ++i) local.RunFrame(frame);
     EXPECT_NEAR(vcam.DampedPosition().z, 10, 1e-3f) << "and it converges";
-    ExpectNear(main.transform().Position(), vcam.DampedPosition(), 1e-5f, "the real camera shows it");
+    ExpectNear(main.transform().Position(), vcam.DampedPosition(), 1e-5f,
+               "the real camera shows it");
     EXPECT_EQ(localBrain.ActiveCamera(), &vcam);
   }
 }
@@ -104,7 +106,8 @@ TEST_F(VirtualCameraTest, ZDampingCanBeLoosenedWhileFollowing) {
   EXPECT_GT(lag, 10) << "the ball runs ahead of the camera";
   follow.ZDamping = 0;
   scene.RunFrame(Frame);
-  EXPECT_NEAR(follow.DampedPosition().z, ball->transform().Position().z, 1e-4f) << "tightened: rigid again";
+  EXPECT_NEAR(follow.DampedPosition().z, ball->transform().Position().z, 1e-4f)
+      << "tightened: rigid again";
 }
 
 TEST_F(VirtualCameraTest, LookAtTurnsTheCameraToTheTarget) {
@@ -114,7 +117,8 @@ TEST_F(VirtualCameraTest, LookAtTurnsTheCameraToTheTarget) {
   scene.RunFrame(Frame);
   const Vector3 toBall = (ball->transform().Position() - CameraPosition()).Normalized();
   EXPECT_NEAR(Vector3::Dot(camera->transform().Forward(), toBall), 1, 1e-4f);
-  ExpectNear(CameraPosition(), {5, 4, -3}, 1e-5f, "without a follow target it stays where it stands");
+  ExpectNear(CameraPosition(), {5, 4, -3}, 1e-5f,
+             "without a follow target it stays where it stands");
 }
 
 TEST_F(VirtualCameraTest, APriorityChangeBlendsWithAnEaseOverTheBlendTime) {

@@ -27,20 +27,23 @@ Rgb Mean(const Picture& p, float x0, float y0, float x1, float y1) {
       b += px[2];
       ++n;
     }
-  return n ? Rgb{static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)} : Rgb{0, 0, 0};
+  return n ? Rgb{static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)}
+           : Rgb{0, 0, 0};
 }
 
 TEST(GameScreenshotTest, TheMainMenuOverTheRoadIsDrawn) {
-  if (!std::getenv("LONGSHOT_DISPLAY_TESTS")) GTEST_SKIP() << "needs a display: set LONGSHOT_DISPLAY_TESTS=1";
+  if (!std::getenv("LONGSHOT_DISPLAY_TESTS"))
+    GTEST_SKIP() << "needs a display: set LONGSHOT_DISPLAY_TESTS=1";
   TempDir dir;
   const auto shot = dir.Path() / "menu.png";
-  // A first run creates the profile (and would show the first-coach popup); the second shows the menu.
+  // A first run creates the profile (and would show the first-coach popup); the second shows the
+  // menu.
   const std::string first = std::string(LONGSHOT_BINARY) + " --headless --frames 2 --data-dir '" +
                             dir.Path().string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(first.c_str()), 0);
   const std::string command = std::string(LONGSHOT_BINARY) + " --data-dir '" + dir.Path().string() +
-                              "' --seconds 2 --fixed-dt 0.0166667 --window 540x960 --screenshot '" + shot.string() +
-                              "' >/dev/null 2>&1";
+                              "' --seconds 2 --fixed-dt 0.0166667 --window 540x960 --screenshot '" +
+                              shot.string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   Picture picture;
   std::string error;
@@ -48,7 +51,8 @@ TEST(GameScreenshotTest, TheMainMenuOverTheRoadIsDrawn) {
   ASSERT_EQ(picture.Width, 540);
   ASSERT_EQ(picture.Height, 960);
 
-  const Rgb sky = Mean(picture, 0.50f, 0.08f, 0.80f, 0.13f);  // between the player card and the gear
+  const Rgb sky =
+      Mean(picture, 0.50f, 0.08f, 0.80f, 0.13f);  // between the player card and the gear
   EXPECT_GT(sky.b, sky.r + 40) << "blue sky at the top";
   EXPECT_GT(sky.b, 150);
   const Rgb grass = Mean(picture, 0.05f, 0.40f, 0.30f, 0.55f);

@@ -16,8 +16,8 @@
 namespace {
 
 struct Shot {
-  Json state;        // the state dump after the collection
-  Json stored;       // the profile on disk afterwards
+  Json state;   // the state dump after the collection
+  Json stored;  // the profile on disk afterwards
   double distance = 0;
   double ballX = 0;
 };
@@ -26,11 +26,12 @@ struct Shot {
 Shot Play(const std::string& script, double seconds, unsigned seed = 1) {
   TempDir dir;
   const std::filesystem::path dump = dir.Path() / "state.json";
-  const std::filesystem::path scripts = std::filesystem::path(LONGSHOT_TEST_FIXTURES).parent_path() / "scripts";
-  const std::string command = std::string(LONGSHOT_BINARY) + " --headless --data-dir '" + dir.Path().string() +
-                              "' --seconds " + std::to_string(seconds) + " --seed " + std::to_string(seed) +
-                              " --script '" + (scripts / script).string() + "' --dump-state '" + dump.string() +
-                              "' >/dev/null 2>&1";
+  const std::filesystem::path scripts =
+      std::filesystem::path(LONGSHOT_TEST_FIXTURES).parent_path() / "scripts";
+  const std::string command =
+      std::string(LONGSHOT_BINARY) + " --headless --data-dir '" + dir.Path().string() +
+      "' --seconds " + std::to_string(seconds) + " --seed " + std::to_string(seed) + " --script '" +
+      (scripts / script).string() + "' --dump-state '" + dump.string() + "' >/dev/null 2>&1";
   Shot shot;
   if (std::system(command.c_str()) != 0) return shot;
   std::ifstream in(dump);

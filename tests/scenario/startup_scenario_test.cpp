@@ -75,7 +75,8 @@ TEST(StartupScenarioTest, FirstRunCreatesTheProfileAndASecondRunLoadsIt) {
 
 TEST(StartupScenarioTest, TheScreenFlagSetsTheAspectBand) {
   TempDir dir;
-  const RunResult run = RunGame("--headless --frames 2 --screen 1080x1440 --data-dir '" + dir.Path().string() + "'");
+  const RunResult run =
+      RunGame("--headless --frames 2 --screen 1080x1440 --data-dir '" + dir.Path().string() + "'");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(HasLine(run.output, "4:3"));
   EXPECT_TRUE(HasLine(run.output, "0.75"));
@@ -84,7 +85,8 @@ TEST(StartupScenarioTest, TheScreenFlagSetsTheAspectBand) {
 TEST(StartupScenarioTest, ABadArgumentIsRefusedWithUsage) {
   const RunResult run = RunGame("--screen wide");
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.output.find("--screen needs a size like 1080x1920"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("--screen needs a size like 1080x1920"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace

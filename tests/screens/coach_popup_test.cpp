@@ -27,14 +27,15 @@ class CoachScreensTest : public ::testing::Test {
   CoachUIController& Card() { return *Controller(*game).CoachUIController; }
   /// The two tinted pictures of a coach button: its background and the coach below it.
   std::pair<Color, Color> Tints(const std::string& name) {
-    Button* button = name == "Kelvaro" ? Popup().Kelvaro
-                     : name == "Orrin" ? Popup().Orrin
+    Button* button = name == "Kelvaro"  ? Popup().Kelvaro
+                     : name == "Orrin"  ? Popup().Orrin
                      : name == "Tamsel" ? Popup().Tamsel
                                         : Popup().Vesko;
     const Transform* picture = button->transform().Find(name + " Picture");
     EXPECT_NE(picture, nullptr);
     if (!picture) return {};
-    return {button->GetComponent<RawImage>()->GetColor(), picture->gameObject().GetComponent<RawImage>()->GetColor()};
+    return {button->GetComponent<RawImage>()->GetColor(),
+            picture->gameObject().GetComponent<RawImage>()->GetColor()};
   }
   CoachPictureCameras& Cameras() { return *game->scene->FindObjectOfType<CoachPictureCameras>(); }
 
@@ -47,12 +48,14 @@ TEST_F(CoachScreensTest, ANewProfileChoosesItsFirstCoachInThePopup) {
   game->RunSeconds(1.6f);
   ASSERT_TRUE(Popup().IsOpen());
   EXPECT_EQ(Popup().title->GetText(), "select your coach");
-  EXPECT_EQ(Popup().description->GetText(), "Select your coach! You can change this later in the player card menu");
+  EXPECT_EQ(Popup().description->GetText(),
+            "Select your coach! You can change this later in the player card menu");
   EXPECT_EQ(Popup().acceptButton->gameObject().GetComponentInChildren<Text>()->GetText(), "Set");
   EXPECT_FALSE(Popup().acceptButton->Interactable) << "nothing chosen yet";
   EXPECT_FALSE(Click(*game, "acceptButton"));
   const char* names[] = {"Kelvaro", "Orrin", "Tamsel", "Vesko"};
-  for (const char* name : names) EXPECT_EQ(Tints(name), std::make_pair(Color::White(), Color::White())) << name;
+  for (const char* name : names)
+    EXPECT_EQ(Tints(name), std::make_pair(Color::White(), Color::White())) << name;
 
   for (const char* pick : {"Orrin", "Tamsel"}) {
     ASSERT_TRUE(Click(*game, pick));

@@ -19,18 +19,21 @@ TEST(StringExtTest, TruncateKeepsTheFirstCharacters) {
     const char* value;
     int length;
     const char* expected;
-  } table[] = {{"", 3, ""}, {"abc", 3, "abc"}, {"abcdef", 3, "abc"}, {"ab", 5, "ab"}, {"abc", 0, ""}, {"abc", -1, ""}};
-  for (const auto& row : table) EXPECT_EQ(StringExt::Truncate(row.value, row.length), row.expected) << row.value;
+  } table[] = {{"", 3, ""},     {"abc", 3, "abc"}, {"abcdef", 3, "abc"},
+               {"ab", 5, "ab"}, {"abc", 0, ""},    {"abc", -1, ""}};
+  for (const auto& row : table)
+    EXPECT_EQ(StringExt::Truncate(row.value, row.length), row.expected) << row.value;
 }
 
 TEST(StringExtTest, SoftAmountsFitFiveCharacters) {
   const struct {
     std::int32_t amount;
     const char* shown;
-  } table[] = {{0, "0"},           {99999, "99999"},      {100000, "100 K"},       {123456, "123 K"},
-               {999999, "999 K"},  {1000000, "1.0 M"},    {1234567, "1.2 M"},      {1999999, "1.9 M"},
-               {12345678, "12 M"}, {123456789, "123 M"},  {1234567890, "1.2 B"},   {2147483647, "2.1 B"},
-               {-1234, "-1234"},   {-12345, "-12 K"},     {-123456, "-123 K"},     {-2000000, "-2.0 M"}};
+  } table[] = {
+      {0, "0"},           {99999, "99999"},     {100000, "100 K"},     {123456, "123 K"},
+      {999999, "999 K"},  {1000000, "1.0 M"},   {1234567, "1.2 M"},    {1999999, "1.9 M"},
+      {12345678, "12 M"}, {123456789, "123 M"}, {1234567890, "1.2 B"}, {2147483647, "2.1 B"},
+      {-1234, "-1234"},   {-12345, "-12 K"},    {-123456, "-123 K"},   {-2000000, "-2.0 M"}};
   for (const auto& row : table) {
     const std::string shown = StringExt::ShortAmount(row.amount);
     EXPECT_EQ(shown, row.shown) << row.amount;
@@ -58,7 +61,9 @@ TEST_F(CurrencyDisplayTest, EveryDisplayShowsTheSoftAmountShortAndTheHardAmountI
   const struct {
     std::int32_t soft, hard;
     const char *softShown, *hardShown;
-  } table[] = {{99999, 0, "99999", "0"}, {100000, 7, "100 K", "7"}, {123456, 1234567, "123 K", "1234567"},
+  } table[] = {{99999, 0, "99999", "0"},
+               {100000, 7, "100 K", "7"},
+               {123456, 1234567, "123 K", "1234567"},
                {1234567, 12, "1.2 M", "12"}};
   for (const auto& row : table) {
     controller.PlayerData->Inventory.SoftCurrency = 0;
@@ -82,7 +87,10 @@ TEST_F(CurrencyDisplayTest, AFlashRequestIsTakenByOneDisplayOnly) {
   const auto flashing = [&](bool soft) {
     int count = 0;
     for (CurrencyContainer* container : Containers())
-      count += (soft ? container->softCurrency : container->hardCurrency)->GetColor() == Color::Green() ? 1 : 0;
+      count +=
+          (soft ? container->softCurrency : container->hardCurrency)->GetColor() == Color::Green()
+              ? 1
+              : 0;
     return count;
   };
   controller.FlashColor = Color::Green();
@@ -94,7 +102,8 @@ TEST_F(CurrencyDisplayTest, AFlashRequestIsTakenByOneDisplayOnly) {
   game->RunSeconds(0.2f);  // into the first green blink
   EXPECT_EQ(flashing(true), 1);
   EXPECT_EQ(flashing(false), 1);
-  EXPECT_EQ(Containers().front()->softCurrency->GetColor(), Color::Green()) << "the first display to step takes it";
+  EXPECT_EQ(Containers().front()->softCurrency->GetColor(), Color::Green())
+      << "the first display to step takes it";
 
   // A colour change while the flash runs recolours it at its next step.
   game->RunSeconds(0.15f);
@@ -116,7 +125,8 @@ TEST_F(CurrencyDisplayTest, ADisplayMissingALabelNeitherUpdatesNorTakesRequests)
   controller.FlashColor = Color::Green();
   controller.FlashSoftCurrency = true;
   game->RunSeconds(0.2f);
-  EXPECT_EQ(Containers()[1]->softCurrency->GetColor(), Color::Green()) << "the request went to the next display";
+  EXPECT_EQ(Containers()[1]->softCurrency->GetColor(), Color::Green())
+      << "the request went to the next display";
   EXPECT_EQ(soft->GetColor(), Color::White());
   first.softCurrency = soft;
 }

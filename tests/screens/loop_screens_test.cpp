@@ -35,11 +35,17 @@ class LoopScreensTest : public ::testing::Test {
   /// Taps to kick and runs until the ball has left the foot (the in-game bar opens).
   void KickAndLaunch() {
     ASSERT_TRUE(Click(*game, "perfectTapBtn"));
-    ASSERT_GE(RunUntil(*game, [&] { return Game().InGameUIController->IsOpen(); }, 5), 0) << "the launch opens the bar";
+    ASSERT_GE(RunUntil(
+                  *game, [&] { return Game().InGameUIController->IsOpen(); }, 5),
+              0)
+        << "the launch opens the bar";
   }
   /// Runs until the shot has ended and the game-over screen is open.
   void RunToGameOver() {
-    ASSERT_GE(RunUntil(*game, [&] { return Game().GameOverUIController->IsOpen(); }, 60), 0) << "the shot ends";
+    ASSERT_GE(RunUntil(
+                  *game, [&] { return Game().GameOverUIController->IsOpen(); }, 60),
+              0)
+        << "the shot ends";
   }
 
   TempDir dir;
@@ -58,7 +64,9 @@ TEST_F(LoopScreensTest, ANewProfileIsOfferedTheDoubleScoreAfterItsSecondKick) {
   EXPECT_FALSE(offer.gameObject().ActiveSelf()) << "no offer after the first kick";
   EXPECT_EQ(counters.Shots, 1);
   ASSERT_TRUE(Click(*game, "retry"));
-  ASSERT_GE(RunUntil(*game, [&] { return Game().MainMenuUIController->IsOpen(); }, 2), 0);
+  ASSERT_GE(RunUntil(
+                *game, [&] { return Game().MainMenuUIController->IsOpen(); }, 2),
+            0);
   EXPECT_EQ(StoredProfile(*game)["Settings"]["Shots"], 1) << "the collect saved the kick count";
 
   KickAndLaunch();
@@ -68,7 +76,8 @@ TEST_F(LoopScreensTest, ANewProfileIsOfferedTheDoubleScoreAfterItsSecondKick) {
   EXPECT_EQ(counters.Shots, 0);
   EXPECT_GE(counters.ShotsTillNextDoubleScore, 2);
   EXPECT_LE(counters.ShotsTillNextDoubleScore, 4);
-  EXPECT_EQ(StoredProfile(*game)["Settings"]["Shots"], 1) << "the opening does not save the counters";
+  EXPECT_EQ(StoredProfile(*game)["Settings"]["Shots"], 1)
+      << "the opening does not save the counters";
   ASSERT_TRUE(Click(*game, "retry"));
   EXPECT_EQ(StoredProfile(*game)["Settings"]["Shots"], 0) << "the next save takes them along";
 }
@@ -78,8 +87,10 @@ TEST_F(LoopScreensTest, AGoalHoldsTheGameOverScreenBackThreeSeconds) {
     SCOPED_TRACE(goal ? "goal" : "no goal");
     Start();
     double stopped = -1, barClosing = -1, gameOverOpening = -1;
-    Game().InGameUIController->OnStartClosingScreen.AddListener([&] { barClosing = game->scene->Time().Time; });
-    Game().GameOverUIController->OnStartOpeningScreen.AddListener([&] { gameOverOpening = game->scene->Time().Time; });
+    Game().InGameUIController->OnStartClosingScreen.AddListener(
+        [&] { barClosing = game->scene->Time().Time; });
+    Game().GameOverUIController->OnStartOpeningScreen.AddListener(
+        [&] { gameOverOpening = game->scene->Time().Time; });
     KickAndLaunch();
     if (goal) {
       game->RunSeconds(1);
@@ -89,14 +100,18 @@ TEST_F(LoopScreensTest, AGoalHoldsTheGameOverScreenBackThreeSeconds) {
       report.OtherLayer = game->scene->NameToLayer("Goal");
       TheBall().OnTriggerEntry(report);
     } else {
-      ASSERT_GE(RunUntil(*game, [&] { return TheBall().grounded; }, 60), 0);
+      ASSERT_GE(RunUntil(
+                    *game, [&] { return TheBall().grounded; }, 60),
+                0);
     }
     stopped = game->scene->Time().Time;
     RunToGameOver();
     const double delay = goal ? 3.0 : 0.0;
     EXPECT_NEAR(gameOverOpening - stopped, delay, 0.05);
     EXPECT_NEAR(barClosing - stopped, delay, 0.05);
-    const auto* result = Game().GameOverUIController->gameObject().GetComponentInChildren<Code::Game::UI::ShotResultView>();
+    const auto* result = Game()
+                             .GameOverUIController->gameObject()
+                             .GetComponentInChildren<Code::Game::UI::ShotResultView>();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->title->GetText(), goal ? "GOAL!" : "NICE SHOT!");
     EXPECT_EQ(result->reward->GetText(), "+" + std::to_string(TheBall().lastCurrencyReward));
@@ -152,13 +167,16 @@ TEST_F(LoopScreensTest, APauseFreezesTheBallAndClosingResumesItWithItsVelocity) 
     ASSERT_TRUE(Click(*game, "Close"));
     game->RunSeconds(1.4f);
     EXPECT_TRUE(ball.paused) << "still frozen while the popup slides away";
-    ASSERT_GE(RunUntil(*game, [&] { return resumed >= 0; }, 1), 0);
+    ASSERT_GE(RunUntil(
+                  *game, [&] { return resumed >= 0; }, 1),
+              0);
     EXPECT_NEAR(resumed - pressed, 1.5, 0.05);
     EXPECT_EQ(velocityAtResume, velocity) << "the stored velocity is given back";
     EXPECT_FALSE(ball.paused);
     EXPECT_FALSE(ball.rb->IsKinematic());
     EXPECT_TRUE(ball.rb->UseGravity());
-    EXPECT_EQ(path.Animation, onPath) << "the parabola carries on only if it was still being followed";
+    EXPECT_EQ(path.Animation, onPath)
+        << "the parabola carries on only if it was still being followed";
     EXPECT_FALSE(settings.PausedGame);
     EXPECT_FALSE(settings.backToMain->gameObject().ActiveSelf());
     const float zAtResume = ball.transform().Position().z;
@@ -177,7 +195,10 @@ TEST_F(LoopScreensTest, BackToTheMainMenuAbandonsThePausedShot) {
   ASSERT_TRUE(Click(*game, "Settings"));
   game->RunSeconds(2.5f);  // the kick's hand-over to physics falls inside the pause
   ASSERT_TRUE(Click(*game, "backToMain"));
-  ASSERT_GE(RunUntil(*game, [&] { return Game().MainMenuUIController->IsOpen(); }, 1), 0) << "at once";
+  ASSERT_GE(RunUntil(
+                *game, [&] { return Game().MainMenuUIController->IsOpen(); }, 1),
+            0)
+      << "at once";
   game->RunSeconds(2);
   Ball& ball = TheBall();
   EXPECT_FALSE(Game().InGameUIController->IsOpen()) << "the abandoned shot's bar is gone";

@@ -21,7 +21,9 @@ class ProbeScreen : public Code::Game::Base::BaseUIController {
     OnStartClosingScreen.AddListener([this] { Note("start closing"); });
     OnFinishedClosingScreen.AddListener([this] { Note("finished closing"); });
   }
-  void Note(const std::string& what) { journal.push_back(what + " @" + std::to_string(scene().Time().FrameCount)); }
+  void Note(const std::string& what) {
+    journal.push_back(what + " @" + std::to_string(scene().Time().FrameCount));
+  }
   std::vector<std::string>& journal;
 
  protected:
@@ -38,9 +40,12 @@ class ProbeScreen : public Code::Game::Base::BaseUIController {
 
 class NavigationTest : public ::testing::Test {
  protected:
-  NavigationTest() : screen(scene.CreateObject("Probe").AddComponent<ProbeScreen>(journal)) { screen.Wire(); }
+  NavigationTest() : screen(scene.CreateObject("Probe").AddComponent<ProbeScreen>(journal)) {
+    screen.Wire();
+  }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) scene.RunFrame(0.1f);  // ten frames a second keep the arithmetic plain
+    for (int i = 0; i < n; ++i)
+      scene.RunFrame(0.1f);  // ten frames a second keep the arithmetic plain
   }
   std::vector<std::string> journal;
   Scene scene;
@@ -49,11 +54,13 @@ class NavigationTest : public ::testing::Test {
 
 TEST_F(NavigationTest, OpenWithNoDelayEndsInTheNextFrame) {
   screen.Open(0);
-  EXPECT_TRUE(journal.empty()) << "only the stopping of the previous routine happens in the calling frame";
+  EXPECT_TRUE(journal.empty())
+      << "only the stopping of the previous routine happens in the calling frame";
   Frames(1);
   EXPECT_EQ(journal, (std::vector<std::string>{"start opening @1"}));
   Frames(1);
-  EXPECT_EQ(journal, (std::vector<std::string>{"start opening @1", "shown @2", "finished opening @2"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"start opening @1", "shown @2", "finished opening @2"}));
   EXPECT_TRUE(screen.IsOpen());
 }
 
@@ -61,7 +68,8 @@ TEST_F(NavigationTest, OpenThenCloseInOneFrameRunsOnlyTheClosing) {
   screen.Open(0);
   screen.Close(0);
   Frames(5);
-  EXPECT_EQ(journal, (std::vector<std::string>{"start closing @1", "hidden @2", "finished closing @2"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"start closing @1", "hidden @2", "finished closing @2"}));
   EXPECT_FALSE(screen.IsOpen());
 }
 
@@ -70,7 +78,9 @@ TEST_F(NavigationTest, ASecondOpenRestartsTheDelay) {
   Frames(10);  // one second later
   screen.Open(2);
   Frames(40);
-  EXPECT_EQ(std::count_if(journal.begin(), journal.end(), [](const auto& l) { return l.rfind("start opening", 0) == 0; }), 1);
+  EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                          [](const auto& l) { return l.rfind("start opening", 0) == 0; }),
+            1);
   EXPECT_EQ(journal.front(), "start opening @30") << "two seconds after the second call";
 }
 
@@ -106,7 +116,8 @@ TEST_F(NavigationTest, DeactivatingTheScreenStopsItsRoutines) {
 
 }  // namespace
 
-// --- the canvas side of the screen base ------------------------------------------------------------
+// --- the canvas side of the screen base
+// ------------------------------------------------------------
 
 #include "platform/tween.h"
 #include "platform/ui/canvas.h"

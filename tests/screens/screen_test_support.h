@@ -34,7 +34,8 @@ inline void StoreProfile(const std::filesystem::path& folder,
 }
 
 /// Runs frames of 1/60 s until `condition` holds; the game seconds it took, or -1 after `limit` s.
-inline float RunUntil(GameSceneFixture& game, const std::function<bool()>& condition, float limit = 40) {
+inline float RunUntil(GameSceneFixture& game, const std::function<bool()>& condition,
+                      float limit = 40) {
   for (int frame = 0; frame < static_cast<int>(limit * 60); ++frame) {
     if (condition()) return frame / 60.0f;
     game.RunFrames(1);
@@ -47,6 +48,8 @@ inline Json StoredProfile(GameSceneFixture& game) {
   return Json::parse(game.settings.GetString(Code::Game::PlayerData::StoreKey), nullptr, false);
 }
 
-inline Code::Game::GameController& Controller(GameSceneFixture& game) { return *game.refs.Controller; }
+inline Code::Game::GameController& Controller(GameSceneFixture& game) {
+  return *game.refs.Controller;
+}
 
 }  // namespace screen_test

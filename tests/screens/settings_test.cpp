@@ -60,7 +60,8 @@ TEST_F(SettingsTest, MusicOffIsSavedOnCloseAndStillOffAfterARestart) {
   Start();  // the next run of the game
   Settings();
   EXPECT_EQ(Audio().BGSource->PlayCount(), 0) << "no music at start-up";
-  EXPECT_EQ(Shown(Settings().Music), Settings().MusicOffSpr.get()) << "the switch starts on its off picture";
+  EXPECT_EQ(Shown(Settings().Music), Settings().MusicOffSpr.get())
+      << "the switch starts on its off picture";
   EXPECT_EQ(Shown(Settings().SoundEffects), Settings().SoundEffectsOnSpr.get());
   OpenFromMainMenu();
   ASSERT_TRUE(Click(*game, "Music"));
@@ -80,7 +81,8 @@ TEST_F(SettingsTest, SoundEffectsOffSilencesEffectsButNotTheMusic) {
 
   const int effectPlays = effects.PlayCount(), cheerPlays = cheers.PlayCount();
   ASSERT_TRUE(Click(*game, "perfectTapBtn"));
-  ASSERT_GE(RunUntil(*game, [&] { return Code::Game::Parabola::Ball::Instance().HadFirstBounce(); }), 0);
+  ASSERT_GE(
+      RunUntil(*game, [&] { return Code::Game::Parabola::Ball::Instance().HadFirstBounce(); }), 0);
   Audio().PlayCheerEffect(Audio().Cheer);
   EXPECT_EQ(effects.PlayCount(), effectPlays) << "no kick or bounce sound";
   EXPECT_EQ(cheers.PlayCount(), cheerPlays) << "no cheer";
@@ -101,15 +103,19 @@ TEST_F(SettingsTest, HapticsOffMutesThePulseOfTheKick) {
   game->RunSeconds(2);
   const int pulses = game->haptics->PulseCount();
   ASSERT_TRUE(Click(*game, "perfectTapBtn"));
-  ASSERT_GE(RunUntil(*game, [&] { return Code::Game::Parabola::Ball::Instance().HadFirstBounce(); }), 0);
+  ASSERT_GE(
+      RunUntil(*game, [&] { return Code::Game::Parabola::Ball::Instance().HadFirstBounce(); }), 0);
   game->RunSeconds(1);
-  EXPECT_EQ(game->haptics->PulseCount(), pulses) << "neither the launch nor a ground contact pulses";
+  EXPECT_EQ(game->haptics->PulseCount(), pulses)
+      << "neither the launch nor a ground contact pulses";
 }
 
 TEST_F(SettingsTest, ASwitchLeftThroughBackToMainIsInEffectButNotSaved) {
   Start();
   ASSERT_TRUE(Click(*game, "perfectTapBtn"));
-  ASSERT_GE(RunUntil(*game, [&] { return Controller(*game).InGameUIController->IsOpen(); }, 5), 0);
+  ASSERT_GE(RunUntil(
+                *game, [&] { return Controller(*game).InGameUIController->IsOpen(); }, 5),
+            0);
   ASSERT_TRUE(Click(*game, "Settings"));
   game->RunSeconds(1.6f);
   ASSERT_TRUE(Click(*game, "SoundEffects"));

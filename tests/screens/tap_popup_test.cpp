@@ -1,6 +1,6 @@
 // The tap feedback popups in the running game: each message opens the coach card and gets its own
-// copy, starting at the holder's origin; the copy spins, rises to the end marker and fades over 5 s,
-// independently of a second one, and is removed once invisible so popups never pile up.
+// copy, starting at the holder's origin; the copy spins, rises to the end marker and fades over 5
+// s, independently of a second one, and is removed once invisible so popups never pile up.
 #include "screens/ui_controller.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ class TapPopupTest : public ::testing::Test {
   std::vector<timedTapPopup*> Live() {
     std::vector<timedTapPopup*> live;
     for (Transform* child : Popups().timedTapPopupHolder->transform().Children())
-      if (auto* popup = child->gameObject().GetComponent<timedTapPopup>(); popup && !child->gameObject().IsDestroyQueued())
+      if (auto* popup = child->gameObject().GetComponent<timedTapPopup>();
+          popup && !child->gameObject().IsDestroyQueued())
         live.push_back(popup);
     return live;
   }

@@ -22,10 +22,13 @@ TEST(UpgradeCostTest, PricesRiseByTwoThousandAndStopAtFiftyThousand) {
   const struct {
     int level;
     const char* price;
-  } table[] = {{1, "1000"}, {2, "3000"}, {3, "5000"}, {10, "19000"}, {25, "49000"}, {26, "50000"}, {98, "50000"},
-               {0, "-1000"}};  // a level below 1 only comes from a hand-edited profile: the formula still holds
+  } table[] = {
+      {1, "1000"},   {2, "3000"},   {3, "5000"}, {10, "19000"}, {25, "49000"},
+      {26, "50000"}, {98, "50000"}, {0, "-1000"}};  // a level below 1 only comes from a hand-edited
+                                                    // profile: the formula still holds
   for (const auto& row : table)
-    EXPECT_EQ(UpgradeCostHelper::CalculateNextUpgradeCost(row.level).ToString(), row.price) << "level " << row.level;
+    EXPECT_EQ(UpgradeCostHelper::CalculateNextUpgradeCost(row.level).ToString(), row.price)
+        << "level " << row.level;
 }
 
 class UpgradeButtonTest : public ::testing::Test {
@@ -114,21 +117,23 @@ TEST_F(UpgradeButtonTest, TooFewCoinsBlinkThePriceAndOneCurrencyDisplayRedForThr
   ASSERT_TRUE(Click(*game, "buyPower"));
   EXPECT_EQ(Profile().Statistics.PowerLevel, 25);
   EXPECT_EQ(Profile().Inventory.SoftCurrency, 48999);
-  EXPECT_TRUE(Controller(*game).FlashSoftCurrency) << "the request waits for a display's frame step";
+  EXPECT_TRUE(Controller(*game).FlashSoftCurrency)
+      << "the request waits for a display's frame step";
 
   const auto& containers = Controller(*game).CurrencyContainers;
   ASSERT_GE(containers.size(), 2u);
   const auto redDisplays = [&] {
     int red = 0;
-    for (const auto* container : containers) red += container->softCurrency->GetColor() == Color::Red() ? 1 : 0;
+    for (const auto* container : containers)
+      red += container->softCurrency->GetColor() == Color::Red() ? 1 : 0;
     return red;
   };
   // Blinks of 0.15 s red, 0.15 s white, after 0.15 s white: sampled in the middle of each half.
   const struct {
     float at;
     bool red;
-  } samples[] = {{0.075f, false}, {0.225f, true}, {0.375f, false}, {0.525f, true}, {2.775f, false}, {2.925f, true},
-                 {3.1f, false}, {3.5f, false}};
+  } samples[] = {{0.075f, false}, {0.225f, true}, {0.375f, false}, {0.525f, true},
+                 {2.775f, false}, {2.925f, true}, {3.1f, false},   {3.5f, false}};
   float now = 0;
   for (const auto& sample : samples) {
     game->RunSeconds(sample.at - now);
