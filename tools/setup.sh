@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libglfw3-dev libgles-dev libegl-dev libbullet-dev libopenal-dev
   xvfb xauth
-  emscripten
+  emscripten clang-format
 )
 
 missing=()

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
+tools/format_check.sh
 tools/build.sh
 export LONGSHOT_DISPLAY_TESTS=1
 xvfb-run -a -s "-screen 0 1080x1920x24" ctest --test-dir build --output-on-failure -j "$(nproc)"
