@@ -25,6 +25,8 @@ GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input,
   scene->AddStage(EFrameStage::INPUT, ui->InputStage());
   scene->AddStage(EFrameStage::RENDER, ui->RenderStage());  // before any renderer added later
   leaderboard = std::make_unique<Leaderboard>(*scene, settings);
+  // Its stage follows the UI's in frame step 1: results land after this frame's input.
+  if (options.MakeBackendClient) backend = options.MakeBackendClient(*scene);
 
   GameSceneOptions sceneOptions;
   sceneOptions.ContentDirectory = options.ContentDirectory;
