@@ -19,6 +19,7 @@
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/haptics.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/physics.h"
@@ -45,7 +46,8 @@ void GameController::OnCreate() {
     device->TargetFrameRate = -1;
   }
   PlayerData = LoadLocalPlayerData();  // 2
-  PlayerData->SetCorrectClothing();    // 3
+  LoadOwnedCardBackgrounds();
+  PlayerData->SetCorrectClothing();  // 3
   PlayerData->SetCorrectBall();
   for (UI::CurrencyContainer* container : scene().FindObjectsOfType<UI::CurrencyContainer>())  // 4
     CurrencyContainers.push_back(container);
@@ -145,6 +147,11 @@ std::unique_ptr<Code::Game::PlayerData> GameController::LoadLocalPlayerData() {
 }
 
 void GameController::SavePlayerData() {
+  if (saveBatchDepth > 0) {
+    savePending = true;
+    return;
+  }
+  ++saves;
   PlayerData->Save();
   BackendService& backend = BackendService::Instance();
   if (backend.IsAuthenticated()) {
@@ -152,6 +159,42 @@ void GameController::SavePlayerData() {
     backend.SetPlayerInventory(*PlayerData);
   }
   UpdatePlayerCards();
+}
+
+GameController::SaveBatch::SaveBatch(GameController& owner) : controller(owner) {
+  ++controller.saveBatchDepth;
+}
+
+GameController::SaveBatch::~SaveBatch() {
+  if (--controller.saveBatchDepth > 0 || !controller.savePending) return;
+  controller.savePending = false;
+  controller.SavePlayerData();
+}
+
+void GameController::LoadOwnedCardBackgrounds() {
+  StoredSettings* store = scene().Service<StoredSettings>();
+  if (!store || !store->HasKey(OwnedCardBackgroundsKey)) return;
+  const Json owned = Json::parse(store->GetString(OwnedCardBackgroundsKey), nullptr, false);
+  if (!owned.is_array()) {
+    Debug::LogWarning("Owned card backgrounds: \"" + std::string(OwnedCardBackgroundsKey) +
+                      "\" is not a list of names; keeping the authored ownership");
+    return;
+  }
+  for (const Json& name : owned) {
+    if (!name.is_string()) continue;
+    for (const auto& background : PlayercardBackgrounds)
+      if (background->Name == name.get<std::string>()) background->Unlocked = true;
+  }
+}
+
+void GameController::OwnCardBackground(PlayercardBackground& background) {
+  background.Unlocked = true;
+  StoredSettings* store = scene().Service<StoredSettings>();
+  if (!store) return;
+  Json owned = Json::array();
+  for (const auto& each : PlayercardBackgrounds)
+    if (each->Unlocked) owned.push_back(each->Name);
+  store->SetString(OwnedCardBackgroundsKey, owned.dump());
 }
 
 void GameController::UpdatePlayerCards() {

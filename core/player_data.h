@@ -3,6 +3,7 @@
 // changed in place by every part of the game; stored as one JSON document under "_playerData".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,6 +64,10 @@ class PlayerData {
   static constexpr std::string_view StoreKey = "_playerData";
   /// Where an unreadable document is kept so that no progress is silently thrown away.
   static constexpr std::string_view UnreadableKey = "_playerData.unreadable";
+  /// Longest back name on the shirt, in printable characters.
+  static constexpr std::size_t MaxNameLength = 12;
+  /// Most digits of the back number on the shirt.
+  static constexpr std::size_t MaxBackNumberDigits = 2;
 
   PlayerData() = default;
 
