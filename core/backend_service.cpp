@@ -67,7 +67,9 @@ void BackendService::OnLoginFailure(const BackendError& error) {
 void BackendService::ConfigurePlayerData(Code::Game::PlayerData& playerData) {
   _player = &playerData;
   StoredSettings* store = scene().Service<StoredSettings>();
-  const bool unfinishedRestore = store && store->HasKey(RestorePendingKey);
+  // A flag that could not be read counts as set: restoring again loses nothing.
+  const bool unfinishedRestore =
+      store && store->Status(RestorePendingKey) != StoredSettings::EStatus::ABSENT;
   if (!_isNewDevice && (playerData.IsNewlyCreated || unfinishedRestore)) {
     StartRestore();
     return;
@@ -166,7 +168,8 @@ void BackendService::GetPlayerStatistics() {
 void BackendService::HandlePlayerStatistics(const std::vector<StatisticValue>& result) {
   if (!_player) return;
   Code::Game::MergeStatistics(*_player, result);
-  _player->Save();
+  // Only what is on the device counts as restored; otherwise the next start restores again.
+  if (!_player->Save()) return;
   statisticsRestored = true;
   FinishRestoreStep();
 }
@@ -186,7 +189,7 @@ void BackendService::GetPlayerInventory() {
 void BackendService::HandlePlayerInventory(const std::map<std::string, UserDataRecord>& result) {
   if (!_player) return;
   Code::Game::MergeUserData(*_player, result);
-  _player->Save();
+  if (!_player->Save()) return;
   inventoryRestored = true;
   FinishRestoreStep();
 }
