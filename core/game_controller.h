@@ -108,9 +108,28 @@ class GameController : public Util::Singleton<GameController> {
   /// How many segments were spawned since start-up (the state dump reports it).
   int SegmentsSpawned() const { return segmentsSpawned; }
 
+  // --- what happened in the shot: the kick and the ball report it, the controller moves the
+  // screens ---
+  /// The tap was taken: the main menu goes.
+  void OnTapTaken();
+  /// The kick sequence began with the tap model's `line`, shown as a popup.
+  void OnKickStarted(const std::string& line);
+  /// The run-up (a second into the kick): the coach card shrinks.
+  void OnKickRunUp();
+  /// The ball left the foot: the in-game bar opens.
+  void OnBallLaunched();
+  /// The ball entered a goal.
+  void OnGoalScored();
+  /// The shot ended (at rest or in a goal): the in-game bar gives way to the game-over screen
+  /// (3 s later after a goal), the coach card grows and the cards show the new records.
+  void OnShotEnded(bool hitGoal);
+
   // --- profile ---
   void SavePlayerData();
+  /// The main-menu card and the big card show the profile as it is now (level, records).
   void UpdatePlayerCards();
+  /// The profile's selected ball changed (or was loaded): the football menu shows `football`.
+  void OnBallSelected(const Football& football);
 
   // --- currency operations: change, save, refresh the displays; no balance check ---
   void AddSoftCurrency(std::int32_t amount);
