@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/catalogue.h"
@@ -125,7 +127,20 @@ class GameController : public Util::Singleton<GameController> {
   void OnShotEnded(bool hitGoal);
 
   // --- profile ---
+  /// Saves locally (a failed save is logged, shown once and tried again at the next save) and
+  /// uploads while logged in; a temporary profile is neither saved nor uploaded.
   void SavePlayerData();
+  /// Saves of the profile that did not reach the disk since start-up.
+  int FailedSaves() const { return failedSaves; }
+  /// The notices shown to the player since start-up (each at most once).
+  const std::vector<std::string>& Notices() const { return notices; }
+  static constexpr std::string_view ProfileNotLoadedNotice =
+      "Your progress can't be loaded right now";
+  static constexpr std::string_view ProgressNotSavedNotice =
+      "Your progress isn't being saved right now";
+  static constexpr std::string_view ProfileNotLoadedLog =
+      "Player data: the stored profile could not be read; playing on a temporary profile that is "
+      "never saved over it";
   /// The main-menu card and the big card show the profile as it is now (level, records).
   void UpdatePlayerCards();
   /// The profile's selected ball changed (or was loaded): the football menu shows `football`.
@@ -158,6 +173,11 @@ class GameController : public Util::Singleton<GameController> {
 
  private:
   std::unique_ptr<Code::Game::PlayerData> LoadLocalPlayerData();
+  std::unique_ptr<Code::Game::PlayerData> TemporaryProfileAfterFailedCopy(StoredSettings& store);
+  /// Writes the profile to the store; counts and reports a failure.
+  bool SaveLocally(Code::Game::PlayerData& data);
+  void ShowNoticeOnce(bool& shown, std::string_view text);
+  Routine ShowNotice(std::string text);
   void InitializeUI();
   Routine ConnectToBackend();
   void UpdateCurrencyContainers();
@@ -171,6 +191,10 @@ class GameController : public Util::Singleton<GameController> {
   float startBallSpeed = 0;
   std::vector<Goal*> goals;
   int segmentsSpawned = 0;
+  int failedSaves = 0;
+  bool profileNotLoadedShown = false;
+  bool notSavedShown = false;
+  std::vector<std::string> notices;
 };
 
 }  // namespace Code::Game
