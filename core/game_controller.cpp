@@ -19,6 +19,7 @@
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/haptics.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/physics.h"
@@ -46,7 +47,8 @@ void GameController::OnCreate() {
     device->TargetFrameRate = -1;
   }
   PlayerData = LoadLocalPlayerData();  // 2
-  PlayerData->SetCorrectClothing();    // 3
+  LoadOwnedCardBackgrounds();
+  PlayerData->SetCorrectClothing();  // 3
   PlayerData->SetCorrectBall();
   for (UI::CurrencyContainer* container : scene().FindObjectsOfType<UI::CurrencyContainer>())  // 4
     CurrencyContainers.push_back(container);
@@ -204,12 +206,17 @@ Routine GameController::ShowNotice(std::string text) {
 }
 
 void GameController::SavePlayerData() {
+  if (saveBatchDepth > 0) {
+    savePending = true;
+    return;
+  }
   // A temporary profile stands in for one that could not be read: it is neither saved nor
   // uploaded, so it can replace nothing, here or on the backend.
   if (PlayerData->IsTemporary()) {
     UpdatePlayerCards();
     return;
   }
+  ++saves;
   SaveLocally(*PlayerData);
   BackendService& backend = BackendService::Instance();
   if (backend.IsAuthenticated()) {
@@ -217,6 +224,45 @@ void GameController::SavePlayerData() {
     backend.SetPlayerInventory(*PlayerData);
   }
   UpdatePlayerCards();
+}
+
+GameController::SaveBatch::SaveBatch(GameController& owner) : controller(owner) {
+  ++controller.saveBatchDepth;
+}
+
+GameController::SaveBatch::~SaveBatch() {
+  if (--controller.saveBatchDepth > 0 || !controller.savePending) return;
+  controller.savePending = false;
+  controller.SavePlayerData();
+}
+
+void GameController::LoadOwnedCardBackgrounds() {
+  StoredSettings* store = scene().Service<StoredSettings>();
+  if (!store || !store->HasKey(OwnedCardBackgroundsKey)) return;
+  const std::string text = store->GetString(OwnedCardBackgroundsKey);
+  const Json owned = Json::parse(text, nullptr, false);
+  if (!owned.is_array()) {
+    // Kept aside, so the next purchase, which rewrites the key, loses nothing for good.
+    store->KeepCopy(std::string(OwnedCardBackgroundsKey) + ".unreadable", text);
+    Debug::LogWarning("Owned card backgrounds: \"" + std::string(OwnedCardBackgroundsKey) +
+                      "\" is not a list of names; kept it aside and used the authored ownership");
+    return;
+  }
+  for (const Json& name : owned) {
+    if (!name.is_string()) continue;
+    for (const auto& background : PlayercardBackgrounds)
+      if (background->Name == name.get<std::string>()) background->Unlocked = true;
+  }
+}
+
+void GameController::OwnCardBackground(PlayercardBackground& background) {
+  background.Unlocked = true;
+  StoredSettings* store = scene().Service<StoredSettings>();
+  if (!store) return;
+  Json owned = Json::array();
+  for (const auto& each : PlayercardBackgrounds)
+    if (each->Unlocked) owned.push_back(each->Name);
+  store->SetString(OwnedCardBackgroundsKey, owned.dump());
 }
 
 void GameController::UpdatePlayerCards() {

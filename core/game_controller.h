@@ -146,6 +146,26 @@ class GameController : public Util::Singleton<GameController> {
   /// The profile's selected ball changed (or was loaded): the football menu shows `football`.
   void OnBallSelected(const Football& football);
 
+  /// Holds back SavePlayerData while it lives and saves once at its end if anything asked to, so
+  /// changes made together (an unlock and its payment) reach the store in one write.
+  class SaveBatch {
+   public:
+    explicit SaveBatch(GameController& controller);
+    ~SaveBatch();
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+
+   private:
+    GameController& controller;
+  };
+  /// How many times the profile was written since start-up (diagnostics and tests).
+  int SaveCount() const { return saves; }
+
+  /// Stored-settings key of the card backgrounds the player owns: a JSON array of their names.
+  static constexpr std::string_view OwnedCardBackgroundsKey = "_ownedCardBackgrounds";
+  /// Marks `background` owned and remembers it under OwnedCardBackgroundsKey.
+  void OwnCardBackground(PlayercardBackground& background);
+
   // --- currency operations: change, save, refresh the displays; no balance check ---
   void AddSoftCurrency(std::int32_t amount);
   void AddHardCurrency(std::int32_t amount);
@@ -187,6 +207,11 @@ class GameController : public Util::Singleton<GameController> {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
   }
 
+  void LoadOwnedCardBackgrounds();
+
+  int saveBatchDepth = 0;
+  bool savePending = false;
+  int saves = 0;
   float parabolaStartEndPointZ = 0;
   float startBallSpeed = 0;
   std::vector<Goal*> goals;
