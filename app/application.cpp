@@ -31,6 +31,8 @@ Application::Application(const CommandLine& commandLine)
   GameWorldOptions worldOptions;
   worldOptions.ContentDirectory = LONGSHOT_CONTENT_DIR;
   worldOptions.Headless = options.Headless;
+  worldOptions.AdMode = options.AdMode;
+  worldOptions.AdLoadDelay = options.AdLoadDelay;
 
   if (!options.Headless) {
     window = std::make_unique<GlfwWindow>(input, &device);

@@ -40,7 +40,9 @@ const char* CommandLineUsage() {
          "  --window WxH         window size in pixels (default 540x960)\n"
          "  --script FILE        play timed pointer events and clicks from FILE\n"
          "  --dump-state FILE    write the game's state as JSON at exit\n"
-         "  --screenshot FILE    write the last frame as PNG at exit\n";
+         "  --screenshot FILE    write the last frame as PNG at exit\n"
+         "  --ads MODE           test ad network: normal, fail, no-fill or at-once\n"
+         "  --ads-delay S        seconds until the test network has an advert loaded\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -97,6 +99,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         line.WindowWidth = w;
         line.WindowHeight = h;
       }
+    } else if (arg == "--ads") {
+      const std::string* v = value();
+      line.AdMode = v ? ParseTestAdMode(*v) : std::nullopt;
+      if (!line.AdMode) return error = "--ads needs normal, fail, no-fill or at-once", std::nullopt;
+    } else if (arg == "--ads-delay") {
+      const std::string* v = value();
+      if (!v || !ParseNumber(*v, number) || number < 0 || number > 3600)
+        return error = "--ads-delay needs a number of seconds from 0 to 3600", std::nullopt;
+      line.AdLoadDelay = static_cast<float>(number);
     } else if (arg == "--script" || arg == "--dump-state" || arg == "--screenshot") {
       const std::string* v = value();
       if (!v) return std::nullopt;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/local/local_ad_network.h"
+
 struct CommandLine {
   bool Headless = false;
   std::filesystem::path DataDirectory;  // empty: the user's data folder
@@ -20,6 +22,8 @@ struct CommandLine {
   std::filesystem::path Script;
   std::filesystem::path DumpState;
   std::filesystem::path Screenshot;
+  std::optional<ETestAdMode> AdMode;  // the test ad network's mode; none: content/ads.json's
+  std::optional<float> AdLoadDelay;   // s until an advert is loaded; none: content/ads.json's
   bool ShowHelp = false;
 };
 
