@@ -67,7 +67,7 @@ void Ball::ShowMarkerTexts(bool show) {
 
 float Ball::CalculateBounceForce() const {
   const int bounceLevel = GameController::Instance().PlayerData->Statistics.BounceLevel;
-  return static_cast<float>(1000 + 6 * bounceLevel);
+  return static_cast<float>(1000 + 6 * std::int64_t{bounceLevel});
 }
 
 void Ball::FollowParabola() {
@@ -76,7 +76,7 @@ void Ball::FollowParabola() {
   grounded = false;
   if (rb) rb->SetIsKinematic(true);
   hasBeenKicked = true;
-  ++game.PlayerData->Settings.Shots;
+  Mathf::SaturatingIncrement(game.PlayerData->Settings.Shots);
   maxDistance = static_cast<float>(statistics.TopDistance);
   maxYpos = static_cast<float>(statistics.TopHeight);
   ParabolaController& path = *game.BallParabolaController;
@@ -219,7 +219,7 @@ void Ball::StopBallMovement() {
   PlayerInputController::Instance().TakeInput = false;
   const float delay = hitGoal ? 3.0f : 0.0f;
   if (hitGoal) {
-    ++statistics.Accuracy;
+    Mathf::SaturatingIncrement(statistics.Accuracy);
     lastCurrencyReward *= 2;
   }
   game.InGameUIController->Close(delay);

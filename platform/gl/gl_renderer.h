@@ -8,6 +8,10 @@
 
 #include "platform/render.h"
 
+namespace gl {
+struct RendererState;
+}
+
 class GlRenderer : public Renderer {
  public:
   GlRenderer();
@@ -28,7 +32,6 @@ class GlRenderer : public Renderer {
   const FramePlan& LastPlan() const { return plan; }
 
  private:
-  struct State;
-  std::unique_ptr<State> state;
+  std::unique_ptr<gl::RendererState> state;
   FramePlan plan;
 };
