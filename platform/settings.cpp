@@ -316,7 +316,12 @@ bool StoredSettings::SetString(std::string_view key, std::string_view value) {
                     "written over; the value is kept in memory only");
     return false;
   }
-  if (!persistent) return true;
+  if (!persistent) {
+    // Memory-only by choice (no folder given) is no failure; a folder that could not be made is.
+    if (folder.empty()) return true;
+    ++writeFailures;
+    return false;
+  }
   if (WriteFile(key, value)) return true;
   ++writeFailures;
   return false;

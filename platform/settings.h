@@ -46,7 +46,7 @@ class StoredSettings {
   StoredSettings& operator=(const StoredSettings&) = delete;
 
   std::string GetString(std::string_view key, std::string_view fallback = "") const;
-  /// True when the value reached the disk (or the store is memory-only by construction).
+  /// True when the value reached the disk, or the store was made with no folder (memory only).
   bool SetString(std::string_view key, std::string_view value);
   int GetInt(std::string_view key, int fallback = 0) const;
   bool SetInt(std::string_view key, int value);
