@@ -53,6 +53,8 @@ Application::Application(const CommandLine& commandLine)
       return std::make_unique<HttpBackendClient>(scene, backend);
     };
   }
+  worldOptions.AdMode = options.AdMode;
+  worldOptions.AdLoadDelay = options.AdLoadDelay;
 
   if (!options.Headless) {
     window = std::make_unique<GlfwWindow>(input, &device);

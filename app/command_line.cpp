@@ -88,6 +88,8 @@ const char* CommandLineUsage() {
          "                       environment variable LONGSHOT_BACKEND; none: play offline)\n"
          "  --device-id ID       the identifier the development login sends (default: this\n"
          "                       installation's stable random identifier)\n"
+         "  --ads MODE           test ad network: normal, fail, no-fill or at-once\n"
+         "  --ads-delay S        seconds until the test network has an advert loaded\n"
          "exit status: 0 done, 1 failed, 2 bad command line, 3 headless run whose progress could\n"
          "not be loaded or saved\n";
 }
@@ -148,6 +150,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         line.WindowWidth = w;
         line.WindowHeight = h;
       }
+    } else if (arg == "--ads") {
+      const std::string* v = value();
+      line.AdMode = v ? ParseTestAdMode(*v) : std::nullopt;
+      if (!line.AdMode) return error = "--ads needs normal, fail, no-fill or at-once", std::nullopt;
+    } else if (arg == "--ads-delay") {
+      const std::string* v = value();
+      if (!v || !ParseNumber(*v, number) || number < 0 || number > 3600)
+        return error = "--ads-delay needs a number of seconds from 0 to 3600", std::nullopt;
+      line.AdLoadDelay = static_cast<float>(number);
     } else if (arg == "--script" || arg == "--dump-state" || arg == "--screenshot") {
       const std::string* v = value();
       if (!v) return std::nullopt;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/local/local_ad_network.h"
+
 struct CommandLine {
   bool Headless = false;
   std::filesystem::path DataDirectory;  // empty: the user's data folder
@@ -24,6 +26,8 @@ struct CommandLine {
   std::string BackendUrl;
   /// The identifier the development login uses; empty: the installation's stable identifier.
   std::string DeviceId;
+  std::optional<ETestAdMode> AdMode;  // the test ad network's mode; none: content/ads.json's
+  std::optional<float> AdLoadDelay;   // s until an advert is loaded; none: content/ads.json's
   bool ShowHelp = false;
 };
 
