@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit and scenario tests through ctest (screenshot tests
-# under a virtual display), then the web toolchain's compile check.
+# under a virtual display, the game server's storage tests on SQLite and a throwaway PostgreSQL
+# cluster), then the web toolchain's compile check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 tools/format_check.sh
 tools/build.sh
 export LONGSHOT_DISPLAY_TESTS=1
-xvfb-run -a -s "-screen 0 1080x1920x24" ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The server's storage tests also run on PostgreSQL: a throwaway cluster lives for the ctest run.
+tools/with_postgres.sh xvfb-run -a -s "-screen 0 1080x1920x24" ctest --test-dir build --output-on-failure -j "$(nproc)"
 tools/web_check.sh
