@@ -118,8 +118,8 @@ TEST_F(ServerSecurityTest, AScoreMustNotPassTheStoredRecordNorTheTuningsBound) {
             401);
 }
 
-TEST(ServerLimitsTest, ExpiredSessionsAndFloodsAreRefused) {
-  ServerProcess server({"--session-seconds", "1", "--rate-address", "0.01/10"});
+TEST(ServerLimitsTest, AnAddresssFloodIsToldWhenToRetry) {
+  ServerProcess server({"--rate-address", "0.01/10"});
   ASSERT_EQ(server.Failure(), "");
   const auto session = LoginDevice(server.Url(), "device-a");
   ASSERT_TRUE(session);
@@ -137,6 +137,14 @@ TEST(ServerLimitsTest, ExpiredSessionsAndFloodsAreRefused) {
   EXPECT_EQ(passed, 9);
   EXPECT_EQ(refused.status, 429);
   EXPECT_GE(std::atoi(refused.retryAfter.c_str()), 1) << "Retry-After says when";
+}
+
+TEST(ServerLimitsTest, AnExpiredSessionIsRefused) {
+  ServerProcess server({"--session-seconds", "1"});
+  ASSERT_EQ(server.Failure(), "");
+  const auto session = LoginDevice(server.Url(), "device-a");
+  ASSERT_TRUE(session);
+  EXPECT_EQ(Call(server.Url(), "GET", DataPath(session->playerId), "", session->token).status, 200);
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // the session's second is over
   EXPECT_EQ(Call(server.Url(), "GET", DataPath(session->playerId), "", session->token).status, 401);
 }
