@@ -12,6 +12,7 @@
 #include "content/game_scene.h"
 #include "platform/audio.h"
 #include "platform/haptics.h"
+#include "platform/headless/recording_share_sheet.h"
 #include "platform/leaderboard.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/physics.h"
@@ -34,6 +35,9 @@ struct GameWorldOptions {
   /// Overrides of the test ad network's content settings (the command line's --ads, --ads-delay).
   std::optional<ETestAdMode> AdMode;
   std::optional<float> AdLoadDelay;
+  /// The share sheet the player's pictures are offered through (the window's desktop one); none:
+  /// the world keeps a record of what was shared instead (headless runs and tests).
+  ShareSheet* Share = nullptr;
 };
 
 class GameWorld {
@@ -52,6 +56,8 @@ class GameWorld {
   AudioSystem& Audio() { return *audio; }
   PhysicsWorld& Physics() { return *physics; }
   LocalAdNetwork& Ads() { return *ads; }
+  /// What was shared, when the world records it (no share sheet was given); else nullptr.
+  RecordingShareSheet* RecordedShares() { return recordedShares.get(); }
 
  private:
   std::unique_ptr<Scene> scene;
@@ -62,6 +68,7 @@ class GameWorld {
   std::unique_ptr<UISystem> ui;
   std::unique_ptr<Leaderboard> leaderboard;
   std::unique_ptr<LocalAdNetwork> ads;
+  std::unique_ptr<RecordingShareSheet> recordedShares;
   std::unique_ptr<ScriptPlayer> script;
   GameSceneRefs refs;
 };
