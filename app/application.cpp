@@ -21,6 +21,7 @@
 
 namespace {
 std::filesystem::path DataDirectoryOf(const CommandLine& line) {
+  // The command line refuses an empty --data-dir; empty here means none was given.
   return line.DataDirectory.empty() ? DefaultDataDirectory() : line.DataDirectory;
 }
 }  // namespace
@@ -73,9 +74,35 @@ Application::~Application() {
 
 bool Application::ShouldStop(long long frames) const {
   if (options.Frames && frames >= *options.Frames) return true;
-  if (options.Seconds && world->GetScene().Time().Time + 1e-9 >= *options.Seconds) return true;
+  const double time = world->GetScene().Time().Time;
+  if (options.Seconds && time + 1e-9 >= *options.Seconds) return true;
   if (window && window->ShouldClose()) return true;
+  if (options.Headless && !options.Frames && !options.Seconds) return ScriptHasPlayedOut(time);
   return false;
+}
+
+bool Application::ScriptHasPlayedOut(double time) const {
+  if (!world->Script().IsFinished()) return false;
+  // From the tap's kick sequence until the ball has come to rest.
+  const auto* tap = Code::Game::TimedTap::TimedTapController::Registered();
+  const auto* ball = Code::Game::Parabola::Ball::Registered();
+  const bool shotInPlay = tap && tap->BallIsKicked && ball && !ball->grounded;
+  // A shot always comes to rest; the cap only keeps a broken one from running for ever.
+  return !shotInPlay || time > world->Script().Current().EndTime() + MaxShotSeconds;
+}
+
+int Application::ProgressExitCode() const {
+  if (!options.Headless) return 0;
+  const Code::Game::GameController* controller = world->Refs().Controller;
+  const bool temporary =
+      controller && controller->PlayerData && controller->PlayerData->IsTemporary();
+  const int failedSaves = settings.WriteFailures();
+  if (!temporary && failedSaves == 0) return 0;
+  Debug::LogError(temporary
+                      ? "The stored profile could not be loaded; this run's progress was not kept"
+                      : "Progress could not be saved (" + std::to_string(failedSaves) +
+                            " failed writes); this run's progress was not kept");
+  return 3;
 }
 
 int Application::Run() {
@@ -107,7 +134,7 @@ int Application::Run() {
       return 1;
     }
   }
-  return 0;
+  return ProgressExitCode();
 }
 
 bool Application::WriteScreenshot() const {
@@ -151,6 +178,11 @@ Json Application::DumpState() const {
     state["lastShot"] = shot;
   }
   state["popups"] = Code::Game::UI::UIController::Instance().Shown();
+  if (controller && controller->PlayerData)
+    state["progress"] = {{"temporary", controller->PlayerData->IsTemporary()},
+                         {"failedSaves", controller->FailedSaves()},
+                         {"failedWrites", settings.WriteFailures()},
+                         {"notices", controller->Notices()}};
   state["drawCalls"] = renderer ? renderer->DrawCalls() : 0;
   return state;
 }

@@ -2,6 +2,7 @@
 
 #include "content/catalogue_loader.h"
 #include "content/footballer.h"
+#include "content/item_pictures.h"
 #include "content/meshes.h"
 #include "content/poses.h"
 #include "content/road_segment.h"
@@ -219,6 +220,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   scene.BeginLoad();
   DefineLayers(scene);
   CatalogueLists catalogue = LoadCatalogue(options.ContentDirectory / "catalogue.json");
+  item_pictures::AssignPictures(catalogue);
   const ShotTuning tuning = LoadShotTuning(options.ContentDirectory / "tuning.json");
   TapContent taps = LoadTapContent(options.ContentDirectory / "tap_models.json");
   if (PhysicsWorld* physics = PhysicsWorld::Of(scene)) physics->SetGravity(tuning.Gravity);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/customisation_layouts.h"
 #include "content/screen_sprites.h"
 #include "content/tap_models_loader.h"
 #include "core/game_controller.h"
@@ -769,6 +770,7 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   BuildTapPopups(kit, *controller.CoachUIController, ui);
   BuildSettings(kit, *controller.SettingsMenuUIController);
   BuildFirstCoachPopup(kit, *controller.PopupUIController, controller);
+  BuildBuyPopup(scene, *controller.BuyItemPopupUICOntroller);
   BuildBackButton(kit, *controller.characterMenuUIController, controller);
   BuildBackButton(kit, *controller.FootballMenuUIController, controller);
   BuildBackButton(kit, *controller.PlayercardMenuUIController, controller);

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
+#include "platform/stored_json.h"
 
 namespace {
 
@@ -22,12 +23,12 @@ std::int64_t SystemSeconds() {
 std::vector<LeaderboardEntry> Parse(const std::string& text, bool& clean) {
   std::vector<LeaderboardEntry> entries;
   clean = true;
-  const Json document = Json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_array()) {
+  const std::optional<Json> document = StoredJson::Parse(text);
+  if (!document || !document->is_array()) {
     clean = false;
     return entries;
   }
-  for (const Json& item : document) {
+  for (const Json& item : *document) {
     const Json* score = item.is_object() && item.contains("score") ? &item["score"] : nullptr;
     if (!score || !score->is_number_integer()) {
       clean = false;
@@ -101,39 +102,36 @@ std::vector<LeaderboardEntry>& Leaderboard::Load(std::string_view board) {
   if (const auto it = boards.find(board); it != boards.end()) return it->second;
   std::vector<LeaderboardEntry> entries;
   const std::string key = KeyFor(board);
-  if (store.HasKey(key)) {
-    const std::string text = store.GetString(key);
-    bool clean = true;
-    entries = Parse(text, clean);
-    if (!clean) {
-      Debug::LogWarning("Leaderboard \"" + std::string(board) + "\": the stored board under \"" +
-                        key + "\" is not a readable list of scores; kept " +
-                        std::to_string(entries.size()) +
-                        " readable entries and copied the text aside");
-      KeepUnreadable(board, text);
+  switch (store.Status(key)) {
+    case StoredSettings::EStatus::FOUND: {
+      const std::string text = store.GetString(key);
+      bool clean = true;
+      entries = Parse(text, clean);
+      if (!clean) {
+        Debug::LogWarning("Leaderboard \"" + std::string(board) + "\": the stored board under \"" +
+                          key + "\" is not a readable list of scores; kept " +
+                          std::to_string(entries.size()) +
+                          " readable entries and copied the text aside");
+        store.KeepCopy(key + ".unreadable", text);
+      }
+      break;
     }
+    case StoredSettings::EStatus::UNREADABLE:
+      Debug::LogError("Leaderboard \"" + std::string(board) +
+                      "\": the stored board cannot be read; scores of this run are kept in memory "
+                      "and the stored board is left as it is");
+      unreadableBoards.emplace(board);
+      break;
+    case StoredSettings::EStatus::ABSENT:
+      break;
   }
   return boards.emplace(std::string(board), std::move(entries)).first->second;
 }
 
-void Leaderboard::KeepUnreadable(std::string_view board, const std::string& text) {
-  const std::string base = KeyFor(board) + ".unreadable";
-  constexpr int copies = 9;  // ".unreadable", ".unreadable.2" ... ".unreadable.9"
-  for (int k = 1; k <= copies; ++k) {
-    const std::string key = k == 1 ? base : base + "." + std::to_string(k);
-    if (!store.HasKey(key) || store.GetString(key) == text || k == copies) {
-      if (k == copies && store.HasKey(key) && store.GetString(key) != text)
-        Debug::LogWarning("Leaderboard: every copy slot of unreadable boards is taken; \"" + key +
-                          "\" is replaced");
-      store.SetString(key, text);
-      return;
-    }
-  }
-}
-
 void Leaderboard::Save(std::string_view board, const std::vector<LeaderboardEntry>& entries) {
+  if (unreadableBoards.count(std::string(board))) return;
   Json document = Json::array();
   for (const LeaderboardEntry& e : entries)
     document.push_back({{"score", e.Score}, {"time", e.Time}});
-  store.SetString(KeyFor(board), document.dump());
+  store.SetString(KeyFor(board), StoredJson::Dump(document));
 }

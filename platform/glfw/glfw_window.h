@@ -39,7 +39,8 @@ class GlfwWindow : public FrameStage {
   bool Create(const WindowSettings& settings = {});
   bool IsCreated() const { return window != nullptr; }
 
-  /// Frame step 1: polls events and writes this frame's input (pointer, screen size, text).
+  /// Frame step 1 (after Input's frame began): polls events; the mouse's presses, releases and
+  /// moves, the screen size and typed text go to the input as they come.
   void RunStage(Scene& scene, float deltaTime) override;
   /// Keeps `renderer`'s screen size equal to the framebuffer's (updated in RunStage).
   void AttachRenderer(Renderer* renderer) { attachedRenderer = renderer; }
@@ -69,6 +70,7 @@ class GlfwWindow : public FrameStage {
 
  private:
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
+  static void OnCursorMove(GLFWwindow* window, double x, double y);
   static void OnChar(GLFWwindow* window, unsigned int codepoint);
   static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
   Vector2 PointerPixels() const;
