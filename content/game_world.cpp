@@ -23,6 +23,8 @@ GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input,
   tweens = std::make_unique<Tweens>(*scene);
   ui = std::make_unique<UISystem>(*scene, input);
   leaderboard = std::make_unique<Leaderboard>(*scene, settings);
+  // Its stage follows the UI's in frame step 1: results land after this frame's input.
+  if (options.MakeBackendClient) backend = options.MakeBackendClient(*scene);
   AdContent adContent = LoadAdContent(options.ContentDirectory / "ads.json");
   if (options.AdMode) adContent.TestNetwork.Mode = *options.AdMode;
   if (options.AdLoadDelay) adContent.TestNetwork.LoadDelay = *options.AdLoadDelay;

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "content/game_scene.h"
 #include "platform/audio.h"
+#include "platform/backend_client.h"
 #include "platform/haptics.h"
 #include "platform/headless/recording_share_sheet.h"
 #include "platform/leaderboard.h"
@@ -32,6 +34,9 @@ struct GameWorldOptions {
   FrameStage* InputSource = nullptr;
   /// The main camera's width / height at start-up; 0 takes the input's screen.
   float Aspect = 0;
+  /// Makes the backend client when a backend is configured (the application picks the
+  /// transport); none: the game plays offline.
+  std::function<std::unique_ptr<BackendClient>(Scene&)> MakeBackendClient;
   /// Overrides of the test ad network's content settings (the command line's --ads, --ads-delay).
   std::optional<ETestAdMode> AdMode;
   std::optional<float> AdLoadDelay;
@@ -55,6 +60,8 @@ class GameWorld {
   Haptics& GetHaptics() { return *haptics; }
   AudioSystem& Audio() { return *audio; }
   PhysicsWorld& Physics() { return *physics; }
+  /// The backend client, or nullptr when none is configured.
+  BackendClient* Backend() { return backend.get(); }
   LocalAdNetwork& Ads() { return *ads; }
   /// What was shared, when the world records it (no share sheet was given); else nullptr.
   RecordingShareSheet* RecordedShares() { return recordedShares.get(); }
@@ -67,6 +74,7 @@ class GameWorld {
   std::unique_ptr<Tweens> tweens;
   std::unique_ptr<UISystem> ui;
   std::unique_ptr<Leaderboard> leaderboard;
+  std::unique_ptr<BackendClient> backend;
   std::unique_ptr<LocalAdNetwork> ads;
   std::unique_ptr<RecordingShareSheet> recordedShares;
   std::unique_ptr<ScriptPlayer> script;
