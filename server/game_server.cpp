@@ -213,12 +213,11 @@ void GameServer::Login(const httplib::Request& request, httplib::Response& respo
   if (!create.is_boolean()) return Fail(response, 400, "\"create\" must be true or false");
 
   const std::int64_t now = Now();
-  const std::optional<LoginRecord> account =
-      storage.LoginDevice(title.get<std::string>(), kind.get<std::string>(),
-                          device.get<std::string>(), create.get<bool>(), NewPlayerId(), now);
-  if (!account) return Fail(response, 404, "no account for this device");
   const std::string token = NewSessionToken();
-  storage.AddSession(Sha256Hex(token), account->PlayerId, now + settings.SessionSeconds);
+  const std::optional<LoginRecord> account = storage.LoginDevice(
+      title.get<std::string>(), kind.get<std::string>(), device.get<std::string>(),
+      create.get<bool>(), NewPlayerId(), now, Sha256Hex(token), now + settings.SessionSeconds);
+  if (!account) return Fail(response, 404, "no account for this device");
   if (++logins % 1000 == 0) storage.RemoveExpiredSessions(now);
   Reply(response, 200,
         Json{{"player_id", account->PlayerId},
