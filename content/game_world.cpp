@@ -1,5 +1,6 @@
 #include "content/game_world.h"
 
+#include "content/ad_settings.h"
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/input.h"
@@ -22,10 +23,20 @@ GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input,
   tweens = std::make_unique<Tweens>(*scene);
   ui = std::make_unique<UISystem>(*scene, input);
   leaderboard = std::make_unique<Leaderboard>(*scene, settings);
+  // Its stage follows the UI's in frame step 1: results land after this frame's input.
+  if (options.MakeBackendClient) backend = options.MakeBackendClient(*scene);
+  AdContent adContent = LoadAdContent(options.ContentDirectory / "ads.json");
+  if (options.AdMode) adContent.TestNetwork.Mode = *options.AdMode;
+  if (options.AdLoadDelay) adContent.TestNetwork.LoadDelay = *options.AdLoadDelay;
+  ads = std::make_unique<LocalAdNetwork>(*scene, adContent.TestNetwork);
+  if (!options.Share) recordedShares = std::make_unique<RecordingShareSheet>();
+  scene->SetService<ShareSheet>(options.Share ? options.Share : recordedShares.get());
 
   GameSceneOptions sceneOptions;
   sceneOptions.ContentDirectory = options.ContentDirectory;
   sceneOptions.Aspect = options.Aspect > 0 ? options.Aspect : input.Aspect();
+  sceneOptions.AdGameId = adContent.GameId;
+  sceneOptions.AdTestMode = adContent.TestMode;
   refs = BuildGameScene(*scene, sceneOptions);
 }
 

@@ -168,13 +168,14 @@ double GlfwWindow::Time() const {
 
 void GlfwWindow::SwapBuffers() {
   if (!window) return;
-  const int vSync = std::max(device ? device->VSyncCount : ownVSyncCount, 0);
+  const int vSync = unpaced ? 0 : std::max(device ? device->VSyncCount : ownVSyncCount, 0);
   const int target = device ? device->TargetFrameRate : ownTargetFrameRate;
   if (vSync != appliedSwapInterval) {
     glfwSwapInterval(vSync);
     appliedSwapInterval = vSync;
   }
   glfwSwapBuffers(window);
+  if (unpaced) return;
 
   // The frame period we want. With vertical sync the swap itself should wait; the sleep is only a
   // backstop for displays that ignore the swap interval (a virtual framebuffer), so it keeps a

@@ -19,7 +19,10 @@ struct WindowSettings {
   std::string Title = "Longshot";
   bool Resizable = true;
   bool Visible = true;
-  int Samples = 4;  // multisample anti-aliasing; 0 = off (dropped by itself if unsupported)
+  /// Multisampling of the window's own framebuffer; 0 = off (dropped by itself if unsupported).
+  /// Off by default: the GL renderer chooses anti-aliasing itself and reads the screen back for
+  /// the backdrop blur, which a multisampled screen makes slow.
+  int Samples = 0;
 };
 
 class GlfwWindow : public FrameStage {
@@ -54,6 +57,10 @@ class GlfwWindow : public FrameStage {
     ownTargetFrameRate = targetFrameRate;
   }
 
+  /// Benchmarks measure cost, not pacing: no vertical sync and no sleep, whatever the Device
+  /// wishes.
+  void SetUnpaced(bool unpaced) { this->unpaced = unpaced; }
+
   int FramebufferWidth() const;
   int FramebufferHeight() const;
   /// The display's refresh rate in Hz (60 when it does not say).
@@ -78,4 +85,5 @@ class GlfwWindow : public FrameStage {
   std::chrono::steady_clock::time_point created;
   std::chrono::steady_clock::time_point lastSwap;
   bool swappedOnce = false;
+  bool unpaced = false;
 };
