@@ -129,6 +129,8 @@ void GameServer::Route(httplib::Server& http, const char* method, const char* pa
       if (const int wait = addressLimiter.Take(request.remote_addr)) {
         response.set_header("Retry-After", std::to_string(wait));
         Fail(response, 429, "too many requests from this address");
+      } else if (settings.ReadReplica && request.method != "GET") {
+        Fail(response, 503, "this server reads a replica; send writes to the primary");
       } else if (!TakeFault(name, response)) {
         (this->*handler)(request, response);
       }

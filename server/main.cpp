@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const std::size_t connections =
         options.Connections ? options.Connections : (postgres ? 16 : options.Threads);
     database = Server::OpenDatabase(options.Db, connections);
-    storage = std::make_unique<Server::Storage>(*database);
+    storage = std::make_unique<Server::Storage>(*database, !options.Game.ReadReplica);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "longshot-server: %s\n", failure.what());
     return 1;

@@ -113,7 +113,21 @@ std::int64_t Now() {
 
 }  // namespace
 
-Storage::Storage(Database& database_) : database(database_) { Migrate(); }
+Storage::Storage(Database& database_, bool migrate) : database(database_) {
+  if (migrate) {
+    Migrate();
+    return;
+  }
+  int version = 0;
+  try {
+    version = SchemaVersion();
+  } catch (const DatabaseError&) {
+  }
+  if (version != LatestSchemaVersion())
+    throw DatabaseError("the replica's schema is version " + std::to_string(version) + ", not " +
+                        std::to_string(LatestSchemaVersion()) +
+                        "; start a server on the primary first");
+}
 
 int Storage::LatestSchemaVersion() { return Migrations.back().Version; }
 

@@ -33,8 +33,9 @@ struct BoardEntry {
 
 class Storage {
  public:
-  /// Applies the migrations this database lacks (one server at a time). Throws DatabaseError.
-  explicit Storage(Database& database);
+  /// Applies the migrations this database lacks (one server at a time). With `migrate` false (a
+  /// read replica) only checks that the schema is the latest. Throws DatabaseError.
+  explicit Storage(Database& database, bool migrate = true);
 
   /// The schema version after the migrations (the highest applied).
   int SchemaVersion();
