@@ -1,15 +1,20 @@
 #include "app/application.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
+#include "core/backend_service.h"
 #include "core/game_controller.h"
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/camera.h"
 #include "platform/capture.h"
+#include "platform/desktop/desktop_share_sheet.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/glfw/glfw_window.h"
 #include "platform/headless/null_renderer.h"
+#include "platform/httplib/http_backend_client.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "screens/base_ui_controller.h"
@@ -24,17 +29,38 @@ std::filesystem::path DataDirectoryOf(const CommandLine& line) {
   // The command line refuses an empty --data-dir; empty here means none was given.
   return line.DataDirectory.empty() ? DefaultDataDirectory() : line.DataDirectory;
 }
+
+/// With a backend configured the desktop counts as the development tools, which log in with the
+/// development identifier; without one it is a desktop player that sends nothing.
+ERuntimePlatform PlatformOf(const CommandLine& line) {
+  return line.BackendUrl.empty() ? Device::BuildPlatform() : ERuntimePlatform::EDITOR;
+}
 }  // namespace
 
 Application::Application(const CommandLine& commandLine)
-    : options(commandLine), settings(DataDirectoryOf(commandLine)), device(settings) {
+    : options(commandLine),
+      settings(DataDirectoryOf(commandLine)),
+      device(settings, PlatformOf(commandLine)) {
   Random::Seed(options.Seed);
   GameWorldOptions worldOptions;
   worldOptions.ContentDirectory = LONGSHOT_CONTENT_DIR;
   worldOptions.Headless = options.Headless;
+  if (!options.BackendUrl.empty()) {
+    BackendClientSettings backend;
+    backend.Url = options.BackendUrl;
+    backend.DevelopmentCustomId =
+        options.DeviceId.empty() ? device.UniqueIdentifier() : options.DeviceId;
+    worldOptions.MakeBackendClient = [backend](Scene& scene) -> std::unique_ptr<BackendClient> {
+      return std::make_unique<HttpBackendClient>(scene, backend);
+    };
+  }
+  worldOptions.AdMode = options.AdMode;
+  worldOptions.AdLoadDelay = options.AdLoadDelay;
 
   if (!options.Headless) {
     window = std::make_unique<GlfwWindow>(input, &device);
+    share = std::make_unique<DesktopShareSheet>();
+    worldOptions.Share = share.get();
     auto gl = std::make_unique<GlRenderer>();
     WindowSettings windowSettings;
     windowSettings.Width = options.WindowWidth;
@@ -56,6 +82,7 @@ Application::Application(const CommandLine& commandLine)
   world = std::make_unique<GameWorld>(settings, device, input, worldOptions);
   renderer->SetUIDrawList(&world->UI().DrawList());
   world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
+  world->GetScene().SetService<Renderer>(renderer.get());  // screen capture reads it
 
   if (!options.Script.empty()) {
     std::string error;
@@ -122,6 +149,10 @@ int Application::Run() {
     if (::Camera* camera = world->Refs().MainCamera) camera->Aspect = input.Aspect();
     scene.RunFrame(delta);
     ++frames;
+    // Headless frames run faster than real time; while backend requests are under way they keep to
+    // it, so the game's waits on the server (the 5 s login wait) mean what they say.
+    if (fixedTime && world->Backend() && world->Backend()->Pending() > 0)
+      std::this_thread::sleep_for(std::chrono::duration<float>(delta));
     const bool lastFrame = ShouldStop(frames);
     if (lastFrame && !options.Screenshot.empty() && !WriteScreenshot()) return 1;
     if (window) window->SwapBuffers();
@@ -178,6 +209,10 @@ Json Application::DumpState() const {
     state["lastShot"] = shot;
   }
   state["popups"] = Code::Game::UI::UIController::Instance().Shown();
+  if (const BackendService* backend = BackendService::Registered())
+    state["backend"] = {{"playerId", backend->ID()},
+                        {"authenticated", backend->IsAuthenticated()},
+                        {"restorePending", backend->IsRestorePending()}};
   if (controller && controller->PlayerData)
     state["progress"] = {{"temporary", controller->PlayerData->IsTemporary()},
                          {"failedSaves", controller->FailedSaves()},

@@ -84,6 +84,12 @@ const char* CommandLineUsage() {
          "  --script FILE        play timed pointer events and clicks from FILE (a regular file)\n"
          "  --dump-state FILE    write the game's state as JSON at exit\n"
          "  --screenshot FILE    write the last frame as PNG at exit\n"
+         "  --backend URL        the game server, e.g. http://127.0.0.1:8080 (default: the\n"
+         "                       environment variable LONGSHOT_BACKEND; none: play offline)\n"
+         "  --device-id ID       the identifier the development login sends (default: this\n"
+         "                       installation's stable random identifier)\n"
+         "  --ads MODE           test ad network: normal, fail, no-fill or at-once\n"
+         "  --ads-delay S        seconds until the test network has an advert loaded\n"
          "exit status: 0 done, 1 failed, 2 bad command line, 3 headless run whose progress could\n"
          "not be loaded or saved\n";
 }
@@ -144,6 +150,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         line.WindowWidth = w;
         line.WindowHeight = h;
       }
+    } else if (arg == "--ads") {
+      const std::string* v = value();
+      line.AdMode = v ? ParseTestAdMode(*v) : std::nullopt;
+      if (!line.AdMode) return error = "--ads needs normal, fail, no-fill or at-once", std::nullopt;
+    } else if (arg == "--ads-delay") {
+      const std::string* v = value();
+      if (!v || !ParseNumber(*v, number) || number < 0 || number > 3600)
+        return error = "--ads-delay needs a number of seconds from 0 to 3600", std::nullopt;
+      line.AdLoadDelay = static_cast<float>(number);
     } else if (arg == "--script" || arg == "--dump-state" || arg == "--screenshot") {
       const std::string* v = value();
       if (!v) return std::nullopt;
@@ -151,11 +166,28 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       (arg == "--script"       ? line.Script
        : arg == "--dump-state" ? line.DumpState
                                : line.Screenshot) = *v;
+    } else if (arg == "--backend" || arg == "--device-id") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      if (arg == "--device-id") {
+        if (v->empty() || v->size() > 128)
+          return error = "--device-id needs 1 to 128 characters", std::nullopt;
+        line.DeviceId = *v;
+      } else {
+        line.BackendUrl = *v;
+      }
     } else {
       error = "unknown option " + arg;
       return std::nullopt;
     }
   }
+  if (line.BackendUrl.empty())
+    if (const char* url = std::getenv("LONGSHOT_BACKEND"); url && *url) line.BackendUrl = url;
+  if (!line.BackendUrl.empty() && line.BackendUrl.rfind("http://", 0) != 0 &&
+      line.BackendUrl.rfind("https://", 0) != 0)
+    return error = "the backend URL must start with http:// or https:// (got \"" + line.BackendUrl +
+                   "\")",
+           std::nullopt;
   // A directory, FIFO or device would block or fail only once the game is up.
   if (!line.Script.empty() && !IsRegularFile(line.Script))
     return error = "--script needs a regular file: " + line.Script.string(), std::nullopt;

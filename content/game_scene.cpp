@@ -37,6 +37,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/virtual_camera.h"
+#include "screens/advertisement_service.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/currency_container.h"
 #include "screens/game_over_ui_controller.h"
@@ -316,6 +317,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   controller.PlayercardBackgrounds = catalogue.PlayercardBackgrounds;
 
   scene.CreateObject("BackendService").AddComponent<BackendService>();
+  scene.CreateObject("AdvertisementService")
+      .AddComponent<AdvertisementService>(options.AdGameId)
+      ._testMode = options.AdTestMode;
   BuildAudio(scene);
 
   // The ball, its path and the steering.

@@ -272,8 +272,34 @@ void GameController::HideCharacterMenuDuringCameraMove(float topBottomWait, floa
 }
 
 void GameController::UpdatePlayerCards() {
-  mainMenuCard->UpdatePlayerCard(*PlayerData);
-  bigPlayerCard->UpdatePlayerCard(*PlayerData);
+  if (!PlayerData) return;
+  if (mainMenuCard) mainMenuCard->UpdatePlayerCard(*PlayerData);
+  if (bigPlayerCard) bigPlayerCard->UpdatePlayerCard(*PlayerData);
+}
+
+void GameController::OnBallSelected(const Football& football) {
+  if (FootballMenuUIController) FootballMenuUIController->ShowBall(football);
+}
+
+// --- the shot's screens --------------------------------------------------------------------------
+
+void GameController::OnTapTaken() { MainMenuUIController->Close(0); }
+
+void GameController::OnKickStarted(const std::string& line) {
+  UI::UIController::Instance().ShowPopup(line);
+}
+
+void GameController::OnKickRunUp() { CoachUIController->MakeSmall(); }
+
+void GameController::OnBallLaunched() { InGameUIController->Open(0); }
+
+void GameController::OnGoalScored() { UI::UIController::Instance().ShowPopup("GOAL!!!"); }
+
+void GameController::OnShotEnded(bool hitGoal) {
+  const float delay = hitGoal ? 3.0f : 0.0f;
+  InGameUIController->Close(delay);
+  GameOverUIController->Open(delay);
+  CoachUIController->MakeBig();
 }
 
 void GameController::UpdateCurrencyContainers() {

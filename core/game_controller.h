@@ -110,6 +110,22 @@ class GameController : public Util::Singleton<GameController> {
   /// How many segments were spawned since start-up (the state dump reports it).
   int SegmentsSpawned() const { return segmentsSpawned; }
 
+  // --- what happened in the shot: the kick and the ball report it, the controller moves the
+  // screens ---
+  /// The tap was taken: the main menu goes.
+  void OnTapTaken();
+  /// The kick sequence began with the tap model's `line`, shown as a popup.
+  void OnKickStarted(const std::string& line);
+  /// The run-up (a second into the kick): the coach card shrinks.
+  void OnKickRunUp();
+  /// The ball left the foot: the in-game bar opens.
+  void OnBallLaunched();
+  /// The ball entered a goal.
+  void OnGoalScored();
+  /// The shot ended (at rest or in a goal): the in-game bar gives way to the game-over screen
+  /// (3 s later after a goal), the coach card grows and the cards show the new records.
+  void OnShotEnded(bool hitGoal);
+
   // --- profile ---
   /// Saves locally (a failed save is logged, shown once and tried again at the next save) and
   /// uploads while logged in; a temporary profile is neither saved nor uploaded.
@@ -125,7 +141,10 @@ class GameController : public Util::Singleton<GameController> {
   static constexpr std::string_view ProfileNotLoadedLog =
       "Player data: the stored profile could not be read; playing on a temporary profile that is "
       "never saved over it";
+  /// The main-menu card and the big card show the profile as it is now (level, records).
   void UpdatePlayerCards();
+  /// The profile's selected ball changed (or was loaded): the football menu shows `football`.
+  void OnBallSelected(const Football& football);
 
   /// Holds back SavePlayerData while it lives and saves once at its end if anything asked to, so
   /// changes made together (an unlock and its payment) reach the store in one write.

@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "core/game_controller.h"
-#include "customisation/football_menu_ui_controller.h"
-#include "customisation/playercard.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/settings.h"
@@ -268,17 +266,14 @@ std::int32_t LevelFor(std::int32_t powerLevel, std::int32_t bounceLevel) {
 
 void PlayerData::CalculateLevel() {
   Statistics.Level = LevelFor(Statistics.PowerLevel, Statistics.BounceLevel);
-  if (!controller) return;
-  if (controller->bigPlayerCard) controller->bigPlayerCard->UpdatePlayerCard(*this);
-  if (controller->mainMenuCard) controller->mainMenuCard->UpdatePlayerCard(*this);
+  if (controller) controller->UpdatePlayerCards();
 }
 
 void PlayerData::SetCorrectBall() {
   if (!controller) return;
   for (const auto& football : controller->Footballs) {
     if (football->Name != SelectedBallID) continue;
-    if (controller->FootballMenuUIController)
-      controller->FootballMenuUIController->ShowBall(*football);
+    controller->OnBallSelected(*football);
     return;
   }
 }

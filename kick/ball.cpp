@@ -15,10 +15,6 @@
 #include "platform/physics.h"
 #include "platform/tween.h"
 #include "platform/ui/text.h"
-#include "screens/coach_ui_controller.h"
-#include "screens/game_over_ui_controller.h"
-#include "screens/in_game_ui_controller.h"
-#include "screens/ui_controller.h"
 
 namespace Code::Game::Parabola {
 
@@ -171,7 +167,7 @@ void Ball::GoalRule(GameObject& goalObject) {
   }
   AudioController& audio = AudioController::Instance();
   audio.PlayCheerEffect(audio.Cheer);
-  UI::UIController::Instance().ShowPopup("GOAL!!!");
+  game.OnGoalScored();
   StartRoutine(PlayGoalParticles());
   StopBallMovement();
 }
@@ -217,15 +213,12 @@ void Ball::StopBallMovement() {
       board->SubmitScore("distance", statistics.TopDistance);
   }
   PlayerInputController::Instance().TakeInput = false;
-  const float delay = hitGoal ? 3.0f : 0.0f;
   if (hitGoal) {
     Mathf::SaturatingIncrement(statistics.Accuracy);
     lastCurrencyReward *= 2;
   }
-  game.InGameUIController->Close(delay);
-  game.GameOverUIController->Open(delay);
+  game.OnShotEnded(hitGoal);
   SetCurrencyMarkerText();
-  game.CoachUIController->MakeBig();
   SetTriggerOnAll(game.CoachAnimators, "Cheer");
   game.UpdatePlayerCards();
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 
+#include "platform/backend_client.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -79,11 +80,26 @@ int Leaderboard::SubmitScore(std::string_view board, int score) {
   const auto at = std::find_if(entries.begin(), entries.end(),
                                [score](const LeaderboardEntry& e) { return e.Score < score; });
   const auto rank = static_cast<int>(at - entries.begin()) + 1;
+  SubmitOnline(board, score);
   if (rank > Capacity) return 0;
   entries.insert(at, LeaderboardEntry{score, clock()});
   if (entries.size() > static_cast<std::size_t>(Capacity)) entries.resize(Capacity);
   Save(board, entries);
   return rank;
+}
+
+void Leaderboard::SubmitOnline(std::string_view board, int score) {
+  BackendClient* client = BackendClient::Of(scene);
+  if (!client || !client->IsSignedIn()) return;
+  const std::string name(board);
+  client->SubmitScore(
+      name, score,
+      [name](int rank) {
+        Debug::Log("Leaderboard \"" + name + "\": online rank " + std::to_string(rank));
+      },
+      [name](const BackendError& error) {
+        Debug::Log("Leaderboard \"" + name + "\": not sent online: " + error.GenerateErrorReport());
+      });
 }
 
 std::optional<int> Leaderboard::Best(std::string_view board) {

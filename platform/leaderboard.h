@@ -1,7 +1,8 @@
 // The leaderboard service: named boards of integer scores (the game submits its distance record to
-// "distance"). This build keeps each board on the device, in the stored-settings store, as the top
-// 20 scores with their times. The application owns one per scene; game code reaches it through
-// Leaderboard::Of(scene) from any frame step. Main thread only.
+// "distance"). Each board is kept on the device, in the stored-settings store, as the top 20 scores
+// with their times; while the backend client is signed in every submitted score also goes to the
+// game server's board (the local board stays as the offline copy). The application owns one per
+// scene; game code reaches it through Leaderboard::Of(scene) from any frame step. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +54,7 @@ class Leaderboard {
   static Leaderboard* Of(const Scene& scene);
 
   /// Adds `score` to `board` (a non-empty name). Returns its rank (1 = best) when it made the top
-  /// Capacity, else 0 and nothing changes.
+  /// Capacity, else 0 and nothing changes locally. Also sent to the server when signed in.
   int SubmitScore(std::string_view board, int score);
   /// The best score on `board`, or nothing for an empty board.
   std::optional<int> Best(std::string_view board);
@@ -66,6 +67,7 @@ class Leaderboard {
  private:
   std::vector<LeaderboardEntry>& Load(std::string_view board);
   void Save(std::string_view board, const std::vector<LeaderboardEntry>& entries);
+  void SubmitOnline(std::string_view board, int score);
 
   Scene& scene;
   StoredSettings& store;

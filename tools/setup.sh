@@ -9,6 +9,7 @@ packages=(
   libglfw3-dev libgles-dev libegl-dev libbullet-dev libopenal-dev
   xvfb xauth
   emscripten clang-format
+  libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
 )
 
 missing=()

@@ -23,7 +23,7 @@ compile() {
   fi
 }
 export -f compile
-sources=$(ls platform/*.cpp platform/ui/*.cpp platform/headless/*.cpp core/*.cpp kick/*.cpp screens/*.cpp customisation/*.cpp \
+sources=$(ls platform/*.cpp platform/ui/*.cpp platform/headless/*.cpp platform/local/*.cpp core/*.cpp kick/*.cpp screens/*.cpp customisation/*.cpp \
   content/*.cpp app/command_line.cpp 2>/dev/null)
 count=$(echo "$sources" | wc -w)
 if echo "$sources" | xargs -n 1 -P "$(nproc)" bash -c 'compile "$0"'; then

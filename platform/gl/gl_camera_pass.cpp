@@ -164,7 +164,7 @@ void DrawBlobs(gl::RendererState& s, const CameraPass& pass, const RenderSetting
 }  // namespace
 
 void gl::RendererState::DrawCameraPass(const CameraPass& pass, const RenderSettings& settings) {
-  GLuint framebuffer = 0;
+  GLuint framebuffer = sceneFramebuffer;
   if (pass.Target) {
     gl::TextureSlot& slot = *resources.SlotFor(*pass.Target);
     resources.EnsureRenderTarget(*pass.Target, slot);

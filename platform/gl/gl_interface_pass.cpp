@@ -74,38 +74,37 @@ void gl::RendererState::DrawBackdropBlur(const UIBatch& batch) {
     drawCalls += FramePlan::BlurDrawCalls;  // the plan counted it; keep the two in step
     return;
   }
+  // A quarter-size copy of the region, filtered on the way down; the blur runs at that size.
   const int sw = std::max(1, w / 4), sh = std::max(1, h / 4);
-  gl::EnsureTarget(blurCopy, w, h, false, GL_RGB8);
   gl::EnsureTarget(blurA, sw, sh, true, GL_RGBA8);
   gl::EnsureTarget(blurB, sw, sh, true, GL_RGBA8);
   glDisable(GL_SCISSOR_TEST);
-  glBindTexture(GL_TEXTURE_2D, blurCopy.Texture);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x0, y0, w, h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blurB.Framebuffer);
+  glBlitFramebuffer(x0, y0, x1, y1, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   const gl::BlurProgram& p = programs.Blur;
   glUseProgram(p.Id);
   glBindVertexArray(quad.Vao);
   glDisable(GL_BLEND);
   glUniform4f(p.Target, -1, -1, 1, 1);
   glUniform1f(p.Alpha, 1);
-  const auto step = [&](const gl::Target& from, const gl::Target& to, int mode, float stepX,
-                        float stepY) {
+  const auto step = [&](const gl::Target& from, const gl::Target& to, float stepX, float stepY) {
     glBindFramebuffer(GL_FRAMEBUFFER, to.Framebuffer);
     glViewport(0, 0, to.Width, to.Height);
     glBindTexture(GL_TEXTURE_2D, from.Texture);
-    glUniform1i(p.Mode, mode);
+    glUniform1i(p.Mode, 0);
     glUniform2f(p.Step, stepX / from.Width, stepY / from.Height);
     DrawArrays(6);
   };
   // Strength: the blur radius grows with the factor (up to ~40 screen pixels at 1).
   const float spread = 0.35f + 2.4f * batch.BlurFactor;
-  step(blurCopy, blurA, 0, 1, 1);
-  step(blurA, blurB, 1, spread, 0);
-  step(blurB, blurA, 1, 0, spread);
+  step(blurB, blurA, spread, 0);
+  step(blurA, blurB, 0, spread);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, screenWidth, screenHeight);
   glEnable(GL_BLEND);
-  glBindTexture(GL_TEXTURE_2D, blurA.Texture);
-  glUniform1i(p.Mode, 2);
+  glBindTexture(GL_TEXTURE_2D, blurB.Texture);
+  glUniform1i(p.Mode, 1);
   glUniform1f(p.Alpha, std::clamp(batch.BlurFactor * 3.0f, 0.0f, 1.0f));  // fades in from 0
   glUniform4f(p.Target, 2.0f * x0 / screenWidth - 1, 2.0f * y0 / screenHeight - 1,
               2.0f * x1 / screenWidth - 1, 2.0f * y1 / screenHeight - 1);

@@ -174,15 +174,11 @@ precision mediump float;
 in vec2 vUV;
 uniform sampler2D uSource;
 uniform vec2 uStep;   // texels of the source between taps
-uniform int uMode;    // 0 box downsample (4 taps), 1 gaussian along uStep, 2 copy
+uniform int uMode;    // 0 gaussian along uStep, 1 copy
 uniform float uAlpha;
 out vec4 fragColor;
 void main() {
   if (uMode == 0) {
-    vec4 c = texture(uSource, vUV + vec2(-uStep.x, -uStep.y)) + texture(uSource, vUV + vec2(uStep.x, -uStep.y)) +
-             texture(uSource, vUV + vec2(-uStep.x, uStep.y)) + texture(uSource, vUV + vec2(uStep.x, uStep.y));
-    fragColor = vec4(c.rgb * 0.25, 1.0);
-  } else if (uMode == 1) {
     // 9 taps folded into 5 bilinear fetches (weights of a binomial kernel).
     vec4 c = texture(uSource, vUV) * 0.2270270;
     c += (texture(uSource, vUV + uStep * 1.3846154) + texture(uSource, vUV - uStep * 1.3846154)) * 0.3162162;

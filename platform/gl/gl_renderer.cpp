@@ -18,7 +18,7 @@ GlRenderer::~GlRenderer() {
   // would go nowhere. The dispatch layer answers null without a current context.
   if (!glGetString(GL_VERSION)) return;
   s.resources.FreeAll();
-  gl::FreeTarget(s.blurCopy);
+  s.FreeMultisample();
   gl::FreeTarget(s.blurA);
   gl::FreeTarget(s.blurB);
   for (gl::VertexArray* array : {&s.empty, &s.blobs, &s.ui, &s.quad}) array->Free();
@@ -26,6 +26,58 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::IsCreated() const { return state->created; }
+
+const std::string& GlRenderer::DeviceName() const { return state->deviceName; }
+
+int GlRenderer::Samples() const { return state->samples; }
+
+namespace {
+
+/// Renderers that rasterise on the CPU, where every extra sample costs its full price.
+bool IsSoftwareRenderer(const std::string& name) {
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
+    if (name.find(software) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+GLuint gl::RendererState::EnsureMultisample() {
+  if (multisampleFramebuffer && multisampleWidth == screenWidth &&
+      multisampleHeight == screenHeight)
+    return multisampleFramebuffer;
+  if (!multisampleFramebuffer) {
+    glGenFramebuffers(1, &multisampleFramebuffer);
+    glGenRenderbuffers(1, &multisampleColor);
+    glGenRenderbuffers(1, &multisampleDepth);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, multisampleColor);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, screenWidth, screenHeight);
+  glBindRenderbuffer(GL_RENDERBUFFER, multisampleDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, screenWidth,
+                                   screenHeight);
+  glBindFramebuffer(GL_FRAMEBUFFER, multisampleFramebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                            multisampleColor);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, multisampleDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Debug::LogWarning("GL renderer: multisampling is not available here; drawing without it");
+    FreeMultisample();
+    samples = 0;
+    return 0;
+  }
+  multisampleWidth = screenWidth;
+  multisampleHeight = screenHeight;
+  return multisampleFramebuffer;
+}
+
+void gl::RendererState::FreeMultisample() {
+  if (multisampleFramebuffer) glDeleteFramebuffers(1, &multisampleFramebuffer);
+  if (multisampleColor) glDeleteRenderbuffers(1, &multisampleColor);
+  if (multisampleDepth) glDeleteRenderbuffers(1, &multisampleDepth);
+  multisampleFramebuffer = multisampleColor = multisampleDepth = 0;
+  multisampleWidth = multisampleHeight = 0;
+}
 
 bool GlRenderer::Create() {
   gl::RendererState& s = *state;
@@ -61,8 +113,15 @@ bool GlRenderer::Create() {
     return false;
   }
   s.created = true;
-  Debug::Log(std::string("GL renderer: ") + version + " on " +
-             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  s.deviceName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  const bool multisample =
+      AntiAliasing == EAntiAliasing::MULTISAMPLE ||
+      (AntiAliasing == EAntiAliasing::AUTO && !IsSoftwareRenderer(s.deviceName));
+  s.samples = multisample ? std::min(4, static_cast<int>(maxSamples)) : 0;
+  Debug::Log(std::string("GL renderer: ") + version + " on " + s.deviceName + ", " +
+             (s.samples > 0 ? std::to_string(s.samples) + "x multisampling" : "no multisampling"));
   return true;
 }
 
@@ -83,8 +142,9 @@ void GlRenderer::RunStage(Scene& scene, float) {
   glDisable(GL_SCISSOR_TEST);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
+  s.sceneFramebuffer = s.samples > 0 ? s.EnsureMultisample() : 0;
   if (!plan.ScreenCleared) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFramebuffer);
     glViewport(0, 0, screenWidth, screenHeight);
     const Color& c = Settings.SkyHorizonColor;
     glClearColor(c.r, c.g, c.b, 1);
@@ -93,7 +153,14 @@ void GlRenderer::RunStage(Scene& scene, float) {
   }
   for (const CameraPass& pass : plan.Passes) s.DrawCameraPass(pass, Settings);
 
-  // The interface, over everything.
+  if (s.sceneFramebuffer) {  // resolve the samples onto the screen
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, screenWidth, screenHeight, 0, 0, screenWidth, screenHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+
+  // The interface, over everything, unsampled.
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, screenWidth, screenHeight);
   if (!plan.UI.empty() && uiDrawList) s.DrawInterface(plan, *uiDrawList);

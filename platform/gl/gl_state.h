@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "platform/gl/gl_programs.h"
@@ -92,14 +93,19 @@ void FreeTarget(Target& t);
 
 struct RendererState {
   bool created = false;
+  std::string deviceName;
   gl::Programs programs;
   gl::Resources resources;
   gl::VertexArray empty, blobs, ui, quad;
   std::vector<float> blobScratch;
   std::vector<std::uint32_t> blobIndices;
   std::vector<std::uint8_t> readScratch;
-  gl::Target blurCopy, blurA, blurB;
+  gl::Target blurA, blurB;                // quarter-size ping-pong targets of the backdrop blur
   int screenWidth = 0, screenHeight = 0;  // of this frame
+  int samples = 0;  // multisampling of the screen's camera passes; 0 draws straight to the screen
+  GLuint multisampleFramebuffer = 0, multisampleColor = 0, multisampleDepth = 0;
+  int multisampleWidth = 0, multisampleHeight = 0;
+  GLuint sceneFramebuffer = 0;  // where this frame's screen passes draw
   int drawCalls = 0;
   bool frameDrawn = false;
   std::int64_t frames = 0;
@@ -114,6 +120,9 @@ struct RendererState {
     ++drawCalls;
   }
 
+  /// The multisampled framebuffer at the screen's size (made or resized on demand).
+  GLuint EnsureMultisample();
+  void FreeMultisample();
   /// Draws one camera's pass into its target (the screen or a render texture).
   void DrawCameraPass(const CameraPass& pass, const RenderSettings& settings);
   /// Draws the interface's batches over the screen; blur batches go to DrawBackdropBlur.
