@@ -213,6 +213,7 @@ class Kit {
     Button& button = root.gameObject().AddComponent<Button>();
     button.TargetGraphic = &face;
     button.PressedColor = {0.7f, 0.7f, 0.7f, 1};
+
     Picture(root.transform(), name + " Icon", std::move(icon), {0.5f, 0.5f},
             {diameter * 0.62f, diameter * 0.62f}, {});
     return button;
@@ -293,6 +294,21 @@ class Kit {
 
   std::shared_ptr<Sprite> gameIcons[8];
 };
+}  // namespace
+
+UI::CurrencyContainer& ui_build::CurrencyDisplay(Scene& scene, Transform& screen) {
+  Kit kit(scene);
+  return kit.CurrencyDisplay(screen);
+}
+
+Button& ui_build::RoundIconButton(Scene& scene, Transform& parent, const std::string& name,
+                                  std::shared_ptr<Sprite> icon, Vector2 anchor, Vector2 position,
+                                  float diameter) {
+  Kit kit(scene);
+  return kit.RoundIconButton(parent, name, std::move(icon), anchor, position, diameter);
+}
+
+namespace {
 
 template <class Screen>
 Screen& AddScreen(Scene& scene, Transform& canvas, const char* name) {
@@ -696,19 +712,6 @@ void BuildFirstCoachPopup(Kit& kit, UI::PopupUIController& screen, GameControlle
   holder.transform().SetLocalPosition({0, UI::PopupUIController::HiddenHeight, 0});
 }
 
-// --- Customisation menus (placeholders until their own layouts arrive) ---------------------------
-
-/// A way back from a customisation menu to the main menu, so the loop never strands the player.
-template <class Menu>
-void BuildBackButton(Kit& kit, Menu& menu, GameController& controller) {
-  Button& back = LabelButton(kit.scene, menu.transform(), "mainMenu", "BACK", {0.5f, 0}, {520, 150},
-                             {0, 200}, Blue, 64);
-  back.AddListener([&menu, &controller] {
-    menu.Close(0);
-    controller.MainMenuUIController->Open(0);
-  });
-}
-
 /// The markers that drop onto the spot where the ball stops: distance and reward.
 void BuildMarkers(Kit& kit, Transform& canvas, Parabola::Ball& ball) {
   const auto marker = [&](const char* name, Color color) -> std::pair<Transform*, Text*> {
@@ -778,8 +781,8 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   BuildSettings(kit, *controller.SettingsMenuUIController);
   BuildFirstCoachPopup(kit, *controller.PopupUIController, controller);
   BuildBuyPopup(scene, *controller.BuyItemPopupUICOntroller);
-  BuildBackButton(kit, *controller.characterMenuUIController, controller);
-  BuildBackButton(kit, *controller.FootballMenuUIController, controller);
+  BuildCharacterMenu(scene, *controller.characterMenuUIController);
+  BuildFootballMenu(scene, *controller.FootballMenuUIController);
   BuildPlayercardMenu(scene, *controller.PlayercardMenuUIController, controller);
   cameras.coachCard = controller.CoachUIController->GetComponent<CanvasGroup>();
   cameras.cardPicture = controller.CoachUIController->rawBig;
