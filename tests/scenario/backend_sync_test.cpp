@@ -40,6 +40,9 @@ class BackendSyncTest : public ::testing::Test {
     }
     GameRun run;
     run.game = RunGame(arguments);
+    EXPECT_EQ(run.game.output.find("click \""), std::string::npos)
+        << "every scripted click reached its button\n"
+        << run.game.output;
     std::ifstream in(dump);
     std::stringstream text;
     text << in.rdbuf();
