@@ -208,6 +208,7 @@ bool StoredSettings::WriteFile(std::string_view key, std::string_view value) {
   if (::close(fd) != 0) return fail("close", errno);
   if (::rename(tempPath.c_str(), finalPath.c_str()) != 0) return fail("rename", errno);
   SyncFolder(key);
+  if (onSaved) onSaved();
   return true;
 }
 
@@ -235,6 +236,7 @@ void StoredSettings::RemoveFile(std::string_view key) {
     return;
   }
   SyncFolder(key);
+  if (onSaved) onSaved();
 }
 
 void StoredSettings::Store(std::string_view key, std::string value) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -52,6 +53,9 @@ class StoredSettings {
   const std::filesystem::path& Folder() const { return folder; }
   /// False when the folder could not be made: values then live in memory only.
   bool IsPersistent() const { return persistent; }
+  /// Called after each write or removal that reached the folder (not after a failed one), so a
+  /// backend whose folder is a copy of other storage (the browser's) can copy it out at once.
+  void SetOnSaved(std::function<void()> listener) { onSaved = std::move(listener); }
 
   /// The file name (no folder) that holds `key`, e.g. "../evil" -> "%2E%2E%2Fevil.value".
   static std::string FileNameForKey(std::string_view key);
@@ -76,4 +80,5 @@ class StoredSettings {
   bool persistent = false;
   std::map<std::string, std::string, std::less<>> values;
   mutable std::set<std::string, std::less<>> warnedKeys;
+  std::function<void()> onSaved;
 };

@@ -778,10 +778,10 @@ void GlRenderer::RunStage(Scene& scene, float) {
       glUniform1f(p.useVertexColor, m.UseVertexColor ? 1.0f : 0.0f);
       GLuint texture = m.MainTexture ? s.TextureFor(*m.MainTexture) : 0;
       glUniform1f(p.useTexture, texture ? 1.0f : 0.0f);
-      if (texture) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
-      }
+      // Unbound when unused: a render texture left bound from the UI while this pass draws into
+      // it is a feedback loop, which WebGL refuses to draw at all.
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, texture);
       glUniform2f(p.textureScale, m.TextureScale.x, m.TextureScale.y);
       glUniform1f(p.lit, m.Lit ? 1.0f : 0.0f);
       glUniform1f(p.fogged, fog && m.Fogged ? 1.0f : 0.0f);
