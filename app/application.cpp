@@ -1,16 +1,24 @@
 #include "app/application.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "app/state_dump.h"
-
+#include "core/backend_service.h"
+#include "core/game_controller.h"
+#include "kick/ball.h"
+#include "kick/timed_tap_controller.h"
 #include "platform/camera.h"
 #include "platform/capture.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/glfw/glfw_window.h"
 #include "platform/headless/null_renderer.h"
+#include "platform/httplib/http_backend_client.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
+#include "screens/base_ui_controller.h"
+#include "screens/ui_controller.h"
 
 #ifndef LONGSHOT_CONTENT_DIR
 #define LONGSHOT_CONTENT_DIR "content"
@@ -18,16 +26,36 @@
 
 namespace {
 std::filesystem::path DataDirectoryOf(const CommandLine& line) {
+  // The command line refuses an empty --data-dir; empty here means none was given.
   return line.DataDirectory.empty() ? DefaultDataDirectory() : line.DataDirectory;
+}
+
+/// With a backend configured the desktop counts as the development tools, which log in with the
+/// development identifier; without one it is a desktop player that sends nothing.
+ERuntimePlatform PlatformOf(const CommandLine& line) {
+  return line.BackendUrl.empty() ? Device::BuildPlatform() : ERuntimePlatform::EDITOR;
 }
 }  // namespace
 
 Application::Application(const CommandLine& commandLine)
-    : options(commandLine), settings(DataDirectoryOf(commandLine)), device(settings) {
+    : options(commandLine),
+      settings(DataDirectoryOf(commandLine)),
+      device(settings, PlatformOf(commandLine)) {
   Random::Seed(options.Seed);
   GameWorldOptions worldOptions;
   worldOptions.ContentDirectory = LONGSHOT_CONTENT_DIR;
   worldOptions.Headless = options.Headless;
+  if (!options.BackendUrl.empty()) {
+    BackendClientSettings backend;
+    backend.Url = options.BackendUrl;
+    backend.DevelopmentCustomId =
+        options.DeviceId.empty() ? device.UniqueIdentifier() : options.DeviceId;
+    worldOptions.MakeBackendClient = [backend](Scene& scene) -> std::unique_ptr<BackendClient> {
+      return std::make_unique<HttpBackendClient>(scene, backend);
+    };
+  }
+  worldOptions.AdMode = options.AdMode;
+  worldOptions.AdLoadDelay = options.AdLoadDelay;
 
   if (!options.Headless) {
     window = std::make_unique<GlfwWindow>(input, &device);
@@ -70,9 +98,35 @@ Application::~Application() {
 
 bool Application::ShouldStop(long long frames) const {
   if (options.Frames && frames >= *options.Frames) return true;
-  if (options.Seconds && world->GetScene().Time().Time + 1e-9 >= *options.Seconds) return true;
+  const double time = world->GetScene().Time().Time;
+  if (options.Seconds && time + 1e-9 >= *options.Seconds) return true;
   if (window && window->ShouldClose()) return true;
+  if (options.Headless && !options.Frames && !options.Seconds) return ScriptHasPlayedOut(time);
   return false;
+}
+
+bool Application::ScriptHasPlayedOut(double time) const {
+  if (!world->Script().IsFinished()) return false;
+  // From the tap's kick sequence until the ball has come to rest.
+  const auto* tap = Code::Game::TimedTap::TimedTapController::Registered();
+  const auto* ball = Code::Game::Parabola::Ball::Registered();
+  const bool shotInPlay = tap && tap->BallIsKicked && ball && !ball->grounded;
+  // A shot always comes to rest; the cap only keeps a broken one from running for ever.
+  return !shotInPlay || time > world->Script().Current().EndTime() + MaxShotSeconds;
+}
+
+int Application::ProgressExitCode() const {
+  if (!options.Headless) return 0;
+  const Code::Game::GameController* controller = world->Refs().Controller;
+  const bool temporary =
+      controller && controller->PlayerData && controller->PlayerData->IsTemporary();
+  const int failedSaves = settings.WriteFailures();
+  if (!temporary && failedSaves == 0) return 0;
+  Debug::LogError(temporary
+                      ? "The stored profile could not be loaded; this run's progress was not kept"
+                      : "Progress could not be saved (" + std::to_string(failedSaves) +
+                            " failed writes); this run's progress was not kept");
+  return 3;
 }
 
 int Application::Run() {
@@ -92,6 +146,10 @@ int Application::Run() {
     if (::Camera* camera = world->Refs().MainCamera) camera->Aspect = input.Aspect();
     scene.RunFrame(delta);
     ++frames;
+    // Headless frames run faster than real time; while backend requests are under way they keep to
+    // it, so the game's waits on the server (the 5 s login wait) mean what they say.
+    if (fixedTime && world->Backend() && world->Backend()->Pending() > 0)
+      std::this_thread::sleep_for(std::chrono::duration<float>(delta));
     const bool lastFrame = ShouldStop(frames);
     if (lastFrame && !options.Screenshot.empty() && !WriteScreenshot()) return 1;
     if (window) window->SwapBuffers();
@@ -104,7 +162,7 @@ int Application::Run() {
       return 1;
     }
   }
-  return 0;
+  return ProgressExitCode();
 }
 
 bool Application::WriteScreenshot() const {

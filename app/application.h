@@ -32,6 +32,11 @@ class Application {
 
  private:
   bool ShouldStop(long long frames) const;
+  /// A headless run given only a script ends once it has played out and no shot is in play.
+  bool ScriptHasPlayedOut(double time) const;
+  /// 3 for a headless run whose profile could not be loaded or whose saves failed, else 0.
+  int ProgressExitCode() const;
+  static constexpr double MaxShotSeconds = 300;
   bool WriteScreenshot() const;
 
   CommandLine options;

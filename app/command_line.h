@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/local/local_ad_network.h"
+
 struct CommandLine {
   bool Headless = false;
   std::filesystem::path DataDirectory;  // empty: the user's data folder
@@ -20,10 +22,17 @@ struct CommandLine {
   std::filesystem::path Script;
   std::filesystem::path DumpState;
   std::filesystem::path Screenshot;
+  /// The game server ("http://host:port"); empty: no backend, the game plays offline.
+  std::string BackendUrl;
+  /// The identifier the development login uses; empty: the installation's stable identifier.
+  std::string DeviceId;
+  std::optional<ETestAdMode> AdMode;  // the test ad network's mode; none: content/ads.json's
+  std::optional<float> AdLoadDelay;   // s until an advert is loaded; none: content/ads.json's
   bool ShowHelp = false;
 };
 
-/// Parses the arguments; on a bad argument returns none and sets `error`.
+/// Parses the arguments; on a bad argument returns none and sets `error`. Without --backend the
+/// environment variable LONGSHOT_BACKEND names the server.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error);
 const char* CommandLineUsage();

@@ -1,11 +1,13 @@
 #include "app/state_dump.h"
 
+#include "core/backend_service.h"
 #include "core/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/player_input_controller.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/input.h"
+#include "platform/settings.h"
 #include "screens/base_ui_controller.h"
 #include "screens/ui_controller.h"
 
@@ -52,6 +54,16 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
                         {"screen", {input->ScreenWidth(), input->ScreenHeight()}}};
   }
   state["popups"] = Code::Game::UI::UIController::Instance().Shown();
+  if (const BackendService* backend = BackendService::Registered())
+    state["backend"] = {{"playerId", backend->ID()},
+                        {"authenticated", backend->IsAuthenticated()},
+                        {"restorePending", backend->IsRestorePending()}};
+  const StoredSettings* settings = world.GetScene().Service<StoredSettings>();
+  if (controller && controller->PlayerData)
+    state["progress"] = {{"temporary", controller->PlayerData->IsTemporary()},
+                         {"failedSaves", controller->FailedSaves()},
+                         {"failedWrites", settings ? settings->WriteFailures() : 0},
+                         {"notices", controller->Notices()}};
   state["drawCalls"] = renderer ? renderer->DrawCalls() : 0;
   return state;
 }

@@ -2,6 +2,7 @@
 
 #include "content/catalogue_loader.h"
 #include "content/footballer.h"
+#include "content/item_pictures.h"
 #include "content/meshes.h"
 #include "content/poses.h"
 #include "content/road_segment.h"
@@ -32,6 +33,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/virtual_camera.h"
+#include "screens/advertisement_service.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/currency_container.h"
 #include "screens/game_over_ui_controller.h"
@@ -219,6 +221,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   scene.BeginLoad();
   DefineLayers(scene);
   CatalogueLists catalogue = LoadCatalogue(options.ContentDirectory / "catalogue.json");
+  item_pictures::AssignPictures(catalogue);
   const ShotTuning tuning = LoadShotTuning(options.ContentDirectory / "tuning.json");
   TapContent taps = LoadTapContent(options.ContentDirectory / "tap_models.json");
   if (PhysicsWorld* physics = PhysicsWorld::Of(scene)) physics->SetGravity(tuning.Gravity);
@@ -233,6 +236,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   controller.PlayercardBackgrounds = catalogue.PlayercardBackgrounds;
 
   scene.CreateObject("BackendService").AddComponent<BackendService>();
+  scene.CreateObject("AdvertisementService")
+      .AddComponent<AdvertisementService>(options.AdGameId)
+      ._testMode = options.AdTestMode;
   BuildAudio(scene);
 
   // The ball, its path and the steering.

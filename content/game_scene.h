@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/scene.h"
@@ -20,6 +21,9 @@ class Camera;  // the engine's camera component
 struct GameSceneOptions {
   std::filesystem::path ContentDirectory;
   float Aspect = 9.0f / 16.0f;  // the main camera's width / height
+  /// What the AdvertisementService starts the ad network with (content/ads.json).
+  std::string AdGameId = "4817305";
+  bool AdTestMode = true;
 };
 
 struct GameSceneRefs {

@@ -1,5 +1,6 @@
 #include "content/game_world.h"
 
+#include "content/ad_settings.h"
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/input.h"
@@ -10,25 +11,30 @@ GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input,
     : scene(std::make_unique<Scene>()) {
   scene->SetService(&settings);
   scene->SetService(&device);
-  scene->SetService(&input);
-  // Frame step 1 in this order: the window's events, the script, audio's clock, then the UI's
-  // routing.
-  if (options.InputSource) scene->AddStage(EFrameStage::INPUT, *options.InputSource);
+  input.RegisterOn(*scene);
+  // Frame step 1 in this order: Input's frame begins, the window's events, the script, audio's
+  // clock, then the UI's routing (each service places its own stage).
+  if (options.InputSource)
+    scene->AddStage(EFrameStage::INPUT, *options.InputSource, StageOrder::Source);
   script = std::make_unique<ScriptPlayer>(*scene, input);
-  scene->AddStage(EFrameStage::INPUT, *script);
   physics = std::make_unique<PhysicsWorld>(*scene);
   haptics = std::make_unique<Haptics>(*scene);
   audio = std::make_unique<AudioSystem>(*scene, AudioSystemSettings{options.Headless});
   tweens = std::make_unique<Tweens>(*scene);
-  scene->AddStage(EFrameStage::TWEENS, *tweens);
   ui = std::make_unique<UISystem>(*scene, input);
-  scene->AddStage(EFrameStage::INPUT, ui->InputStage());
-  scene->AddStage(EFrameStage::RENDER, ui->RenderStage());  // before any renderer added later
   leaderboard = std::make_unique<Leaderboard>(*scene, settings);
+  // Its stage follows the UI's in frame step 1: results land after this frame's input.
+  if (options.MakeBackendClient) backend = options.MakeBackendClient(*scene);
+  AdContent adContent = LoadAdContent(options.ContentDirectory / "ads.json");
+  if (options.AdMode) adContent.TestNetwork.Mode = *options.AdMode;
+  if (options.AdLoadDelay) adContent.TestNetwork.LoadDelay = *options.AdLoadDelay;
+  ads = std::make_unique<LocalAdNetwork>(*scene, adContent.TestNetwork);
 
   GameSceneOptions sceneOptions;
   sceneOptions.ContentDirectory = options.ContentDirectory;
   sceneOptions.Aspect = options.Aspect > 0 ? options.Aspect : input.Aspect();
+  sceneOptions.AdGameId = adContent.GameId;
+  sceneOptions.AdTestMode = adContent.TestMode;
   refs = BuildGameScene(*scene, sceneOptions);
 }
 

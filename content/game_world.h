@@ -6,12 +6,16 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "content/game_scene.h"
 #include "platform/audio.h"
+#include "platform/backend_client.h"
 #include "platform/haptics.h"
 #include "platform/leaderboard.h"
+#include "platform/local/local_ad_network.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/script.h"
@@ -29,6 +33,12 @@ struct GameWorldOptions {
   FrameStage* InputSource = nullptr;
   /// The main camera's width / height at start-up; 0 takes the input's screen.
   float Aspect = 0;
+  /// Makes the backend client when a backend is configured (the application picks the
+  /// transport); none: the game plays offline.
+  std::function<std::unique_ptr<BackendClient>(Scene&)> MakeBackendClient;
+  /// Overrides of the test ad network's content settings (the command line's --ads, --ads-delay).
+  std::optional<ETestAdMode> AdMode;
+  std::optional<float> AdLoadDelay;
 };
 
 class GameWorld {
@@ -46,6 +56,9 @@ class GameWorld {
   Haptics& GetHaptics() { return *haptics; }
   AudioSystem& Audio() { return *audio; }
   PhysicsWorld& Physics() { return *physics; }
+  /// The backend client, or nullptr when none is configured.
+  BackendClient* Backend() { return backend.get(); }
+  LocalAdNetwork& Ads() { return *ads; }
 
  private:
   std::unique_ptr<Scene> scene;
@@ -55,6 +68,8 @@ class GameWorld {
   std::unique_ptr<Tweens> tweens;
   std::unique_ptr<UISystem> ui;
   std::unique_ptr<Leaderboard> leaderboard;
+  std::unique_ptr<BackendClient> backend;
+  std::unique_ptr<LocalAdNetwork> ads;
   std::unique_ptr<ScriptPlayer> script;
   GameSceneRefs refs;
 };

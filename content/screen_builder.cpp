@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/customisation_layouts.h"
 #include "content/screen_sprites.h"
 #include "content/tap_models_loader.h"
 #include "core/game_controller.h"
@@ -23,6 +24,7 @@
 #include "screens/in_game_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
 #include "screens/popup_ui_controller.h"
+#include "screens/rewarded_video_ad_button.h"
 #include "screens/settings_menu_ui_controller.h"
 #include "screens/shot_result_view.h"
 #include "screens/tap_bar_view.h"
@@ -481,9 +483,9 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
                                 {0, 570}, Purple, 60);
   kit.Picture(doubled.transform(), "Scorex2 Icon", kit.Icon(EIcon::PLAY), {0, 0.5f}, {64, 64},
               {70, 2});
-  doubled.Interactable = false;
   doubled.gameObject().SetActive(false);
-  screen.Scorex2 = &doubled;
+  screen.Scorex2 = &doubled.gameObject().AddComponent<UI::RewardedVideoAdButton>();
+  screen.Scorex2->OnRewardDoubled.AddListener([&view] { view.Refresh(); });
   screen.retry =
       &LabelButton(kit.scene, root, "retry", "COLLECT", {0.5f, 0}, {700, 200}, {0, 330}, Green, 84);
 }
@@ -769,6 +771,7 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   BuildTapPopups(kit, *controller.CoachUIController, ui);
   BuildSettings(kit, *controller.SettingsMenuUIController);
   BuildFirstCoachPopup(kit, *controller.PopupUIController, controller);
+  BuildBuyPopup(scene, *controller.BuyItemPopupUICOntroller);
   BuildBackButton(kit, *controller.characterMenuUIController, controller);
   BuildBackButton(kit, *controller.FootballMenuUIController, controller);
   BuildBackButton(kit, *controller.PlayercardMenuUIController, controller);

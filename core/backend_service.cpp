@@ -1,30 +1,211 @@
 #include "core/backend_service.h"
 
+#include "core/backend_merge.h"
 #include "platform/device.h"
+#include "platform/json.h"
 #include "platform/log.h"
+#include "platform/settings.h"
 
-void BackendService::Initialize() { AuthenticateUsingDeviceID(); }
+BackendClient* BackendService::Client() const { return BackendClient::Of(scene()); }
+
+void BackendService::Initialize() {
+  BackendClient* client = Client();
+  if (!client) {
+    Debug::Log("BackendService: no backend configured; playing offline");
+    return;
+  }
+  if (client->TitleId.empty()) client->TitleId = _titleId;
+  AuthenticateUsingDeviceID();
+}
+
+std::string BackendService::ReturnMobileId() {
+  Device* device = scene().Service<Device>();
+  return device ? device->UniqueIdentifier() : std::string();
+}
+
+std::string BackendService::GetKeyChainId() { return ReturnMobileId(); }
 
 void BackendService::AuthenticateUsingDeviceID() {
+  BackendClient* client = Client();
+  if (!client) return;
   const Device* device = scene().Service<Device>();
   const ERuntimePlatform platform = device ? device->Platform() : Device::BuildPlatform();
+  const auto onSuccess = [this](const BackendLoginResult& result) { OnLoginSuccess(result); };
+  const auto onFailure = [this](const BackendError& error) { OnLoginFailure(error); };
   switch (platform) {
     case ERuntimePlatform::ANDROID:
-    case ERuntimePlatform::IPHONE:
-    case ERuntimePlatform::EDITOR:
-      // The backend client is not part of this build yet: no request can be sent.
-      Debug::Log("BackendService: no backend client in this build; playing offline");
+      client->LoginWithDevice(EDeviceKind::ANDROID, ReturnMobileId(), true, onSuccess, onFailure);
       break;
+    case ERuntimePlatform::IPHONE:
+      client->LoginWithDevice(EDeviceKind::IOS, ReturnMobileId(), true, onSuccess, onFailure);
+      break;
+    case ERuntimePlatform::EDITOR: {
+      const std::string custom =
+          client->DevelopmentCustomId().empty() ? ReturnMobileId() : client->DevelopmentCustomId();
+      client->LoginWithDevice(EDeviceKind::CUSTOM, custom, true, onSuccess, onFailure);
+      break;
+    }
     case ERuntimePlatform::LINUX_PLAYER:
     case ERuntimePlatform::WEB_PLAYER:
       break;  // platforms without a device login send nothing and stay logged out
   }
 }
 
-void BackendService::ConfigurePlayerData(Code::Game::PlayerData& playerData) {
-  _player = &playerData;
+void BackendService::OnLoginSuccess(const BackendLoginResult& result) {
+  _isNewDevice = result.NewlyCreated;
+  _id = result.PlayerId;
+  isAuthenticated = true;
 }
 
-void BackendService::SetPlayerStatistics(const Code::Game::PlayerData&) {}
+void BackendService::OnLoginFailure(const BackendError& error) {
+  isAuthenticated = false;
+  Debug::LogError("BackendService: " + error.GenerateErrorReport());
+}
 
-void BackendService::SetPlayerInventory(const Code::Game::PlayerData&) {}
+// --- direction -----------------------------------------------------------------------------------
+
+void BackendService::ConfigurePlayerData(Code::Game::PlayerData& playerData) {
+  _player = &playerData;
+  StoredSettings* store = scene().Service<StoredSettings>();
+  // A flag that could not be read counts as set: restoring again loses nothing.
+  const bool unfinishedRestore =
+      store && store->Status(RestorePendingKey) != StoredSettings::EStatus::ABSENT;
+  if (!_isNewDevice && (playerData.IsNewlyCreated || unfinishedRestore)) {
+    StartRestore();
+    return;
+  }
+  if (unfinishedRestore) {
+    // The account was made by this login: there is nothing left on the backend to restore.
+    Debug::LogWarning(
+        "BackendService: an unfinished restore was flagged but the account is new; "
+        "uploading the local profile");
+    store->DeleteKey(RestorePendingKey);
+  }
+  SetPlayerStatistics(playerData);
+  SetPlayerInventory(*_player);
+}
+
+void BackendService::StartRestore() {
+  restoring = true;
+  statisticsRestored = inventoryRestored = false;
+  // Kept until both downloads are merged: a start that finds it restores again, never uploads.
+  if (StoredSettings* store = scene().Service<StoredSettings>())
+    store->SetString(RestorePendingKey, "1");
+  Debug::Log("BackendService: restoring the profile from the backend");
+  GetPlayerStatistics();
+  GetPlayerInventory();
+}
+
+void BackendService::FinishRestoreStep() {
+  if (!restoring || !statisticsRestored || !inventoryRestored) return;
+  restoring = false;
+  if (StoredSettings* store = scene().Service<StoredSettings>())
+    store->DeleteKey(RestorePendingKey);
+  Debug::Log("BackendService: the profile is restored from the backend");
+}
+
+bool BackendService::HoldsBackUpload(const char* what) const {
+  if (!restoring) return false;
+  Debug::Log(std::string("BackendService: restore pending; ") + what + " not uploaded");
+  return true;
+}
+
+// --- uploads -------------------------------------------------------------------------------------
+
+void BackendService::SetPlayerStatistics(const Code::Game::PlayerData& player) {
+  const PlayerStatistics& s = player.Statistics;
+  SendStatistics({{"top_distance", s.TopDistance},
+                  {"top_height", s.TopHeight},
+                  {"top_speed", s.TopSpeed},
+                  {"top_accuracy", s.Accuracy},
+                  {"level_power", s.PowerLevel},
+                  {"level_bounce", s.BounceLevel},
+                  {"level_player", s.Level}});
+}
+
+void BackendService::SetPlayerStatistics(const std::string& name, int value) {
+  SendStatistics({{name, value}});
+}
+
+void BackendService::SendStatistics(const std::vector<StatisticValue>& statistics) {
+  BackendClient* client = Client();
+  if (!client || HoldsBackUpload("statistics")) return;
+  client->UpdatePlayerStatistics(
+      statistics, [] { Debug::Log("BackendService: statistics updated"); },
+      [](const BackendError& error) {
+        Debug::Log("BackendService: statistics not updated: " + error.GenerateErrorReport());
+      });
+}
+
+void BackendService::SetPlayerInventory(const Code::Game::PlayerData& playerData) {
+  BackendClient* client = Client();
+  if (!client || HoldsBackUpload("inventory")) return;
+  const PlayerInventory& inventory = playerData.Inventory;
+  const std::map<std::string, std::string> data = {
+      {"currency_soft", std::to_string(inventory.SoftCurrency)},
+      {"currency_hard", std::to_string(inventory.HardCurrency)},
+      {"unlocked_clothing", inventory.ClothingUnlockedData},
+      {"unlocked_football", inventory.FootballUnlockedData},
+      {"unlocked_faces", inventory.FaceUnlockedData}};
+  client->UpdateUserData(
+      data, [this] { SetInventorySuccess(); },
+      [this](const BackendError& error) { OnLoginFailure(error); });
+}
+
+void BackendService::SetInventorySuccess() { Debug::Log("BackendService: inventory updated"); }
+
+// --- downloads -----------------------------------------------------------------------------------
+
+void BackendService::GetPlayerStatistics() {
+  if (BackendClient* client = Client())
+    client->GetPlayerStatistics(
+        [this](const std::vector<StatisticValue>& result) { HandlePlayerStatistics(result); },
+        [](const BackendError& error) {
+          Debug::Log("BackendService: statistics not downloaded: " + error.GenerateErrorReport());
+        });
+}
+
+void BackendService::HandlePlayerStatistics(const std::vector<StatisticValue>& result) {
+  if (!_player) return;
+  Code::Game::MergeStatistics(*_player, result);
+  // Only what is on the device counts as restored; otherwise the next start restores again.
+  if (!_player->Save()) return;
+  statisticsRestored = true;
+  FinishRestoreStep();
+}
+
+void BackendService::GetPlayerInventory() {
+  if (BackendClient* client = Client())
+    client->GetUserData(
+        _id,
+        [this](const std::map<std::string, UserDataRecord>& result) {
+          HandlePlayerInventory(result);
+        },
+        [](const BackendError& error) {
+          Debug::Log("BackendService: user data not downloaded: " + error.GenerateErrorReport());
+        });
+}
+
+void BackendService::HandlePlayerInventory(const std::map<std::string, UserDataRecord>& result) {
+  if (!_player) return;
+  Code::Game::MergeUserData(*_player, result);
+  if (!_player->Save()) return;
+  inventoryRestored = true;
+  FinishRestoreStep();
+}
+
+// --- key chain -----------------------------------------------------------------------------------
+
+KeyChainData KeyChainData::CreateFromJSON(const std::string& jsonString) {
+  KeyChainData data;
+  const Json document = Json::parse(jsonString, nullptr, false);
+  if (document.is_discarded() || !document.is_object()) {
+    Debug::LogWarning("KeyChainData: the text is not a JSON object; the record stays empty");
+    return data;
+  }
+  if (const auto it = document.find("userId"); it != document.end() && it->is_string())
+    data.userId = it->get<std::string>();
+  if (const auto it = document.find("uuid"); it != document.end() && it->is_string())
+    data.uuid = it->get<std::string>();
+  return data;
+}

@@ -1,13 +1,20 @@
-// BackendService: mirrors the profile to the online backend (device login, player statistics,
+// BackendService: mirrors the profile to the game server (device login, seven player statistics,
 // key-value user data). A singleton that registers at creation; the GameController starts the
-// login at start-up and every save uploads while logged in. Until the backend client lands, and on
-// platforms that send no login (desktop, web), the service stays not logged in.
+// login at start-up and every save uploads while logged in. A fresh profile on a device whose
+// account exists is restored instead; until both downloads have been merged (in this run or a
+// later one, flagged in the stored settings) saves do not upload, so a half-done restore never
+// overwrites the account. Handlers run on the main thread (frame step 1). Without a backend
+// client (none configured) nothing is sent.
 #pragma once
 
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/player_data.h"
 #include "core/singleton.h"
+#include "platform/backend_client.h"
 
 class BackendService : public Code::Game::Util::Singleton<BackendService> {
  public:
@@ -15,23 +22,61 @@ class BackendService : public Code::Game::Util::Singleton<BackendService> {
 
   const std::string& ID() const { return _id; }
   bool IsAuthenticated() const { return isAuthenticated; }
+  /// True while a restore's downloads have not both been merged (saves do not upload then).
+  bool IsRestorePending() const { return restoring; }
 
   /// Configures the client and sends the device login for this platform.
   void Initialize();
   void AuthenticateUsingDeviceID();
+  /// The platform's unique identifier of this device.
+  std::string ReturnMobileId();
   /// Upload the local profile, or restore a fresh one from the backend (after a successful login).
   void ConfigurePlayerData(Code::Game::PlayerData& playerData);
   void SetPlayerStatistics(const Code::Game::PlayerData& player);
+  void SetPlayerStatistics(const std::string& name, int value);
   void SetPlayerInventory(const Code::Game::PlayerData& playerData);
 
   const std::string& TitleId() const { return _titleId; }
+
+  /// Stored-settings key that is set while a restore from the backend is unfinished.
+  static constexpr std::string_view RestorePendingKey = "_backendRestorePending";
 
  protected:
   void OnCreate() override { Singleton::OnCreate(); }
 
  private:
+  BackendClient* Client() const;
+  std::string GetKeyChainId();
+  void OnLoginSuccess(const BackendLoginResult& result);
+  void OnLoginFailure(const BackendError& error);
+  void SendStatistics(const std::vector<StatisticValue>& statistics);
+  void GetPlayerStatistics();
+  void HandlePlayerStatistics(const std::vector<StatisticValue>& result);
+  void SetInventorySuccess();
+  void GetPlayerInventory();
+  void HandlePlayerInventory(const std::map<std::string, UserDataRecord>& result);
+  void StartRestore();
+  /// Clears the restore flag once both downloads are merged.
+  void FinishRestoreStep();
+  bool HoldsBackUpload(const char* what) const;
+
   const std::string _titleId;
   bool isAuthenticated = false;
   std::string _id;
   Code::Game::PlayerData* _player = nullptr;
+  bool _isNewDevice = false;
+  bool restoring = false;
+  bool statisticsRestored = false;
+  bool inventoryRestored = false;
+};
+
+/// Records kept for the device key chain; no operation of the game uses them.
+struct KeyChain {};
+
+struct KeyChainData {
+  std::string userId;
+  std::string uuid;
+  /// Reads "userId" and "uuid" from a JSON object; members that are missing or not strings stay
+  /// empty (unreadable text logs a warning and gives an empty record).
+  static KeyChainData CreateFromJSON(const std::string& jsonString);
 };

@@ -19,6 +19,7 @@
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/haptics.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/physics.h"
@@ -31,6 +32,7 @@
 #include "screens/main_menu_ui_controller.h"
 #include "screens/popup_ui_controller.h"
 #include "screens/settings_menu_ui_controller.h"
+#include "screens/ui_controller.h"
 
 namespace Code::Game {
 
@@ -45,7 +47,8 @@ void GameController::OnCreate() {
     device->TargetFrameRate = -1;
   }
   PlayerData = LoadLocalPlayerData();  // 2
-  PlayerData->SetCorrectClothing();    // 3
+  LoadOwnedCardBackgrounds();
+  PlayerData->SetCorrectClothing();  // 3
   PlayerData->SetCorrectBall();
   for (UI::CurrencyContainer* container : scene().FindObjectsOfType<UI::CurrencyContainer>())  // 4
     CurrencyContainers.push_back(container);
@@ -106,35 +109,58 @@ Routine GameController::ConnectToBackend() {
   const bool authenticated = BackendService::Instance().IsAuthenticated();
   Debug::Log(std::string("BackendService: user authenticated: ") +
              (authenticated ? "True" : "False"));
-  if (authenticated) BackendService::Instance().ConfigurePlayerData(*PlayerData);
+  if (authenticated && !PlayerData->IsTemporary())
+    BackendService::Instance().ConfigurePlayerData(*PlayerData);
 }
 
 // --- profile -------------------------------------------------------------------------------------
 
 std::unique_ptr<Code::Game::PlayerData> GameController::LoadLocalPlayerData() {
+  using Code::Game::PlayerData;
   StoredSettings* store = scene().Service<StoredSettings>();
   assert(store &&
          "Register the StoredSettings service on the scene before the GameController starts");
-  const std::string text = store->GetString(Code::Game::PlayerData::StoreKey);
+
+  if (store->Status(PlayerData::StoreKey) == StoredSettings::EStatus::UNREADABLE) {
+    // The stored profile may be intact behind a read error: play on a stand-in that is never saved
+    // over it, and say so.
+    Debug::LogError(std::string(ProfileNotLoadedLog));
+    auto data = std::make_unique<PlayerData>();
+    data->Attach(*store, this, /*temporary=*/true);
+    ShowNoticeOnce(profileNotLoadedShown, ProfileNotLoadedNotice);
+    return data;
+  }
+
+  const std::string text = store->GetString(PlayerData::StoreKey);
   std::string error;
-  std::unique_ptr<Code::Game::PlayerData> data = Code::Game::PlayerData::CreateFromJSON(
-      text, AssetRefs{&Coaches, &PlayercardBackgrounds}, &error);
+  std::vector<std::string> changed;
+  std::unique_ptr<PlayerData> data = PlayerData::CreateFromJSON(
+      text, AssetRefs{&Coaches, &PlayercardBackgrounds}, &error, &changed);
 
   if (!data) {
     if (!error.empty()) {
       // Keep what could not be read, so that nothing is lost for good; start as on a first run.
-      store->SetString(Code::Game::PlayerData::UnreadableKey, text);
-      Debug::LogWarning("Player data is unreadable (" + error + "); kept it under \"" +
-                        std::string(Code::Game::PlayerData::UnreadableKey) +
+      const std::optional<std::string> kept = store->KeepCopy(PlayerData::UnreadableKey, text);
+      if (!kept) return TemporaryProfileAfterFailedCopy(*store);
+      Debug::LogWarning("Player data is unreadable (" + error + "); kept it under \"" + *kept +
                         "\" and started a new profile");
     }
-    data = std::make_unique<Code::Game::PlayerData>();
+    data = std::make_unique<PlayerData>();
     data->IsNewlyCreated = true;
     data->Attach(*store, this);
-    data->Save();
+    SaveLocally(*data);
     return data;
   }
 
+  if (!changed.empty()) {
+    // Some members could not be taken as stored: keep the document as it was before the first save
+    // writes the corrected one over it.
+    const std::optional<std::string> kept = store->KeepCopy(PlayerData::BackupKey, text);
+    if (!kept) return TemporaryProfileAfterFailedCopy(*store);
+    Debug::LogWarning("Player data: " + std::to_string(changed.size()) +
+                      " member(s) could not be read as stored; the document is kept under \"" +
+                      *kept + "\"");
+  }
   data->IsNewlyCreated = false;
   while (data->Inventory.ClothingUnlockedData.size() < 16)
     data->Inventory.ClothingUnlockedData += "0";
@@ -144,8 +170,54 @@ std::unique_ptr<Code::Game::PlayerData> GameController::LoadLocalPlayerData() {
   return data;
 }
 
+std::unique_ptr<Code::Game::PlayerData> GameController::TemporaryProfileAfterFailedCopy(
+    StoredSettings& store) {
+  Debug::LogError(
+      "Player data: the stored document could not be copied aside, so nothing is saved over it; "
+      "playing on a temporary profile");
+  auto data = std::make_unique<Code::Game::PlayerData>();
+  data->Attach(store, this, /*temporary=*/true);
+  ShowNoticeOnce(profileNotLoadedShown, ProfileNotLoadedNotice);
+  return data;
+}
+
+bool GameController::SaveLocally(Code::Game::PlayerData& data) {
+  if (data.IsTemporary()) return false;
+  if (data.Save()) return true;
+  ++failedSaves;
+  Debug::LogError(
+      "Player data: the save failed; progress lives in memory only until a save "
+      "succeeds (it is tried again at the next save)");
+  ShowNoticeOnce(notSavedShown, ProgressNotSavedNotice);
+  return false;
+}
+
+void GameController::ShowNoticeOnce(bool& shown, std::string_view text) {
+  if (shown) return;
+  shown = true;
+  notices.emplace_back(text);
+  // The popups exist from the scene's start; the first frame shows what start-up has to say.
+  StartRoutine(ShowNotice(std::string(text)));
+}
+
+Routine GameController::ShowNotice(std::string text) {
+  co_await NextFrame{};
+  UI::UIController::Instance().ShowPopup(text);
+}
+
 void GameController::SavePlayerData() {
-  PlayerData->Save();
+  if (saveBatchDepth > 0) {
+    savePending = true;
+    return;
+  }
+  // A temporary profile stands in for one that could not be read: it is neither saved nor
+  // uploaded, so it can replace nothing, here or on the backend.
+  if (PlayerData->IsTemporary()) {
+    UpdatePlayerCards();
+    return;
+  }
+  ++saves;
+  SaveLocally(*PlayerData);
   BackendService& backend = BackendService::Instance();
   if (backend.IsAuthenticated()) {
     backend.SetPlayerStatistics(*PlayerData);
@@ -154,9 +226,74 @@ void GameController::SavePlayerData() {
   UpdatePlayerCards();
 }
 
+GameController::SaveBatch::SaveBatch(GameController& owner) : controller(owner) {
+  ++controller.saveBatchDepth;
+}
+
+GameController::SaveBatch::~SaveBatch() {
+  if (--controller.saveBatchDepth > 0 || !controller.savePending) return;
+  controller.savePending = false;
+  controller.SavePlayerData();
+}
+
+void GameController::LoadOwnedCardBackgrounds() {
+  StoredSettings* store = scene().Service<StoredSettings>();
+  if (!store || !store->HasKey(OwnedCardBackgroundsKey)) return;
+  const std::string text = store->GetString(OwnedCardBackgroundsKey);
+  const Json owned = Json::parse(text, nullptr, false);
+  if (!owned.is_array()) {
+    // Kept aside, so the next purchase, which rewrites the key, loses nothing for good.
+    store->KeepCopy(std::string(OwnedCardBackgroundsKey) + ".unreadable", text);
+    Debug::LogWarning("Owned card backgrounds: \"" + std::string(OwnedCardBackgroundsKey) +
+                      "\" is not a list of names; kept it aside and used the authored ownership");
+    return;
+  }
+  for (const Json& name : owned) {
+    if (!name.is_string()) continue;
+    for (const auto& background : PlayercardBackgrounds)
+      if (background->Name == name.get<std::string>()) background->Unlocked = true;
+  }
+}
+
+void GameController::OwnCardBackground(PlayercardBackground& background) {
+  background.Unlocked = true;
+  StoredSettings* store = scene().Service<StoredSettings>();
+  if (!store) return;
+  Json owned = Json::array();
+  for (const auto& each : PlayercardBackgrounds)
+    if (each->Unlocked) owned.push_back(each->Name);
+  store->SetString(OwnedCardBackgroundsKey, owned.dump());
+}
+
 void GameController::UpdatePlayerCards() {
-  mainMenuCard->UpdatePlayerCard(*PlayerData);
-  bigPlayerCard->UpdatePlayerCard(*PlayerData);
+  if (!PlayerData) return;
+  if (mainMenuCard) mainMenuCard->UpdatePlayerCard(*PlayerData);
+  if (bigPlayerCard) bigPlayerCard->UpdatePlayerCard(*PlayerData);
+}
+
+void GameController::OnBallSelected(const Football& football) {
+  if (FootballMenuUIController) FootballMenuUIController->ShowBall(football);
+}
+
+// --- the shot's screens --------------------------------------------------------------------------
+
+void GameController::OnTapTaken() { MainMenuUIController->Close(0); }
+
+void GameController::OnKickStarted(const std::string& line) {
+  UI::UIController::Instance().ShowPopup(line);
+}
+
+void GameController::OnKickRunUp() { CoachUIController->MakeSmall(); }
+
+void GameController::OnBallLaunched() { InGameUIController->Open(0); }
+
+void GameController::OnGoalScored() { UI::UIController::Instance().ShowPopup("GOAL!!!"); }
+
+void GameController::OnShotEnded(bool hitGoal) {
+  const float delay = hitGoal ? 3.0f : 0.0f;
+  InGameUIController->Close(delay);
+  GameOverUIController->Open(delay);
+  CoachUIController->MakeBig();
 }
 
 void GameController::UpdateCurrencyContainers() {
@@ -195,7 +332,7 @@ void GameController::SubtractHardCurrency(std::int32_t amount) {
 
 namespace {
 bool RaiseLevel(std::int32_t& level) {
-  level = std::clamp(level + 1, 1, 100);
+  level = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{level} + 1, 1, 100));
   return level != 100;
 }
 }  // namespace
@@ -279,7 +416,7 @@ void GameController::SetParabolaEndPoint(TimedTap::ETapTiming timing) {
                     std::to_string(static_cast<int>(timing)));
     return;
   }
-  const int powerTimesTen = PlayerData->Statistics.PowerLevel * 10;
+  const std::int64_t powerTimesTen = std::int64_t{PlayerData->Statistics.PowerLevel} * 10;
   Vector3 position = parabolaEndPoint->Position();
   position.z = parabolaStartEndPointZ + *k * static_cast<float>(powerTimesTen);
   parabolaEndPoint->SetPosition(position);

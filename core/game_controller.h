@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/catalogue.h"
@@ -108,9 +110,61 @@ class GameController : public Util::Singleton<GameController> {
   /// How many segments were spawned since start-up (the state dump reports it).
   int SegmentsSpawned() const { return segmentsSpawned; }
 
+  // --- what happened in the shot: the kick and the ball report it, the controller moves the
+  // screens ---
+  /// The tap was taken: the main menu goes.
+  void OnTapTaken();
+  /// The kick sequence began with the tap model's `line`, shown as a popup.
+  void OnKickStarted(const std::string& line);
+  /// The run-up (a second into the kick): the coach card shrinks.
+  void OnKickRunUp();
+  /// The ball left the foot: the in-game bar opens.
+  void OnBallLaunched();
+  /// The ball entered a goal.
+  void OnGoalScored();
+  /// The shot ended (at rest or in a goal): the in-game bar gives way to the game-over screen
+  /// (3 s later after a goal), the coach card grows and the cards show the new records.
+  void OnShotEnded(bool hitGoal);
+
   // --- profile ---
+  /// Saves locally (a failed save is logged, shown once and tried again at the next save) and
+  /// uploads while logged in; a temporary profile is neither saved nor uploaded.
   void SavePlayerData();
+  /// Saves of the profile that did not reach the disk since start-up.
+  int FailedSaves() const { return failedSaves; }
+  /// The notices shown to the player since start-up (each at most once).
+  const std::vector<std::string>& Notices() const { return notices; }
+  static constexpr std::string_view ProfileNotLoadedNotice =
+      "Your progress can't be loaded right now";
+  static constexpr std::string_view ProgressNotSavedNotice =
+      "Your progress isn't being saved right now";
+  static constexpr std::string_view ProfileNotLoadedLog =
+      "Player data: the stored profile could not be read; playing on a temporary profile that is "
+      "never saved over it";
+  /// The main-menu card and the big card show the profile as it is now (level, records).
   void UpdatePlayerCards();
+  /// The profile's selected ball changed (or was loaded): the football menu shows `football`.
+  void OnBallSelected(const Football& football);
+
+  /// Holds back SavePlayerData while it lives and saves once at its end if anything asked to, so
+  /// changes made together (an unlock and its payment) reach the store in one write.
+  class SaveBatch {
+   public:
+    explicit SaveBatch(GameController& controller);
+    ~SaveBatch();
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+
+   private:
+    GameController& controller;
+  };
+  /// How many times the profile was written since start-up (diagnostics and tests).
+  int SaveCount() const { return saves; }
+
+  /// Stored-settings key of the card backgrounds the player owns: a JSON array of their names.
+  static constexpr std::string_view OwnedCardBackgroundsKey = "_ownedCardBackgrounds";
+  /// Marks `background` owned and remembers it under OwnedCardBackgroundsKey.
+  void OwnCardBackground(PlayercardBackground& background);
 
   // --- currency operations: change, save, refresh the displays; no balance check ---
   void AddSoftCurrency(std::int32_t amount);
@@ -139,6 +193,11 @@ class GameController : public Util::Singleton<GameController> {
 
  private:
   std::unique_ptr<Code::Game::PlayerData> LoadLocalPlayerData();
+  std::unique_ptr<Code::Game::PlayerData> TemporaryProfileAfterFailedCopy(StoredSettings& store);
+  /// Writes the profile to the store; counts and reports a failure.
+  bool SaveLocally(Code::Game::PlayerData& data);
+  void ShowNoticeOnce(bool& shown, std::string_view text);
+  Routine ShowNotice(std::string text);
   void InitializeUI();
   Routine ConnectToBackend();
   void UpdateCurrencyContainers();
@@ -148,10 +207,19 @@ class GameController : public Util::Singleton<GameController> {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
   }
 
+  void LoadOwnedCardBackgrounds();
+
+  int saveBatchDepth = 0;
+  bool savePending = false;
+  int saves = 0;
   float parabolaStartEndPointZ = 0;
   float startBallSpeed = 0;
   std::vector<Goal*> goals;
   int segmentsSpawned = 0;
+  int failedSaves = 0;
+  bool profileNotLoadedShown = false;
+  bool notSavedShown = false;
+  std::vector<std::string> notices;
 };
 
 }  // namespace Code::Game

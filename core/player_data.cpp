@@ -1,40 +1,81 @@
 #include "core/player_data.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "core/game_controller.h"
-#include "customisation/football_menu_ui_controller.h"
-#include "customisation/playercard.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "platform/stored_json.h"
 
 namespace Code::Game {
 
 namespace {
 
-/// Reads members into existing defaults; a member of the wrong type is named in a warning.
+/// The first `limit` characters of UTF-8 text (a character is a lead byte and its continuations).
+std::string FirstCharacters(const std::string& text, std::size_t limit) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80 && characters++ == limit) return text.substr(0, i);
+  }
+  return text;
+}
+
+/// Reads members into existing defaults. Whatever cannot be taken as stored is named in a warning
+/// and listed in `changed`.
 class DocumentReader {
  public:
-  explicit DocumentReader(const Json& object, std::string path)
-      : json(object), where(std::move(path)) {}
+  DocumentReader(const Json& object, std::string path, std::vector<std::string>& changedMembers)
+      : json(object), where(std::move(path)), changed(changedMembers) {}
 
   template <class T>
   void Read(const char* key, T& field) const {
     const auto it = json.find(key);
     if (it == json.end()) return;
-    if (!Fits<T>(*it)) {
-      Debug::LogWarning("Player data: member \"" + where + key +
-                        "\" has the wrong type; using its default");
-      return;
-    }
-    field = it->template get<T>();
+    if (!Take(*it, field)) Changed(key, "has the wrong type or is out of range; using its default");
+  }
+
+  /// A string cut to `limit` characters; the full text stays in the backup copy.
+  void ReadText(const char* key, std::string& field, std::size_t limit) const {
+    Read(key, field);
+    std::string cut = FirstCharacters(field, limit);
+    if (cut.size() == field.size()) return;
+    Changed(key, "is longer than " + std::to_string(limit) + " characters; cut");
+    field = std::move(cut);
+  }
+
+  void ReadLevel(const char* key, std::int32_t& field) const {
+    Read(key, field);
+    const std::int32_t kept =
+        std::clamp(field, PlayerData::MinUpgradeLevel, PlayerData::MaxUpgradeLevel);
+    if (kept == field) return;
+    Changed(key, "= " + std::to_string(field) + " is outside " +
+                     std::to_string(PlayerData::MinUpgradeLevel) + ".." +
+                     std::to_string(PlayerData::MaxUpgradeLevel) + "; using " +
+                     std::to_string(kept));
+    field = kept;
+  }
+
+  /// Unlock strings hold '1' (unlocked) and '0'; any other byte reads as locked.
+  void ReadUnlocks(const char* key, std::string& field) const {
+    Read(key, field);
+    bool other = false;
+    for (char& c : field)
+      if (c != '0' && c != '1') {
+        c = '0';
+        other = true;
+      }
+    if (other) Changed(key, "holds characters other than 0 and 1; they read as locked");
   }
 
   void ReadCountry(const char* key, ECountry& field) const {
     std::int32_t value = static_cast<std::int32_t>(field);
     Read(key, value);
     if (value < 0 || value >= CountryCount) {
-      Debug::LogWarning("Player data: \"" + where + key + "\" = " + std::to_string(value) +
-                        " is no country; using NL");
+      Changed(key, "= " + std::to_string(value) + " is no country; using NL");
       value = 0;
     }
     field = static_cast<ECountry>(value);
@@ -48,8 +89,7 @@ class DocumentReader {
     if (it == json.end() || it->is_null()) return;
     const auto name = it->is_object() ? it->find("name") : it->end();
     if (!it->is_object() || name == it->end() || !name->is_string()) {
-      Debug::LogWarning("Player data: member \"" + where + key +
-                        "\" is not an asset reference; using none");
+      Changed(key, "is not an asset reference; using none");
       return;
     }
     if (!list) return;
@@ -58,28 +98,47 @@ class DocumentReader {
         field = asset;
         return;
       }
+    Changed(key, "names no asset of the catalogue; using none");
   }
 
   DocumentReader Child(const char* key) const {
     const auto it = json.find(key);
-    if (it != json.end() && !it->is_object())
-      Debug::LogWarning("Player data: member \"" + where + key +
-                        "\" is not an object; using its defaults");
-    return DocumentReader(it != json.end() && it->is_object() ? *it : Empty(), where + key + ".");
+    const bool object = it != json.end() && it->is_object();
+    if (it != json.end() && !object) Changed(key, "is not an object; using its defaults");
+    return DocumentReader(object ? *it : Empty(), where + key + ".", changed);
   }
 
  private:
-  template <class T>
-  static bool Fits(const Json& value) {
-    if constexpr (std::is_same_v<T, bool>)
-      return value.is_boolean();
-    else if constexpr (std::is_same_v<T, std::string>)
-      return value.is_string();
-    else if constexpr (std::is_same_v<T, std::int32_t>)
-      return value.is_number_integer() && value.template get<std::int64_t>() >= INT32_MIN &&
-             value.template get<std::int64_t>() <= INT32_MAX;
-    else
-      return false;
+  void Changed(const char* key, const std::string& what) const {
+    Debug::LogWarning("Player data: member \"" + where + key + "\" " + what);
+    changed.push_back(where + key);
+  }
+
+  static bool Take(const Json& value, bool& field) {
+    if (!value.is_boolean()) return false;
+    field = value.get<bool>();
+    return true;
+  }
+  static bool Take(const Json& value, std::string& field) {
+    if (!value.is_string()) return false;
+    field = value.get<std::string>();
+    return true;
+  }
+  /// Any whole-valued number in range: 500 and 500.0 are 500; 0.5, 1e10 and "5" are not integers.
+  static bool Take(const Json& value, std::int32_t& field) {
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+      if (value.is_number_unsigned()
+              ? value.get<std::uint64_t>() > INT32_MAX
+              : value.get<std::int64_t>() < INT32_MIN || value.get<std::int64_t>() > INT32_MAX)
+        return false;
+      field = static_cast<std::int32_t>(value.get<std::int64_t>());
+      return true;
+    }
+    if (!value.is_number_float()) return false;
+    const double number = value.get<double>();
+    if (!(number >= INT32_MIN && number <= INT32_MAX) || std::trunc(number) != number) return false;
+    field = static_cast<std::int32_t>(number);
+    return true;
   }
   static const Json& Empty() {
     static const Json empty = Json::object();
@@ -87,6 +146,7 @@ class DocumentReader {
   }
   const Json& json;
   std::string where;
+  std::vector<std::string>& changed;
 };
 
 template <class T>
@@ -97,19 +157,22 @@ Json AssetReference(const std::shared_ptr<T>& asset) {
 }  // namespace
 
 std::unique_ptr<PlayerData> PlayerData::CreateFromJSON(std::string_view text,
-                                                       const AssetRefs& assets,
-                                                       std::string* error) {
+                                                       const AssetRefs& assets, std::string* error,
+                                                       std::vector<std::string>* changed) {
   if (text.empty()) return nullptr;
-  const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded() || !document.is_object()) {
-    if (error) *error = document.is_discarded() ? "not valid JSON" : "not a JSON object";
+  std::string reason;
+  const std::optional<Json> parsed = StoredJson::Parse(text, &reason);
+  if (!parsed || !parsed->is_object()) {
+    if (error) *error = parsed ? "not a JSON object" : reason;
     return nullptr;
   }
+  const Json& document = *parsed;
 
+  std::vector<std::string> members;
   auto data = std::make_unique<PlayerData>();
-  const DocumentReader root(document, "");
-  root.Read("Name", data->Name);
-  root.Read("BackNumber", data->BackNumber);
+  const DocumentReader root(document, "", changed ? *changed : members);
+  root.ReadText("Name", data->Name, MaxNameLength);
+  root.ReadText("BackNumber", data->BackNumber, MaxBackNumberDigits);
   root.ReadCountry("Country", data->Country);
   root.ReadAsset("PLayercardBG", data->PLayercardBG, assets.Backgrounds);
   root.ReadAsset("Coach", data->Coach, assets.Coaches);
@@ -125,16 +188,16 @@ std::unique_ptr<PlayerData> PlayerData::CreateFromJSON(std::string_view text,
   statistics.Read("TopHeight", s.TopHeight);
   statistics.Read("TopSpeed", s.TopSpeed);
   statistics.Read("Accuracy", s.Accuracy);
-  statistics.Read("PowerLevel", s.PowerLevel);
-  statistics.Read("BounceLevel", s.BounceLevel);
+  statistics.ReadLevel("PowerLevel", s.PowerLevel);
+  statistics.ReadLevel("BounceLevel", s.BounceLevel);
 
   const DocumentReader inventory = root.Child("Inventory");
   PlayerInventory& i = data->Inventory;
   inventory.Read("SoftCurrency", i.SoftCurrency);
   inventory.Read("HardCurrency", i.HardCurrency);
-  inventory.Read("ClothingUnlockedData", i.ClothingUnlockedData);
-  inventory.Read("FootballUnlockedData", i.FootballUnlockedData);
-  inventory.Read("FaceUnlockedData", i.FaceUnlockedData);
+  inventory.ReadUnlocks("ClothingUnlockedData", i.ClothingUnlockedData);
+  inventory.ReadUnlocks("FootballUnlockedData", i.FootballUnlockedData);
+  inventory.ReadUnlocks("FaceUnlockedData", i.FaceUnlockedData);
 
   const DocumentReader settings = root.Child("Settings");
   PlayerSettings& p = data->Settings;
@@ -174,22 +237,24 @@ std::string PlayerData::ToJson() const {
                               {"HapticsOn", Settings.HapticsOn},
                               {"Shots", Settings.Shots},
                               {"ShotsTillNextDoubleScore", Settings.ShotsTillNextDoubleScore}};
-  return document.dump(4);
+  return StoredJson::Dump(document, 4);
 }
 
-void PlayerData::Attach(StoredSettings& settingsStore, GameController* owner) {
+void PlayerData::Attach(StoredSettings& settingsStore, GameController* owner, bool isTemporary) {
   store = &settingsStore;
   controller = owner;
+  temporary = isTemporary;
 }
 
-void PlayerData::Save() { SaveToJson(); }
+bool PlayerData::Save() { return SaveToJson(); }
 
-void PlayerData::SaveToJson() {
+bool PlayerData::SaveToJson() {
+  if (temporary) return false;  // never over the stored profile it stands in for
   if (!store) {
     Debug::LogWarning("PlayerData.Save: the profile has no store attached; nothing written");
-    return;
+    return false;
   }
-  store->SetString(StoreKey, ToJson());
+  return store->SetString(StoreKey, ToJson());
 }
 
 std::int32_t LevelFor(std::int32_t powerLevel, std::int32_t bounceLevel) {
@@ -201,17 +266,14 @@ std::int32_t LevelFor(std::int32_t powerLevel, std::int32_t bounceLevel) {
 
 void PlayerData::CalculateLevel() {
   Statistics.Level = LevelFor(Statistics.PowerLevel, Statistics.BounceLevel);
-  if (!controller) return;
-  if (controller->bigPlayerCard) controller->bigPlayerCard->UpdatePlayerCard(*this);
-  if (controller->mainMenuCard) controller->mainMenuCard->UpdatePlayerCard(*this);
+  if (controller) controller->UpdatePlayerCards();
 }
 
 void PlayerData::SetCorrectBall() {
   if (!controller) return;
   for (const auto& football : controller->Footballs) {
     if (football->Name != SelectedBallID) continue;
-    if (controller->FootballMenuUIController)
-      controller->FootballMenuUIController->ShowBall(*football);
+    controller->OnBallSelected(*football);
     return;
   }
 }

@@ -3,6 +3,7 @@
 // changed in place by every part of the game; stored as one JSON document under "_playerData".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,8 +62,18 @@ struct AssetRefs {
 class PlayerData {
  public:
   static constexpr std::string_view StoreKey = "_playerData";
-  /// Where an unreadable document is kept so that no progress is silently thrown away.
+  /// Where an unreadable document is kept so that no progress is silently thrown away (numbered
+  /// copies after the first, see StoredSettings::KeepCopy).
   static constexpr std::string_view UnreadableKey = "_playerData.unreadable";
+  /// Where a document is kept as read when a member of it could not be taken as stored (defaulted,
+  /// cut or brought into range), before anything is saved over it.
+  static constexpr std::string_view BackupKey = "_playerData.backup";
+  /// Longest name and back number kept on read (in characters); the full text stays in the backup.
+  static constexpr std::size_t MaxNameLength = 12;
+  static constexpr std::size_t MaxBackNumberDigits = 2;
+  /// Power and bounce levels are read into the range the upgrade buttons allow.
+  static constexpr std::int32_t MinUpgradeLevel = 1;
+  static constexpr std::int32_t MaxUpgradeLevel = 99;
 
   PlayerData() = default;
 
@@ -80,18 +91,26 @@ class PlayerData {
   PlayerSettings Settings;
 
   /// Parses a stored document. Empty text yields none without an error; text that is not a JSON
-  /// object yields none and a description in `error`. Missing members keep their defaults; a member
-  /// of the wrong type keeps its default and is named in a warning; unknown members are ignored.
+  /// object, over 1 MB or nested deeper than 64 levels yields none and a description in `error`.
+  /// Missing members keep their defaults and unknown members are ignored. A member that cannot be
+  /// taken as stored is named in a warning and in `changed`: one of the wrong type or out of range
+  /// takes its default (a whole-valued number such as 500.0 is an integer), names and back numbers
+  /// are cut to their limits, levels are brought into 1..99, and unlock strings keep only '1' and
+  /// '0' (anything else reads as locked, '0').
   static std::unique_ptr<PlayerData> CreateFromJSON(std::string_view json,
                                                     const AssetRefs& assets = {},
-                                                    std::string* error = nullptr);
-  /// The document: members in declaration order, indented.
+                                                    std::string* error = nullptr,
+                                                    std::vector<std::string>* changed = nullptr);
+  /// The document: members in declaration order, indented; invalid UTF-8 is written as U+FFFD.
   std::string ToJson() const;
 
-  /// Writes the document to the store it was loaded from (the same as SaveToJson).
-  void Save();
-  /// Tells the profile which store and controller it belongs to; set once by the load step.
-  void Attach(StoredSettings& store, GameController* controller);
+  /// Writes the document to the store it was loaded from (the same as SaveToJson). True when it
+  /// reached the disk; a temporary profile is never written and gives false.
+  bool Save();
+  /// Tells the profile which store and controller it belongs to; set once by the load step. A
+  /// temporary profile (the stored one could not be read) is played but never saved.
+  void Attach(StoredSettings& store, GameController* controller, bool temporary = false);
+  bool IsTemporary() const { return temporary; }
 
   /// Level = trunc(Bounce x 0.5) + trunc(Power x 0.5), or 100 at 99/99; then refreshes both cards.
   void CalculateLevel();
@@ -101,8 +120,9 @@ class PlayerData {
   void SetCorrectClothing();
 
  private:
-  void SaveToJson();
+  bool SaveToJson();
   StoredSettings* store = nullptr;
+  bool temporary = false;
   GameController* controller = nullptr;
 };
 

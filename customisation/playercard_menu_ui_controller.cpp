@@ -4,4 +4,6 @@ namespace Code::Game::UI {
 
 void PlayercardMenuUIController::OnInitialize() { CommonFormUIController::OnInitialize(); }
 
+void PlayercardMenuUIController::CloseScrollView() {}
+
 }  // namespace Code::Game::UI

@@ -7,6 +7,10 @@ namespace Code::Game::UI {
 
 class PlayercardMenuUIController : public Base::CommonFormUIController {
  public:
+  /// Closes the list of countries, coaches or backgrounds after a choice (called by the country
+  /// button). Until the menu has its lists there is nothing to close.
+  void CloseScrollView();
+
  protected:
   void OnInitialize() override;
 };

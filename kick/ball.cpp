@@ -15,10 +15,6 @@
 #include "platform/physics.h"
 #include "platform/tween.h"
 #include "platform/ui/text.h"
-#include "screens/coach_ui_controller.h"
-#include "screens/game_over_ui_controller.h"
-#include "screens/in_game_ui_controller.h"
-#include "screens/ui_controller.h"
 
 namespace Code::Game::Parabola {
 
@@ -67,7 +63,7 @@ void Ball::ShowMarkerTexts(bool show) {
 
 float Ball::CalculateBounceForce() const {
   const int bounceLevel = GameController::Instance().PlayerData->Statistics.BounceLevel;
-  return static_cast<float>(1000 + 6 * bounceLevel);
+  return static_cast<float>(1000 + 6 * std::int64_t{bounceLevel});
 }
 
 void Ball::FollowParabola() {
@@ -76,7 +72,7 @@ void Ball::FollowParabola() {
   grounded = false;
   if (rb) rb->SetIsKinematic(true);
   hasBeenKicked = true;
-  ++game.PlayerData->Settings.Shots;
+  Mathf::SaturatingIncrement(game.PlayerData->Settings.Shots);
   maxDistance = static_cast<float>(statistics.TopDistance);
   maxYpos = static_cast<float>(statistics.TopHeight);
   ParabolaController& path = *game.BallParabolaController;
@@ -171,7 +167,7 @@ void Ball::GoalRule(GameObject& goalObject) {
   }
   AudioController& audio = AudioController::Instance();
   audio.PlayCheerEffect(audio.Cheer);
-  UI::UIController::Instance().ShowPopup("GOAL!!!");
+  game.OnGoalScored();
   StartRoutine(PlayGoalParticles());
   StopBallMovement();
 }
@@ -217,15 +213,12 @@ void Ball::StopBallMovement() {
       board->SubmitScore("distance", statistics.TopDistance);
   }
   PlayerInputController::Instance().TakeInput = false;
-  const float delay = hitGoal ? 3.0f : 0.0f;
   if (hitGoal) {
-    ++statistics.Accuracy;
+    Mathf::SaturatingIncrement(statistics.Accuracy);
     lastCurrencyReward *= 2;
   }
-  game.InGameUIController->Close(delay);
-  game.GameOverUIController->Open(delay);
+  game.OnShotEnded(hitGoal);
   SetCurrencyMarkerText();
-  game.CoachUIController->MakeBig();
   SetTriggerOnAll(game.CoachAnimators, "Cheer");
   game.UpdatePlayerCards();
 }

@@ -17,6 +17,7 @@ void PlayerInputController::Reset() {
   Target = nullptr;
   smoothTime = 2;
   input = 0.5f;
+  velocity = Vector3::Zero();  // the last shot's easing must not drift the next one
 }
 
 float PlayerInputController::HandleInput() {

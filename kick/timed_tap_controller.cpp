@@ -10,10 +10,6 @@
 #include "kick/player_input_controller.h"
 #include "platform/animation.h"
 #include "platform/haptics.h"
-#include "screens/coach_ui_controller.h"
-#include "screens/in_game_ui_controller.h"
-#include "screens/main_menu_ui_controller.h"
-#include "screens/ui_controller.h"
 
 namespace Code::Game::TimedTap {
 
@@ -28,7 +24,7 @@ void TimedTapController::PerformTap() {
   GameController& game = GameController::Instance();
   for (Util::GoalsHolder* holder : game.GoalsHolders) holder->DisableAllGoals();
   if (arrow) arrow->StopMoving();
-  game.MainMenuUIController->Close(0);
+  game.OnTapTaken();
   currentTappedColor = arrow ? arrow->CurrentOverlappingColor() : ETapColor::RED;
   tapped = true;
 
@@ -37,7 +33,7 @@ void TimedTapController::PerformTap() {
     currentTimedTapModel = &model;
     model.PlayCoachAnimation(game.CoachAnimators);
     game.SetParabolaEndPoint(model.Timing);
-    UI::UIController::Instance().ShowPopup(model.GetRandomLine());
+    game.OnKickStarted(model.GetRandomLine());
     StartRoutine(KickBall());  // its first stretch sets BallIsKicked before this returns
     break;
   }
@@ -55,7 +51,7 @@ Routine TimedTapController::KickBall() {
   BallIsKicked = true;
   co_await WaitForSeconds{1};
 
-  game.CoachUIController->MakeSmall();
+  game.OnKickRunUp();
   co_await WaitForSeconds{1};
 
   if (characterAnimator) characterAnimator->SetTrigger("Kick");
@@ -66,7 +62,7 @@ Routine TimedTapController::KickBall() {
   if (Haptics* haptics = Haptics::Of(scene())) haptics->HeavyImpact();
   Parabola::Ball::Instance().FollowParabola();
   PlayerInputController::Instance().TakeInput = true;
-  game.InGameUIController->Open(0);
+  game.OnBallLaunched();
 }
 
 }  // namespace Code::Game::TimedTap

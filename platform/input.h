@@ -1,14 +1,22 @@
 // The one finger: the primary pointer's state for this frame, and the screen's size. Owned by the
-// application; filled in frame step 1 by the window (mouse) or by a script, read by the UI's event
-// routing and by steering. Positions are screen pixels with the origin at the bottom left.
+// application; its own stage begins the frame first in frame step 1, then the window (mouse) and a
+// script both write to it, and the UI's event routing and steering read it. The finger is down
+// while either source holds it. Positions are screen pixels with the origin at the bottom left.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/math.h"
+#include "platform/scene.h"
 
-class Input {
+/// What moves the finger: the window's mouse, or a script (and tests).
+enum class EPointerSource { MOUSE, SCRIPT };
+
+class Input : public FrameStage {
  public:
+  static constexpr const char* MissingServiceHint =
+      "the application owns the Input; call Input::RegisterOn(scene) when it makes the scene";
   bool PointerHeld() const { return held; }
   /// Went down / came up during this frame.
   bool PointerDown() const { return down; }
@@ -23,18 +31,39 @@ class Input {
   const std::string& TypedText() const { return typed; }
   int Backspaces() const { return backspaces; }
 
-  // --- written by the source of input (window backend or script), once per frame ---
-  /// Clears the per-frame edges; call first in frame step 1.
+  /// Whether this one source holds the finger down (a script keeps its own press apart).
+  bool PointerHeldBy(EPointerSource source) const { return heldBy[Index(source)]; }
+
+  /// Registers the input as the scene's service and its frame begin as the first input stage.
+  void RegisterOn(Scene& scene) {
+    scene.SetService<Input>(this);
+    scene.AddStage(EFrameStage::INPUT, *this, StageOrder::First);
+  }
+  /// Frame step 1, first: begins the frame.
+  void RunStage(Scene&, float) override { BeginFrame(); }
+
+  // --- written by the sources of input (window backend and script) during frame step 1 ---
+  /// Clears the per-frame edges (once per frame, before any source writes).
   void BeginFrame() {
     down = up = false;
     typed.clear();
     backspaces = 0;
   }
-  void SetPointer(bool isHeld, Vector2 pixels) {
-    if (isHeld && !held) down = true;
-    if (!isHeld && held) up = true;
-    held = isHeld;
-    position = pixels;
+  /// One source's finger: held or not, at `pixels`. Every edge counts, so a press and release
+  /// between two frames shows as both PointerDown and PointerUp. The finger follows the source
+  /// that reports, except that a source not holding it cannot move it while the other holds it.
+  void SetPointer(bool isHeld, Vector2 pixels, EPointerSource source = EPointerSource::SCRIPT) {
+    const bool wasHeld = held;
+    heldBy[Index(source)] = isHeld;
+    held = heldBy[0] || heldBy[1];
+    if (held && !wasHeld) down = true;
+    if (!held && wasHeld) up = true;
+    const bool otherHolds = heldBy[1 - Index(source)];
+    if (isHeld || !otherHolds) position = pixels;
+  }
+  /// The source's finger moves without a change of held.
+  void MovePointer(Vector2 pixels, EPointerSource source = EPointerSource::SCRIPT) {
+    SetPointer(PointerHeldBy(source), pixels, source);
   }
   void SetScreenSize(int width, int height) {
     screenWidth = width;
@@ -44,6 +73,11 @@ class Input {
   void AddBackspace() { ++backspaces; }
 
  private:
+  static std::size_t Index(EPointerSource source) {
+    return source == EPointerSource::MOUSE ? 0 : 1;
+  }
+
+  std::array<bool, 2> heldBy{};
   bool held = false, down = false, up = false;
   Vector2 position;
   int screenWidth = 1080, screenHeight = 1920;

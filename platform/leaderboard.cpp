@@ -5,10 +5,12 @@
 #include <chrono>
 #include <limits>
 
+#include "platform/backend_client.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/settings.h"
+#include "platform/stored_json.h"
 
 namespace {
 
@@ -22,12 +24,12 @@ std::int64_t SystemSeconds() {
 std::vector<LeaderboardEntry> Parse(const std::string& text, bool& clean) {
   std::vector<LeaderboardEntry> entries;
   clean = true;
-  const Json document = Json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_array()) {
+  const std::optional<Json> document = StoredJson::Parse(text);
+  if (!document || !document->is_array()) {
     clean = false;
     return entries;
   }
-  for (const Json& item : document) {
+  for (const Json& item : *document) {
     const Json* score = item.is_object() && item.contains("score") ? &item["score"] : nullptr;
     if (!score || !score->is_number_integer()) {
       clean = false;
@@ -78,11 +80,26 @@ int Leaderboard::SubmitScore(std::string_view board, int score) {
   const auto at = std::find_if(entries.begin(), entries.end(),
                                [score](const LeaderboardEntry& e) { return e.Score < score; });
   const auto rank = static_cast<int>(at - entries.begin()) + 1;
+  SubmitOnline(board, score);
   if (rank > Capacity) return 0;
   entries.insert(at, LeaderboardEntry{score, clock()});
   if (entries.size() > static_cast<std::size_t>(Capacity)) entries.resize(Capacity);
   Save(board, entries);
   return rank;
+}
+
+void Leaderboard::SubmitOnline(std::string_view board, int score) {
+  BackendClient* client = BackendClient::Of(scene);
+  if (!client || !client->IsSignedIn()) return;
+  const std::string name(board);
+  client->SubmitScore(
+      name, score,
+      [name](int rank) {
+        Debug::Log("Leaderboard \"" + name + "\": online rank " + std::to_string(rank));
+      },
+      [name](const BackendError& error) {
+        Debug::Log("Leaderboard \"" + name + "\": not sent online: " + error.GenerateErrorReport());
+      });
 }
 
 std::optional<int> Leaderboard::Best(std::string_view board) {
@@ -101,39 +118,36 @@ std::vector<LeaderboardEntry>& Leaderboard::Load(std::string_view board) {
   if (const auto it = boards.find(board); it != boards.end()) return it->second;
   std::vector<LeaderboardEntry> entries;
   const std::string key = KeyFor(board);
-  if (store.HasKey(key)) {
-    const std::string text = store.GetString(key);
-    bool clean = true;
-    entries = Parse(text, clean);
-    if (!clean) {
-      Debug::LogWarning("Leaderboard \"" + std::string(board) + "\": the stored board under \"" +
-                        key + "\" is not a readable list of scores; kept " +
-                        std::to_string(entries.size()) +
-                        " readable entries and copied the text aside");
-      KeepUnreadable(board, text);
+  switch (store.Status(key)) {
+    case StoredSettings::EStatus::FOUND: {
+      const std::string text = store.GetString(key);
+      bool clean = true;
+      entries = Parse(text, clean);
+      if (!clean) {
+        Debug::LogWarning("Leaderboard \"" + std::string(board) + "\": the stored board under \"" +
+                          key + "\" is not a readable list of scores; kept " +
+                          std::to_string(entries.size()) +
+                          " readable entries and copied the text aside");
+        store.KeepCopy(key + ".unreadable", text);
+      }
+      break;
     }
+    case StoredSettings::EStatus::UNREADABLE:
+      Debug::LogError("Leaderboard \"" + std::string(board) +
+                      "\": the stored board cannot be read; scores of this run are kept in memory "
+                      "and the stored board is left as it is");
+      unreadableBoards.emplace(board);
+      break;
+    case StoredSettings::EStatus::ABSENT:
+      break;
   }
   return boards.emplace(std::string(board), std::move(entries)).first->second;
 }
 
-void Leaderboard::KeepUnreadable(std::string_view board, const std::string& text) {
-  const std::string base = KeyFor(board) + ".unreadable";
-  constexpr int copies = 9;  // ".unreadable", ".unreadable.2" ... ".unreadable.9"
-  for (int k = 1; k <= copies; ++k) {
-    const std::string key = k == 1 ? base : base + "." + std::to_string(k);
-    if (!store.HasKey(key) || store.GetString(key) == text || k == copies) {
-      if (k == copies && store.HasKey(key) && store.GetString(key) != text)
-        Debug::LogWarning("Leaderboard: every copy slot of unreadable boards is taken; \"" + key +
-                          "\" is replaced");
-      store.SetString(key, text);
-      return;
-    }
-  }
-}
-
 void Leaderboard::Save(std::string_view board, const std::vector<LeaderboardEntry>& entries) {
+  if (unreadableBoards.count(std::string(board))) return;
   Json document = Json::array();
   for (const LeaderboardEntry& e : entries)
     document.push_back({{"score", e.Score}, {"time", e.Time}});
-  store.SetString(KeyFor(board), document.dump());
+  store.SetString(KeyFor(board), StoredJson::Dump(document));
 }

@@ -1,13 +1,15 @@
 // The leaderboard service: named boards of integer scores (the game submits its distance record to
-// "distance"). This build keeps each board on the device, in the stored-settings store, as the top
-// 20 scores with their times. The application owns one per scene; game code reaches it through
-// Leaderboard::Of(scene) from any frame step. Main thread only.
+// "distance"). Each board is kept on the device, in the stored-settings store, as the top 20 scores
+// with their times; while the backend client is signed in every submitted score also goes to the
+// game server's board (the local board stays as the offline copy). The application owns one per
+// scene; game code reaches it through Leaderboard::Of(scene) from any frame step. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +30,12 @@ struct LeaderboardEntry {
 ///   [{"score":1234,"time":1718000000},{"score":900,"time":1717990000}]; every change rewrites the
 ///   key through the store, so a crash leaves the old or the new board, never a torn one.
 /// - A board is read from the store the first time it is used and kept in memory after that.
-/// - Unreadable data (not JSON, not an array, or entries without an integer "score") is logged as a
-///   warning once; the readable entries are kept (none when the text is not JSON) and the stored
-///   text is copied to "_leaderboard.<board>.unreadable" (".unreadable.2" ... when that holds
-///   something else) as soon as it is read, so nothing is silently lost.
+/// - Unreadable data (not JSON, too deep or too large, not an array, or entries without an integer
+///   "score") is logged as a warning once; the readable entries are kept (none when the text is not
+///   JSON) and the stored text is copied to "_leaderboard.<board>.unreadable.<n>" (numbered, the
+///   oldest copy dropped first) as soon as it is read, so nothing is silently lost.
+/// - A board the store could not read at all (a read error) is played in memory for the run and
+///   never saved over the stored one.
 class Leaderboard {
  public:
   static constexpr int Capacity = 20;  // scores kept per board
@@ -50,7 +54,7 @@ class Leaderboard {
   static Leaderboard* Of(const Scene& scene);
 
   /// Adds `score` to `board` (a non-empty name). Returns its rank (1 = best) when it made the top
-  /// Capacity, else 0 and nothing changes.
+  /// Capacity, else 0 and nothing changes locally. Also sent to the server when signed in.
   int SubmitScore(std::string_view board, int score);
   /// The best score on `board`, or nothing for an empty board.
   std::optional<int> Best(std::string_view board);
@@ -63,10 +67,11 @@ class Leaderboard {
  private:
   std::vector<LeaderboardEntry>& Load(std::string_view board);
   void Save(std::string_view board, const std::vector<LeaderboardEntry>& entries);
-  void KeepUnreadable(std::string_view board, const std::string& text);
+  void SubmitOnline(std::string_view board, int score);
 
   Scene& scene;
   StoredSettings& store;
   Clock clock;
   std::map<std::string, std::vector<LeaderboardEntry>, std::less<>> boards;
+  std::set<std::string> unreadableBoards;  // could not be read: played in memory, never saved
 };

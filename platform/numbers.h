@@ -26,6 +26,10 @@ float InverseLerp(float a, float b, float v);
 float Clamp(float value, float min, float max);
 int Clamp(int value, int min, int max);
 float Clamp01(float value);
+/// Adds one, staying at the largest value instead of overflowing (for counters the game keeps).
+inline void SaturatingIncrement(std::int32_t& counter) {
+  if (counter < std::numeric_limits<std::int32_t>::max()) ++counter;
+}
 /// t wrapped into 0..length (length > 0; returns 0 otherwise). Negative t wraps upwards: Repeat(-1,
 /// 4) == 3.
 float Repeat(float t, float length);

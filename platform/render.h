@@ -213,7 +213,7 @@ struct FramePlan {
   /// UI batch and BlurDrawCalls per backdrop blur.
   int DrawCallCount() const;
   int TriangleCount() const;
-  static constexpr int BlurDrawCalls = 4;  // downsample, horizontal, vertical, composite
+  static constexpr int BlurDrawCalls = 3;  // horizontal, vertical, composite
 
   // Scratch lists PlanFrame reuses between frames (capacity only, no state).
   std::vector<Transform*> ScratchStack;

@@ -1,7 +1,11 @@
 #include "platform/scene.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/log.h"
 
@@ -284,12 +288,18 @@ void Scene::EndLoad() {
   }
 }
 
-void Scene::AddStage(EFrameStage stage, FrameStage& service) {
-  stages[static_cast<std::size_t>(stage)].push_back(&service);
+void Scene::AddStage(EFrameStage stage, FrameStage& service, int order) {
+  std::vector<PlacedStage>& list = stages[static_cast<std::size_t>(stage)];
+  const auto same = [&](const PlacedStage& placed) { return placed.Service == &service; };
+  if (std::any_of(list.begin(), list.end(), same)) return;
+  const auto after = std::find_if(list.begin(), list.end(),
+                                  [&](const PlacedStage& placed) { return placed.Order > order; });
+  list.insert(after, {&service, order});
 }
 
 void Scene::RemoveStage(FrameStage& service) {
-  for (auto& list : stages) std::erase(list, &service);
+  for (auto& list : stages)
+    std::erase_if(list, [&](const PlacedStage& placed) { return placed.Service == &service; });
 }
 
 void Scene::RunBehaviourStep(void (Behaviour::*step)()) {
@@ -309,8 +319,8 @@ void Scene::RunFixedSteps() {
     time.InFixedStep = true;
     time.DeltaTime = fixed;
     RunBehaviourStep(&Behaviour::FixedUpdate);
-    for (FrameStage* s : stages[static_cast<std::size_t>(EFrameStage::PHYSICS)])
-      s->RunStage(*this, fixed);
+    const auto& physics = stages[static_cast<std::size_t>(EFrameStage::PHYSICS)];
+    for (std::size_t i = 0; i < physics.size(); ++i) physics[i].Service->RunStage(*this, fixed);
     time.InFixedStep = false;
     time.DeltaTime = frameDelta;
   }
@@ -325,8 +335,9 @@ void Scene::RunFrame(float unscaledDelta) {
   routines.Time = time.Time;
   routines.FrameDelta = time.DeltaTime;
   const auto run = [this](EFrameStage stage) {
-    for (FrameStage* s : stages[static_cast<std::size_t>(stage)])
-      s->RunStage(*this, time.DeltaTime);
+    // Index loop: a stage may add another (which then runs in this pass if placed after it).
+    const auto& list = stages[static_cast<std::size_t>(stage)];
+    for (std::size_t i = 0; i < list.size(); ++i) list[i].Service->RunStage(*this, time.DeltaTime);
   };
 
   run(EFrameStage::INPUT);             // 1
@@ -384,4 +395,16 @@ void Scene::DestroyNow(GameObject& object) {
   object.transform().Detach();
   object.MarkDestroyed();
   std::erase_if(objects, [&](const auto& o) { return o.get() == &object; });
+}
+
+void Scene::MissingService(const std::type_info& type, const char* hint) {
+  int status = 0;
+  const std::unique_ptr<char, void (*)(void*)> readable(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  const std::string name = status == 0 && readable ? readable.get() : type.name();
+  Debug::LogError("No " + name + " service on this scene: " +
+                  (hint ? std::string(hint)
+                        : "construct one for the scene (or call Scene::SetService) before this "
+                          "runs"));
+  std::abort();
 }

@@ -47,6 +47,15 @@ class FrameStage {
   virtual void RunStage(Scene& scene, float deltaTime) = 0;
 };
 
+/// Where a stage runs among the others of its frame stage: lower first, equal ones in the order
+/// they were added. Services pass theirs when they register themselves.
+namespace StageOrder {
+constexpr int First = -100;  // Input's frame begins (last frame's edges cleared)
+constexpr int Source = -50;  // the window's events; the interface's layout before drawing
+constexpr int Normal = 0;    // the script, the audio clock, physics, tweens, the renderer
+constexpr int Last = 100;    // the interface's pointer routing, once every source has written
+}  // namespace StageOrder
+
 /// Builds a fresh object tree and returns its root: the scene's form of a template.
 using SceneTemplate = std::function<GameObject&(Scene&)>;
 
@@ -122,8 +131,26 @@ class Scene {
     const auto it = services.find(std::type_index(typeid(T)));
     return it == services.end() ? nullptr : static_cast<T*>(it->second);
   }
+  /// Every engine service is found two ways. TryService: the service, or nullptr when the
+  /// application made none (the caller then does without it).
+  template <class T>
+  T* TryService() const {
+    return Service<T>();
+  }
+  /// RequireService: the service, which must be there; a missing one is a wiring fault that stops
+  /// the run with a message naming the type and what to add (T::MissingServiceHint where given).
+  template <class T>
+  T& RequireService() const {
+    if (T* found = Service<T>()) return *found;
+    if constexpr (requires { T::MissingServiceHint; })
+      MissingService(typeid(T), T::MissingServiceHint);
+    else
+      MissingService(typeid(T), nullptr);
+  }
 
-  void AddStage(EFrameStage stage, FrameStage& service);
+  /// Runs `service` at `stage` of every frame, placed by `order` (see StageOrder). A service
+  /// already at that stage keeps its place.
+  void AddStage(EFrameStage stage, FrameStage& service, int order = StageOrder::Normal);
   void RemoveStage(FrameStage& service);
 
   /// Runs one frame of `unscaledDelta` seconds (see the order at the top of this header).
@@ -146,6 +173,8 @@ class Scene {
   /// Visits active objects depth first until `visit` returns false.
   void Walk(const std::function<bool(GameObject&)>& visit) const;
   void RegisterBehaviour(Behaviour& behaviour) { behaviours.push_back(&behaviour); }
+  /// Logs which service is missing and what to add, then aborts (never returns).
+  [[noreturn]] static void MissingService(const std::type_info& type, const char* hint);
   void RunFixedSteps();
   void RunBehaviourStep(void (Behaviour::*step)());
   void FlushDestroyed();
@@ -158,7 +187,11 @@ class Scene {
   std::vector<Handle<GameObject>> objectsToDestroy;
   std::vector<Handle<Component>> componentsToDestroy;
   std::vector<std::string> layerNames{"Default"};
-  std::array<std::vector<FrameStage*>, static_cast<std::size_t>(EFrameStage::COUNT)> stages;
+  struct PlacedStage {
+    FrameStage* Service;
+    int Order;
+  };
+  std::array<std::vector<PlacedStage>, static_cast<std::size_t>(EFrameStage::COUNT)> stages;
   FrameTime time;
   double fixedAccumulator = 0;
   RoutineScheduler routines;

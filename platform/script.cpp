@@ -232,9 +232,15 @@ bool ParseScript(std::string_view text, Script& out, std::string& error, std::st
 // --- Player
 // ---------------------------------------------------------------------------------------
 
-ScriptPlayer::ScriptPlayer(Scene& s, Input& i) : scene(&s), input(&i) {}
+ScriptPlayer::ScriptPlayer(Scene& s, Input& i) : scene(&s), input(&i) {
+  s.SetService<ScriptPlayer>(this);
+  s.AddStage(EFrameStage::INPUT, *this);
+}
 
-ScriptPlayer::~ScriptPlayer() { scene->RemoveStage(*this); }
+ScriptPlayer::~ScriptPlayer() {
+  scene->RemoveStage(*this);
+  if (scene->Service<ScriptPlayer>() == this) scene->SetService<ScriptPlayer>(nullptr);
+}
 
 bool ScriptPlayer::Load(std::string_view text, std::string& error, std::string_view source) {
   Script parsed;
@@ -295,14 +301,13 @@ void ScriptPlayer::Click(const ScriptEvent& event) {
 }
 
 void ScriptPlayer::RunStage(Scene& s, float) {
-  if (BeginsInputFrame) input->BeginFrame();
   const double now = s.Time().Time + 1e-9;  // a command at exactly this frame's time runs in it
 
   for (std::size_t i = 0; i < glides.size();) {
     const Glide& g = glides[i];
     const double f = g.Duration > 0 ? std::clamp((now - g.Start) / g.Duration, 0.0, 1.0) : 1.0;
     const Vector2 at = g.From + (g.To - g.From) * static_cast<float>(f);
-    input->SetPointer(input->PointerHeld(), ToPixels(at));
+    input->MovePointer(ToPixels(at));
     if (f >= 1)
       glides.erase(glides.begin() + static_cast<std::ptrdiff_t>(i));
     else
@@ -313,8 +318,8 @@ void ScriptPlayer::RunStage(Scene& s, float) {
   while (next < script.Events.size() && script.Events[next].Time <= now) {
     const ScriptEvent& e = script.Events[next];
     using EKind = ScriptEvent::EKind;
-    const bool edge = (e.Kind == EKind::DOWN && !input->PointerHeld()) ||
-                      (e.Kind == EKind::UP && input->PointerHeld());
+    const bool holding = input->PointerHeldBy(EPointerSource::SCRIPT);
+    const bool edge = (e.Kind == EKind::DOWN && !holding) || (e.Kind == EKind::UP && holding);
     if (edge && changedHeld) break;  // the rest waits for the next frame, in order
     changedHeld = changedHeld || edge;
     switch (e.Kind) {
@@ -325,7 +330,7 @@ void ScriptPlayer::RunStage(Scene& s, float) {
         input->SetPointer(false, ToPixels(e.Position));
         break;
       case EKind::MOVE:
-        input->SetPointer(input->PointerHeld(), ToPixels(e.Position));
+        input->MovePointer(ToPixels(e.Position));
         break;
       case EKind::GLIDE:
         glides.push_back({e.Position, e.End, e.Time, e.Duration});

@@ -60,6 +60,8 @@ bool ParseScript(std::string_view text, Script& out, std::string& error,
 
 class ScriptPlayer : public FrameStage {
  public:
+  static constexpr const char* MissingServiceHint =
+      "construct a ScriptPlayer for the scene (content/game_world.cpp does)";
   ScriptPlayer(Scene& scene, Input& input);
   ~ScriptPlayer() override;
   ScriptPlayer(const ScriptPlayer&) = delete;
@@ -74,10 +76,6 @@ class ScriptPlayer : public FrameStage {
 
   /// Every event has been played.
   bool IsFinished() const { return next >= script.Events.size() && glides.empty(); }
-  /// Starts Input's frame (clears last frame's edges) before playing. Turn off when another input
-  /// source (the window) runs first in the same frame and has begun it already.
-  bool BeginsInputFrame = true;
-
   void RunStage(Scene& scene, float deltaTime) override;
 
  private:

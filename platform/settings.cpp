@@ -1,8 +1,10 @@
 #include "platform/settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -43,21 +45,38 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
-/// Reads the whole file; on failure returns the errno value (0 on success).
+/// Larger files are not taken as values: reading them whole could exhaust memory.
+constexpr off_t MaxFileBytes = 16 << 20;
+
+/// Reads the whole regular file; on failure returns the errno value (0 on success). Never blocks on
+/// a FIFO or device that stands where a key's file should be.
 int ReadWholeFile(const fs::path& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno;
+  struct stat info {};
+  int error = ::fstat(fd, &info) != 0 ? errno : 0;
+  if (!error && S_ISDIR(info.st_mode)) error = EISDIR;
+  if (!error && !S_ISREG(info.st_mode)) error = EINVAL;  // a FIFO, socket or device
+  if (!error && info.st_size > MaxFileBytes) error = EFBIG;
+  if (error) {
+    ::close(fd);
+    return error;
+  }
   out.clear();
   char buffer[4096];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN) continue;
       const int error = errno;
       ::close(fd);
       return error;
     }
     if (got == 0) break;
+    if (out.size() + static_cast<size_t>(got) > static_cast<size_t>(MaxFileBytes)) {
+      ::close(fd);
+      return EFBIG;
+    }
     out.append(buffer, static_cast<size_t>(got));
   }
   ::close(fd);
@@ -130,6 +149,14 @@ StoredSettings::StoredSettings(fs::path folder_) : folder(std::move(folder_)) {
   if (!error && !fs::is_directory(folder, error))
     error = std::make_error_code(std::errc::not_a_directory);
   if (error) {
+    // Nothing can be stored in a path that does not exist or names a file; any other failure
+    // (permission, too many open files) may hide values that are there.
+    std::error_code existsError;
+    const fs::file_status status = fs::status(folder, existsError);
+    const bool nothingThere = !existsError ? !fs::is_directory(status)
+                                           : existsError == std::errc::no_such_file_or_directory ||
+                                                 existsError == std::errc::not_a_directory;
+    listingFailed = !nothingThere;
     Debug::LogError("Settings: cannot use the folder " + folder.string() + " (" + error.message() +
                     "); settings are kept in memory only");
     return;
@@ -142,21 +169,23 @@ void StoredSettings::LoadFolder() {
   std::error_code error;
   fs::directory_iterator it(folder, error);
   if (error) {
+    listingFailed = true;
     Debug::LogError("Settings: cannot list the folder " + folder.string() + " (" + error.message() +
-                    "); starting with no stored values");
+                    "); stored values cannot be read and will not be written over");
     return;
   }
   for (const fs::directory_iterator end; it != end; it.increment(error)) {
     if (error) {
+      listingFailed = true;
       Debug::LogError("Settings: listing " + folder.string() + " stopped (" + error.message() +
-                      ")");
+                      "); values not read will not be written over");
       break;
     }
     const std::string name = it->path().filename().string();
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError)) continue;
 
     if (EndsWith(name, TemporaryExtension)) {
+      std::error_code typeError;
+      if (!it->is_regular_file(typeError)) continue;
       // A write that never reached its rename: the key's own file still holds the previous value.
       const std::string asValue =
           name.substr(0, name.size() - TemporaryExtension.size()) + std::string(ValueExtension);
@@ -174,11 +203,30 @@ void StoredSettings::LoadFolder() {
     std::string value;
     if (const int readError = ReadWholeFile(it->path(), value)) {
       Debug::LogError("Settings: cannot read " + Quoted(*key) + " from " + it->path().string() +
-                      " (" + ErrorText(readError) + "); the key is treated as missing");
+                      " (" + ErrorText(readError) +
+                      "); the key is treated as unreadable and will not be written over");
+      unreadableKeys.emplace(std::move(*key));
       continue;
     }
     values.emplace(std::move(*key), std::move(value));
   }
+}
+
+bool StoredSettings::IsProtected(std::string_view key) const {
+  return listingFailed || unreadableKeys.find(key) != unreadableKeys.end();
+}
+
+StoredSettings::EStatus StoredSettings::Status(std::string_view key) const {
+  if (values.find(key) != values.end()) return EStatus::FOUND;
+  return IsProtected(key) ? EStatus::UNREADABLE : EStatus::ABSENT;
+}
+
+std::vector<std::string> StoredSettings::KeysWithPrefix(std::string_view prefix) const {
+  std::vector<std::string> keys;
+  for (auto it = values.lower_bound(prefix);
+       it != values.end() && std::string_view(it->first).substr(0, prefix.size()) == prefix; ++it)
+    keys.push_back(it->first);
+  return keys;
 }
 
 bool StoredSettings::WriteFile(std::string_view key, std::string_view value) {
@@ -227,16 +275,17 @@ void StoredSettings::SyncFolder(std::string_view key) {
                     Quoted(key) + " (" + ErrorText(error) + ")");
 }
 
-void StoredSettings::RemoveFile(std::string_view key) {
+bool StoredSettings::RemoveFile(std::string_view key) {
   const fs::path path = folder / FileNameForKey(key);
   if (::unlink(path.c_str()) != 0) {
-    if (errno != ENOENT)
-      Debug::LogError("Settings: could not delete " + Quoted(key) + " at " + path.string() + " (" +
-                      ErrorText(errno) + ")");
-    return;
+    if (errno == ENOENT) return true;
+    Debug::LogError("Settings: could not delete " + Quoted(key) + " at " + path.string() + " (" +
+                    ErrorText(errno) + ")");
+    return false;
   }
   SyncFolder(key);
   if (onSaved) onSaved();
+  return true;
 }
 
 void StoredSettings::Store(std::string_view key, std::string value) {
@@ -260,9 +309,24 @@ std::string StoredSettings::GetString(std::string_view key, std::string_view fal
   return found != values.end() ? found->second : std::string(fallback);
 }
 
-void StoredSettings::SetString(std::string_view key, std::string_view value) {
+bool StoredSettings::SetString(std::string_view key, std::string_view value) {
   Store(key, std::string(value));
-  if (persistent) WriteFile(key, value);
+  if (IsProtected(key)) {
+    ++writeFailures;
+    Debug::LogError("Settings: " + Quoted(key) +
+                    " is not saved: what is stored under it could not be read, so it is not "
+                    "written over; the value is kept in memory only");
+    return false;
+  }
+  if (!persistent) {
+    // Memory-only by choice (no folder given) is no failure; a folder that could not be made is.
+    if (folder.empty()) return true;
+    ++writeFailures;
+    return false;
+  }
+  if (WriteFile(key, value)) return true;
+  ++writeFailures;
+  return false;
 }
 
 int StoredSettings::GetInt(std::string_view key, int fallback) const {
@@ -281,8 +345,8 @@ int StoredSettings::GetInt(std::string_view key, int fallback) const {
   return static_cast<int>(parsed);
 }
 
-void StoredSettings::SetInt(std::string_view key, int value) {
-  SetString(key, std::to_string(value));
+bool StoredSettings::SetInt(std::string_view key, int value) {
+  return SetString(key, std::to_string(value));
 }
 
 float StoredSettings::GetFloat(std::string_view key, float fallback) const {
@@ -301,11 +365,35 @@ float StoredSettings::GetFloat(std::string_view key, float fallback) const {
   return parsed;
 }
 
-void StoredSettings::SetFloat(std::string_view key, float value) {
+bool StoredSettings::SetFloat(std::string_view key, float value) {
   char text[32];
   // 9 significant digits are enough for every float to read back bit for bit.
   std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-  SetString(key, text);
+  return SetString(key, text);
+}
+
+std::optional<std::string> StoredSettings::KeepCopy(std::string_view base, std::string_view text,
+                                                    int bound) {
+  // The copies present, oldest first: the bare key, then by number.
+  std::vector<std::pair<long, std::string>> copies;
+  if (HasKey(base)) copies.emplace_back(1, std::string(base));
+  const std::string prefix = std::string(base) + ".";
+  for (std::string& key : KeysWithPrefix(prefix)) {
+    const std::string_view suffix = std::string_view(key).substr(prefix.size());
+    if (suffix.empty() || suffix.size() > 9 ||
+        suffix.find_first_not_of("0123456789") != std::string_view::npos || suffix[0] == '0')
+      continue;
+    copies.emplace_back(std::stol(std::string(suffix)), std::move(key));
+  }
+  std::sort(copies.begin(), copies.end());
+  for (const auto& copy : copies)
+    if (GetString(copy.second) == text) return copy.second;
+  const long number = copies.empty() ? 1 : copies.back().first + 1;
+  for (std::size_t i = 0; copies.size() - i >= static_cast<std::size_t>(std::max(bound, 1)); ++i)
+    DeleteKey(copies[i].second);
+  std::string key = number == 1 ? std::string(base) : prefix + std::to_string(number);
+  if (!SetString(key, text)) return std::nullopt;
+  return key;
 }
 
 bool StoredSettings::HasKey(std::string_view key) const { return values.find(key) != values.end(); }
@@ -313,7 +401,8 @@ bool StoredSettings::HasKey(std::string_view key) const { return values.find(key
 void StoredSettings::DeleteKey(std::string_view key) {
   if (auto found = values.find(key); found != values.end()) values.erase(found);
   if (auto warned = warnedKeys.find(key); warned != warnedKeys.end()) warnedKeys.erase(warned);
-  if (persistent) RemoveFile(key);
+  if (!persistent || IsProtected(key)) return;
+  if (!RemoveFile(key)) ++writeFailures;
 }
 
 void StoredSettings::DeleteAll() {
@@ -321,5 +410,6 @@ void StoredSettings::DeleteAll() {
   values.clear();
   warnedKeys.clear();
   if (!persistent) return;
-  for (const auto& entry : keys) RemoveFile(entry.first);
+  for (const auto& entry : keys)
+    if (!IsProtected(entry.first) && !RemoveFile(entry.first)) ++writeFailures;
 }

@@ -485,6 +485,7 @@ Tweens::Tweens(Scene& s) : scene(&s) {
   assert(!s.Service<Tweens>() &&
          "A scene has one Tweens engine; destroy the old one before making another");
   s.SetService<Tweens>(this);
+  s.AddStage(EFrameStage::TWEENS, *this);
 }
 
 Tweens::~Tweens() {

@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 #include "platform/ui/button.h"
 #include "screens/coach_ui_controller.h"
+#include "screens/rewarded_video_ad_button.h"
 #include "screens/settings_menu_ui_controller.h"
 
 namespace Code::Game::UI {
@@ -23,6 +24,10 @@ void GameOverUIController::AddListeners() {
 }
 
 void GameOverUIController::Retry() {
+  if (collected || (Scorex2 && Scorex2->IsShowingAdvert())) return;
+  collected = true;
+  // The offer belongs to the shot just paid: it goes with the payment.
+  if (Scorex2) Scorex2->gameObject().SetActive(false);
   Parabola::Ball::Instance().AddFinalCurrecny();
   AudioController::Instance().StopCheerEffect();
   GameController->CoachUIController->Close(0);
@@ -33,6 +38,7 @@ void GameOverUIController::ResetGame() { GameController->Reset(); }
 
 Routine GameOverUIController::HandleScreenOpening() {
   co_await WaitForSeconds{OpenAnimTime};
+  collected = false;
   UpdateDoubleScoreOffer();
   SetCanvasGroupActive(true);
 }
@@ -45,10 +51,7 @@ void GameOverUIController::UpdateDoubleScoreOffer() {
         Random::Range(MinShotsTillDoubleScore, MaxShotsTillDoubleScore + 1);
     settings.Shots = 0;
   }
-  if (Scorex2) {
-    Scorex2->gameObject().SetActive(offer);
-    Scorex2->Interactable = false;
-  }
+  if (Scorex2) Scorex2->gameObject().SetActive(offer);
 }
 
 }  // namespace Code::Game::UI

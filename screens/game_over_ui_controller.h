@@ -9,14 +9,16 @@ class Button;
 
 namespace Code::Game::UI {
 
+class RewardedVideoAdButton;
+
 class GameOverUIController : public Base::CommonFormUIController {
  public:
   // --- scene data ---
   Button* retry = nullptr;
   Button* Settings = nullptr;
-  /// The double-score offer; its object is shown or hidden each time the screen opens. Until the
-  /// rewarded-video client is wired it is shown non-interactable.
-  Button* Scorex2 = nullptr;
+  /// The double-score offer; its object is shown or hidden each time the screen opens, and the
+  /// offer itself decides when it can be pressed.
+  RewardedVideoAdButton* Scorex2 = nullptr;
 
   /// Kicks between two offers: a whole number drawn from this range (inclusive).
   static constexpr int MinShotsTillDoubleScore = 2;
@@ -28,11 +30,14 @@ class GameOverUIController : public Base::CommonFormUIController {
 
  private:
   void AddListeners();
-  /// Pays the shot, stops the cheer, puts the coach card away and resets the game.
+  /// Pays the shot, stops the cheer, puts the coach card away and resets the game. Once per
+  /// opening, and not while the offer's advert is up (its result may still double the reward).
   void Retry();
   void ResetGame();
   /// Shows the offer when enough kicks were made since the last one (counters not saved here).
   void UpdateDoubleScoreOffer();
+
+  bool collected = false;  // this opening's reward was paid
 };
 
 }  // namespace Code::Game::UI

@@ -22,7 +22,8 @@ TempDir::~TempDir() {
 
 std::filesystem::path ContentDirectory() { return LONGSHOT_CONTENT_DIR; }
 
-GameSceneFixture::GameSceneFixture(const std::filesystem::path& folder, float aspect)
+GameSceneFixture::GameSceneFixture(const std::filesystem::path& folder, float aspect,
+                                   const std::function<void(GameWorldOptions&)>& configure)
     : settings(folder), device(settings) {
   Debug::SetEcho(false);
   // A screen of the asked shape, 1080 pixels wide.
@@ -30,6 +31,7 @@ GameSceneFixture::GameSceneFixture(const std::filesystem::path& folder, float as
   GameWorldOptions options;
   options.ContentDirectory = ContentDirectory();
   options.Aspect = aspect;
+  if (configure) configure(options);
   world = std::make_unique<GameWorld>(settings, device, input, options);
   scene = &world->GetScene();
   haptics = &world->GetHaptics();

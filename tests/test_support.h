@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,7 +30,10 @@ class TempDir {
 /// The game on a store in `folder`; the start-up's log lines are kept in `log`.
 class GameSceneFixture {
  public:
-  explicit GameSceneFixture(const std::filesystem::path& folder, float aspect = 9.0f / 16.0f);
+  /// `configure` may change the world's options (the test ad network's mode, say) before it is
+  /// built.
+  explicit GameSceneFixture(const std::filesystem::path& folder, float aspect = 9.0f / 16.0f,
+                            const std::function<void(GameWorldOptions&)>& configure = {});
   ~GameSceneFixture();
 
   /// Runs `seconds` of game time at 60 frames per second.

@@ -10,6 +10,7 @@ packages=(
   libglfw3-dev libgles-dev libegl-dev libbullet-dev libopenal-dev
   xvfb xauth
   emscripten clang-format
+  libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
   chromium python3-fonttools nodejs npm dpkg-dev
 )
 

@@ -40,7 +40,7 @@ fi
 rm -f "$out"/data/content/*.json
 cp content/*.json "$out/data/content/"
 
-sources=$(ls platform/*.cpp platform/ui/*.cpp platform/headless/*.cpp platform/gl/*.cpp \
+sources=$(ls platform/*.cpp platform/ui/*.cpp platform/headless/*.cpp platform/local/*.cpp platform/gl/*.cpp \
   platform/bullet/*.cpp platform/openal/*.cpp platform/stb/*.cpp platform/web/*.cpp \
   core/*.cpp kick/*.cpp screens/*.cpp customisation/*.cpp content/*.cpp \
   app/state_dump.cpp app/web_main.cpp)

@@ -5,8 +5,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/render.h"
+
+namespace gl {
+struct RendererState;
+}
 
 class GlRenderer : public Renderer {
  public:
@@ -16,10 +21,21 @@ class GlRenderer : public Renderer {
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
+  /// How the 3D scene's edges are smoothed. AUTO: 4x multisampling into the renderer's own
+  /// framebuffer where the GPU does it cheaply, none on software renderers (llvmpipe, SwiftShader),
+  /// where it costs about a third of the frame. The interface is drawn after the resolve,
+  /// unsampled.
+  enum class EAntiAliasing { AUTO, OFF, MULTISAMPLE };
+  EAntiAliasing AntiAliasing = EAntiAliasing::AUTO;  // read by Create
+
   /// Compiles the shaders and makes the shared buffers; needs the window's context current.
   /// False (with the reason logged) when the context cannot run them.
   bool Create();
   bool IsCreated() const;
+  /// The GL implementation drawing (GL_RENDERER), empty before Create.
+  const std::string& DeviceName() const;
+  /// Samples per pixel of the scene (0: drawn straight to the screen), as Create chose.
+  int Samples() const;
 
   void RunStage(Scene& scene, float deltaTime) override;
   bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgbOut) override;
@@ -28,7 +44,6 @@ class GlRenderer : public Renderer {
   const FramePlan& LastPlan() const { return plan; }
 
  private:
-  struct State;
-  std::unique_ptr<State> state;
+  std::unique_ptr<gl::RendererState> state;
   FramePlan plan;
 };

@@ -83,6 +83,7 @@ bool GlfwWindow::Create(const WindowSettings& settings) {
   glfwMakeContextCurrent(window);
   glfwSetWindowUserPointer(window, this);
   glfwSetMouseButtonCallback(window, OnMouseButton);
+  glfwSetCursorPosCallback(window, OnCursorMove);
   glfwSetCharCallback(window, OnChar);
   glfwSetKeyCallback(window, OnKey);
   appliedSwapInterval = -1;
@@ -92,11 +93,9 @@ bool GlfwWindow::Create(const WindowSettings& settings) {
 }
 
 void GlfwWindow::RunStage(Scene&, float) {
-  input.BeginFrame();
+  // Input's own stage began the frame; the mouse adds its events to whatever a script writes.
   if (!window) return;
-  glfwPollEvents();  // button and text callbacks land in `input` from here
-  input.SetPointer(glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS,
-                   PointerPixels());
+  glfwPollEvents();  // button, motion and text callbacks land in `input` from here
   const int width = FramebufferWidth(), height = FramebufferHeight();
   if (width > 0 && height > 0) {  // a minimised window reports 0 x 0: keep the last size
     input.SetScreenSize(width, height);
@@ -120,7 +119,12 @@ void GlfwWindow::OnMouseButton(GLFWwindow* w, int button, int action, int) {
   auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w));
   if (!self || button != GLFW_MOUSE_BUTTON_LEFT) return;
   // Edges are recorded as they come, so a press and release inside one frame still count.
-  self->input.SetPointer(action == GLFW_PRESS, self->PointerPixels());
+  self->input.SetPointer(action == GLFW_PRESS, self->PointerPixels(), EPointerSource::MOUSE);
+}
+
+void GlfwWindow::OnCursorMove(GLFWwindow* w, double, double) {
+  if (auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)))
+    self->input.MovePointer(self->PointerPixels(), EPointerSource::MOUSE);
 }
 
 void GlfwWindow::OnChar(GLFWwindow* w, unsigned int codepoint) {
@@ -164,13 +168,14 @@ double GlfwWindow::Time() const {
 
 void GlfwWindow::SwapBuffers() {
   if (!window) return;
-  const int vSync = std::max(device ? device->VSyncCount : ownVSyncCount, 0);
+  const int vSync = unpaced ? 0 : std::max(device ? device->VSyncCount : ownVSyncCount, 0);
   const int target = device ? device->TargetFrameRate : ownTargetFrameRate;
   if (vSync != appliedSwapInterval) {
     glfwSwapInterval(vSync);
     appliedSwapInterval = vSync;
   }
   glfwSwapBuffers(window);
+  if (unpaced) return;
 
   // The frame period we want. With vertical sync the swap itself should wait; the sleep is only a
   // backstop for displays that ignore the swap interval (a virtual framebuffer), so it keeps a

@@ -19,7 +19,10 @@ struct WindowSettings {
   std::string Title = "Longshot";
   bool Resizable = true;
   bool Visible = true;
-  int Samples = 4;  // multisample anti-aliasing; 0 = off (dropped by itself if unsupported)
+  /// Multisampling of the window's own framebuffer; 0 = off (dropped by itself if unsupported).
+  /// Off by default: the GL renderer chooses anti-aliasing itself and reads the screen back for
+  /// the backdrop blur, which a multisampled screen makes slow.
+  int Samples = 0;
 };
 
 class GlfwWindow : public FrameStage {
@@ -36,7 +39,8 @@ class GlfwWindow : public FrameStage {
   bool Create(const WindowSettings& settings = {});
   bool IsCreated() const { return window != nullptr; }
 
-  /// Frame step 1: polls events and writes this frame's input (pointer, screen size, text).
+  /// Frame step 1 (after Input's frame began): polls events; the mouse's presses, releases and
+  /// moves, the screen size and typed text go to the input as they come.
   void RunStage(Scene& scene, float deltaTime) override;
   /// Keeps `renderer`'s screen size equal to the framebuffer's (updated in RunStage).
   void AttachRenderer(Renderer* renderer) { attachedRenderer = renderer; }
@@ -53,6 +57,10 @@ class GlfwWindow : public FrameStage {
     ownTargetFrameRate = targetFrameRate;
   }
 
+  /// Benchmarks measure cost, not pacing: no vertical sync and no sleep, whatever the Device
+  /// wishes.
+  void SetUnpaced(bool unpaced) { this->unpaced = unpaced; }
+
   int FramebufferWidth() const;
   int FramebufferHeight() const;
   /// The display's refresh rate in Hz (60 when it does not say).
@@ -62,6 +70,7 @@ class GlfwWindow : public FrameStage {
 
  private:
   static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
+  static void OnCursorMove(GLFWwindow* window, double x, double y);
   static void OnChar(GLFWwindow* window, unsigned int codepoint);
   static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
   Vector2 PointerPixels() const;
@@ -76,4 +85,5 @@ class GlfwWindow : public FrameStage {
   std::chrono::steady_clock::time_point created;
   std::chrono::steady_clock::time_point lastSwap;
   bool swappedOnce = false;
+  bool unpaced = false;
 };

@@ -37,6 +37,8 @@ UISystem::UISystem(Scene& s, Input& i)
   inputStage.Owner = renderStage.Owner = this;
   renderStage.Render = true;
   s.SetService<UISystem>(this);
+  s.AddStage(EFrameStage::INPUT, inputStage, StageOrder::Last);
+  s.AddStage(EFrameStage::RENDER, renderStage, StageOrder::Source);
   // Canvases that came up before the system did register now; later ones register themselves.
   for (Canvas* canvas : s.FindObjectsOfType<Canvas>())
     if (canvas->IsEnabled()) RegisterCanvas(*canvas);

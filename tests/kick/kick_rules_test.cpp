@@ -249,8 +249,11 @@ TEST_F(KickTest, ABallStoppedDeadAfterItsFirstBounceStillEndsTheShot) {
 }
 
 TEST_F(KickTest, TheBounceForceGrowsWithTheBounceLevel) {
-  for (const auto& [level, force] :
-       {std::pair{0, 1000.0f}, {1, 1006.0f}, {10, 1060.0f}, {99, 1594.0f}}) {
+  for (const auto& [level, force] : {std::pair{0, 1000.0f},
+                                     {1, 1006.0f},
+                                     {10, 1060.0f},
+                                     {99, 1594.0f},
+                                     {INT32_MAX, 12884902882.0f} /* no 32-bit overflow */}) {
     profile.Statistics.BounceLevel = level;
     EXPECT_FLOAT_EQ(ball.CalculateBounceForce(), force);
   }

@@ -282,6 +282,56 @@ TEST_F(GlScreenshotTest, BackdropBlurSoftensOnlyInsideItsRectangle) {
   EXPECT_EQ(renderer.DrawCalls(), 1 + FramePlan::BlurDrawCalls);
 }
 
+TEST_F(GlScreenshotTest, AntiAliasingIsChosenByTheRendererAndResolvedUnderTheInterface) {
+  if (renderer.DeviceName().find("llvmpipe") != std::string::npos)
+    EXPECT_EQ(renderer.Samples(), 0) << "a software renderer draws without multisampling";
+  AddGroundAndBall();
+  Draw();
+  const std::vector<std::uint8_t> single = pixels;
+  // Forced multisampling: the scene goes through the renderer's own framebuffer and is resolved
+  // onto the screen before the interface and its blur read it.
+  scene.RemoveStage(renderer);
+  GlRenderer multisampled;
+  multisampled.AntiAliasing = GlRenderer::EAntiAliasing::MULTISAMPLE;
+  ASSERT_TRUE(multisampled.Create());
+  if (multisampled.Samples() == 0)
+    GTEST_SKIP() << "no multisampling on " << multisampled.DeviceName();
+  multisampled.SetScreenSize(kWidth, kHeight);
+  multisampled.SetUIDrawList(&ui);
+  scene.AddStage(EFrameStage::RENDER, multisampled);
+  AddQuad({0, 0, 40, 40}, Color(0, 0, 1));
+  UIDrawCommand blur;
+  blur.Kind = UIDrawCommand::EKind::BACKDROP_BLUR;
+  blur.Clipped = true;
+  blur.Clip = {0, kHeight - 60.0f, 60, 60};
+  blur.BlurFactor = 1;
+  ui.Commands.push_back(blur);
+  scene.RunFrame(1.0f / 60);
+  ASSERT_TRUE(multisampled.ReadPixels(0, 0, kWidth, kHeight, pixels));
+  window.SwapBuffers();
+  scene.RemoveStage(multisampled);
+  scene.AddStage(EFrameStage::RENDER, renderer);
+
+  const Vector3 centre = camera->WorldToScreenPoint(ball->transform().Position(), kWidth, kHeight);
+  EXPECT_GT(At(static_cast<int>(centre.x), static_cast<int>(centre.y)).r, 200) << "the ball";
+  EXPECT_GT(Mean(0, 0, kWidth, kHeight / 5).g, 100) << "the ground";
+  EXPECT_GT(At(20, 20).b, 240) << "the interface quad over the resolved scene";
+  EXPECT_GT(Mean(5, kHeight - 55, 55, kHeight - 5).b, 150) << "the blurred corner is still sky";
+  // Against the single-sampled frame only edges differ (the interface's corner aside).
+  int edges = 0;
+  for (int y = 60; y < kHeight - 60; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 3;
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(pixels[i + k] - single[i + k]) > 24) {
+          ++edges;
+          break;
+        }
+    }
+  EXPECT_GT(edges, 10) << "silhouettes take in-between colours";
+  EXPECT_LT(edges, kWidth * kHeight / 50) << "and nothing else changes";
+}
+
 TEST_F(GlScreenshotTest, CapturedPictureIsTheScreenAndSurvivesAPngFile) {
   AddGroundAndBall();
   Draw();

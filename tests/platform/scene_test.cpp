@@ -220,4 +220,45 @@ TEST(SceneLoadTest, ServicesAreFoundByType) {
   scene.SetService(&counter);
   EXPECT_EQ(scene.Service<int>(), &counter);
 }
+
+struct Wanted {
+  static constexpr const char* MissingServiceHint = "make a Wanted for the scene first";
+};
+struct Unhinted {};
+
+TEST(SceneLoadTest, ARequiredServiceThatIsMissingStopsWithWhatToAdd) {
+  Scene scene;
+  EXPECT_EQ(scene.TryService<Wanted>(), nullptr);
+  EXPECT_DEATH(scene.RequireService<Wanted>(), "No .*Wanted service on this scene: make a Wanted");
+  EXPECT_DEATH(scene.RequireService<Unhinted>(), "No .*Unhinted service.*construct one");
+  Wanted wanted;
+  scene.SetService(&wanted);
+  EXPECT_EQ(&scene.RequireService<Wanted>(), &wanted);
+  EXPECT_EQ(scene.TryService<Wanted>(), &wanted);
+}
+
+/// Appends its tag to a shared list each time its stage runs.
+struct TaggedStage : FrameStage {
+  TaggedStage(std::string& l, char t) : log(l), tag(t) {}
+  void RunStage(Scene&, float) override { log += tag; }
+  std::string& log;
+  char tag;
+};
+
+TEST(SceneStageTest, StagesRunByTheirOrderThenAsAddedAndOnceEach) {
+  Scene scene;
+  std::string log;
+  TaggedStage last{log, 'z'}, first{log, 'a'}, normal1{log, '1'}, normal2{log, '2'};
+  scene.AddStage(EFrameStage::INPUT, last, StageOrder::Last);
+  scene.AddStage(EFrameStage::INPUT, normal1);
+  scene.AddStage(EFrameStage::INPUT, first, StageOrder::First);
+  scene.AddStage(EFrameStage::INPUT, normal2);
+  scene.AddStage(EFrameStage::INPUT, normal1, StageOrder::First);  // already there: keeps its place
+  scene.RunFrame(0.01f);
+  EXPECT_EQ(log, "a12z");
+  scene.RemoveStage(normal1);
+  log.clear();
+  scene.RunFrame(0.01f);
+  EXPECT_EQ(log, "a2z");
+}
 }  // namespace

@@ -90,8 +90,7 @@ class ScriptPlayerTest : public ::testing::Test {
   ScriptPlayerTest() {
     Debug::SetEcho(false);
     input.SetScreenSize(1000, 2000);
-    scene.AddStage(EFrameStage::INPUT, player);
-    scene.AddStage(EFrameStage::INPUT, ui.InputStage());
+    input.RegisterOn(scene);
     RectTransform& canvas = CreateUIObject(scene, "Canvas", nullptr);
     canvas.gameObject().AddComponent<GraphicRaycaster>();
     canvas.gameObject().AddComponent<Canvas>();

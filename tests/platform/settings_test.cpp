@@ -1,12 +1,16 @@
 #include "platform/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cfloat>
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "platform/log.h"
@@ -258,5 +262,87 @@ TEST_F(StoredSettingsTest, AnUnusableFolderFallsBackToMemoryWithOneError) {
   EXPECT_FALSE(settings.HasKey("score"));
   EXPECT_EQ(log.Lines().size(), 1u) << "memory-only use logs nothing more";
   EXPECT_EQ(FilesIn(root), std::set<std::string>{"file"});
+}
+TEST_F(StoredSettingsTest, AKeyThatCannotBeReadIsUnreadableNotMissingAndIsNeverWrittenOver) {
+  {
+    StoredSettings settings(folder);
+    settings.SetString("kept", "safe");
+  }
+  // A folder and a FIFO where key files belong: reading either fails (neither may block).
+  fs::create_directory(folder / "profile.value");
+  ASSERT_EQ(::mkfifo((folder / "pipe.value").c_str(), 0600), 0);
+
+  LogCapture log;
+  StoredSettings settings(folder);
+  EXPECT_EQ(settings.Status("profile"), StoredSettings::EStatus::UNREADABLE);
+  EXPECT_EQ(settings.Status("pipe"), StoredSettings::EStatus::UNREADABLE);
+  EXPECT_EQ(settings.Status("kept"), StoredSettings::EStatus::FOUND);
+  EXPECT_EQ(settings.Status("never"), StoredSettings::EStatus::ABSENT);
+  EXPECT_TRUE(log.ContainsFragment("\"profile\""));
+
+  EXPECT_FALSE(settings.SetString("profile", "a new value"));
+  EXPECT_FALSE(settings.SetString("profile", "again")) << "still protected after a memory write";
+  settings.DeleteKey("pipe");
+  EXPECT_TRUE(fs::is_directory(folder / "profile.value")) << "not written over";
+  EXPECT_TRUE(fs::is_fifo(folder / "pipe.value")) << "not deleted";
+  EXPECT_EQ(settings.WriteFailures(), 2);
+  EXPECT_TRUE(settings.SetString("kept", "still writable"));
+}
+
+TEST_F(StoredSettingsTest, AFolderThatCannotBeListedMakesEveryKeyUnreadable) {
+  {
+    StoredSettings settings(folder);
+    settings.SetInt("coins", 500);
+  }
+  // No file descriptor left for the folder: as under a tight open-files limit.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  int lowest = 0;
+  while (::fcntl(lowest, F_GETFD) != -1) ++lowest;  // the first free descriptor
+  std::optional<StoredSettings> settings;
+  {
+    LogCapture log;
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    settings.emplace(folder);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_TRUE(log.ContainsFragment(folder.string()));
+  }
+  EXPECT_TRUE(settings->ListingFailed());
+  EXPECT_EQ(settings->Status("coins"), StoredSettings::EStatus::UNREADABLE);
+  EXPECT_EQ(settings->Status("anything"), StoredSettings::EStatus::UNREADABLE);
+  EXPECT_FALSE(settings->SetInt("coins", 0));
+  settings->DeleteAll();
+  EXPECT_EQ(ReadRaw(folder / "coins.value"), "500") << "what could not be read is left alone";
+}
+
+TEST_F(StoredSettingsTest, AFailedWriteIsReportedAndCounted) {
+  StoredSettings settings(folder);
+  EXPECT_TRUE(settings.SetInt("score", 10));
+  fs::create_directory(folder / "score.tmp");
+  LogCapture log;
+  EXPECT_FALSE(settings.SetInt("score", 20));
+  EXPECT_EQ(settings.WriteFailures(), 1);
+  fs::remove(folder / "score.tmp");
+  EXPECT_TRUE(settings.SetInt("score", 30)) << "the next write tries again";
+  EXPECT_EQ(ReadRaw(folder / "score.value"), "30");
+}
+
+TEST_F(StoredSettingsTest, CopiesAreNumberedDeduplicatedAndTheOldestDroppedFirst) {
+  StoredSettings settings(folder);
+  EXPECT_EQ(settings.KeepCopy("doc.bad", "one", 3), "doc.bad");
+  EXPECT_EQ(settings.KeepCopy("doc.bad", "one", 3), "doc.bad") << "the same text is kept once";
+  EXPECT_EQ(settings.KeepCopy("doc.bad", "two", 3), "doc.bad.2");
+  EXPECT_EQ(settings.KeepCopy("doc.bad", "three", 3), "doc.bad.3");
+  EXPECT_EQ(settings.KeepCopy("doc.bad", "four", 3), "doc.bad.4");
+  EXPECT_FALSE(settings.HasKey("doc.bad")) << "the oldest went first";
+  EXPECT_EQ(settings.KeysWithPrefix("doc.bad"),
+            (std::vector<std::string>{"doc.bad.2", "doc.bad.3", "doc.bad.4"}));
+  EXPECT_EQ(settings.GetString("doc.bad.4"), "four");
+  StoredSettings reopened(folder);
+  EXPECT_EQ(reopened.KeepCopy("doc.bad", "five", 3), "doc.bad.5")
+      << "numbers go on after a restart";
+  EXPECT_EQ(reopened.KeysWithPrefix("doc.bad").size(), 3u);
 }
 }  // namespace

@@ -81,6 +81,28 @@ TEST(ShotScenarioTest, AHeldFingerSteersTheBall) {
   EXPECT_LT(std::abs(straight.state["ball"]["position"][0].get<double>()), 1.0);
 }
 
+TEST(ShotScenarioTest, MirroredFingersGiveMirroredShotsOnEverySeed) {
+  // The road is laid out alike on both sides of its centre, so a finger at 62% and one at 38% of
+  // the width must end at mirrored x and the same distance, and no steered shot may carry far
+  // beyond the straight one.
+  for (unsigned seed : {1u, 5u}) {
+    const Shot straight = Play("perfect_shot.txt", 26, seed);
+    const Shot right = Play("mirrored_right_shot.txt", 26, seed);
+    const Shot left = Play("mirrored_left_shot.txt", 26, seed);
+    ASSERT_TRUE(right.state.is_object() && left.state.is_object() && straight.state.is_object());
+    ASSERT_GT(straight.distance, 0) << "the straight shot ended";
+    ASSERT_GT(right.distance, 0) << "the steered shots ended";
+    ASSERT_GT(left.distance, 0);
+    const double xRight = right.state["ball"]["position"][0].get<double>();
+    const double xLeft = left.state["ball"]["position"][0].get<double>();
+    EXPECT_GT(xRight, 5.0) << "seed " << seed;
+    EXPECT_NEAR(xRight, -xLeft, 0.5) << "seed " << seed;
+    EXPECT_NEAR(right.distance, left.distance, 2.0) << "seed " << seed;
+    EXPECT_LT(right.distance, straight.distance * 1.15) << "seed " << seed;
+    EXPECT_LT(left.distance, straight.distance * 1.15) << "seed " << seed;
+  }
+}
+
 TEST(ShotScenarioTest, TheSameSeedAndScriptGiveTheSameShot) {
   const Shot first = Play("perfect_shot.txt", 20, 7);
   const Shot second = Play("perfect_shot.txt", 20, 7);

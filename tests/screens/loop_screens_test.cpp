@@ -11,6 +11,7 @@
 #include "screens/game_over_ui_controller.h"
 #include "screens/in_game_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
+#include "screens/rewarded_video_ad_button.h"
 #include "screens/settings_menu_ui_controller.h"
 #include "screens/shot_result_view.h"
 #include "screens/ui_controller.h"
@@ -55,7 +56,7 @@ class LoopScreensTest : public ::testing::Test {
 TEST_F(LoopScreensTest, ANewProfileIsOfferedTheDoubleScoreAfterItsSecondKick) {
   Start(false);
   PlayerSettings& counters = Game().PlayerData->Settings;
-  Button& offer = *Game().GameOverUIController->Scorex2;
+  Code::Game::UI::RewardedVideoAdButton& offer = *Game().GameOverUIController->Scorex2;
   ASSERT_EQ(counters.Shots, 0);
   ASSERT_EQ(counters.ShotsTillNextDoubleScore, 2);
 
@@ -72,7 +73,7 @@ TEST_F(LoopScreensTest, ANewProfileIsOfferedTheDoubleScoreAfterItsSecondKick) {
   KickAndLaunch();
   RunToGameOver();
   EXPECT_TRUE(offer.gameObject().ActiveSelf()) << "the offer after the second kick";
-  EXPECT_FALSE(offer.Interactable) << "shown, but not playable until the ad client comes";
+  EXPECT_TRUE(offer.GetButton()->Interactable) << "the test network has its advert loaded";
   EXPECT_EQ(counters.Shots, 0);
   EXPECT_GE(counters.ShotsTillNextDoubleScore, 2);
   EXPECT_LE(counters.ShotsTillNextDoubleScore, 4);

@@ -1,0 +1,160 @@
+// Frame budget of the real game drawn by the GL renderer at 540 x 960, uncapped: for the main menu,
+// the flight, the game over and the first-coach popup, the median, 99th percentile and worst frame
+// and the most draw calls; then one whole first session (popup, coach pick, menu, two shots, game
+// over, back to the menu) with every frame over 33 ms after the first two listed by its phase.
+// Budgets: median <= 8 ms, p99 <= 12 ms, draw calls <= 100, no frame over 33 ms after the first
+// two. Run under xvfb-run -a -s "-screen 0 1080x1920x24"; prints "no display" and exits 0 without
+// one. Option: --frames N per screen (default 300).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_game.h"
+#include "screens/game_over_ui_controller.h"
+#include "screens/ui_controller.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Figures {
+  std::vector<double> ms;
+  int drawCalls = 0;
+
+  void Add(double frameMs, int calls) {
+    ms.push_back(frameMs);
+    drawCalls = std::max(drawCalls, calls);
+  }
+  double Percentile(double p) const {
+    if (ms.empty()) return 0;
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+    return sorted[std::min(at, sorted.size() - 1)];
+  }
+};
+
+/// Times one frame of `game`, swap included.
+double TimedFrame(BenchGame& game) {
+  const Clock::time_point start = Clock::now();
+  game.Frame();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void Measure(BenchGame& game, int frames, Figures& out, bool (*keepUp)(BenchGame&) = nullptr) {
+  for (int i = 0; i < frames; ++i) {
+    if (keepUp && !keepUp(game)) break;
+    out.Add(TimedFrame(game), game.Drawer().DrawCalls());
+  }
+}
+
+void Print(const char* screen, const Figures& f) {
+  std::printf("%-18s %7zu %10.2f %8.2f %8.2f %11d\n", screen, f.ms.size(), f.Percentile(0.5),
+              f.Percentile(0.99), f.Percentile(1.0), f.drawCalls);
+}
+
+/// Keeps a tap popup animating through the flight, as a kick does.
+bool KeepFlying(BenchGame& game) {
+  if (game.BallAtRest()) return false;
+  if (Code::Game::UI::UIController::Instance().LivePopupCount() == 0)
+    Code::Game::UI::UIController::Instance().ShowPopup("What a strike!");
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 300;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(10, std::atoi(argv[i + 1]));
+
+  {
+    BenchGame probe({.Gl = true});
+    if (!probe.Ready()) {
+      std::printf("no display: run under xvfb-run\n");
+      return 0;
+    }
+    std::printf("frame budget at 540x960, uncapped, on %s\n",
+                static_cast<GlRenderer&>(probe.Drawer()).DeviceName().c_str());
+  }
+  std::printf("%-18s %7s %10s %8s %8s %11s\n", "screen", "frames", "median_ms", "p99_ms", "max_ms",
+              "draw_calls");
+  {
+    BenchGame game({.Gl = true});
+    game.Frames(120);  // the menu has faded in and every glyph is cached
+    Figures menu;
+    Measure(game, frames, menu);
+    Print("main menu", menu);
+
+    Figures flight;
+    while (static_cast<int>(flight.ms.size()) < frames) {
+      game.Launch();
+      Measure(game, frames - static_cast<int>(flight.ms.size()), flight, KeepFlying);
+      if (static_cast<int>(flight.ms.size()) < frames) {
+        game.FinishShot();
+        game.Collect();
+      }
+    }
+    Print("flight", flight);
+
+    game.FinishShot();
+    game.Frames(240);  // the game-over screen has opened and its counters run
+    Figures over;
+    Measure(game, frames, over);
+    Print("game over", over);
+  }
+  {
+    BenchGame game({.Gl = true, .StoredProfile = false});
+    game.Frames(120);
+    Figures popup;
+    Measure(game, frames, popup);
+    Print("first-coach popup", popup);
+  }
+
+  // One first session from the first frame, every frame timed.
+  BenchGame game({.Gl = true, .StoredProfile = false});
+  struct Slow {
+    int frame;
+    const char* phase;
+    double ms;
+  };
+  std::vector<Slow> slow;
+  Figures session;
+  int frame = 0;
+  const char* phase = "start-up";
+  const auto run = [&](int n, bool (*until)(BenchGame&) = nullptr) {
+    for (int i = 0; i < n; ++i) {
+      if (until && until(game)) return;
+      const double ms = TimedFrame(game);
+      session.Add(ms, game.Drawer().DrawCalls());
+      if (frame >= 2 && ms > 33.0) slow.push_back({frame, phase, ms});
+      ++frame;
+    }
+  };
+  run(90);
+  phase = "coach pick";
+  game.Click("Kelvaro");
+  run(10);
+  game.Click("acceptButton");
+  run(120);
+  for (int shot = 1; shot <= 2; ++shot) {
+    phase = shot == 1 ? "first kick" : "second kick";
+    game.Click("perfectTapBtn");
+    run(2400, [](BenchGame& g) { return g.BallAtRest(); });
+    phase = "game over";
+    run(300);
+    game.Click("retry");
+    phase = "back to the menu";
+    run(120);
+  }
+  std::printf("first session: %zu frames, median %.2f ms, worst %.2f ms, most draw calls %d\n",
+              session.ms.size(), session.Percentile(0.5), session.Percentile(1.0),
+              session.drawCalls);
+  std::printf("frames over 33 ms after the first two: %zu\n", slow.size());
+  for (const Slow& s : slow) std::printf("  frame %5d  %-16s %7.2f ms\n", s.frame, s.phase, s.ms);
+  return 0;
+}

@@ -1,0 +1,16 @@
+// Layouts of the customisation screens: the item buy popup, the character menu (tabs, carousel,
+// the back-number inputs) and the football menu (ball carousel), on the canvas of the screen
+// builder (1080 x 1920 reference units). Run once while the scene loads, after the screens exist.
+#pragma once
+
+namespace Code::Game {
+class GameController;
+}
+namespace Code::Game::UI {
+class ItemBuyPopupMenuUIController;
+class CharacterMenuUIController;
+class FootballMenuUIController;
+}  // namespace Code::Game::UI
+class Scene;
+
+void BuildBuyPopup(Scene& scene, Code::Game::UI::ItemBuyPopupMenuUIController& popup);

@@ -1,0 +1,56 @@
+#include "customisation/unlockable_button.h"
+
+#include <string>
+
+#include "core/game_controller.h"
+#include "platform/game_object.h"
+#include "platform/ui/blur.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/text.h"
+
+namespace Code::Game::UI {
+
+Code::Game::GameController& UnlockableButton::Controller() const {
+  return controller ? *controller : Code::Game::GameController::Instance();
+}
+
+void UnlockableItemButton::ApplyOwnedLook() {
+  if (effect) effect->BlurFactor = 0;
+  if (lockImg) lockImg->SetEnabled(false);
+  if (costContainer) costContainer->SetActive(false);
+  ownedLook = true;
+}
+
+void UnlockableItemButton::Fill(const std::string& itemName,
+                                const std::shared_ptr<::Texture>& picture, bool useSoftCurrency,
+                                std::int32_t cost) {
+  if (CurrencyImage) {
+    CurrencyImage->SetSprite(useSoftCurrency ? SoftCurrencySpr : HardCurrencySpr);
+    CurrencyImage->SetColor(useSoftCurrency ? SoftCurrencyColor : HardCurrencyColor);
+  }
+  if (image) image->SetTexture(picture);
+  if (costText) costText->SetText(std::to_string(cost));
+  if (name) name->SetText(itemName);
+}
+
+void UnlockableItemButton::AddClickHandler() {
+  if (button) button->AddListener([this] { HandleClick(); });
+}
+
+bool WearVariant(Transform* model, const char* layerName, const std::string& id) {
+  if (!model) return false;
+  const int layer = model->gameObject().scene().NameToLayer(layerName);
+  bool matched = false;
+  for (Transform* child : model->Children()) {
+    GameObject& part = child->gameObject();
+    if (part.Layer() != layer) continue;
+    part.SetActive(false);
+    if (part.Name() != id) continue;
+    part.SetActive(true);
+    matched = true;
+  }
+  return matched;
+}
+
+}  // namespace Code::Game::UI

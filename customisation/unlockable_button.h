@@ -1,0 +1,93 @@
+// The item buttons of the customisation carousels. UnlockableButton is the base of all six kinds
+// (faces, clothing, footballs, card backgrounds, countries, coaches); UnlockableItemButton adds the
+// picture, name, cost and locked look that the four bought kinds share. Buttons are made by the
+// carousel fill routines from a template and live until the next fill; clicks reach them from the
+// UI system (frame step 1), and the buy popup calls Unlock after payment or confirmation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/texture.h"
+
+class BlurEffect;
+class Button;
+class GameObject;
+class Image;
+class RawImage;
+class Text;
+class Transform;
+struct Sprite;
+
+namespace Code::Game {
+class GameController;
+}
+
+namespace Code::Game::UI {
+
+/// The kind of an item button; the buy popup picks its layout and flow by it.
+enum class EUnlockable : std::int32_t {
+  FACE = 0,
+  CLOTHING = 1,
+  FOOTBALL = 2,
+  PLAYERCARD = 3,
+  COUNTRY = 4,
+  COACH = 5
+};
+
+class UnlockableButton : public Behaviour {
+ public:
+  // --- template data ---
+  Image* CurrencyImage = nullptr;  // the icon beside the cost
+  std::shared_ptr<Sprite> SoftCurrencySpr;
+  std::shared_ptr<Sprite> HardCurrencySpr;
+  Color SoftCurrencyColor = Color::White();  // tint of the (white) currency icons
+  Color HardCurrencyColor = Color::White();
+  EUnlockable UnlockableType = EUnlockable::FACE;
+
+  /// Makes the item owned where ownership applies, selects it and saves. Called by the buy popup.
+  virtual void Unlock() = 0;
+
+ protected:
+  /// The controller given to Initialize (the GameController singleton when none was given).
+  Code::Game::GameController& Controller() const;
+  Code::Game::GameController* controller = nullptr;
+};
+
+/// The four bought kinds: a picture that is blurred under a padlock and a cost while locked.
+class UnlockableItemButton : public UnlockableButton {
+ public:
+  // --- template data ---
+  Button* button = nullptr;
+  RawImage* image = nullptr;
+  Image* lockImg = nullptr;  // optional on clothing buttons
+  GameObject* costContainer = nullptr;
+  Text* costText = nullptr;
+  Text* name = nullptr;
+  BlurEffect* effect = nullptr;
+
+  /// Blur 0, no padlock, no cost. A button only ever goes from the locked look to this one.
+  void ApplyOwnedLook();
+  /// True once the owned look was applied (diagnostics and tests).
+  bool ShowsOwnedLook() const { return ownedLook; }
+
+ protected:
+  /// Steps shared by every Initialize: currency icon, picture, cost, name.
+  void Fill(const std::string& itemName, const std::shared_ptr<::Texture>& picture,
+            bool useSoftCurrency, std::int32_t cost);
+  /// Adds HandleClick to the button's click event (after whatever the template holds).
+  void AddClickHandler();
+  virtual void HandleClick() = 0;
+
+ private:
+  bool ownedLook = false;
+};
+
+/// Shows, among the direct children of `model` on `layerName`, only the one named `id`; false when
+/// none is named so (every child on the layer is then hidden). A null model changes nothing.
+bool WearVariant(Transform* model, const char* layerName, const std::string& id);
+
+}  // namespace Code::Game::UI

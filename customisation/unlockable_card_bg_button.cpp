@@ -1,0 +1,34 @@
+#include "customisation/unlockable_card_bg_button.h"
+
+#include "core/game_controller.h"
+#include "customisation/item_buy_popup_menu_ui_controller.h"
+
+namespace Code::Game::UI {
+
+void UnlockableCardBGButton::Initialize(std::shared_ptr<PlayercardBackground> item,
+                                        Code::Game::GameController* owner) {
+  controller = owner;
+  bg = std::move(item);
+  Fill(bg->Name, bg->Texture, bg->UseSoftCurrency, bg->Cost);
+  if (bg->Unlocked) ApplyOwnedLook();
+  AddClickHandler();
+}
+
+void UnlockableCardBGButton::HandleClick() {
+  if (bg->Unlocked) {
+    Unlock();
+    return;
+  }
+  Controller().BuyItemPopupUICOntroller->Initialize(bg->Name, bg->Texture, bg->UseSoftCurrency,
+                                                    bg->Cost, this);
+}
+
+void UnlockableCardBGButton::Unlock() {
+  Code::Game::GameController& game = Controller();
+  game.OwnCardBackground(*bg);
+  ApplyOwnedLook();
+  game.PlayerData->PLayercardBG = bg;
+  game.SavePlayerData();  // redraws both cards with the new background
+}
+
+}  // namespace Code::Game::UI

@@ -1,0 +1,47 @@
+#include "customisation/unlockable_clothing_button.h"
+
+#include "core/game_controller.h"
+#include "customisation/item_buy_popup_menu_ui_controller.h"
+
+namespace Code::Game::UI {
+
+void UnlockableClothingButton::Initialize(std::shared_ptr<Clothing> item,
+                                          Code::Game::GameController* owner) {
+  controller = owner;
+  clothing = std::move(item);
+  Fill(clothing->Name, clothing->Texture, clothing->UseSoftCurrency, clothing->Cost);
+  UpdateUnlockState();
+  AddClickHandler();
+}
+
+void UnlockableClothingButton::UpdateUnlockState() {
+  if (clothing->Unlocked) ApplyOwnedLook();
+}
+
+void UnlockableClothingButton::Wear() {
+  Code::Game::GameController& game = Controller();
+  for (Transform* model : {game.PlayerModel, game.PlayerCardPlayerModel})
+    if (WearVariant(model, "Clothing", clothing->ID))
+      game.PlayerData->SelectedClothingID = clothing->ID;
+}
+
+void UnlockableClothingButton::HandleClick() {
+  if (clothing->Unlocked) {
+    Wear();
+    Controller().SavePlayerData();
+    return;
+  }
+  Controller().BuyItemPopupUICOntroller->Initialize(
+      clothing->Name, clothing->Texture, clothing->UseSoftCurrency, clothing->Cost, this);
+}
+
+void UnlockableClothingButton::Unlock() {
+  ApplyOwnedLook();
+  Wear();
+  Code::Game::GameController& game = Controller();
+  game.UnlockClothing(clothing->UnlockedDataIndex);
+  // The flag follows the unlock string at once, so the next click wears the kit.
+  game.UpdateClothing();
+}
+
+}  // namespace Code::Game::UI

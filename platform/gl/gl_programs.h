@@ -1,0 +1,56 @@
+// The GL renderer's shader programs (GLSL ES 3.00, so WebGL 2 runs them as they are) and the
+// uniform locations each pass sets. Private to platform/gl/; made once by GlRenderer::Create with
+// the window's context current.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+namespace gl {
+
+/// Lit, fogged, optionally textured meshes.
+struct MeshProgram {
+  GLuint Id = 0;
+  GLint Model = -1, ViewProjection = -1, NormalMatrix = -1, BaseColor = -1, UseVertexColor = -1,
+        UseTexture = -1, Texture = -1, TextureScale = -1, Lit = -1, ToLight = -1, LightColor = -1,
+        SkyAmbient = -1, GroundAmbient = -1, Fogged = -1, FogColor = -1, FogRange = -1,
+        CameraPosition = -1;
+};
+
+/// The sky gradient from a full-screen triangle.
+struct SkyProgram {
+  GLuint Id = 0;
+  GLint Forward = -1, Right = -1, Up = -1, Top = -1, Horizon = -1;
+};
+
+/// Soft blob shadows on the ground.
+struct BlobProgram {
+  GLuint Id = 0;
+  GLint ViewProjection = -1, Fogged = -1, FogRange = -1, CameraPosition = -1;
+};
+
+/// Interface quads: plain colour, texture times colour, or texture alpha masking colour.
+struct InterfaceProgram {
+  GLuint Id = 0;
+  GLint Screen = -1, Texture = -1, Mode = -1;
+};
+
+/// The backdrop blur's steps: downsample, gaussian along one axis, composite.
+struct BlurProgram {
+  GLuint Id = 0;
+  GLint Target = -1, Source = -1, Step = -1, Mode = -1, Alpha = -1;
+};
+
+struct Programs {
+  MeshProgram Mesh;
+  SkyProgram Sky;
+  BlobProgram Blob;
+  InterfaceProgram Interface;
+  BlurProgram Blur;
+
+  /// Compiles and links every program and finds its uniforms; false (with the reason logged) when
+  /// one does not build.
+  bool Create();
+  void Free();
+};
+
+}  // namespace gl

@@ -1,0 +1,264 @@
+// GPU copies of meshes and textures, the blur targets, and the one helper that sets up a vertex
+// array; what the passes draw with.
+#include <algorithm>
+#include <string>
+
+#include "platform/gl/gl_state.h"
+#include "platform/log.h"
+
+namespace gl {
+namespace {
+
+std::uint8_t ToByte(float v) {
+  return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+void VertexArray::Free() {
+  if (Vao) glDeleteVertexArrays(1, &Vao);
+  if (Vbo) glDeleteBuffers(1, &Vbo);
+  if (Ibo) glDeleteBuffers(1, &Ibo);
+  *this = {};
+}
+
+VertexArray MakeVertexArray(std::initializer_list<VertexAttribute> attributes, GLsizei stride,
+                            bool indexed) {
+  VertexArray array;
+  glGenVertexArrays(1, &array.Vao);
+  glBindVertexArray(array.Vao);
+  if (attributes.size() > 0) {
+    glGenBuffers(1, &array.Vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, array.Vbo);
+  }
+  if (indexed) {
+    glGenBuffers(1, &array.Ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, array.Ibo);
+  }
+  GLuint location = 0;
+  for (const VertexAttribute& a : attributes) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, a.Components, a.Type, a.Type == GL_FLOAT ? GL_FALSE : GL_TRUE,
+                          stride, reinterpret_cast<const void*>(a.Offset));
+    ++location;
+  }
+  glBindVertexArray(0);
+  return array;
+}
+
+const MeshSlot* Resources::Upload(const Mesh& m) {
+  std::size_t slot = m.BackendId;
+  if (slot == 0 || slot > meshes.size() || meshes[slot - 1].Owner.Get() != &m) {
+    slot = 0;
+    for (std::size_t i = 0; i < meshes.size(); ++i)
+      if (!meshes[i].Owner.Get() && meshes[i].Buffers.Vao == 0) {
+        slot = i + 1;
+        break;
+      }
+    if (slot == 0) {
+      meshes.emplace_back();
+      slot = meshes.size();
+    }
+    MeshSlot& s = meshes[slot - 1];
+    s.Owner = Handle<const Mesh>(&m);
+    s.Buffers = MakeVertexArray({{3, GL_FLOAT, offsetof(GpuVertex, Position)},
+                                 {3, GL_FLOAT, offsetof(GpuVertex, Normal)},
+                                 {4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, Color)},
+                                 {2, GL_FLOAT, offsetof(GpuVertex, UV)}},
+                                sizeof(GpuVertex), true);
+    m.BackendId = static_cast<std::uint32_t>(slot);
+    m.BackendVersion = 0;
+    s.Version = 0;
+  }
+  MeshSlot& s = meshes[slot - 1];
+  if (s.Version != m.Version()) {
+    std::string why;
+    if (!m.IsValid(&why)) {
+      if (!reportedBadMesh)
+        Debug::LogError("GL renderer: a mesh is not drawn, it is invalid (" + why + ")");
+      reportedBadMesh = true;
+      s.Version = m.Version();
+      s.IndexCount = 0;
+      return nullptr;
+    }
+    const std::size_t n = m.Positions.size();
+    vertexScratch.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      GpuVertex& v = vertexScratch[i];
+      v.Position[0] = m.Positions[i].x, v.Position[1] = m.Positions[i].y,
+      v.Position[2] = m.Positions[i].z;
+      v.Normal[0] = m.Normals[i].x, v.Normal[1] = m.Normals[i].y, v.Normal[2] = m.Normals[i].z;
+      const Color c = m.Colors.empty() ? Color::White() : m.Colors[i];
+      v.Color[0] = ToByte(c.r), v.Color[1] = ToByte(c.g), v.Color[2] = ToByte(c.b),
+      v.Color[3] = ToByte(c.a);
+      const Vector2 uv = m.UVs.empty() ? Vector2{} : m.UVs[i];
+      v.UV[0] = uv.x, v.UV[1] = uv.y;
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, s.Buffers.Vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(GpuVertex)),
+                 vertexScratch.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Buffers.Ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m.Indices.size() * sizeof(std::uint32_t)),
+                 m.Indices.data(), GL_STATIC_DRAW);
+    s.IndexCount = static_cast<GLsizei>(m.Indices.size());
+    s.Version = m.Version();
+    m.BackendVersion = m.Version();
+  }
+  return s.IndexCount > 0 ? &s : nullptr;
+}
+
+TextureSlot* Resources::SlotFor(const Texture& t) {
+  std::size_t slot = t.BackendId;
+  if (slot == 0 || slot > textures.size() || textures[slot - 1].Owner.Get() != &t) {
+    slot = 0;
+    for (std::size_t i = 0; i < textures.size(); ++i)
+      if (!textures[i].Owner.Get() && textures[i].Id == 0) {
+        slot = i + 1;
+        break;
+      }
+    if (slot == 0) {
+      textures.emplace_back();
+      slot = textures.size();
+    }
+    TextureSlot& s = textures[slot - 1];
+    s = {};
+    s.Owner = Handle<const Texture>(&t);
+    glGenTextures(1, &s.Id);
+    t.BackendId = static_cast<std::uint32_t>(slot);
+    t.BackendVersion = 0;
+  }
+  return &textures[slot - 1];
+}
+
+GLuint Resources::TextureFor(const Texture& t) {
+  TextureSlot& s = *SlotFor(t);
+  if (t.IsRenderTarget()) {
+    EnsureRenderTarget(static_cast<const RenderTexture&>(t), s);
+    return s.Id;
+  }
+  if (s.Version == t.Version()) return s.Width > 0 ? s.Id : 0;
+  s.Version = t.Version();
+  t.BackendVersion = t.Version();
+  const std::size_t expected =
+      static_cast<std::size_t>(std::max(t.Width(), 0)) * std::max(t.Height(), 0) * 4;
+  if (t.Width() <= 0 || t.Height() <= 0 || t.Pixels().size() != expected) {
+    if (!reportedBadTexture)
+      Debug::LogError("GL renderer: a texture is not drawn: " + std::to_string(t.Width()) + "x" +
+                      std::to_string(t.Height()) + " with " + std::to_string(t.Pixels().size()) +
+                      " bytes");
+    reportedBadTexture = true;
+    s.Width = s.Height = 0;
+    return 0;
+  }
+  glBindTexture(GL_TEXTURE_2D, s.Id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (s.Width == t.Width() && s.Height == t.Height())
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                    t.Pixels().data());
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t.Pixels().data());
+  s.Width = t.Width();
+  s.Height = t.Height();
+  const bool nearest = t.Filter == ETextureFilter::NEAREST;
+  if (!nearest) glGenerateMipmap(GL_TEXTURE_2D);  // distant and scaled-down use stays smooth
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  nearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+  const GLint wrap = t.Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  return s.Id;
+}
+
+void Resources::EnsureRenderTarget(const RenderTexture& t, TextureSlot& s) {
+  if (s.Framebuffer && s.Width == t.Width() && s.Height == t.Height()) return;
+  if (t.Width() <= 0 || t.Height() <= 0) return;
+  if (!s.Framebuffer) glGenFramebuffers(1, &s.Framebuffer);
+  if (!s.Depth) glGenRenderbuffers(1, &s.Depth);
+  glBindTexture(GL_TEXTURE_2D, s.Id);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, s.Depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.Width(), t.Height());
+  glBindFramebuffer(GL_FRAMEBUFFER, s.Framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.Id, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.Depth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    Debug::LogError("GL renderer: a render texture's framebuffer is incomplete (" +
+                    std::to_string(t.Width()) + "x" + std::to_string(t.Height()) + ")");
+  // A new target starts transparent black rather than with whatever memory held.
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  s.Width = t.Width();
+  s.Height = t.Height();
+  t.BackendFramebuffer = s.Framebuffer;
+  t.BackendDepth = s.Depth;
+}
+
+void Resources::FreeMeshSlot(MeshSlot& s) {
+  s.Buffers.Free();
+  if (const Mesh* m = s.Owner.Get()) m->BackendId = m->BackendVersion = 0;
+  s = {};
+}
+
+void Resources::FreeTextureSlot(TextureSlot& s) {
+  if (s.Id) glDeleteTextures(1, &s.Id);
+  if (s.Framebuffer) glDeleteFramebuffers(1, &s.Framebuffer);
+  if (s.Depth) glDeleteRenderbuffers(1, &s.Depth);
+  if (const Texture* t = s.Owner.Get()) {
+    t->BackendId = t->BackendVersion = 0;
+    if (t->IsRenderTarget()) {
+      const auto* rt = static_cast<const RenderTexture*>(t);
+      rt->BackendFramebuffer = rt->BackendDepth = 0;
+    }
+  }
+  s = {};
+}
+
+void Resources::Sweep() {
+  for (MeshSlot& s : meshes)
+    if (s.Buffers.Vao && !s.Owner.Get()) FreeMeshSlot(s);
+  for (TextureSlot& s : textures)
+    if (s.Id && !s.Owner.Get()) FreeTextureSlot(s);
+}
+
+void Resources::FreeAll() {
+  for (MeshSlot& slot : meshes) FreeMeshSlot(slot);
+  for (TextureSlot& slot : textures) FreeTextureSlot(slot);
+}
+
+void EnsureTarget(Target& t, int width, int height, bool withFramebuffer, GLenum format) {
+  if (t.Texture && t.Width == width && t.Height == height) return;
+  if (!t.Texture) glGenTextures(1, &t.Texture);
+  glBindTexture(GL_TEXTURE_2D, t.Texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format == GL_RGB8 ? GL_RGB : GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (withFramebuffer) {
+    if (!t.Framebuffer) glGenFramebuffers(1, &t.Framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.Framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.Texture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  t.Width = width;
+  t.Height = height;
+}
+
+void FreeTarget(Target& t) {
+  if (t.Texture) glDeleteTextures(1, &t.Texture);
+  if (t.Framebuffer) glDeleteFramebuffers(1, &t.Framebuffer);
+  t = {};
+}
+
+}  // namespace gl

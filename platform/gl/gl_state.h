@@ -1,0 +1,134 @@
+// The GL renderer's working state, shared by its passes (camera pass, interface, backdrop blur):
+// the programs, the GPU copies of meshes and textures, the stream buffers and the blur targets.
+// Private to platform/gl/; GlRenderer owns one and hands it to each pass in frame step 7.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/gl/gl_programs.h"
+#include "platform/gl/gl_renderer.h"
+
+namespace gl {
+
+/// One attribute of an interleaved vertex, at the next location (0, 1, ...).
+struct VertexAttribute {
+  GLint Components = 0;    // 1..4
+  GLenum Type = GL_FLOAT;  // GL_FLOAT or GL_UNSIGNED_BYTE (normalised to 0..1)
+  std::size_t Offset = 0;  // bytes into the vertex
+};
+
+/// A vertex array with its own vertex buffer and, when indexed, its index buffer.
+struct VertexArray {
+  GLuint Vao = 0, Vbo = 0, Ibo = 0;
+  void Free();
+};
+
+/// Makes a vertex array reading `attributes` from interleaved vertices of `stride` bytes. With no
+/// attributes it has no buffers (for shaders that make their vertices from gl_VertexID).
+VertexArray MakeVertexArray(std::initializer_list<VertexAttribute> attributes, GLsizei stride,
+                            bool indexed);
+
+/// Interleaved vertex as the mesh program reads it (36 bytes).
+struct GpuVertex {
+  float Position[3];
+  float Normal[3];
+  std::uint8_t Color[4];
+  float UV[2];
+};
+
+struct MeshSlot {
+  Handle<const Mesh> Owner;
+  VertexArray Buffers;
+  GLsizei IndexCount = 0;
+  std::uint32_t Version = 0;
+};
+
+struct TextureSlot {
+  Handle<const Texture> Owner;
+  GLuint Id = 0;
+  GLuint Framebuffer = 0, Depth = 0;  // render textures
+  int Width = 0, Height = 0;
+  std::uint32_t Version = 0;
+};
+
+/// A colour texture and, when asked, a framebuffer drawing into it (for blur steps).
+struct Target {
+  GLuint Texture = 0, Framebuffer = 0;
+  int Width = 0, Height = 0;
+};
+
+/// GPU copies of meshes and textures in slot tables indexed by the objects' BackendId; a slot
+/// remembers its owner through a handle, so a mesh or texture that is gone is noticed and freed.
+class Resources {
+ public:
+  /// The uploaded copy of `m` (uploaded again when its version changed); null when it is invalid
+  /// or empty.
+  const MeshSlot* Upload(const Mesh& m);
+  TextureSlot* SlotFor(const Texture& t);
+  /// The GL texture for `t`, uploaded if its pixels changed; 0 when it cannot be used.
+  GLuint TextureFor(const Texture& t);
+  void EnsureRenderTarget(const RenderTexture& t, TextureSlot& s);
+  /// Frees the GPU copies of meshes and textures that no longer exist.
+  void Sweep();
+  void FreeAll();
+
+ private:
+  void FreeMeshSlot(MeshSlot& s);
+  void FreeTextureSlot(TextureSlot& s);
+
+  std::vector<MeshSlot> meshes;
+  std::vector<TextureSlot> textures;
+  std::vector<GpuVertex> vertexScratch;
+  bool reportedBadMesh = false, reportedBadTexture = false;
+};
+
+void EnsureTarget(Target& t, int width, int height, bool withFramebuffer, GLenum format);
+void FreeTarget(Target& t);
+
+struct RendererState {
+  bool created = false;
+  std::string deviceName;
+  gl::Programs programs;
+  gl::Resources resources;
+  gl::VertexArray empty, blobs, ui, quad;
+  std::vector<float> blobScratch;
+  std::vector<std::uint32_t> blobIndices;
+  std::vector<std::uint8_t> readScratch;
+  gl::Target blurA, blurB;                // quarter-size ping-pong targets of the backdrop blur
+  int screenWidth = 0, screenHeight = 0;  // of this frame
+  int samples = 0;  // multisampling of the screen's camera passes; 0 draws straight to the screen
+  GLuint multisampleFramebuffer = 0, multisampleColor = 0, multisampleDepth = 0;
+  int multisampleWidth = 0, multisampleHeight = 0;
+  GLuint sceneFramebuffer = 0;  // where this frame's screen passes draw
+  int drawCalls = 0;
+  bool frameDrawn = false;
+  std::int64_t frames = 0;
+  bool reportedGlError = false;
+
+  void Draw(GLenum mode, GLsizei count, const void* offset) {
+    glDrawElements(mode, count, GL_UNSIGNED_INT, offset);
+    ++drawCalls;
+  }
+  void DrawArrays(GLsizei count) {
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    ++drawCalls;
+  }
+
+  /// The multisampled framebuffer at the screen's size (made or resized on demand).
+  GLuint EnsureMultisample();
+  void FreeMultisample();
+  /// Draws one camera's pass into its target (the screen or a render texture).
+  void DrawCameraPass(const CameraPass& pass, const RenderSettings& settings);
+  /// Draws the interface's batches over the screen; blur batches go to DrawBackdropBlur.
+  void DrawInterface(const FramePlan& plan, const UIDrawList& list);
+  /// Blurs what is on screen under the batch's region and lays it back, faded by its factor.
+  void DrawBackdropBlur(const UIBatch& batch);
+};
+
+}  // namespace gl

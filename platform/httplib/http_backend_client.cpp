@@ -1,0 +1,84 @@
+#include "platform/httplib/http_backend_client.h"
+
+#include <httplib.h>
+
+namespace {
+/// Splits "http://host:8080/api" into ("http://host:8080", "/api").
+std::pair<std::string, std::string> SplitUrl(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  const std::size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  if (path == std::string::npos) return {url, ""};
+  std::string prefix = url.substr(path);
+  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  return {url.substr(0, path), prefix};
+}
+}  // namespace
+
+HttpBackendClient::HttpBackendClient(Scene& scene, BackendClientSettings settings)
+    : BackendClient(scene, settings) {
+  std::tie(origin, pathPrefix) = SplitUrl(settings.Url);
+  http = std::make_unique<httplib::Client>(origin);
+  http->set_connection_timeout(TimeoutSeconds);
+  http->set_read_timeout(TimeoutSeconds);
+  http->set_write_timeout(TimeoutSeconds);
+  http->set_keep_alive(true);
+  worker = std::thread([this] { Work(); });
+}
+
+HttpBackendClient::~HttpBackendClient() {
+  {
+    std::lock_guard lock(mutex);
+    stopping = true;
+    queue.clear();
+  }
+  wake.notify_all();
+  http->stop();  // cuts a request under way short
+  worker.join();
+}
+
+void HttpBackendClient::Start(std::uint64_t ticket, HttpRequest request) {
+  {
+    std::lock_guard lock(mutex);
+    queue.emplace_back(ticket, std::move(request));
+  }
+  wake.notify_one();
+}
+
+void HttpBackendClient::Work() {
+  for (;;) {
+    std::pair<std::uint64_t, HttpRequest> next;
+    {
+      std::unique_lock lock(mutex);
+      wake.wait(lock, [this] { return stopping || !queue.empty(); });
+      if (stopping) return;
+      next = std::move(queue.front());
+      queue.pop_front();
+    }
+    HttpResponse response = Perform(next.second);
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return;
+    }
+    Finish(next.first, std::move(response));
+  }
+}
+
+BackendClient::HttpResponse HttpBackendClient::Perform(const HttpRequest& request) {
+  httplib::Headers headers;
+  if (!request.BearerToken.empty())
+    headers.emplace("Authorization", "Bearer " + request.BearerToken);
+  const std::string path = pathPrefix + request.Path;
+  httplib::Result result =
+      request.Method == "GET" ? http->Get(path.c_str(), headers)
+      : request.Method == "PUT"
+          ? http->Put(path.c_str(), headers, request.Body, "application/json")
+          : http->Post(path.c_str(), headers, request.Body, "application/json");
+  HttpResponse response;
+  if (!result) {
+    response.TransportError = origin + ": " + httplib::to_string(result.error());
+    return response;
+  }
+  response.Status = result->status;
+  response.Body = result->body;
+  return response;
+}

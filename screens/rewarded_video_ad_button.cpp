@@ -1,0 +1,78 @@
+#include "screens/rewarded_video_ad_button.h"
+
+#include "core/game_controller.h"
+#include "kick/ball.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "screens/game_over_ui_controller.h"
+
+namespace Code::Game::UI {
+
+void RewardedVideoAdButton::OnCreate() {
+  _button = GetComponent<Button>();
+  if (Button* button = _button.Get())
+    button->AddListener([this] { ShowRewardedVideo(); });
+  else
+    Debug::LogWarning("RewardedVideoAdButton on " + Name() +
+                      " has no button; it cannot be pressed");
+  CanvasGroup* group = GetComponent<CanvasGroup>();
+  look = group ? group : &gameObject().AddComponent<CanvasGroup>();
+}
+
+void RewardedVideoAdButton::OnEnable() {
+  showing = false;  // an advert left running when the offer was withdrawn no longer counts
+  if (AdNetwork* network = AdNetwork::Of(scene())) network->AddListener(*this);
+  Update();
+}
+
+void RewardedVideoAdButton::OnDisable() {
+  if (AdNetwork* network = AdNetwork::Of(scene())) network->RemoveListener(*this);
+}
+
+void RewardedVideoAdButton::OnDestroy() { OnDisable(); }
+
+void RewardedVideoAdButton::Update() {
+  const AdNetwork* network = AdNetwork::Of(scene());
+  SetPressable(network && network->IsReady(_placementId) && !showing);
+}
+
+void RewardedVideoAdButton::SetPressable(bool pressable) {
+  if (Button* button = _button.Get()) button->Interactable = pressable;
+  if (CanvasGroup* group = look.Get()) group->Alpha = pressable ? 1.0f : GreyedAlpha;
+}
+
+void RewardedVideoAdButton::OnPlacementReady(std::string_view placementId) {
+  if (placementId == _placementId && !showing) SetPressable(true);
+}
+
+void RewardedVideoAdButton::ShowRewardedVideo() {
+  AdNetwork* network = AdNetwork::Of(scene());
+  if (showing || !network || !network->IsReady(_placementId)) return;
+  showing = true;
+  SetPressable(false);
+  network->Show(_placementId);
+}
+
+void RewardedVideoAdButton::OnVideoFinished(std::string_view placementId, EShowResult result) {
+  if (placementId != _placementId || !showing) return;
+  showing = false;
+  if (result == EShowResult::COMPLETED) return DoubleReward();
+  Debug::Log(std::string("Double-score offer: the advert was ") + ToString(result) +
+             "; the reward stays as it was");
+  Update();
+}
+
+void RewardedVideoAdButton::DoubleReward() {
+  Parabola::Ball& ball = Parabola::Ball::Instance();
+  ball.lastCurrencyReward *= 2;
+  ball.SetCurrencyMarkerText();
+  const GameOverUIController* gameOver = GameController::Instance().GameOverUIController;
+  GameObject& offer =
+      gameOver && gameOver->Scorex2 ? gameOver->Scorex2->gameObject() : gameObject();
+  offer.SetActive(false);
+  OnRewardDoubled.Invoke();
+}
+
+}  // namespace Code::Game::UI

@@ -1,0 +1,50 @@
+#include "server/metrics.h"
+
+#include <cstdio>
+
+namespace Server {
+
+void Metrics::Record(const std::string& route, int status, double milliseconds) {
+  std::lock_guard lock(mutex);
+  Route& r = routes[route];
+  ++r.ByStatus[status];
+  std::size_t bucket = 0;
+  while (bucket < BucketBounds.size() && milliseconds > BucketBounds[bucket]) ++bucket;
+  ++r.Buckets[bucket];
+  r.SumMilliseconds += milliseconds;
+  ++r.Count;
+}
+
+std::string Metrics::Text() const {
+  std::lock_guard lock(mutex);
+  std::string text = "# requests by route and status; latency in milliseconds by route\n";
+  char line[256];
+  for (const auto& [name, route] : routes) {
+    for (const auto& [status, count] : route.ByStatus) {
+      std::snprintf(line, sizeof line, "requests_total{route=\"%s\",status=\"%d\"} %llu\n",
+                    name.c_str(), status, static_cast<unsigned long long>(count));
+      text += line;
+    }
+    std::uint64_t cumulative = 0;
+    for (std::size_t b = 0; b <= BucketBounds.size(); ++b) {
+      cumulative += route.Buckets[b];
+      if (b < BucketBounds.size())
+        std::snprintf(line, sizeof line, "request_latency_ms_bucket{route=\"%s\",le=\"%g\"} %llu\n",
+                      name.c_str(), BucketBounds[b], static_cast<unsigned long long>(cumulative));
+      else
+        std::snprintf(line, sizeof line,
+                      "request_latency_ms_bucket{route=\"%s\",le=\"+Inf\"} %llu\n", name.c_str(),
+                      static_cast<unsigned long long>(cumulative));
+      text += line;
+    }
+    std::snprintf(line, sizeof line, "request_latency_ms_sum{route=\"%s\"} %.3f\n", name.c_str(),
+                  route.SumMilliseconds);
+    text += line;
+    std::snprintf(line, sizeof line, "request_latency_ms_count{route=\"%s\"} %llu\n", name.c_str(),
+                  static_cast<unsigned long long>(route.Count));
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace Server

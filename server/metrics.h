@@ -1,0 +1,33 @@
+// Request counts by route and status, and latency histograms by route, shown as plain text on
+// GET /metrics (one "name{labels} value" line each). Thread-safe; counts since the process
+// started.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace Server {
+
+class Metrics {
+ public:
+  void Record(const std::string& route, int status, double milliseconds);
+  std::string Text() const;
+
+  /// Upper bounds (ms) of the latency buckets; a last bucket holds everything slower.
+  static constexpr std::array<double, 10> BucketBounds = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
+
+ private:
+  struct Route {
+    std::map<int, std::uint64_t> ByStatus;
+    std::array<std::uint64_t, BucketBounds.size() + 1> Buckets{};
+    double SumMilliseconds = 0;
+    std::uint64_t Count = 0;
+  };
+  mutable std::mutex mutex;
+  std::map<std::string, Route> routes;
+};
+
+}  // namespace Server

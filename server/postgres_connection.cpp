@@ -1,0 +1,122 @@
+#include "server/postgres_connection.h"
+
+#include <libpq-fe.h>
+
+#include <set>
+
+namespace Server {
+namespace {
+
+/// Owns one PGresult.
+struct Result {
+  PGresult* result;
+  explicit Result(PGresult* r) : result(r) {}
+  ~Result() { PQclear(result); }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+};
+
+// Any fixed number: the key of the session-level lock that orders migrations between servers.
+constexpr const char* MigrationLockKey = "7215001";
+
+class PostgresConnection final : public Connection {
+ public:
+  explicit PostgresConnection(const std::string& uri) : pg(PQconnectdb(uri.c_str())) {
+    if (!pg || PQstatus(pg) != CONNECTION_OK) {
+      const std::string message = pg ? PQerrorMessage(pg) : "out of memory";
+      PQfinish(pg);
+      pg = nullptr;
+      // The URI may hold a password: the message names the database's error, never the URI.
+      throw DatabaseError("cannot connect to PostgreSQL: " + message);
+    }
+    RunScript("SET client_min_messages TO warning");
+  }
+  ~PostgresConnection() override { PQfinish(pg); }
+
+  SqlRows Run(const Statement& statement, const std::vector<SqlValue>& parameters) override {
+    if (PQstatus(pg) == CONNECTION_BAD) {  // the database restarted: a new session, new statements
+      PQreset(pg);
+      prepared.clear();
+    }
+    Prepare(statement);
+    std::vector<const char*> values;
+    values.reserve(parameters.size());
+    std::vector<std::string> integers(parameters.size());
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      const SqlValue& value = parameters[i];
+      switch (value.Kind) {
+        case SqlValue::EKind::NUL:
+          values.push_back(nullptr);
+          break;
+        case SqlValue::EKind::INTEGER:
+          integers[i] = std::to_string(value.Integer);
+          values.push_back(integers[i].c_str());
+          break;
+        case SqlValue::EKind::TEXT:
+          values.push_back(value.Text.c_str());
+          break;
+      }
+    }
+    const std::string name(statement.Name);
+    Result result(PQexecPrepared(pg, name.c_str(), static_cast<int>(values.size()), values.data(),
+                                 nullptr, nullptr, 0));
+    const ExecStatusType status = PQresultStatus(result.result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+      throw DatabaseError(name + ": " + PQresultErrorMessage(result.result));
+    SqlRows rows;
+    const int count = PQntuples(result.result), columns = PQnfields(result.result);
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) {
+      SqlRow row;
+      for (int c = 0; c < columns; ++c) {
+        if (PQgetisnull(result.result, r, c))
+          row.Cells.emplace_back();
+        else
+          row.Cells.emplace_back(
+              std::string(PQgetvalue(result.result, r, c),
+                          static_cast<std::size_t>(PQgetlength(result.result, r, c))));
+      }
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+
+  void RunScript(std::string_view sql) override {
+    const std::string text(sql);
+    Result result(PQexec(pg, text.c_str()));
+    const ExecStatusType status = PQresultStatus(result.result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+      throw DatabaseError(std::string("PostgreSQL: ") + PQresultErrorMessage(result.result));
+  }
+
+  void BeginWrite() override { RunScript("BEGIN"); }
+  void Commit() override { RunScript("COMMIT"); }
+  void Rollback() override { RunScript("ROLLBACK"); }
+  void LockForMigration() override {
+    RunScript(std::string("SELECT pg_advisory_lock(") + MigrationLockKey + ")");
+  }
+  void UnlockForMigration() override {
+    RunScript(std::string("SELECT pg_advisory_unlock(") + MigrationLockKey + ")");
+  }
+
+ private:
+  void Prepare(const Statement& statement) {
+    if (prepared.count(statement.Name)) return;
+    const std::string name(statement.Name), sql(statement.Sql);
+    Result result(PQprepare(pg, name.c_str(), sql.c_str(), 0, nullptr));
+    if (PQresultStatus(result.result) != PGRES_COMMAND_OK)
+      throw DatabaseError(name + ": preparing: " + PQresultErrorMessage(result.result));
+    prepared.insert(name);
+  }
+
+  PGconn* pg;
+  std::set<std::string, std::less<>> prepared;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> OpenPostgresConnection(const std::string& uri) {
+  return std::make_unique<PostgresConnection>(uri);
+}
+
+}  // namespace Server

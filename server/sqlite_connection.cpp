@@ -1,0 +1,132 @@
+#include "server/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <map>
+
+namespace Server {
+namespace {
+
+/// "$1" -> "?1": SQLite's numbered parameters.
+std::string SqliteParameters(std::string_view sql) {
+  std::string text(sql);
+  for (char& c : text)
+    if (c == '$') c = '?';
+  return text;
+}
+
+class SqliteConnection final : public Connection {
+ public:
+  explicit SqliteConnection(const std::string& path) {
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK) {
+      const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(opened);
+      sqlite3_close(db);
+      db = nullptr;
+      throw DatabaseError("cannot open the SQLite file " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(db, 5000);  // ms a writer waits for another before giving up
+    // WAL: readers and the one writer do not block each other. NORMAL sync: a commit survives a
+    // crash of the server; only a power cut can lose the last commits (never corrupts the file).
+    RunScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+  }
+  ~SqliteConnection() override {
+    for (auto& [name, statement] : prepared) sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+
+  SqlRows Run(const Statement& statement, const std::vector<SqlValue>& parameters) override {
+    sqlite3_stmt* stmt = Prepare(statement);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      const SqlValue& value = parameters[i];
+      const int index = static_cast<int>(i) + 1;
+      int bound = SQLITE_OK;
+      switch (value.Kind) {
+        case SqlValue::EKind::NUL:
+          bound = sqlite3_bind_null(stmt, index);
+          break;
+        case SqlValue::EKind::INTEGER:
+          bound = sqlite3_bind_int64(stmt, index, value.Integer);
+          break;
+        case SqlValue::EKind::TEXT:
+          bound = sqlite3_bind_text(stmt, index, value.Text.data(),
+                                    static_cast<int>(value.Text.size()), SQLITE_TRANSIENT);
+          break;
+      }
+      if (bound != SQLITE_OK) Fail(statement, "binding a parameter");
+    }
+    SqlRows rows;
+    for (;;) {
+      const int step = sqlite3_step(stmt);
+      if (step == SQLITE_DONE) break;
+      if (step != SQLITE_ROW) {
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_reset(stmt);
+        throw DatabaseError(std::string(statement.Name) + ": " + message);
+      }
+      SqlRow row;
+      const int columns = sqlite3_column_count(stmt);
+      for (int c = 0; c < columns; ++c) {
+        if (sqlite3_column_type(stmt, c) == SQLITE_NULL) {
+          row.Cells.emplace_back();
+        } else {
+          const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+          row.Cells.emplace_back(
+              std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, c))));
+        }
+      }
+      rows.push_back(std::move(row));
+    }
+    sqlite3_reset(stmt);
+    return rows;
+  }
+
+  void RunScript(std::string_view sql) override {
+    char* error = nullptr;
+    const std::string text(sql);
+    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string message = error ? error : "unknown error";
+      sqlite3_free(error);
+      throw DatabaseError("SQLite: " + message);
+    }
+  }
+
+  void BeginWrite() override { RunScript("BEGIN IMMEDIATE"); }
+  void Commit() override { RunScript("COMMIT"); }
+  void Rollback() override { RunScript("ROLLBACK"); }
+  // BEGIN IMMEDIATE already serialises writers across processes sharing the file.
+  void LockForMigration() override {}
+  void UnlockForMigration() override {}
+
+ private:
+  sqlite3_stmt* Prepare(const Statement& statement) {
+    const auto found = prepared.find(statement.Name);
+    if (found != prepared.end()) return found->second;
+    const std::string sql = SqliteParameters(statement.Sql);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &stmt, nullptr) != SQLITE_OK)
+      Fail(statement, "preparing");
+    prepared.emplace(std::string(statement.Name), stmt);
+    return stmt;
+  }
+
+  [[noreturn]] void Fail(const Statement& statement, const char* what) {
+    throw DatabaseError(std::string(statement.Name) + ": " + what + ": " + sqlite3_errmsg(db));
+  }
+
+  sqlite3* db = nullptr;
+  std::map<std::string, sqlite3_stmt*, std::less<>> prepared;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> OpenSqliteConnection(const std::string& path) {
+  return std::make_unique<SqliteConnection>(path);
+}
+
+}  // namespace Server

@@ -1,0 +1,80 @@
+// What the game server keeps: accounts (one per title, device kind and device identifier),
+// sessions (token hashes with their expiry), the seven statistics and the user data of each
+// player, and the score boards. One schema for both databases, created and upgraded by numbered
+// migrations; every query is a prepared statement. Thread-safe: each call borrows a connection.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/database.h"
+
+namespace Server {
+
+struct LoginRecord {
+  std::string PlayerId;
+  bool Created = false;  // this call made the account
+};
+
+struct UserDataRecord {
+  std::string Value;
+  std::int64_t Updated = 0;  // seconds since 1970 UTC
+};
+
+struct BoardEntry {
+  int Rank = 0;
+  std::string PlayerId;
+  std::int64_t Score = 0;
+};
+
+class Storage {
+ public:
+  /// Applies the migrations this database lacks (one server at a time). Throws DatabaseError.
+  explicit Storage(Database& database);
+
+  /// The schema version after the migrations (the highest applied).
+  int SchemaVersion();
+  static int LatestSchemaVersion();
+
+  /// Finds the account of (title, kind, deviceId); makes it with `newPlayerId` when missing and
+  /// `create` is set. Of logins racing for a new device exactly one reports Created. None when
+  /// the account is missing and `create` is false.
+  std::optional<LoginRecord> LoginDevice(const std::string& title, const std::string& kind,
+                                         const std::string& deviceId, bool create,
+                                         const std::string& newPlayerId, std::int64_t now);
+  void AddSession(const std::string& tokenHash, const std::string& playerId,
+                  std::int64_t expiresAt);
+  /// The player of a session that has not expired at `now`.
+  std::optional<std::string> SessionPlayer(const std::string& tokenHash, std::int64_t now);
+  /// Removes sessions that expired before `now`; returns how many.
+  std::int64_t RemoveExpiredSessions(std::int64_t now);
+
+  void PutStatistics(const std::string& playerId,
+                     const std::vector<std::pair<std::string, std::int32_t>>& statistics);
+  std::vector<std::pair<std::string, std::int32_t>> GetStatistics(const std::string& playerId);
+  std::optional<std::int32_t> GetStatistic(const std::string& playerId, const std::string& name);
+
+  void PutUserData(const std::string& playerId, const std::map<std::string, std::string>& data,
+                   std::int64_t now);
+  std::map<std::string, UserDataRecord> GetUserData(const std::string& playerId);
+
+  /// Keeps the player's best score on `board`; returns the player's rank (1 = best) and best.
+  std::pair<int, std::int64_t> SubmitScore(const std::string& board, const std::string& playerId,
+                                           std::int64_t score, std::int64_t now);
+  std::vector<BoardEntry> TopScores(const std::string& board, int count);
+  /// The player's rank and score on `board`, or none when the player has no score there.
+  std::optional<BoardEntry> PlayerRank(const std::string& board, const std::string& playerId);
+
+  /// True when the database answers a trivial query.
+  bool Healthy();
+
+ private:
+  void Migrate();
+  Database& database;
+};
+
+}  // namespace Server
