@@ -48,7 +48,6 @@ class WebApplication {
     options.Headless = false;
     options.InputSource = &canvas;
     world = std::make_unique<GameWorld>(settings, device, input, options);
-    world->Script().BeginsInputFrame = false;  // the canvas begins each input frame
     renderer->SetUIDrawList(&world->UI().DrawList());
     world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
     ready = true;

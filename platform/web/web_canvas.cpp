@@ -190,10 +190,10 @@ void WebCanvas::TypedText(unsigned int codepoint) { typed.push_back(codepoint); 
 void WebCanvas::Backspace() { ++backspaces; }
 
 void WebCanvas::RunStage(Scene&, float) {
-  input.BeginFrame();
   // Edges are applied in the order they came, so a tap that went down and up between two frames
-  // still presses and releases.
-  for (const PointerChange& change : pending) input.SetPointer(change.Held, change.Pixels);
+  // still presses and releases. The finger is the page's pointer, kept apart from a script's.
+  for (const PointerChange& change : pending)
+    input.SetPointer(change.Held, change.Pixels, EPointerSource::MOUSE);
   pending.clear();
   for (const unsigned int codepoint : typed) input.AddTypedText(Utf8(codepoint));
   typed.clear();
