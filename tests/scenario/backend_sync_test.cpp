@@ -190,6 +190,7 @@ TEST_F(BackendSyncTest, AFailedUserDataUploadStopsTheRunsUploadsWhileSavesGoOn) 
   FailNext("put_user_data");
   const int statistics = server.Count("put_statistics");
   // Two saves through the settings popup (its Close saves), after the start's failed upload.
+  // The second opening waits out the first one's 1.5 s closing, whose backdrop covers the gear.
   const GameRun run = Play(dir, "phone-4", 6,
                            "at 1.0 click Settings\nat 2.0 click Music\nat 2.2 click Close\n"
                            "at 4.0 click Settings\nat 5.0 click Music\nat 5.2 click Close\n");
