@@ -19,6 +19,7 @@
 #include "platform/numbers.h"
 #include "platform/settings.h"
 #include "platform/web/web_canvas.h"
+#include "platform/web/web_share_sheet.h"
 #include "platform/web/web_storage.h"
 
 EM_JS(void, TellPageFirstFrame, (), {
@@ -47,9 +48,11 @@ class WebApplication {
     options.ContentDirectory = LONGSHOT_CONTENT_DIR;
     options.Headless = false;
     options.InputSource = &canvas;
+    options.Share = &share;
     world = std::make_unique<GameWorld>(settings, device, input, options);
     renderer->SetUIDrawList(&world->UI().DrawList());
     world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
+    world->GetScene().SetService<Renderer>(renderer.get());  // screen capture reads it
     ready = true;
   }
   ~WebApplication() {
@@ -93,6 +96,7 @@ class WebApplication {
   Device device;
   Input input;
   WebCanvas canvas;  // destroyed after the renderer and the world
+  WebShareSheet share;
   std::unique_ptr<GlRenderer> renderer;
   std::unique_ptr<GameWorld> world;
   bool ready = false;
