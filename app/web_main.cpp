@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
+#include "platform/openal/openal_audio_device.h"
 #include "platform/settings.h"
 #include "platform/web/web_canvas.h"
 #include "platform/web/web_share_sheet.h"
@@ -49,6 +50,7 @@ class WebApplication {
     options.Headless = false;
     options.InputSource = &canvas;
     options.Share = &share;
+    options.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
     world = std::make_unique<GameWorld>(settings, device, input, options);
     renderer->SetUIDrawList(&world->UI().DrawList());
     world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
