@@ -348,9 +348,15 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
       std::swap(cameras[j], cameras[j - 1]);
 
   plan.ScreenCleared = false;
+  ++plan.Frame;
   std::size_t passCount = 0;
   for (const Camera* camera : cameras) {
     const RenderTexture* target = camera->TargetTexture.get();
+    if (target && camera->RefreshEvery > 1 &&
+        (plan.Frame + static_cast<std::uint64_t>(std::max(camera->RefreshPhase, 0))) %
+                static_cast<std::uint64_t>(camera->RefreshEvery) !=
+            0)
+      continue;  // its picture keeps the last frame it filmed
     const int width = target ? target->Width() : screenWidth;
     const int height = target ? target->Height() : screenHeight;
     if (width <= 0 || height <= 0) continue;

@@ -208,6 +208,7 @@ struct FramePlan {
   std::vector<CameraPass> Passes;  // in camera depth order
   std::vector<UIBatch> UI;
   bool ScreenCleared = false;  // some pass draws to the screen (else the renderer clears it)
+  std::uint64_t Frame = 0;     // frames planned, for cameras that refresh every few frames
 
   /// Draw calls the plan takes: a sky and a blob batch per pass when present, one per item, one per
   /// UI batch and BlurDrawCalls per backdrop blur.
