@@ -10,6 +10,7 @@
 #include "kick/timed_tap_controller.h"
 #include "platform/camera.h"
 #include "platform/capture.h"
+#include "platform/desktop/desktop_share_sheet.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/glfw/glfw_window.h"
 #include "platform/headless/null_renderer.h"
@@ -58,6 +59,8 @@ Application::Application(const CommandLine& commandLine)
 
   if (!options.Headless) {
     window = std::make_unique<GlfwWindow>(input, &device);
+    share = std::make_unique<DesktopShareSheet>();
+    worldOptions.Share = share.get();
     auto gl = std::make_unique<GlRenderer>();
     WindowSettings windowSettings;
     windowSettings.Width = options.WindowWidth;
@@ -79,6 +82,7 @@ Application::Application(const CommandLine& commandLine)
   world = std::make_unique<GameWorld>(settings, device, input, worldOptions);
   renderer->SetUIDrawList(&world->UI().DrawList());
   world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
+  world->GetScene().SetService<Renderer>(renderer.get());  // screen capture reads it
 
   if (!options.Script.empty()) {
     std::string error;

@@ -14,6 +14,7 @@
 #include "platform/settings.h"
 
 class GlfwWindow;
+class ShareSheet;
 
 class Application {
  public:
@@ -43,6 +44,7 @@ class Application {
   StoredSettings settings;
   Device device;
   Input input;
+  std::unique_ptr<ShareSheet> share;   // the desktop's, in a window run
   std::unique_ptr<GlfwWindow> window;  // destroyed after the renderer
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<GameWorld> world;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "platform/stored_json.h"
 
 std::optional<ContentFile> ContentFile::Load(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -18,6 +19,11 @@ std::optional<ContentFile> ContentFile::Load(const std::filesystem::path& path) 
 }
 
 std::optional<ContentFile> ContentFile::FromText(std::string name, std::string text) {
+  if (StoredJson::NestingDepth(text) > StoredJson::MaxDepth) {
+    Debug::LogError(name + ": nested deeper than " + std::to_string(StoredJson::MaxDepth) +
+                    " levels; not read");
+    return std::nullopt;
+  }
   try {
     Json document = Json::parse(text);
     return ContentFile(std::move(name), std::move(text), std::move(document));
@@ -25,6 +31,10 @@ std::optional<ContentFile> ContentFile::FromText(std::string name, std::string t
     const std::size_t offset = std::min<std::size_t>(e.byte, text.size());
     const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
     Debug::LogError(name + ":" + std::to_string(line) + ": not valid JSON: " + e.what());
+    return std::nullopt;
+  } catch (const Json::exception& e) {
+    // A number too large for a double, for one: well-formed text the parser still refuses.
+    Debug::LogError(name + ": not readable JSON: " + e.what());
     return std::nullopt;
   }
 }

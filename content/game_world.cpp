@@ -29,6 +29,8 @@ GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input,
   if (options.AdMode) adContent.TestNetwork.Mode = *options.AdMode;
   if (options.AdLoadDelay) adContent.TestNetwork.LoadDelay = *options.AdLoadDelay;
   ads = std::make_unique<LocalAdNetwork>(*scene, adContent.TestNetwork);
+  if (!options.Share) recordedShares = std::make_unique<RecordingShareSheet>();
+  scene->SetService<ShareSheet>(options.Share ? options.Share : recordedShares.get());
 
   GameSceneOptions sceneOptions;
   sceneOptions.ContentDirectory = options.ContentDirectory;

@@ -14,6 +14,7 @@
 #include "platform/audio.h"
 #include "platform/backend_client.h"
 #include "platform/haptics.h"
+#include "platform/headless/recording_share_sheet.h"
 #include "platform/leaderboard.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/physics.h"
@@ -39,6 +40,9 @@ struct GameWorldOptions {
   /// Overrides of the test ad network's content settings (the command line's --ads, --ads-delay).
   std::optional<ETestAdMode> AdMode;
   std::optional<float> AdLoadDelay;
+  /// The share sheet the player's pictures are offered through (the window's desktop one); none:
+  /// the world keeps a record of what was shared instead (headless runs and tests).
+  ShareSheet* Share = nullptr;
 };
 
 class GameWorld {
@@ -59,6 +63,8 @@ class GameWorld {
   /// The backend client, or nullptr when none is configured.
   BackendClient* Backend() { return backend.get(); }
   LocalAdNetwork& Ads() { return *ads; }
+  /// What was shared, when the world records it (no share sheet was given); else nullptr.
+  RecordingShareSheet* RecordedShares() { return recordedShares.get(); }
 
  private:
   std::unique_ptr<Scene> scene;
@@ -70,6 +76,7 @@ class GameWorld {
   std::unique_ptr<Leaderboard> leaderboard;
   std::unique_ptr<BackendClient> backend;
   std::unique_ptr<LocalAdNetwork> ads;
+  std::unique_ptr<RecordingShareSheet> recordedShares;
   std::unique_ptr<ScriptPlayer> script;
   GameSceneRefs refs;
 };

@@ -39,9 +39,13 @@ void ForEach(const ContentFile& file, const char* section, Visit visit) {
 }  // namespace
 
 TapContent LoadTapContent(const std::filesystem::path& path) {
+  const std::optional<ContentFile> loaded = ContentFile::Load(path);
+  return loaded ? ParseTapContent(*loaded) : TapContent{};
+}
+
+TapContent ParseTapContent(const ContentFile& source) {
   TapContent content;
-  const std::optional<ContentFile> file = ContentFile::Load(path);
-  if (!file) return content;
+  const ContentFile* file = &source;
   ForEach(*file, "zones", [&](const Json& e, const std::string& where) {
     const std::string colorName = file->String(e, where, "color", "", "", true);
     const auto color = ColorFromName(colorName);

@@ -9,6 +9,7 @@
 #include "kick/tap_model.h"
 
 using Code::Game::TimedTap::TapZone;
+class ContentFile;
 
 struct TapContent {
   std::vector<TapZone> Zones;
@@ -16,3 +17,4 @@ struct TapContent {
 };
 
 TapContent LoadTapContent(const std::filesystem::path& file);
+TapContent ParseTapContent(const ContentFile& file);

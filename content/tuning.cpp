@@ -40,9 +40,13 @@ SurfaceTuning ReadSurface(const ContentFile& file, const char* name, SurfaceTuni
 }  // namespace
 
 ShotTuning LoadShotTuning(const std::filesystem::path& path) {
+  const std::optional<ContentFile> loaded = ContentFile::Load(path);
+  return loaded ? ParseShotTuning(*loaded) : ShotTuning{};
+}
+
+ShotTuning ParseShotTuning(const ContentFile& source) {
   ShotTuning tuning;
-  const std::optional<ContentFile> file = ContentFile::Load(path);
-  if (!file) return tuning;
+  const ContentFile* file = &source;
 
   if (auto g = ReadVector(*file, Section(*file, "physics"), "physics", "gravity"))
     tuning.Gravity = *g;

@@ -8,6 +8,8 @@
 
 #include "platform/math.h"
 
+class ContentFile;
+
 struct BallTuning {
   float Radius = 0.11f;      // m
   float Mass = 1.1f;         // kg; with the first bounce's push it sets how far the ball runs
@@ -51,3 +53,4 @@ struct ShotTuning {
 };
 
 ShotTuning LoadShotTuning(const std::filesystem::path& file);
+ShotTuning ParseShotTuning(const ContentFile& file);

@@ -104,7 +104,7 @@ TEST_F(KickTest, TheKickRunsOnItsTimeline) {
   tap.PerformTap();
   EXPECT_TRUE(tap.BallIsKicked) << "set inside the tap";
   EXPECT_FALSE(controller.CoachUIController->IsSmall());
-  EXPECT_GT(Camera::CameraController::Instance().CurrentZDamping(), 0);
+  EXPECT_GT(Code::Game::Camera::CameraController::Instance().CurrentZDamping(), 0);
   EXPECT_EQ(PlayerInputController::Instance().Target,
             &controller.BallParabolaController->ParabolaRoot->transform());
   tap.PerformTap();  // ignored during the kick
@@ -321,7 +321,7 @@ TEST_F(KickTest, ARoadSegmentSpawnsWhenTheBallComesWithin750Units) {
 }
 
 TEST_F(KickTest, TheCamerasFollowIsLoosenedAtTheKickAndEasedBack) {
-  Camera::CameraController& rig = Camera::CameraController::Instance();
+  Code::Game::Camera::CameraController& rig = Code::Game::Camera::CameraController::Instance();
   rig.SetCameraZDamp(10, 1);
   game.RunSeconds(0.9f);
   EXPECT_FLOAT_EQ(rig.CurrentZDamping(), 10) << "held for the first second";

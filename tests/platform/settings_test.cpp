@@ -283,6 +283,10 @@ TEST_F(StoredSettingsTest, AFolderThatCannotBeListedMakesEveryKeyUnreadable) {
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
   int lowest = 0;
   while (::fcntl(lowest, F_GETFD) != -1) ++lowest;  // the first free descriptor
+  // Error texts once beforehand, so that a sanitizer's first check of their classes (which needs
+  // descriptors of its own) is not made under the limit.
+  (void)std::make_error_code(std::errc::too_many_files_open).message();
+  (void)std::error_code(EMFILE, std::system_category()).message();
   std::optional<StoredSettings> settings;
   {
     LogCapture log;
