@@ -30,8 +30,8 @@
 
 namespace {
 
-using Code::Game::TimedTap::ETapTiming;
 using Code::Game::GameController;
+using Code::Game::TimedTap::ETapTiming;
 
 struct Options {
   int ToLevel = 99;

@@ -30,6 +30,8 @@ class Camera : public Behaviour {
   int RefreshEvery = 1;
   int RefreshPhase = 0;
 
+  ERenderRole RenderRole() const override { return ERenderRole::CAMERA; }
+
   Matrix4 ViewMatrix() const;
   Matrix4 ProjectionMatrix() const;
   /// World point to screen pixels (origin bottom left) on a w x h target; z is the distance along

@@ -132,6 +132,8 @@ class MeshRenderer : public Component {
   Matrix4 DrawMatrix() const;
   /// Sets Bone and a BindOffset that keeps the mesh exactly where it is now.
   void AttachToBone(GameObject& bone);
+
+  ERenderRole RenderRole() const override { return ERenderRole::MESH_RENDERER; }
 };
 
 // --- Light, fog and sky --------------------------------------------------------------------------
@@ -217,10 +219,10 @@ struct FramePlan {
   static constexpr int BlurDrawCalls = 3;  // horizontal, vertical, composite
 
   // Scratch lists PlanFrame reuses between frames (capacity only, no state).
-  std::vector<Transform*> ScratchStack;
   std::vector<const Camera*> ScratchCameras;
   std::vector<const MeshRenderer*> ScratchRenderers;
-  bool ReportedBadUICommand = false;  // a malformed UI command is logged once per plan
+  std::vector<Matrix4> ScratchMatrices;  // each renderer's draw matrix, once a frame
+  bool ReportedBadUICommand = false;     // a malformed UI command is logged once per plan
 };
 
 /// Fills `plan` for one frame: every enabled camera in depth order (render-texture cameras into
