@@ -3,8 +3,8 @@
 // Owned by the UI system (one per scene); filled while the draw list is built (frame step 7) and
 // when sprites are made. Pixels are white with the shape in alpha, so vertex colours tint them.
 // Budget: regions are never freed; one 2048 x 2048 page (16 MB) holds the game's glyphs and
-// sprites, so the interface draws from one texture; a second page is the overflow. Pages have no mipmaps
-// and upload only the rows that changed.
+// sprites, so the interface draws from one texture; a second page is the overflow. Pages have no
+// mipmaps and upload only the rows that changed.
 #pragma once
 
 #include <algorithm>
