@@ -290,12 +290,22 @@ void ScriptPlayer::Click(const ScriptEvent& event) {
     Debug::LogWarning(where + "no active button of that name");
     return;
   }
-  if (!ui->CanReceivePointer(*button)) {
-    Debug::LogWarning(
-        where +
-        "the button is not interactable (its own flag, a canvas group above it, or its "
-        "raycaster is off)");
-    return;
+  GameObject* covering = nullptr;
+  switch (ui->TapReach(*button, &covering)) {
+    case UISystem::ETapReach::REACHED:
+      break;
+    case UISystem::ETapReach::NOT_SHOWN:
+    case UISystem::ETapReach::NOT_INTERACTABLE:
+      Debug::LogWarning(
+          where +
+          "the button is not interactable (its own flag, a canvas group above it, or its "
+          "raycaster is off)");
+      return;
+    case UISystem::ETapReach::COVERED:
+      Debug::LogWarning(where + "a tap at its centre would reach " +
+                        (covering ? "\"" + covering->Name() + "\"" : std::string("nothing")) +
+                        " instead; a finger could not press it now");
+      return;
   }
   button->Click();
 }

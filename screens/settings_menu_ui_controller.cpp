@@ -86,6 +86,8 @@ void SettingsMenuUIController::CloseAndSave() {
 
 void SettingsMenuUIController::BackToMain() {
   clickedBackToMain = true;
+  // The shot is abandoned now: no later closing may resume it, whatever opens before this one ends.
+  PausedGame = false;
   BaseUIController::Close(0);
   GameController->Reset();
   // The abandoned shot's bar goes too, or its pause button would stay over the main menu.

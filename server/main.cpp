@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   running = &http;
+  std::signal(SIGPIPE, SIG_IGN);  // a client gone mid-answer is an error return, not the end
   std::signal(SIGINT, StopOnSignal);
   std::signal(SIGTERM, StopOnSignal);
   const bool served = http.listen_after_bind();

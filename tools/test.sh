@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the unit and scenario tests through ctest (screenshot tests
-# under a virtual display), the web toolchain's compile check, the unit suite again under ASan and
-# UBSan (a clang build), each fuzz target for 20 s, and 60 kills of the game during saves.
+# under a virtual display, the game server's storage tests on SQLite and a throwaway PostgreSQL
+# cluster), the web toolchain's compile check, the unit suite again under ASan and UBSan (a clang
+# build), each fuzz target for 20 s, and 60 kills of the game during saves.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 tools/format_check.sh
 tools/build.sh
 export LONGSHOT_DISPLAY_TESTS=1
-xvfb-run -a -s "-screen 0 1080x1920x24" ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The server's storage tests also run on PostgreSQL: a throwaway cluster lives for the ctest run.
+tools/with_postgres.sh xvfb-run -a -s "-screen 0 1080x1920x24" ctest --test-dir build --output-on-failure -j "$(nproc)"
 tools/web_check.sh
 tools/sanitize.sh
 tools/fuzz.sh 20

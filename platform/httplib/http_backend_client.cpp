@@ -1,6 +1,8 @@
 #include "platform/httplib/http_backend_client.h"
 
 #include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
 
 namespace {
 /// Splits "http://host:8080/api" into ("http://host:8080", "/api").
@@ -45,6 +47,12 @@ void HttpBackendClient::Start(std::uint64_t ticket, HttpRequest request) {
 }
 
 void HttpBackendClient::Work() {
+  // A server that closes the connection mid-request must fail the request, not end the game: with
+  // SIGPIPE blocked on this thread the write returns an error instead.
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
   for (;;) {
     std::pair<std::uint64_t, HttpRequest> next;
     {

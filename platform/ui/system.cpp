@@ -234,7 +234,10 @@ void UISystem::VisitNode(RectTransform& node, const UINodeParts& parts, const UI
     c.PressButton = &button;
     c.PressField = nullptr;
     c.PressOk = button.Interactable && c.Interactable;
-    buttons.push_back({&button, c.PressOk && c.Blocks && c.RaycasterOn});
+    const UIRect box = ScreenBox(c.World, rect);
+    buttons.push_back({&button,
+                       c.PressOk && c.Blocks && c.RaycasterOn,
+                       {box.X + box.Width / 2, box.Y + box.Height / 2}});
     if (draw) button.Animate(dt);
     Graphic* target = button.TargetGraphic.Get();
     if (!target) target = parts.Visual;
@@ -331,22 +334,46 @@ GameObject* UISystem::RaycastTop(Vector2 screen) {
   return c ? &c->Node->gameObject() : nullptr;
 }
 
+bool UISystem::TapReaches(const ButtonEntry& entry) const {
+  if (!entry.Reachable) return false;
+  const Candidate* c = Hit(entry.Centre);
+  return c && c->PressOk && c->PressButton == entry.Widget;
+}
+
 Button* UISystem::FindButton(std::string_view name) {
   Layout();
   Button* any = nullptr;
   for (const ButtonEntry& entry : buttons) {
     if (entry.Widget->gameObject().Name() != name) continue;
-    if (entry.Reachable) return entry.Widget;
+    if (TapReaches(entry)) return entry.Widget;
     if (!any) any = entry.Widget;
   }
   return any;
 }
 
-bool UISystem::CanReceivePointer(const Button& button) {
+UISystem::ETapReach UISystem::TapReach(const Button& button, GameObject** covering) {
   Layout();
-  for (const ButtonEntry& entry : buttons)
-    if (entry.Widget == &button) return entry.Reachable;
-  return false;  // not in any active canvas, or disabled
+  if (covering) *covering = nullptr;
+  const auto entry = std::find_if(buttons.begin(), buttons.end(),
+                                  [&](const ButtonEntry& e) { return e.Widget == &button; });
+  if (entry == buttons.end()) return ETapReach::NOT_SHOWN;  // in no active canvas, or disabled
+  if (!entry->Reachable) return ETapReach::NOT_INTERACTABLE;
+  if (TapReaches(*entry)) return ETapReach::REACHED;
+  if (covering) {
+    const Candidate* c = Hit(entry->Centre);
+    *covering = c ? &c->Node->gameObject() : nullptr;
+  }
+  return ETapReach::COVERED;
+}
+
+bool UISystem::ScreenCentre(const Button& button, Vector2& centre) {
+  Layout();
+  for (const ButtonEntry& entry : buttons) {
+    if (entry.Widget != &button) continue;
+    centre = entry.Centre;
+    return true;
+  }
+  return false;
 }
 
 void UISystem::Focus(InputField* field) {

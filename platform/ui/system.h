@@ -67,8 +67,16 @@ class UISystem {
   /// pointer is preferred. Nullptr if none.
   Button* FindButton(std::string_view objectName);
   /// True when a tap could reach `button`: active, enabled, interactable, every canvas group above
-  /// it interactable and blocking raycasts, and its nearest raycaster enabled.
-  bool CanReceivePointer(const Button& button);
+  /// it interactable and blocking raycasts, its nearest raycaster enabled, and a tap at the centre
+  /// of its screen rectangle routed to it (nothing covers it there, such as a popup's backdrop).
+  bool CanReceivePointer(const Button& button) { return TapReach(button) == ETapReach::REACHED; }
+  /// How a tap at the centre of `button`'s screen rectangle fares; for COVERED, `covering` gets the
+  /// object that takes the tap there instead (nullptr: nothing takes it).
+  enum class ETapReach { REACHED, NOT_SHOWN, NOT_INTERACTABLE, COVERED };
+  ETapReach TapReach(const Button& button, GameObject** covering = nullptr);
+  /// The centre of the button's screen rectangle as of the last layout (pixels, origin bottom
+  /// left); false when the button was not laid out in an active canvas.
+  bool ScreenCentre(const Button& button, Vector2& centre);
 
   /// The screen the UI lays out for (pixels): Input's screen size.
   Vector2 ScreenSize() const {
@@ -131,8 +139,11 @@ class UISystem {
   };
   struct ButtonEntry {
     Button* Widget;
-    bool Reachable;
+    bool Reachable;  // by its flags, groups and raycaster (what may cover it is not checked)
+    Vector2 Centre;  // of its screen rectangle
   };
+  /// Whether a tap at the entry's centre is routed to its button.
+  bool TapReaches(const ButtonEntry& entry) const;
 
   void RunInput();
   void RunRender();

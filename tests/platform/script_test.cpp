@@ -176,6 +176,22 @@ TEST_F(ScriptPlayerTest, ClicksGoThroughTheButtonsChecks) {
   EXPECT_TRUE(log.ContainsFragment("play.txt:1: click \"Nowhere\": no active button of that name"));
 }
 
+TEST_F(ScriptPlayerTest, AClickUnderABackdropIsRefusedUntilTheBackdropGoes) {
+  Canvas& popup = Canvas::Create(scene, "Popup", 10);
+  RectTransform& backdrop = CreateUIObject(scene, "fadeBG", popup.GetComponent<RectTransform>());
+  backdrop.SetAnchors({0, 0}, {1, 1});
+  backdrop.SizeDelta = {0, 0};
+  backdrop.gameObject().AddComponent<Image>();  // a raycast target over the whole screen
+  Run("\nat 0 click Settings\n", 2);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(log.ContainsFragment(
+      "play.txt:2: click \"Settings\": a tap at its centre would reach \"fadeBG\" instead"));
+
+  backdrop.gameObject().AddComponent<CanvasGroup>().BlocksRaycasts = false;  // fading away
+  Run("at 0 click Settings\n", 2);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(ScriptPlayerTest, TypingGoesToTheFocusedField) {
   RectTransform& box =
       CreateUIObject(scene, "Name", settings->GetComponent<RectTransform>()->ParentRect());

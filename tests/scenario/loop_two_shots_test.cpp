@@ -60,8 +60,8 @@ TEST(LoopScenarioTest, TwoShotsThroughTheScreensArePaidAndSaved) {
   TempDir dir;
   // A new player: the popup asks for a coach; then a PERFECT tap, and the collect.
   const GameRun first = Play(dir, "first",
-                             "at 1.0 click Orrin\n"
-                             "at 1.3 click acceptButton\n"
+                             "at 0.5 click Orrin\n"
+                             "at 0.7 click acceptButton\n"
                              "at 2.5 click perfectTapBtn\n"
                              "at 24 click retry\n",
                              26);

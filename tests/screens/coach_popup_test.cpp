@@ -53,6 +53,7 @@ TEST_F(CoachScreensTest, ANewProfileChoosesItsFirstCoachInThePopup) {
   EXPECT_EQ(Popup().acceptButton->gameObject().GetComponentInChildren<Text>()->GetText(), "Set");
   EXPECT_FALSE(Popup().acceptButton->Interactable) << "nothing chosen yet";
   EXPECT_FALSE(Click(*game, "acceptButton"));
+  EXPECT_FALSE(Click(*game, "perfectTapBtn")) << "the tap area lies under the popup's backdrop";
   const char* names[] = {"Kelvaro", "Orrin", "Tamsel", "Vesko"};
   for (const char* name : names)
     EXPECT_EQ(Tints(name), std::make_pair(Color::White(), Color::White())) << name;
@@ -77,6 +78,7 @@ TEST_F(CoachScreensTest, ANewProfileChoosesItsFirstCoachInThePopup) {
   game->RunSeconds(2);
   EXPECT_FALSE(Popup().IsOpen());
   EXPECT_EQ(Popup().GetComponent<CanvasGroup>()->Alpha, 0);
+  EXPECT_TRUE(Click(*game, "perfectTapBtn")) << "the popup has gone: the tap area takes a tap";
 }
 
 TEST_F(CoachScreensTest, AStoredProfileGetsNoPopupAndKeepsItsCoach) {

@@ -55,6 +55,7 @@ class LoopScreensTest : public ::testing::Test {
 
 TEST_F(LoopScreensTest, ANewProfileIsOfferedTheDoubleScoreAfterItsSecondKick) {
   Start(false);
+  ASSERT_TRUE(PickFirstCoach(*game));
   PlayerSettings& counters = Game().PlayerData->Settings;
   Code::Game::UI::RewardedVideoAdButton& offer = *Game().GameOverUIController->Scorex2;
   ASSERT_EQ(counters.Shots, 0);
@@ -210,6 +211,27 @@ TEST_F(LoopScreensTest, BackToTheMainMenuAbandonsThePausedShot) {
   EXPECT_LT(ball.transform().Position().z, 1) << "the ball waits at the kick spot";
   EXPECT_EQ(Game().PlayerData->Inventory.SoftCurrency, coinsBefore);
   EXPECT_TRUE(Click(*game, "perfectTapBtn")) << "the next shot can start";
+}
+
+TEST_F(LoopScreensTest, AMainMenuClosingClearsThePauseWhateverOpensNext) {
+  Start();
+  KickAndLaunch();
+  ASSERT_TRUE(Click(*game, "Settings"));
+  game->RunSeconds(1.5f);
+  ASSERT_TRUE(Click(*game, "backToMain"));
+  game->RunSeconds(0.5f);
+  // Opened again inside the 1.5 s closing (its backdrop still covers the gear, so by code, as the
+  // gear's listener does), then closed with CONTINUE: nothing is resumed.
+  auto& settings = *Game().SettingsMenuUIController;
+  settings.Open(0);
+  game->RunSeconds(1.5f);
+  ASSERT_TRUE(Click(*game, "Close"));
+  game->RunSeconds(2);
+  Ball& ball = TheBall();
+  EXPECT_FALSE(settings.PausedGame);
+  EXPECT_FALSE(ball.paused);
+  EXPECT_TRUE(ball.rb->IsKinematic()) << "the reset ball stays put";
+  EXPECT_LT(ball.transform().Position().z, 1) << "the ball waits at the kick spot";
 }
 
 TEST_F(LoopScreensTest, SettingsFromTheMainMenuPauseNothing) {

@@ -12,6 +12,7 @@
 #include "platform/json.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "screens/main_menu_ui_controller.h"
 #include "tests/test_support.h"
 
 namespace screen_test {
@@ -41,6 +42,19 @@ inline float RunUntil(GameSceneFixture& game, const std::function<bool()>& condi
     game.RunFrames(1);
   }
   return condition() ? limit : -1;
+}
+
+/// A new profile's first step, as a player must take it: picks `coach` in the first-coach popup,
+/// accepts, and runs until the popup has gone and the tap area takes taps again (false if any step
+/// could not be tapped).
+inline bool PickFirstCoach(GameSceneFixture& game, std::string_view coach = "Orrin") {
+  const Button* tapArea = game.refs.Controller->MainMenuUIController->perfectTapBtn;
+  if (RunUntil(
+          game, [&] { return Click(game, coach); }, 3) < 0)
+    return false;
+  if (!Click(game, "acceptButton")) return false;
+  return RunUntil(
+             game, [&] { return game.world->UI().CanReceivePointer(*tapArea); }, 3) >= 0;
 }
 
 /// The stored profile document, as the game last wrote it.
