@@ -3,9 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "content/item_button_templates.h"
 #include "content/screen_builder.h"
+#include "content/screen_sprites.h"
+#include "customisation/character_menu_ui_controller.h"
+#include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
 #include "platform/ui.h"
+#include "platform/ui/input_field.h"
 
 using namespace Code::Game;
 using namespace Code::Game::UI;
@@ -114,4 +119,175 @@ void BuildBuyPopup(Scene& scene, ItemBuyPopupMenuUIController& popup) {
 
   popup.SetAnimTimes(0, 1.5f);  // stays up while the panel slides away and the backdrop fades
   holder.transform().SetLocalPosition({0, ItemBuyPopupMenuUIController::HiddenHeight, 0});
+}
+
+// --- Character and football menus ----------------------------------------------------------------
+
+namespace {
+
+constexpr Color Purple = Color::FromHex(0x7B61FF);
+constexpr Color Glass{0.06f, 0.09f, 0.18f, 0.55f};
+constexpr Vector2 CarouselSize{1080, 520};
+constexpr float CarouselHiddenY = -1500;  // well below the screen, whatever its shape
+constexpr Vector2 TabSize{205, 190};
+
+std::shared_ptr<Sprite> GameIcon(Scene& scene, screen_sprites::EGameIcon icon) {
+  UISystem* ui = UISystem::TryOf(scene);
+  return ui ? screen_sprites::Icon(ui->Atlas(), icon) : nullptr;
+}
+
+/// A bar across the top or bottom of a screen (anchored to that edge), holding its buttons.
+RectTransform& Bar(Scene& scene, Transform& screen, const char* name, bool top, float height) {
+  RectTransform& bar = Node(scene, screen, name, {0.5f, top ? 1.0f : 0.0f}, {0, height});
+  bar.SetAnchors({0, top ? 1.0f : 0.0f}, {1, top ? 1.0f : 0.0f});
+  bar.Pivot = {0.5f, top ? 1.0f : 0.0f};
+  bar.SizeDelta = {0, height};
+  bar.SetAnchoredPosition({0, 0});
+  return bar;
+}
+
+/// A tab of the bottom bar: a white rounded card with an icon and a caption; the menu tints the
+/// card of the selected tab.
+Button& Tab(Scene& scene, Transform& bar, const char* name, std::shared_ptr<Sprite> icon,
+            const char* caption, float x) {
+  RectTransform& root = Node(scene, bar, name, {0.5f, 0.5f}, TabSize, {x, 10});
+  Panel(scene, root.transform(), std::string(name) + " Rim", {0.5f, 0.5f}, TabSize, {0, -8},
+        Color::FromHex(0x8C99AE), 40);
+  RectTransform& face = Panel(scene, root.transform(), std::string(name) + " Face", {0.5f, 0.5f},
+                              TabSize, {}, Color::White(), 40);
+  Button& button = root.gameObject().AddComponent<Button>();
+  button.TargetGraphic = face.gameObject().GetComponent<Image>();
+  if (icon) {
+    Image& picture =
+        Node(scene, root.transform(), std::string(name) + " Icon", {0.5f, 0.5f}, {96, 96}, {0, 26})
+            .gameObject()
+            .AddComponent<Image>(std::move(icon), Ink);
+    picture.PreserveAspect = true;
+    picture.RaycastTarget = false;
+  }
+  Node(scene, root.transform(), std::string(name) + " Caption", {0.5f, 0.5f}, {220, 50}, {0, -52})
+      .gameObject()
+      .AddComponent<Text>(caption, 36, Ink);
+  return button;
+}
+
+/// The carousel panel (hidden below the screen until it slides up) with a title and a scrolling
+/// row of item buttons; returns the panel, sets `holder` to the row.
+RectTransform& Carousel(Scene& scene, Transform& screen, Transform*& holder, Text** title) {
+  RectTransform& panel =
+      Node(scene, screen, "CarousselContainer", {0.5f, 0.5f}, CarouselSize, {0, CarouselHiddenY});
+  Panel(scene, panel.transform(), "CarouselBack", {0.5f, 0.5f}, {1040, CarouselSize.y}, {}, Glass,
+        48)
+      .gameObject()
+      .GetComponent<Image>()
+      ->RaycastTarget = false;
+  if (title) {
+    *title = &Label(scene, panel.transform(), "carousselTitle", "Clothing", 52, {0.5f, 1},
+                    {600, 70}, {0, -50});
+    (*title)->OutlineWidth = 3;
+    (*title)->OutlineColor = Ink;
+  }
+  RectTransform& view =
+      Node(scene, panel.transform(), "Viewport", {0.5f, 0.5f}, {1020, 380}, {0, -30});
+  view.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.001f));  // catches drags
+  ScrollRect& scroll = view.gameObject().AddComponent<ScrollRect>();
+  RectTransform& row = Node(scene, view.transform(), "scrollViewHolder", {0, 0.5f}, {10, 370});
+  row.Pivot = {0, 0.5f};
+  row.SetAnchoredPosition({0, 0});
+  HorizontalLayoutGroup& layout = row.gameObject().AddComponent<HorizontalLayoutGroup>();
+  layout.Spacing = 26;
+  layout.Padding = {24, 24, 0, 0};
+  layout.ChildAlignment = ETextAnchor::MIDDLE_LEFT;
+  row.gameObject().AddComponent<ContentSizeFitter>();
+  scroll.Content = &row;
+  holder = &row.transform();
+  return panel;
+}
+
+/// A labelled one-line input on a white field.
+InputField& Field(Scene& scene, Transform& parent, const char* name, const char* caption,
+                  const char* placeholder, float y) {
+  Label(scene, parent, std::string(name) + " Caption", caption, 40, {0.5f, 0.5f}, {700, 56},
+        {0, y + 88});
+  RectTransform& box =
+      Panel(scene, parent, name, {0.5f, 0.5f}, {700, 120}, {0, y}, Color::White(), 30);
+  InputField& field = box.gameObject().AddComponent<InputField>();
+  field.TextComponent =
+      &Node(scene, box.transform(), std::string(name) + " Text", {0.5f, 0.5f}, {660, 100})
+           .gameObject()
+           .AddComponent<Text>("", 60, Ink);
+  Text& hint =
+      Node(scene, box.transform(), std::string(name) + " Placeholder", {0.5f, 0.5f}, {660, 100})
+          .gameObject()
+          .AddComponent<Text>(placeholder, 52, Color::FromHex(0x9AA8BD));
+  field.Placeholder = &hint;
+  return field;
+}
+
+}  // namespace
+
+void BuildCharacterMenu(Scene& scene, CharacterMenuUIController& menu) {
+  Transform& root = menu.transform();
+
+  RectTransform& top = Bar(scene, root, "topContainer", true, 240);
+  menu.topContainer = &top.gameObject();
+  CurrencyDisplay(scene, top.transform());
+  UISystem* ui = UISystem::TryOf(scene);
+  menu.Settings =
+      &RoundIconButton(scene, top.transform(), "Settings",
+                       ui ? ui->Sprites().Icon(EIcon::GEAR) : nullptr, {1, 1}, {-92, -92});
+
+  menu.CarousselContainer = &Carousel(scene, root, menu.scrollViewHolder, &menu.carousselTitle);
+  menu.clothingButtonTemplate = item_buttons::ClothingButton();
+  menu.bodyButtonTemplate = item_buttons::BodyButton();
+
+  RectTransform& inputs = Node(scene, root, "backNmbrInputContainer", {0.5f, 0.5f}, CarouselSize,
+                               {0, CharacterMenuUIController::OpenCarouselY});
+  Panel(scene, inputs.transform(), "InputsBack", {0.5f, 0.5f}, {1040, CarouselSize.y}, {}, Glass,
+        48);
+  menu.backNmbrInputField =
+      &Field(scene, inputs.transform(), "backNmbrInputField", "NUMBER", "00", 110);
+  menu.backNameInputField =
+      &Field(scene, inputs.transform(), "backNameInputField", "NAME ON SHIRT", "Your name", -130);
+  menu.backNmbrInputContainer = &inputs.gameObject();
+  inputs.gameObject().SetActive(false);
+
+  RectTransform& bottom = Bar(scene, root, "bottomContainer", false, 260);
+  menu.bottomContainer = &bottom.gameObject();
+  menu.mainMenu =
+      &RoundIconButton(scene, bottom.transform(), "mainMenu",
+                       GameIcon(scene, screen_sprites::EGameIcon::HOME), {0, 0.5f}, {100, 10}, 130);
+  menu.clothingMenu = &Tab(scene, bottom.transform(), "clothingMenu",
+                           GameIcon(scene, screen_sprites::EGameIcon::KIT), "KIT", -25);
+  menu.faceMenu = &Tab(scene, bottom.transform(), "faceMenu",
+                       GameIcon(scene, screen_sprites::EGameIcon::PLAYER), "FACE", 200);
+  menu.backNumberMenu = &Tab(scene, bottom.transform(), "backNumberMenu", nullptr, "NUMBER", 425);
+  // The number tab shows a shirt number instead of an icon.
+  Text& number = Node(scene, menu.backNumberMenu->transform(), "backNumberMenu Number",
+                      {0.5f, 0.5f}, {200, 100}, {0, 26})
+                     .gameObject()
+                     .AddComponent<Text>("14", 80, Ink);
+  number.RaycastTarget = false;
+  menu.selectedColor = Gold;
+}
+
+void BuildFootballMenu(Scene& scene, FootballMenuUIController& menu) {
+  Transform& root = menu.transform();
+  RectTransform& top = Bar(scene, root, "TopBar", true, 240);
+  CurrencyDisplay(scene, top.transform());
+  UISystem* ui = UISystem::TryOf(scene);
+  menu.Settings =
+      &RoundIconButton(scene, top.transform(), "Settings",
+                       ui ? ui->Sprites().Icon(EIcon::GEAR) : nullptr, {1, 1}, {-92, -92});
+  Text* title = nullptr;
+  menu.ScrollViewContainer = &Carousel(scene, root, menu.holder, &title);
+  title->SetText("Football");
+  menu.unlockableFootballButton = item_buttons::FootballButton();
+
+  RectTransform& bottom = Bar(scene, root, "BottomBar", false, 260);
+  menu.mainMenu =
+      &RoundIconButton(scene, bottom.transform(), "mainMenu",
+                       GameIcon(scene, screen_sprites::EGameIcon::HOME), {0, 0.5f}, {100, 10}, 130);
+  menu.clothingMenu = &LabelButton(scene, bottom.transform(), "clothingMenu", "KIT", {0.5f, 0.5f},
+                                   {360, 150}, {190, 10}, Purple, 60);
 }

@@ -1,5 +1,6 @@
 #include "content/game_scene.h"
 
+#include "content/camera_rig_loader.h"
 #include "content/catalogue_loader.h"
 #include "content/footballer.h"
 #include "content/item_pictures.h"
@@ -7,6 +8,7 @@
 #include "content/poses.h"
 #include "content/road_segment.h"
 #include "content/screen_builder.h"
+#include "content/shirt_print.h"
 #include "content/sounds.h"
 #include "content/tap_models_loader.h"
 #include "content/tuning.h"
@@ -28,6 +30,8 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/camera_timeline.h"
+#include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -185,6 +189,82 @@ Code::Game::AudioController& BuildAudio(Scene& scene) {
   return audio;
 }
 
+/// The customisation menus' close-up cameras and the 13 timelines between the views, from
+/// content/cameras.json; the rig's fields are found by their names there.
+void BuildCloseUps(Scene& scene, const GameSceneOptions& options,
+                   Code::Game::Camera::CameraController& rig, Transform& parent) {
+  const CameraRigContent content = LoadCameraRig(options.ContentDirectory / "cameras.json");
+  using Rig = Code::Game::Camera::CameraController;
+  const std::pair<const char*, VirtualCamera * Rig::*> cameras[] = {
+      {"mainCamera", &Rig::mainCamera},
+      {"clothingCamera", &Rig::clothingCamera},
+      {"footballCamera", &Rig::footballCamera},
+      {"faceCamera", &Rig::faceCamera},
+      {"backNumberCamera", &Rig::backNumberCamera},
+      {"middleCameraOne", &Rig::middleCameraOne},
+      {"middleCameraTwo", &Rig::middleCameraTwo}};
+  // The rig's field for a camera name, or null for a name the rig does not know.
+  const auto slot = [&](const std::string& name) -> VirtualCamera** {
+    for (const auto& [key, field] : cameras)
+      if (name == key) return &(rig.*field);
+    return nullptr;
+  };
+  const auto camera = [&](const std::string& name) -> VirtualCamera* {
+    VirtualCamera** field = slot(name);
+    return field ? *field : nullptr;
+  };
+  for (const CameraShotDef& shot : content.Cameras) {
+    VirtualCamera** field = slot(shot.Name);
+    if (!field || shot.Name == "mainCamera") {
+      Debug::LogWarning("cameras.json: \"" + shot.Name + "\" is no close-up of the camera rig");
+      continue;
+    }
+    GameObject& object = scene.CreateObject(shot.Name, &parent);
+    object.transform().SetPosition(shot.Position);
+    object.transform().SetRotation(Quaternion::LookRotation(shot.Target - shot.Position));
+    VirtualCamera& close = object.AddComponent<VirtualCamera>();
+    close.FieldOfView = shot.FieldOfView;
+    close.SetEnabled(false);
+    *field = &close;
+  }
+
+  const std::pair<const char*, CameraTimeline * Rig::*> timelines[] = {
+      {"mainToClothingTimeline", &Rig::mainToClothingTimeline},
+      {"mainToFootballTimeline", &Rig::mainToFootballTimeline},
+      {"clothingToMainTimeline", &Rig::clothingToMainTimeline},
+      {"clothingToFaceTimeline", &Rig::clothingToFaceTimeline},
+      {"clothingToBackTimeline", &Rig::clothingToBackTimeline},
+      {"faceToBackTimeline", &Rig::faceToBackTimeline},
+      {"faceToClothingTimeline", &Rig::faceToClothingTimeline},
+      {"faceToMainTimeline", &Rig::faceToMainTimeline},
+      {"backToFaceTimeline", &Rig::backToFaceTimeline},
+      {"backToClothingTimeline", &Rig::backToClothingTimeline},
+      {"backToMainTimeline", &Rig::backToMainTimeline},
+      {"footballToMainTimeline", &Rig::footballToMainTimeline},
+      {"footballToClothingTimeline", &Rig::footballToClothingTimeline}};
+  for (const CameraTimelineDef& def : content.Timelines) {
+    CameraTimeline* Rig::*field = nullptr;
+    for (const auto& [key, member] : timelines)
+      if (def.Name == key) field = member;
+    VirtualCamera* to = camera(def.To);
+    if (!field || !to) {
+      Debug::LogWarning("cameras.json: timeline \"" + def.Name +
+                        "\" is not one of the rig's moves or ends at no known camera; skipped");
+      continue;
+    }
+    GameObject& object = scene.CreateObject(def.Name, &parent);
+    CameraTimeline& timeline = object.AddComponent<CameraTimeline>();
+    timeline.From = camera(def.From);
+    timeline.To = to;
+    if (!def.Via.empty()) timeline.Via = camera(def.Via);
+    timeline.Duration = def.Length;
+    timeline.Easing = def.Easing;
+    rig.*field = &timeline;
+  }
+  for (const auto& [key, member] : timelines)
+    if (!(rig.*member)) Debug::LogWarning(std::string("Camera rig: no timeline \"") + key + "\"");
+}
+
 /// The main camera behind the footballer, driven by the camera rig's virtual camera on the ball.
 ::Camera& BuildCameras(Scene& scene, const GameSceneOptions& options, Parabola::Ball& ball) {
   GameObject& cameraObject = scene.CreateObject("Main Camera");
@@ -211,6 +291,7 @@ Code::Game::AudioController& BuildAudio(Scene& scene) {
   Code::Game::Camera::CameraController& controller =
       rig.AddComponent<Code::Game::Camera::CameraController>();
   controller.mainCamera = &follow;
+  BuildCloseUps(scene, options, controller, rig.transform());
   return camera;
 }
 
@@ -243,6 +324,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
 
   // The ball, its path and the steering.
   Parabola::Ball& ball = BuildBall(scene, tuning, catalogue);
+  item_pictures::BuildPictureStudio(scene, catalogue);  // after the footballs have their models
   controller.BallParabolaController = &BuildPath(scene, tuning, ball, controller.parabolaEndPoint);
   PlayerInputController& steering =
       scene.CreateObject("PlayerInputController").AddComponent<PlayerInputController>();
@@ -304,6 +386,20 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   BuildScreens(scene, controller, refs, *tap.arrow, taps.Zones, ball);
   controller.FootballMenuUIController->ballRenderer =
       ball.meshTransform->gameObject().GetComponent<MeshRenderer>();
+  UI::CharacterMenuUIController& characterMenu = *controller.characterMenuUIController;
+  characterMenu.characterAnimator = &playerAnimator;
+  ShirtPrintDef name;
+  name.Name = "BackName";
+  name.Height = 0.415f;
+  name.Size = {0.3f, 0.075f};
+  name.HalfWidth = 0.242f;
+  name.HalfDepth = 0.143f;
+  name.PixelsWide = 384;
+  name.PixelsHigh = 96;
+  characterMenu.backName = BuildShirtPrint(scene, player, name);
+  ShirtPrintDef number;
+  number.Name = "BackNumber";
+  characterMenu.backNmbr = BuildShirtPrint(scene, player, number);
 
   scene.EndLoad();
   return refs;

@@ -1,16 +1,81 @@
-// The pictures of the catalogue's items on their buttons and in the buy popup: each face, kit,
-// football, flag and card background gets its own texture, made once while the scene loads and
-// shared by every button that shows the item.
+// The pictures of the catalogue's items on their buttons and in the buy popup, each made once and
+// shared by every button that shows the item:
+// - faces, kits and footballs are filmed by the game's renderer: a picture studio far off the
+//   road holds a footballer and a ball, and its camera takes one item per frame into the item's
+//   render texture after start-up (under a second at 60 frames a second), then switches off. A
+//   headless run draws nothing, so its render textures stay cheap placeholders of the right size.
+// - flags and card backgrounds are flat designs, painted from the item's colours and pattern
+//   while the scene loads, so they are the same in every run (the player card shows them too).
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
 struct CatalogueLists;
+class Camera;
+class GameObject;
+class Material;
+class Mesh;
+class MeshRenderer;
+class RenderTexture;
+class Scene;
+class Texture;
+class Transform;
+
+namespace Code::Game {
+struct ItemLook;
+}
 
 namespace item_pictures {
 
-/// Picture size of faces, kits and footballs (pixels, square).
-inline constexpr int ItemPixels = 256;
+inline constexpr int ItemPixels = 256;  // faces, kits and footballs (square)
+inline constexpr int FlagWidth = 250, FlagHeight = 150;
+inline constexpr int CardWidth = 300, CardHeight = 425;
 
-/// Gives every item of `catalogue` that has no picture yet a texture of its size.
+/// Gives every item of `catalogue` its picture texture: render textures for the filmed kinds,
+/// painted textures for flags and card backgrounds.
 void AssignPictures(CatalogueLists& catalogue);
+
+/// A flag or a card background painted from its look (pattern names as in content/catalogue.json;
+/// an unknown one paints the primary colour with a warning).
+std::shared_ptr<Texture> PaintFlag(const Code::Game::ItemLook& look, int width = FlagWidth,
+                                   int height = FlagHeight);
+std::shared_ptr<Texture> PaintCardBackground(const Code::Game::ItemLook& look,
+                                             int width = CardWidth, int height = CardHeight);
+
+/// Films the faces, kits and footballs, one per frame, then switches itself off.
+class ItemPictureStudio : public Behaviour {
+ public:
+  struct Shot {
+    std::shared_ptr<RenderTexture> Target;
+    std::string FaceID, KitID;  // what the footballer wears (faces and kits)
+    int Ball = -1;              // index into the catalogue's footballs (ball shots)
+    Vector3 Eye, LookAt;        // studio space
+    float FieldOfView = 30;     // degrees
+  };
+  std::vector<Shot> Shots;
+  Transform* Footballer = nullptr;
+  MeshRenderer* Ball = nullptr;
+  Camera* Lens = nullptr;
+  /// The ball of each ball shot (mesh and material), in catalogue order.
+  std::vector<std::pair<std::shared_ptr<Mesh>, std::shared_ptr<Material>>> Balls;
+
+  /// Shots taken so far; all are taken once Done().
+  int Taken() const { return next; }
+  bool Done() const { return next >= static_cast<int>(Shots.size()); }
+
+  void LateUpdate() override;
+
+ private:
+  int next = 0;
+};
+
+/// Builds the studio for `catalogue` (after the footballs have their meshes) far off the road.
+ItemPictureStudio& BuildPictureStudio(Scene& scene, const CatalogueLists& catalogue);
 
 }  // namespace item_pictures

@@ -212,6 +212,7 @@ class Kit {
     Button& button = root.gameObject().AddComponent<Button>();
     button.TargetGraphic = &face;
     button.PressedColor = {0.7f, 0.7f, 0.7f, 1};
+
     Picture(root.transform(), name + " Icon", std::move(icon), {0.5f, 0.5f},
             {diameter * 0.62f, diameter * 0.62f}, {});
     return button;
@@ -292,6 +293,21 @@ class Kit {
 
   std::shared_ptr<Sprite> gameIcons[8];
 };
+}  // namespace
+
+UI::CurrencyContainer& ui_build::CurrencyDisplay(Scene& scene, Transform& screen) {
+  Kit kit(scene);
+  return kit.CurrencyDisplay(screen);
+}
+
+Button& ui_build::RoundIconButton(Scene& scene, Transform& parent, const std::string& name,
+                                  std::shared_ptr<Sprite> icon, Vector2 anchor, Vector2 position,
+                                  float diameter) {
+  Kit kit(scene);
+  return kit.RoundIconButton(parent, name, std::move(icon), anchor, position, diameter);
+}
+
+namespace {
 
 template <class Screen>
 Screen& AddScreen(Scene& scene, Transform& canvas, const char* name) {
@@ -772,8 +788,8 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   BuildSettings(kit, *controller.SettingsMenuUIController);
   BuildFirstCoachPopup(kit, *controller.PopupUIController, controller);
   BuildBuyPopup(scene, *controller.BuyItemPopupUICOntroller);
-  BuildBackButton(kit, *controller.characterMenuUIController, controller);
-  BuildBackButton(kit, *controller.FootballMenuUIController, controller);
+  BuildCharacterMenu(scene, *controller.characterMenuUIController);
+  BuildFootballMenu(scene, *controller.FootballMenuUIController);
   BuildBackButton(kit, *controller.PlayercardMenuUIController, controller);
   cameras.coachCard = controller.CoachUIController->GetComponent<CanvasGroup>();
   cameras.cardPicture = controller.CoachUIController->rawBig;

@@ -7,6 +7,7 @@
 // to their edges, so taller screens open up the middle).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ class Transform;
 namespace Code::Game {
 class GameController;
 }
+namespace Code::Game::UI {
+class CurrencyContainer;
+}
+struct Sprite;
 
 namespace Code::Game::TimedTap {
 class ArrowController;
@@ -57,4 +62,10 @@ Text& Label(Scene& scene, Transform& parent, std::string name, std::string_view 
 Button& LabelButton(Scene& scene, Transform& parent, std::string name, std::string_view text,
                     Vector2 anchor, Vector2 size, Vector2 position, Color color,
                     float fontSize = 64);
+/// The soft and hard currency at the top left of a screen (a display the controller refreshes).
+Code::Game::UI::CurrencyContainer& CurrencyDisplay(Scene& scene, Transform& screen);
+/// A round glass button with a white icon (settings, home).
+Button& RoundIconButton(Scene& scene, Transform& parent, const std::string& name,
+                        std::shared_ptr<Sprite> icon, Vector2 anchor, Vector2 position,
+                        float diameter = 116);
 }  // namespace ui_build

@@ -265,6 +265,12 @@ void GameController::OwnCardBackground(PlayercardBackground& background) {
   store->SetString(OwnedCardBackgroundsKey, owned.dump());
 }
 
+void GameController::HideCharacterMenuDuringCameraMove(float topBottomWait, float carouselWait,
+                                                       bool keepHiding) {
+  if (characterMenuUIController)
+    characterMenuUIController->StartHideRoutines(topBottomWait, carouselWait, keepHiding);
+}
+
 void GameController::UpdatePlayerCards() {
   if (!PlayerData) return;
   if (mainMenuCard) mainMenuCard->UpdatePlayerCard(*PlayerData);

@@ -179,6 +179,10 @@ class GameController : public Util::Singleton<GameController> {
   /// Back to the main menu after a shot.
   void Reset();
 
+  /// Hides parts of the character menu while the camera flies between its views (the camera rig
+  /// asks; the waits are in seconds).
+  void HideCharacterMenuDuringCameraMove(float topBottomWait, float carouselWait, bool keepHiding);
+
   // --- catalogue operations ---
   void UpdateClothing();
   void UpdateFaces();

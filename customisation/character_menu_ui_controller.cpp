@@ -1,7 +1,243 @@
 #include "customisation/character_menu_ui_controller.h"
 
+#include "core/game_controller.h"
+#include "customisation/shirt_lettering.h"
+#include "customisation/unlockable_body_button.h"
+#include "customisation/unlockable_clothing_button.h"
+#include "kick/camera_controller.h"
+#include "platform/animation.h"
+#include "platform/game_object.h"
+#include "platform/tween.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "screens/main_menu_ui_controller.h"
+#include "screens/settings_menu_ui_controller.h"
+
 namespace Code::Game::UI {
 
-void CharacterMenuUIController::OnInitialize() { CommonFormUIController::OnInitialize(); }
+using Camera::CameraController;
+using Camera::ECameraType;
+
+namespace {
+void SetActive(GameObject* node, bool active) {
+  if (node) node->SetActive(active);
+}
+}  // namespace
+
+bool CharacterMenuUIController::IsBackNumberCharacter(char32_t c) { return c >= '0' && c <= '9'; }
+
+bool CharacterMenuUIController::IsBackNameCharacter(char32_t c) {
+  // Printable only: no control characters (C0, DEL, C1) and no replacement for broken text.
+  return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != 0xFFFD && c <= 0x10FFFF;
+}
+
+// --- start-up ------------------------------------------------------------------------------------
+
+void CharacterMenuUIController::OnInitialize() {
+  BaseUIController::OnInitialize();
+  if (mainMenu)
+    mainMenu->AddListener([this] {
+      CameraController::Instance().SetMainCamera();
+      Close(0);
+      GameController->MainMenuUIController->Open(1);
+      SetFaceZoom(false);
+    });
+  if (clothingMenu) clothingMenu->AddListener([this] { OnClothingTab(); });
+  if (faceMenu) faceMenu->AddListener([this] { OnFaceTab(); });
+  if (backNumberMenu) backNumberMenu->AddListener([this] { OnBackNumberTab(); });
+  if (Settings)
+    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+  if (backNmbrInputField) {
+    backNmbrInputField->CharacterLimit = static_cast<int>(PlayerData::MaxBackNumberDigits);
+    backNmbrInputField->AcceptsCharacter = &IsBackNumberCharacter;
+    backNmbrInputField->SetTextWithoutNotify(GameController->PlayerData->BackNumber);
+    backNmbrInputField->OnValueChanged.AddListener(
+        [this](const std::string& text) { setBackNumber(text); });
+  }
+  if (backNameInputField) {
+    backNameInputField->CharacterLimit = static_cast<int>(PlayerData::MaxNameLength);
+    backNameInputField->AcceptsCharacter = &IsBackNameCharacter;
+    backNameInputField->SetTextWithoutNotify(GameController->PlayerData->Name);
+    backNameInputField->OnValueChanged.AddListener(
+        [this](const std::string& text) { SetBackName(text); });
+  }
+  if (CarousselContainer) carousselContainerStartPos = CarousselContainer->AnchoredPosition().y;
+  if (backName) backName->SetText(GameController->PlayerData->Name);
+  if (backNmbr) backNmbr->SetText(GameController->PlayerData->BackNumber);
+  Close(0);
+}
+
+// --- tabs ----------------------------------------------------------------------------------------
+
+void CharacterMenuUIController::Tint(Button* selected) {
+  for (Button* tab : {clothingMenu, faceMenu, backNumberMenu}) {
+    if (!tab) continue;
+    Graphic* image = tab->TargetGraphic.Get();
+    if (!image) image = tab->GetComponent<Graphic>();
+    if (image) image->SetColor(tab == selected ? selectedColor : Color::White());
+  }
+}
+
+void CharacterMenuUIController::SetFaceZoom(bool on) {
+  if (characterAnimator) characterAnimator->SetBool("FaceZoom", on);
+}
+
+void CharacterMenuUIController::ResetCarouselPosition() {
+  if (CarousselContainer) CarousselContainer->SetAnchoredPositionY(carousselContainerStartPos);
+}
+
+void CharacterMenuUIController::OnClothingTab() {
+  const ECameraType leaving = CameraController::Instance().CurrentActiveCamera;
+  if (leaving == ECameraType::CLOTHING) return;
+  if (carousselContainerOpen) {
+    ResetCarouselPosition();
+    carousselContainerOpen = false;
+  }
+  Tint(clothingMenu);
+  CameraController::Instance().SetClothingCamera();
+  SetFaceZoom(false);
+  if (carousselTitle) carousselTitle->SetText("Clothing");
+  StartRoutine(AddClothing(leaving == ECameraType::BACKNBR ? 2.0f : 1.0f));
+}
+
+void CharacterMenuUIController::OnFaceTab() {
+  const ECameraType leaving = CameraController::Instance().CurrentActiveCamera;
+  if (leaving == ECameraType::FACE) return;
+  if (carousselContainerOpen) {
+    ResetCarouselPosition();
+    carousselContainerOpen = false;
+  }
+  Tint(faceMenu);
+  CameraController::Instance().SetFaceCamera();
+  SetFaceZoom(true);
+  if (carousselTitle) carousselTitle->SetText("Face");
+  StartRoutine(AddBodies(leaving == ECameraType::BACKNBR ? 2.0f : 1.0f));
+}
+
+void CharacterMenuUIController::OnBackNumberTab() {
+  if (CameraController::Instance().CurrentActiveCamera == ECameraType::BACKNBR) return;
+  Tint(backNumberMenu);
+  CameraController::Instance().SetBackNMBRCamera();
+  SetFaceZoom(false);
+}
+
+// --- carousel ------------------------------------------------------------------------------------
+
+void CharacterMenuUIController::ClearCarousel() {
+  if (!scrollViewHolder) return;
+  const std::vector<Transform*> children = scrollViewHolder->Children();  // a copy: Destroy edits
+  for (Transform* child : children) {
+    // Out of the layout at once; gone at the end of the frame.
+    child->gameObject().SetActive(false);
+    scene().Destroy(child->gameObject());
+  }
+}
+
+Routine CharacterMenuUIController::SlideUp(float waitTime) {
+  if (!carousselContainerOpen) co_await WaitForSeconds{waitTime};
+  if (CarousselContainer)
+    if (Tweens* tweens = Tweens::TryOf(scene()))
+      tweens->AnchorPosY(*CarousselContainer, OpenCarouselY, SlideTime);
+  carousselContainerOpen = true;
+}
+
+Routine CharacterMenuUIController::AddBodies(float waitTime) {
+  GameController->UpdateFaces();
+  GameController->UpdateClothing();
+  ClearCarousel();
+  _bodyButtons.clear();
+  if (scrollViewHolder && bodyButtonTemplate)
+    for (const auto& face : GameController->Bodies) {
+      GameObject& copy =
+          scene().Instantiate(bodyButtonTemplate, {}, Quaternion::Identity(), scrollViewHolder);
+      if (auto* button = copy.GetComponent<UnlockableBodyButton>()) {
+        button->Initialize(face, GameController);
+        _bodyButtons.push_back(button);
+      }
+    }
+  co_await StartRoutine(SlideUp(waitTime));
+}
+
+Routine CharacterMenuUIController::AddClothing(float waitTime) {
+  // The clothing fill refreshes the flags too, so a kit bought on this tab is never drawn locked
+  // again after a visit to another tab.
+  GameController->UpdateClothing();
+  ClearCarousel();
+  _clothingButtons.clear();
+  if (scrollViewHolder && clothingButtonTemplate)
+    for (const auto& clothing : GameController->Clothes) {
+      GameObject& copy =
+          scene().Instantiate(clothingButtonTemplate, {}, Quaternion::Identity(), scrollViewHolder);
+      if (auto* button = copy.GetComponent<UnlockableClothingButton>()) {
+        button->Initialize(clothing, GameController);
+        _clothingButtons.push_back(button);
+      }
+    }
+  co_await StartRoutine(SlideUp(waitTime));
+}
+
+// --- hide routines (started by the camera rig) ---------------------------------------------------
+
+void CharacterMenuUIController::StartHideRoutines(float topBottomWait, float carouselWait,
+                                                  bool keepHiding) {
+  StartRoutine(HideAndShowTopBottomContainer(topBottomWait));
+  StartRoutine(HideAndShowCarousselContainer(carouselWait, keepHiding));
+}
+
+Routine CharacterMenuUIController::HideAndShowTopBottomContainer(float waitTime) {
+  SetActive(topContainer, false);
+  SetActive(bottomContainer, false);
+  co_await WaitForSeconds{waitTime};
+  SetActive(topContainer, true);
+  SetActive(bottomContainer, true);
+}
+
+Routine CharacterMenuUIController::HideAndShowCarousselContainer(float waitTime, bool keepHiding) {
+  GameObject* carousel = CarousselContainer ? &CarousselContainer->gameObject() : nullptr;
+  SetActive(carousel, false);
+  SetActive(backNmbrInputContainer, false);
+  co_await WaitForSeconds{waitTime};
+  SetActive(keepHiding ? backNmbrInputContainer : carousel, true);
+}
+
+// --- back number and name ------------------------------------------------------------------------
+
+void CharacterMenuUIController::setBackNumber(const std::string& number) {
+  if (backNmbr) backNmbr->SetText(number);
+  GameController->PlayerData->BackNumber = number;
+  GameController->SavePlayerData();
+}
+
+void CharacterMenuUIController::SetBackName(const std::string& name) {
+  if (backName) backName->SetText(name);
+  GameController->PlayerData->Name = name;
+  GameController->SavePlayerData();
+}
+
+// --- opening and closing -------------------------------------------------------------------------
+
+Routine CharacterMenuUIController::HandleScreenOpening() {
+  GameController->UpdateFaces();
+  GameController->UpdateClothing();
+  carousselContainerOpen = true;
+  StartRoutine(AddClothing(1));
+  SetActive(backNmbrInputContainer, false);
+  co_await WaitForSeconds{OpenAnimTime};
+  Tint(clothingMenu);
+  if (carousselTitle) carousselTitle->SetText("Clothing");
+  SetCanvasGroupActive(true);
+}
+
+Routine CharacterMenuUIController::HandleScreenClosing() {
+  co_await WaitForSeconds{CloseAnimTime};
+  SetCanvasGroupActive(false);
+  carousselContainerOpen = false;
+  if (CarousselContainer)
+    if (Tweens* tweens = Tweens::TryOf(scene()))
+      tweens->AnchorPosY(*CarousselContainer, carousselContainerStartPos, 0);
+}
 
 }  // namespace Code::Game::UI

@@ -1,16 +1,75 @@
 #include "customisation/football_menu_ui_controller.h"
 
+#include "core/game_controller.h"
+#include "customisation/character_menu_ui_controller.h"
+#include "customisation/unlockable_football_button.h"
+#include "kick/camera_controller.h"
 #include "platform/render.h"
+#include "platform/tween.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "screens/main_menu_ui_controller.h"
+#include "screens/settings_menu_ui_controller.h"
 
 namespace Code::Game::UI {
 
-void FootballMenuUIController::OnInitialize() { CommonFormUIController::OnInitialize(); }
+using Camera::CameraController;
+
+void FootballMenuUIController::OnInitialize() {
+  BaseUIController::OnInitialize();
+  if (clothingMenu)
+    clothingMenu->AddListener([this] {
+      CameraController::Instance().SetClothingCamera();
+      Close(0);
+      GameController->characterMenuUIController->Open(1);
+    });
+  if (mainMenu)
+    mainMenu->AddListener([this] {
+      CameraController::Instance().SetMainCamera();
+      Close(0);
+      GameController->MainMenuUIController->Open(1);
+    });
+  if (Settings)
+    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+  if (ScrollViewContainer) scrollViewStartPos = ScrollViewContainer->AnchoredPosition().y;
+  AddFootballs();
+  Close(0);
+}
+
+void FootballMenuUIController::AddFootballs() {
+  GameController->UpdateFootballs();
+  if (!holder || !unlockableFootballButton) return;
+  for (const auto& ball : GameController->Footballs) {
+    GameObject& copy =
+        scene().Instantiate(unlockableFootballButton, {}, Quaternion::Identity(), holder);
+    if (auto* button = copy.GetComponent<UnlockableFootballButton>()) {
+      button->Initialize(ball, GameController);
+      _buttons.push_back(button);
+    }
+  }
+}
 
 void FootballMenuUIController::ShowBall(const Football& football) {
   shownBall = football.Name;
   if (!ballRenderer) return;
   if (football.Mesh) ballRenderer->SharedMesh = football.Mesh;
   if (football.Material) ballRenderer->SharedMaterial = football.Material;
+}
+
+Routine FootballMenuUIController::HandleScreenOpening() {
+  GameController->UpdateFootballs();
+  for (UnlockableFootballButton* button : _buttons) button->UpdateUnlockState();
+  co_await WaitForSeconds{OpenAnimTime};
+  SetCanvasGroupActive(true);
+  if (ScrollViewContainer)
+    if (Tweens* tweens = Tweens::TryOf(scene()))
+      tweens->AnchorPosY(*ScrollViewContainer, OpenCarouselY, SlideTime);
+}
+
+Routine FootballMenuUIController::HandleScreenClosing() {
+  co_await WaitForSeconds{CloseAnimTime};
+  SetCanvasGroupActive(false);
+  if (ScrollViewContainer) ScrollViewContainer->SetAnchoredPositionY(scrollViewStartPos);
 }
 
 }  // namespace Code::Game::UI

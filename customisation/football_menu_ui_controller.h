@@ -1,30 +1,57 @@
-// The football menu: the ball carousel; it also holds the scene's ball model, which shows the
-// selected ball.
+// The football menu: the camera looks at the ball, and a carousel of football buttons slides up
+// from below; an owned ball is put on the scene's ball model at once, a locked one opens the buy
+// popup. The screen also owns the ball model's look (ShowBall), which the profile's start-up step
+// and the football buttons use. Opened by the main menu's football button after the camera move.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/catalogue.h"
+#include "platform/scene.h"
 #include "screens/base_ui_controller.h"
 
+class Button;
 class MeshRenderer;
+class RectTransform;
 
 namespace Code::Game::UI {
 
 using Code::Game::Football;
+class UnlockableFootballButton;
 
-class FootballMenuUIController : public Base::CommonFormUIController {
+class FootballMenuUIController : public Base::BaseUIController {
  public:
-  /// The scene's ball model, which shows the selected football (scene data).
+  // --- scene data ---
+  RectTransform* ScrollViewContainer = nullptr;
+  Button* mainMenu = nullptr;
+  Button* clothingMenu = nullptr;
+  Transform* holder = nullptr;
+  SceneTemplate unlockableFootballButton;  // makes an UnlockableFootballButton
+  Button* Settings = nullptr;
+  /// The scene's ball model, which shows the selected football (its mesh and material).
   MeshRenderer* ballRenderer = nullptr;
+
+  static constexpr float OpenCarouselY = -280;  // anchored Y of the slid-up carousel
+  static constexpr float SlideTime = 1;         // s
 
   /// Gives the scene's ball the football's mesh and material.
   void ShowBall(const Football& football);
   const std::string& ShownBall() const { return shownBall; }
 
- private:
-  std::string shownBall;
+  /// The football buttons, made once at start-up.
+  const std::vector<UnlockableFootballButton*>& Buttons() const { return _buttons; }
 
  protected:
   void OnInitialize() override;
+  Routine HandleScreenOpening() override;
+  Routine HandleScreenClosing() override;
+
+ private:
+  void AddFootballs();
+  std::string shownBall;
+  float scrollViewStartPos = 0;
+  std::vector<UnlockableFootballButton*> _buttons;
 };
 
 }  // namespace Code::Game::UI

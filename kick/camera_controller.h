@@ -1,13 +1,18 @@
-// The camera rig: the game's virtual cameras, of which the main play camera follows the ball.
-// At each kick its follow along the road is loosened and then eased back to rigid over 2.5 s.
+// The camera rig: the game's virtual cameras (the main play camera that follows the ball and the
+// close-ups of the customisation menus) and the blend timelines between them. Moving to a view is
+// never a cut: each allowed move plays its own timeline, chosen by the view being left; moves
+// that have no timeline are refused (logged as argument-out-of-range errors) and change nothing.
+// At each kick the main camera's follow along the road is loosened, then eased back over 2.5 s.
 // A singleton that does not register at creation (found by search on first use).
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/singleton.h"
 #include "platform/routine.h"
 
+class CameraTimeline;
 class VirtualCamera;
 
 namespace Code::Game::Camera {
@@ -24,8 +29,38 @@ class CameraController : public Util::Singleton<CameraController> {
  public:
   // --- scene data ---
   VirtualCamera* mainCamera = nullptr;
+  VirtualCamera* clothingCamera = nullptr;
+  VirtualCamera* footballCamera = nullptr;
+  VirtualCamera* faceCamera = nullptr;
+  VirtualCamera* backNumberCamera = nullptr;
+  VirtualCamera* middleCameraOne = nullptr;  // disabled at creation; waypoints of the timelines
+  VirtualCamera* middleCameraTwo = nullptr;
 
+  CameraTimeline* mainToClothingTimeline = nullptr;
+  CameraTimeline* mainToFootballTimeline = nullptr;
+  CameraTimeline* clothingToMainTimeline = nullptr;
+  CameraTimeline* clothingToFaceTimeline = nullptr;
+  CameraTimeline* clothingToBackTimeline = nullptr;
+  CameraTimeline* faceToBackTimeline = nullptr;
+  CameraTimeline* faceToClothingTimeline = nullptr;
+  CameraTimeline* faceToMainTimeline = nullptr;
+  CameraTimeline* backToFaceTimeline = nullptr;
+  CameraTimeline* backToClothingTimeline = nullptr;
+  CameraTimeline* backToMainTimeline = nullptr;
+  CameraTimeline* footballToMainTimeline = nullptr;
+  CameraTimeline* footballToClothingTimeline = nullptr;
+
+  /// The view last moved to.
   ECameraType CurrentActiveCamera = ECameraType::MAIN;
+
+  // --- moves (callers: the main menu, the character menu and the football menu) ---
+  void SetMainCamera();
+  /// From the clothing view (or an unknown one) it only records the view.
+  void SetClothingCamera();
+  /// Plays the main-to-football timeline from any view.
+  void SetFootballCamera();
+  void SetFaceCamera();
+  void SetBackNMBRCamera();
 
   /// Follow damping along z = `zDamp` now, held `zDampTime` s, then eased to about 0 over 2.5 s.
   void SetCameraZDamp(float zDamp, float zDampTime);
@@ -36,6 +71,12 @@ class CameraController : public Util::Singleton<CameraController> {
 
  private:
   Routine WaitForDampTimeComplete(float zDampTime);
+  static void StopTimelines(std::initializer_list<CameraTimeline*> timelines);
+  /// Plays from the start: time 0, evaluated at once, then played.
+  static void PlayTimeline(CameraTimeline* timeline);
+  /// Starts the character menu's hide routines while the camera flies between its views.
+  static void HideCharacterMenu(float topBottomWait, float carouselWait, bool keepHiding);
+  void Refuse(const char* move) const;
 
   VirtualCamera* transposer = nullptr;
   RoutineHandle dampRoutine;

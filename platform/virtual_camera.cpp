@@ -85,9 +85,70 @@ float CameraBrain::BlendProgress() const {
 
 void CameraBrain::LateUpdate() { Advance(scene().Time().DeltaTime); }
 
+void CameraBrain::PruneHolds() {
+  std::erase_if(holds, [](const HeldBy& h) { return !h.Owner || !h.Hold.To; });
+}
+
+void CameraBrain::SetHold(const Object& owner, const CameraHold& hold) {
+  PruneHolds();
+  for (HeldBy& held : holds)
+    if (held.Owner.Get() == &owner) {
+      held.Hold = hold;
+      return;
+    }
+  holds.push_back({Handle<const Object>(&owner), hold});
+}
+
+void CameraBrain::ReleaseHold(const Object& owner) {
+  std::erase_if(holds, [&](const HeldBy& h) { return !h.Owner || h.Owner.Get() == &owner; });
+}
+
+CameraState CameraBrain::PoseOf(const CameraHold& hold) {
+  const VirtualCamera* to = hold.To.Get();
+  if (!to) return hold.Start;
+  const CameraState& end = to->State();
+  const float w = std::clamp(hold.Weight, 0.0f, 1.0f);
+  CameraState pose;
+  if (const VirtualCamera* via = hold.Via.Get()) {
+    // A quadratic curve that passes through the middle camera half-way; the view turns to the
+    // middle camera's in the first half and on to the end's in the second, so a swing round the
+    // footballer never flips the long way.
+    const Vector3 p0 = hold.Start.Position, p2 = end.Position;
+    const Vector3 control = via->State().Position * 2 - (p0 + p2) * 0.5f;
+    const float u = 1 - w;
+    pose.Position = p0 * (u * u) + control * (2 * u * w) + p2 * (w * w);
+    pose.Rotation = w < 0.5f ? Quaternion::Slerp(hold.Start.Rotation, via->State().Rotation, w * 2)
+                             : Quaternion::Slerp(via->State().Rotation, end.Rotation, w * 2 - 1);
+  } else {
+    pose.Position = Vector3::Lerp(hold.Start.Position, end.Position, w);
+    pose.Rotation = Quaternion::Slerp(hold.Start.Rotation, end.Rotation, w);
+  }
+  pose.FieldOfView = hold.Start.FieldOfView + (end.FieldOfView - hold.Start.FieldOfView) * w;
+  return pose;
+}
+
+void CameraBrain::ApplyHolds() {
+  PruneHolds();
+  if (holds.empty()) return;
+  const CameraHold& top = holds.back().Hold;
+  for (VirtualCamera* camera : {top.To.Get(), top.Via.Get()})
+    if (camera && !camera->stateValid) camera->UpdateState(0);
+  Show(PoseOf(top));
+  wasHeld = true;
+}
+
+void CameraBrain::Show(const CameraState& pose) {
+  output = pose;
+  hasOutput = true;
+  transform().SetPosition(output.Position);
+  transform().SetRotation(output.Rotation);
+  if (Camera* camera = GetComponent<Camera>()) camera->FieldOfView = output.FieldOfView;
+}
+
 void CameraBrain::Advance(float deltaTime) {
   const float dt = std::max(deltaTime, 0.0f);
   std::erase_if(cameras, [](const Handle<VirtualCamera>& h) { return !h; });
+  PruneHolds();
 
   VirtualCamera* best = nullptr;
   for (const Handle<VirtualCamera>& h : cameras) {
@@ -98,18 +159,31 @@ void CameraBrain::Advance(float deltaTime) {
         (camera->Priority == best->Priority && camera->enableOrder > best->enableOrder))
       best = camera;
   }
+
+  if (!holds.empty()) {
+    // A held camera that is no candidate still moves with its targets.
+    const CameraHold& top = holds.back().Hold;
+    for (VirtualCamera* camera : {top.To.Get(), top.Via.Get()})
+      if (camera && !camera->IsActiveAndEnabled()) camera->UpdateState(dt);
+    active = best;
+    Show(PoseOf(top));
+    wasHeld = true;
+    return;
+  }
+
   if (!best) {
     active.Reset();
     return;  // nothing to show: the camera stays where it is
   }
 
-  if (best != active.Get()) {
+  if (best != active.Get() || wasHeld) {
     const float blend = best->BlendIn >= 0 ? best->BlendIn : DefaultBlendTime;
     // Blend from what is on screen now (mid-blend too), so a change of mind never jumps.
     blendFrom = output;
     blendElapsed = 0;
     blendDuration = hasOutput ? std::max(blend, 0.0f) : 0.0f;  // the very first shot is a cut
     active = best;
+    wasHeld = false;
   } else if (IsBlending()) {
     blendElapsed += dt;
   }
@@ -117,15 +191,12 @@ void CameraBrain::Advance(float deltaTime) {
   const CameraState& to = best->State();
   if (IsBlending()) {
     const float t = EaseInOut(blendElapsed / blendDuration);
-    output.Position = Vector3::Lerp(blendFrom.Position, to.Position, t);
-    output.Rotation = Quaternion::Slerp(blendFrom.Rotation, to.Rotation, t);
-    output.FieldOfView = blendFrom.FieldOfView + (to.FieldOfView - blendFrom.FieldOfView) * t;
+    CameraState pose;
+    pose.Position = Vector3::Lerp(blendFrom.Position, to.Position, t);
+    pose.Rotation = Quaternion::Slerp(blendFrom.Rotation, to.Rotation, t);
+    pose.FieldOfView = blendFrom.FieldOfView + (to.FieldOfView - blendFrom.FieldOfView) * t;
+    Show(pose);
   } else {
-    output = to;
+    Show(to);
   }
-  hasOutput = true;
-
-  transform().SetPosition(output.Position);
-  transform().SetRotation(output.Rotation);
-  if (Camera* camera = GetComponent<Camera>()) camera->FieldOfView = output.FieldOfView;
 }

@@ -6,6 +6,7 @@
 // enables them, changes priorities and damping (the camera rig loosens the z damping at a kick).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/component.h"
@@ -61,6 +62,16 @@ class VirtualCamera : public Behaviour {
   long long enableOrder = 0;  // stamped by the brain: larger = enabled later
 };
 
+/// A hold on the brain's output (what a camera blend timeline asks for,
+/// platform/camera_timeline.h): the pose `Weight` (0..1, already eased) of the way from `Start` to
+/// `To`, bending through `Via`'s position half-way when it is set.
+struct CameraHold {
+  CameraState Start;  // where the move began (the pose on screen when the timeline took hold)
+  Handle<VirtualCamera> To;
+  Handle<VirtualCamera> Via;
+  float Weight = 0;
+};
+
 /// Drives the Camera on its own object from the virtual cameras of its scene. One per scene; it
 /// registers as the scene's service at creation (CameraBrain::Of) and leaves at destruction.
 class CameraBrain : public Behaviour {
@@ -77,11 +88,24 @@ class CameraBrain : public Behaviour {
   float BlendProgress() const;
   /// The pose given to the camera in the last update.
   const CameraState& Output() const { return output; }
+  bool HasOutput() const { return hasOutput; }
   /// Ends a running blend: the next update puts the camera exactly on the live one.
   void CutToActive() { blendDuration = 0; }
 
   /// One update of `deltaTime` seconds: what LateUpdate does with the scaled frame delta.
   void Advance(float deltaTime);
+
+  /// Adds or updates `owner`'s hold; a new hold goes on top. While any hold is set, the newest
+  /// decides the output (its cameras keep updating, enabled or not) and the brain's own choice
+  /// waits; when the last is released the brain blends from there to its live camera.
+  void SetHold(const Object& owner, const CameraHold& hold);
+  void ReleaseHold(const Object& owner);
+  bool IsHeld() const { return !holds.empty(); }
+  /// Writes the output for the holds as they are now, without moving time (a timeline's
+  /// evaluation applies at once).
+  void ApplyHolds();
+  /// The pose of `hold` from its cameras' current states.
+  static CameraState PoseOf(const CameraHold& hold);
 
   void OnCreate() override;
   void LateUpdate() override;
@@ -91,10 +115,19 @@ class CameraBrain : public Behaviour {
   friend class VirtualCamera;
   void NoteEnabled(VirtualCamera& camera);
 
+  struct HeldBy {
+    Handle<const Object> Owner;  // a destroyed owner's hold is dropped
+    CameraHold Hold;
+  };
+  void Show(const CameraState& pose);
+  void PruneHolds();
+
   std::vector<Handle<VirtualCamera>> cameras;  // every camera seen enabled, pruned when destroyed
+  std::vector<HeldBy> holds;                   // oldest first
   Handle<VirtualCamera> active;
   CameraState output, blendFrom;
   bool hasOutput = false;
+  bool wasHeld = false;
   float blendElapsed = 0, blendDuration = 0;  // seconds
   long long enableCounter = 0;
 };

@@ -4,6 +4,7 @@
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/playercard_menu_ui_controller.h"
+#include "kick/camera_controller.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/ui/button.h"
 #include "screens/settings_menu_ui_controller.h"
@@ -22,15 +23,15 @@ void MainMenuUIController::OnInitialize() {
 void MainMenuUIController::AddListeners() {
   if (perfectTapBtn)
     perfectTapBtn->AddListener([] { TimedTap::TimedTapController::Instance().PerformTap(); });
-  // The clothing and football cameras are not part of the camera rig yet; the menus open without
-  // the camera move until they are.
   if (clothing)
     clothing->AddListener([this] {
+      Camera::CameraController::Instance().SetClothingCamera();
       Close(0);
       GameController->characterMenuUIController->Open(CustomisationMenuDelay);
     });
   if (football)
     football->AddListener([this] {
+      Camera::CameraController::Instance().SetFootballCamera();
       Close(0);
       GameController->FootballMenuUIController->Open(CustomisationMenuDelay);
     });

@@ -1,5 +1,6 @@
 #include "server/database.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "server/postgres_connection.h"
@@ -20,6 +21,33 @@ std::int64_t SqlRow::Integer(std::size_t column) const {
 Database::Database(std::string kind_, std::size_t size, const Factory& open)
     : kind(std::move(kind_)) {
   for (std::size_t i = 0; i < std::max<std::size_t>(size, 1); ++i) idle.push_back(open());
+}
+
+Database::~Database() {
+  {
+    std::lock_guard lock(mutex);
+    stopping = true;
+  }
+  stop.notify_all();
+  if (background.joinable()) background.join();
+}
+
+void Database::RunInBackground(std::unique_ptr<Connection> connection,
+                               std::function<void(Connection&)> task,
+                               std::chrono::milliseconds period) {
+  backgroundConnection = std::move(connection);
+  background = std::thread([this, task = std::move(task), period] {
+    std::unique_lock lock(mutex);
+    while (!stop.wait_for(lock, period, [this] { return stopping; })) {
+      lock.unlock();
+      try {
+        task(*backgroundConnection);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "longshot-server: background database work: %s\n", error.what());
+      }
+      lock.lock();
+    }
+  });
 }
 
 Database::Lease::Lease(Database& database_, std::unique_ptr<Connection> connection_)
@@ -49,8 +77,15 @@ std::unique_ptr<Database> OpenDatabase(const std::string& target, std::size_t co
   if (target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0)
     return std::make_unique<Database>("postgresql", connections,
                                       [&] { return OpenPostgresConnection(target); });
-  return std::make_unique<Database>("sqlite", connections,
-                                    [&] { return OpenSqliteConnection(target); });
+  auto database = std::make_unique<Database>("sqlite", connections,
+                                             [&] { return OpenSqliteConnection(target); });
+  // Request connections never checkpoint (see OpenSqliteConnection): this thread folds the WAL
+  // back into the file, so no player's write waits for that copy and its sync.
+  database->RunInBackground(
+      OpenSqliteConnection(target),
+      [](Connection& connection) { connection.RunScript("PRAGMA wal_checkpoint(PASSIVE)"); },
+      std::chrono::milliseconds(500));
+  return database;
 }
 
 }  // namespace Server

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace Server {
@@ -93,6 +94,12 @@ class Database {
   /// "sqlite" or "postgresql".
   const std::string& Kind() const { return kind; }
 
+  /// Runs `task` on a connection of its own every `period` on a background thread until the
+  /// database closes (errors are written to stderr and the task tried again next time).
+  void RunInBackground(std::unique_ptr<Connection> connection,
+                       std::function<void(Connection&)> task, std::chrono::milliseconds period);
+  ~Database();
+
  private:
   void GiveBack(std::unique_ptr<Connection> connection);
 
@@ -100,6 +107,10 @@ class Database {
   std::mutex mutex;
   std::condition_variable available;
   std::vector<std::unique_ptr<Connection>> idle;
+  std::unique_ptr<Connection> backgroundConnection;
+  bool stopping = false;  // guarded by mutex
+  std::condition_variable stop;
+  std::thread background;
 };
 
 /// Runs `work` inside a write transaction on `connection`, rolling back when it throws.

@@ -129,6 +129,8 @@ void GameServer::Route(httplib::Server& http, const char* method, const char* pa
       if (const int wait = addressLimiter.Take(request.remote_addr)) {
         response.set_header("Retry-After", std::to_string(wait));
         Fail(response, 429, "too many requests from this address");
+      } else if (settings.ReadReplica && request.method != "GET") {
+        Fail(response, 503, "this server reads a replica; send writes to the primary");
       } else if (!TakeFault(name, response)) {
         (this->*handler)(request, response);
       }
@@ -213,12 +215,11 @@ void GameServer::Login(const httplib::Request& request, httplib::Response& respo
   if (!create.is_boolean()) return Fail(response, 400, "\"create\" must be true or false");
 
   const std::int64_t now = Now();
-  const std::optional<LoginRecord> account =
-      storage.LoginDevice(title.get<std::string>(), kind.get<std::string>(),
-                          device.get<std::string>(), create.get<bool>(), NewPlayerId(), now);
-  if (!account) return Fail(response, 404, "no account for this device");
   const std::string token = NewSessionToken();
-  storage.AddSession(Sha256Hex(token), account->PlayerId, now + settings.SessionSeconds);
+  const std::optional<LoginRecord> account = storage.LoginDevice(
+      title.get<std::string>(), kind.get<std::string>(), device.get<std::string>(),
+      create.get<bool>(), NewPlayerId(), now, Sha256Hex(token), now + settings.SessionSeconds);
+  if (!account) return Fail(response, 404, "no account for this device");
   if (++logins % 1000 == 0) storage.RemoveExpiredSessions(now);
   Reply(response, 200,
         Json{{"player_id", account->PlayerId},

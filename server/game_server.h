@@ -30,6 +30,9 @@ struct GameServerSettings {
   RateLimit PerSession{20, 60};
   /// Adds POST /v1/test/fail, which makes a route answer an error: for tests only.
   bool TestFaults = false;
+  /// Serving a read replica: requests that write answer 503 (the load balancer sends them to the
+  /// servers on the primary).
+  bool ReadReplica = false;
 };
 
 class GameServer {

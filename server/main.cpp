@@ -2,6 +2,8 @@
 // distance bounds, serves HTTP until SIGINT or SIGTERM.
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     const std::size_t connections =
         options.Connections ? options.Connections : (postgres ? 16 : options.Threads);
     database = Server::OpenDatabase(options.Db, connections);
-    storage = std::make_unique<Server::Storage>(*database);
+    storage = std::make_unique<Server::Storage>(*database, !options.Game.ReadReplica);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "longshot-server: %s\n", failure.what());
     return 1;
@@ -62,9 +64,20 @@ int main(int argc, char** argv) {
   const std::size_t threads = options.Threads;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   http.set_keep_alive_timeout(5);
+  // A phone keeps its connection for the whole session: no cap on its requests, and no Nagle
+  // delay between a response's header and body writes.
+  http.set_keep_alive_max_count(1000000);
+  http.set_tcp_nodelay(true);
   http.set_read_timeout(10);
   http.set_write_timeout(10);
   game.Install(http);
+  // The library listens with a backlog of 5, too few for many phones connecting at once; the
+  // listening socket is kept here so its backlog can be raised once it listens.
+  int listening = -1;
+  http.set_socket_options([&listening](int socket) {
+    httplib::default_socket_options(socket);
+    listening = socket;
+  });
 
   int port = options.Port;
   if (port == 0) {
@@ -72,6 +85,7 @@ int main(int argc, char** argv) {
   } else if (!http.bind_to_port(options.Host, port)) {
     port = -1;
   }
+  if (port >= 0 && listening >= 0) ::listen(listening, SOMAXCONN);
   if (port < 0) {
     std::fprintf(stderr, "longshot-server: cannot listen on %s:%d\n", options.Host.c_str(),
                  options.Port);

@@ -45,6 +45,7 @@ const char* Usage() {
          "                          (default 100/200; 0 = no limit)\n"
          "  --rate-session R[/B]    requests per second (burst B) per session (default 20/60)\n"
          "  --content DIR           folder with distance_bounds.json (default the game's content)\n"
+         "  --read-replica          the database is a read replica: no migrations, writes get 503\n"
          "  --test-faults           tests only: POST /v1/test/fail makes a route answer an error\n";
 }
 
@@ -63,6 +64,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     double number = 0;
     if (arg == "--help" || arg == "-h") {
       options.ShowHelp = true;
+    } else if (arg == "--read-replica") {
+      options.Game.ReadReplica = true;
     } else if (arg == "--test-faults") {
       options.Game.TestFaults = true;
     } else if (arg == "--host" || arg == "--db" || arg == "--content") {

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <memory>
+#include <mutex>
 
 namespace Server {
 namespace {
@@ -15,9 +17,21 @@ std::string SqliteParameters(std::string_view sql) {
   return text;
 }
 
+/// One lock per file for the writers of this process: they queue on it in turn instead of
+/// polling SQLite's busy wait, which sleeps in growing steps and stretches the slowest writes.
+/// Other processes on the same file still meet the busy wait.
+std::shared_ptr<std::mutex> WriterLock(const std::string& path) {
+  static std::mutex guard;
+  static std::map<std::string, std::weak_ptr<std::mutex>> locks;
+  std::lock_guard lock(guard);
+  std::shared_ptr<std::mutex> writer = locks[path].lock();
+  if (!writer) locks[path] = writer = std::make_shared<std::mutex>();
+  return writer;
+}
+
 class SqliteConnection final : public Connection {
  public:
-  explicit SqliteConnection(const std::string& path) {
+  explicit SqliteConnection(const std::string& path) : writer(WriterLock(path)) {
     const int opened =
         sqlite3_open_v2(path.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -30,7 +44,11 @@ class SqliteConnection final : public Connection {
     sqlite3_busy_timeout(db, 5000);  // ms a writer waits for another before giving up
     // WAL: readers and the one writer do not block each other. NORMAL sync: a commit survives a
     // crash of the server; only a power cut can lose the last commits (never corrupts the file).
-    RunScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    // The WAL is checkpointed by the database's background thread, not by whichever commit
+    // happens to fill it.
+    RunScript(
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+        "PRAGMA wal_autocheckpoint=0;");
   }
   ~SqliteConnection() override {
     for (auto& [name, statement] : prepared) sqlite3_finalize(statement);
@@ -95,9 +113,31 @@ class SqliteConnection final : public Connection {
     }
   }
 
-  void BeginWrite() override { RunScript("BEGIN IMMEDIATE"); }
-  void Commit() override { RunScript("COMMIT"); }
-  void Rollback() override { RunScript("ROLLBACK"); }
+  void BeginWrite() override {
+    writing = std::unique_lock(*writer);
+    try {
+      RunScript("BEGIN IMMEDIATE");
+    } catch (...) {
+      writing.unlock();
+      throw;
+    }
+  }
+  void Commit() override {
+    RunScript("COMMIT");  // a failed commit is rolled back by the caller, which then unlocks
+    writing.unlock();
+  }
+  void Rollback() override {
+    if (writing.owns_lock()) {
+      const auto unlock = [this] { writing.unlock(); };
+      try {
+        RunScript("ROLLBACK");
+      } catch (...) {
+        unlock();
+        throw;
+      }
+      unlock();
+    }
+  }
   // BEGIN IMMEDIATE already serialises writers across processes sharing the file.
   void LockForMigration() override {}
   void UnlockForMigration() override {}
@@ -119,6 +159,8 @@ class SqliteConnection final : public Connection {
     throw DatabaseError(std::string(statement.Name) + ": " + what + ": " + sqlite3_errmsg(db));
   }
 
+  std::shared_ptr<std::mutex> writer;
+  std::unique_lock<std::mutex> writing;  // held from BeginWrite to Commit or Rollback
   sqlite3* db = nullptr;
   std::map<std::string, sqlite3_stmt*, std::less<>> prepared;
 };

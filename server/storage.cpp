@@ -113,7 +113,21 @@ std::int64_t Now() {
 
 }  // namespace
 
-Storage::Storage(Database& database_) : database(database_) { Migrate(); }
+Storage::Storage(Database& database_, bool migrate) : database(database_) {
+  if (migrate) {
+    Migrate();
+    return;
+  }
+  int version = 0;
+  try {
+    version = SchemaVersion();
+  } catch (const DatabaseError&) {
+  }
+  if (version != LatestSchemaVersion())
+    throw DatabaseError("the replica's schema is version " + std::to_string(version) + ", not " +
+                        std::to_string(LatestSchemaVersion()) +
+                        "; start a server on the primary first");
+}
 
 int Storage::LatestSchemaVersion() { return Migrations.back().Version; }
 
@@ -145,23 +159,35 @@ int Storage::SchemaVersion() {
 
 std::optional<LoginRecord> Storage::LoginDevice(const std::string& title, const std::string& kind,
                                                 const std::string& deviceId, bool create,
-                                                const std::string& newPlayerId, std::int64_t now) {
+                                                const std::string& newPlayerId, std::int64_t now,
+                                                const std::string& tokenHash,
+                                                std::int64_t expiresAt) {
   Database::Lease connection = database.Borrow();
-  if (create) {
-    // One statement decides: the unique key lets exactly one of racing logins insert.
-    const SqlRows inserted =
-        connection->Run(InsertAccount, {newPlayerId, title, kind, deviceId, now});
-    if (!inserted.empty()) return LoginRecord{inserted[0].Text(0), true};
-  }
-  const SqlRows found = connection->Run(FindAccount, {title, kind, deviceId});
-  if (found.empty()) return std::nullopt;
-  return LoginRecord{found[0].Text(0), false};
+  return InWriteTransaction(*connection, [&]() -> std::optional<LoginRecord> {
+    std::optional<LoginRecord> record;
+    if (create) {
+      // One statement decides: the unique key lets exactly one of racing logins insert.
+      const SqlRows inserted =
+          connection->Run(InsertAccount, {newPlayerId, title, kind, deviceId, now});
+      if (!inserted.empty()) record = LoginRecord{inserted[0].Text(0), true};
+    }
+    if (!record) {
+      const SqlRows found = connection->Run(FindAccount, {title, kind, deviceId});
+      if (found.empty()) return std::nullopt;
+      record = LoginRecord{found[0].Text(0), false};
+    }
+    if (!tokenHash.empty())
+      connection->Run(InsertSession, {tokenHash, record->PlayerId, expiresAt});
+    return record;
+  });
 }
 
 void Storage::AddSession(const std::string& tokenHash, const std::string& playerId,
                          std::int64_t expiresAt) {
   Database::Lease connection = database.Borrow();
-  connection->Run(InsertSession, {tokenHash, playerId, expiresAt});
+  InWriteTransaction(*connection, [&] {
+    connection->Run(InsertSession, {tokenHash, playerId, expiresAt});
+  });
 }
 
 std::optional<std::string> Storage::SessionPlayer(const std::string& tokenHash, std::int64_t now) {
@@ -173,7 +199,8 @@ std::optional<std::string> Storage::SessionPlayer(const std::string& tokenHash, 
 
 std::int64_t Storage::RemoveExpiredSessions(std::int64_t now) {
   Database::Lease connection = database.Borrow();
-  const SqlRows removed = connection->Run(DeleteExpiredSessions, {now});
+  const SqlRows removed = InWriteTransaction(
+      *connection, [&] { return connection->Run(DeleteExpiredSessions, {now}); });
   return static_cast<std::int64_t>(removed.size());
 }
 

@@ -33,8 +33,9 @@ struct BoardEntry {
 
 class Storage {
  public:
-  /// Applies the migrations this database lacks (one server at a time). Throws DatabaseError.
-  explicit Storage(Database& database);
+  /// Applies the migrations this database lacks (one server at a time). With `migrate` false (a
+  /// read replica) only checks that the schema is the latest. Throws DatabaseError.
+  explicit Storage(Database& database, bool migrate = true);
 
   /// The schema version after the migrations (the highest applied).
   int SchemaVersion();
@@ -42,10 +43,13 @@ class Storage {
 
   /// Finds the account of (title, kind, deviceId); makes it with `newPlayerId` when missing and
   /// `create` is set. Of logins racing for a new device exactly one reports Created. None when
-  /// the account is missing and `create` is false.
+  /// the account is missing and `create` is false. With a `tokenHash` the session (until
+  /// `expiresAt`) is opened in the same transaction.
   std::optional<LoginRecord> LoginDevice(const std::string& title, const std::string& kind,
                                          const std::string& deviceId, bool create,
-                                         const std::string& newPlayerId, std::int64_t now);
+                                         const std::string& newPlayerId, std::int64_t now,
+                                         const std::string& tokenHash = {},
+                                         std::int64_t expiresAt = 0);
   void AddSession(const std::string& tokenHash, const std::string& playerId,
                   std::int64_t expiresAt);
   /// The player of a session that has not expired at `now`.

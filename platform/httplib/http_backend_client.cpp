@@ -24,6 +24,7 @@ HttpBackendClient::HttpBackendClient(Scene& scene, BackendClientSettings setting
   http->set_read_timeout(TimeoutSeconds);
   http->set_write_timeout(TimeoutSeconds);
   http->set_keep_alive(true);
+  http->set_tcp_nodelay(true);  // a request's header and body go out without waiting for an ACK
   worker = std::thread([this] { Work(); });
 }
 

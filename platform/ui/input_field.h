@@ -44,6 +44,9 @@ class InputField : public Behaviour, public UIPart {
   Handle<Text> TextComponent;  // shows the value
   Handle<Text> Placeholder;    // shown while the value is empty and the field is not focused
   int CharacterLimit = 0;      // code points; 0: no limit
+  /// Which characters the field takes (typed or set); others are dropped. Null: every character
+  /// that is not a control character.
+  bool (*AcceptsCharacter)(char32_t) = nullptr;
   bool Interactable = true;
 
   const std::string& GetText() const { return value; }

@@ -39,12 +39,19 @@ void Button::Animate(float dt) {
 // -----------------------------------------------------------------------------------
 
 std::string InputField::Limited(std::string_view text) const {
-  if (CharacterLimit <= 0 || Utf8Length(text) <= static_cast<std::size_t>(CharacterLimit))
+  if (!AcceptsCharacter &&
+      (CharacterLimit <= 0 || Utf8Length(text) <= static_cast<std::size_t>(CharacterLimit)))
     return std::string(text);
   std::vector<char32_t> codes;
   DecodeUtf8(text, codes);
   std::string out;
-  for (int i = 0; i < CharacterLimit; ++i) AppendUtf8(codes[i], out);
+  int kept = 0;
+  for (char32_t c : codes) {
+    if (CharacterLimit > 0 && kept >= CharacterLimit) break;
+    if (AcceptsCharacter && !AcceptsCharacter(c)) continue;
+    AppendUtf8(c, out);
+    ++kept;
+  }
   return out;
 }
 
@@ -67,6 +74,7 @@ void InputField::TakeTyping(const std::string& typed, int backspaces) {
     std::size_t length = Utf8Length(next);
     for (char32_t c : codes) {
       if (c < 0x20 || c == 0x7F) continue;  // control characters (enter, tab, escape) are not text
+      if (AcceptsCharacter && !AcceptsCharacter(c)) continue;
       if (CharacterLimit > 0 && length >= static_cast<std::size_t>(CharacterLimit)) break;
       AppendUtf8(c, next);
       ++length;

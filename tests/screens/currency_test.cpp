@@ -57,7 +57,8 @@ class CurrencyDisplayTest : public ::testing::Test {
 
 TEST_F(CurrencyDisplayTest, EveryDisplayShowsTheSoftAmountShortAndTheHardAmountInFull) {
   Code::Game::GameController& controller = Controller(*game);
-  ASSERT_EQ(Containers().size(), 3u) << "main menu, in-game bar and game over each carry one";
+  ASSERT_EQ(Containers().size(), 5u)
+      << "main menu, in-game bar, game over and the character and football menus carry one";
   const struct {
     std::int32_t soft, hard;
     const char *softShown, *hardShown;

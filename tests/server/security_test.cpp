@@ -175,3 +175,28 @@ TEST(ServerFaultTest, TheTestFlagMakesARouteFailForTheCountAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ServerReplicaTest, AReplicaServerReadsAndSendsWritesAway) {
+  TempDir folder;
+  const std::string file = (folder.Path() / "shared.db").string();
+  {
+    ServerProcess fresh({"--read-replica"}, file);
+    EXPECT_NE(fresh.Failure(), "") << "an unmigrated replica is refused";
+  }
+  ServerProcess primary({}, file);
+  ASSERT_EQ(primary.Failure(), "");
+  const auto session = LoginDevice(primary.Url(), "device-a");
+  ASSERT_TRUE(session);
+  ServerProcess replica({"--read-replica"}, file);
+  ASSERT_EQ(replica.Failure(), "");
+  const std::string path = "/v1/players/" + session->playerId + "/data";
+  EXPECT_EQ(Call(replica.Url(), "GET", path, "", session->token).status, 200);
+  EXPECT_EQ(
+      Call(replica.Url(), "PUT", path, R"({"data":{"currency_soft":"1"}})", session->token).status,
+      503);
+  EXPECT_EQ(LoginDevice(replica.Url(), "device-b"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The game server under load: 64 concurrent clients on loopback, each with its own kept-alive
+// connection, against the real `longshot-server` on a fresh SQLite file and, when a PostgreSQL
+// cluster is at hand (LONGSHOT_TEST_POSTGRES, e.g. through tools/with_postgres.sh), on a fresh
+// PostgreSQL database. For each kind of request: requests per second, p50 and p99 latency.
+// Rate limits are switched off for the run (they would cap one loopback address). Prints figures;
+// asserts nothing. Usage: server_bench [seconds per phase, default 3]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "tests/server/server_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int Clients = 64;
+
+struct Phase {
+  const char* name;
+  // One request by client `c` (its session in `sessions[c]`); true when the server answered 200.
+  std::function<bool(httplib::Client&, int c, int n)> request;
+};
+
+struct Figures {
+  double perSecond = 0, p50 = 0, p99 = 0;
+  long failures = 0;
+};
+
+double Percentile(std::vector<double>& values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+Figures RunPhase(int port, const Phase& phase, double seconds) {
+  std::vector<std::vector<double>> latencies(Clients);
+  std::atomic<long> failures{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::duration<double>(seconds);
+  for (int c = 0; c < Clients; ++c)
+    threads.emplace_back([&, c] {
+      httplib::Client client("127.0.0.1", port);
+      client.set_keep_alive(true);
+      client.set_tcp_nodelay(true);
+      client.set_read_timeout(10);
+      while (!go) std::this_thread::yield();
+      for (int n = 0; Clock::now() < end; ++n) {
+        const auto before = Clock::now();
+        if (!phase.request(client, c, n)) ++failures;
+        latencies[c].push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+      }
+    });
+  go = true;
+  for (std::thread& t : threads) t.join();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  std::vector<double> all;
+  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+  Figures f;
+  f.perSecond = static_cast<double>(all.size()) / elapsed;
+  f.p50 = Percentile(all, 0.5);
+  f.p99 = Percentile(all, 0.99);
+  f.failures = failures;
+  return f;
+}
+
+void Bench(const char* kind, const std::string& database, double seconds) {
+  ServerProcess server({"--threads", "96", "--rate-address", "0", "--rate-session", "0",
+                        "--db-connections", kind[0] == 's' ? "96" : "32"},
+                       database);
+  if (!server.Failure().empty()) {
+    std::printf("%s: %s\n", kind, server.Failure().c_str());
+    return;
+  }
+  const int port = server.Port();
+  // One signed-in player per client for the player requests.
+  std::vector<Session> sessions(Clients);
+  for (int c = 0; c < Clients; ++c)
+    sessions[c] = *LoginDevice(server.Url(), "bench-" + std::to_string(c));
+  const auto headers = [&](int c) {
+    return httplib::Headers{{"Authorization", "Bearer " + sessions[c].token}};
+  };
+  const std::string stats =
+      R"({"statistics":[{"name":"top_distance","value":812},{"name":"top_height","value":20},)"
+      R"({"name":"top_speed","value":31},{"name":"top_accuracy","value":4},)"
+      R"({"name":"level_power","value":12},{"name":"level_bounce","value":9},)"
+      R"({"name":"level_player","value":11}]})";
+  const std::string data =
+      R"({"data":{"currency_soft":"12345","currency_hard":"7","unlocked_clothing":)"
+      R"("1100000000000000","unlocked_football":"1000000000000000","unlocked_faces":)"
+      R"("1010000000000000"}})";
+  std::atomic<int> reported{0};
+  const auto ok = [&](const httplib::Result& r) {
+    if (r && r->status == 200) return true;
+    if (reported++ < 3)  // the first few failures say what they were
+      std::printf("  failed: %s\n", r ? (std::to_string(r->status) + " " + r->body).c_str()
+                                      : httplib::to_string(r.error()).c_str());
+    return false;
+  };
+  const std::vector<Phase> phases = {
+      {"login (new device)",
+       [&](httplib::Client& http, int c, int n) {
+         const std::string body = R"({"title":"LS7Q2","kind":"custom","device_id":"new-)" +
+                                  std::to_string(c) + "-" + std::to_string(n) +
+                                  R"(","create":true})";
+         return ok(http.Post("/v1/login", body, "application/json"));
+       }},
+      {"login (returning)",
+       [&](httplib::Client& http, int c, int) {
+         const std::string body = R"({"title":"LS7Q2","kind":"custom","device_id":"bench-)" +
+                                  std::to_string(c) + R"(","create":true})";
+         return ok(http.Post("/v1/login", body, "application/json"));
+       }},
+      {"statistics write",
+       [&](httplib::Client& http, int c, int) {
+         const std::string path = "/v1/players/" + sessions[c].playerId + "/statistics";
+         return ok(http.Put(path.c_str(), headers(c), stats, "application/json"));
+       }},
+      {"statistics read",
+       [&](httplib::Client& http, int c, int) {
+         const std::string path = "/v1/players/" + sessions[c].playerId + "/statistics";
+         return ok(http.Get(path.c_str(), headers(c)));
+       }},
+      {"user data write",
+       [&](httplib::Client& http, int c, int) {
+         const std::string path = "/v1/players/" + sessions[c].playerId + "/data";
+         return ok(http.Put(path.c_str(), headers(c), data, "application/json"));
+       }},
+      {"user data read",
+       [&](httplib::Client& http, int c, int) {
+         const std::string path = "/v1/players/" + sessions[c].playerId + "/data";
+         return ok(http.Get(path.c_str(), headers(c)));
+       }},
+  };
+  for (const Phase& phase : phases) {
+    const Figures f = RunPhase(port, phase, seconds);
+    std::printf("%-10s %-20s %10.0f %9.2f %9.2f %9ld\n", kind, phase.name, f.perSecond, f.p50,
+                f.p99, f.failures);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+  std::printf("%d concurrent loopback clients, %.1f s per phase\n", Clients, seconds);
+  std::printf("%-10s %-20s %10s %9s %9s %9s\n", "database", "request", "per s", "p50 ms", "p99 ms",
+              "failed");
+  Bench("sqlite", {}, seconds);
+  if (PostgresDatabase::Available()) {
+    PostgresDatabase postgres;
+    Bench("postgresql", postgres.Uri(), seconds);
+  } else {
+    std::printf("postgresql: skipped (run through tools/with_postgres.sh)\n");
+  }
+  return 0;
+}
