@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/customisation_layouts.h"
+#include "content/playercard_menu_layout.h"
 #include "content/screen_sprites.h"
 #include "content/tap_models_loader.h"
 #include "core/game_controller.h"
@@ -393,7 +394,12 @@ void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu
   playercard.PlayerLevel =
       &kit.Plain(t, "PlayerLevel", "1", 30, {0, 0.5f}, {58, 58}, {124, -40}, Ink);
   playercard.PlayerName =
-      &kit.Bold(t, "PlayerName", "", 40, {0, 0.5f}, {270, 52}, {300, 30}, Color::White(), 3);
+      &kit.Bold(t, "PlayerName", "", 40, {0, 0.5f}, {210, 52}, {270, 30}, Color::White(), 3);
+  Panel(kit.scene, t, "FlagBorder", {1, 0.5f}, {64, 42}, {-38, 30}, PanelWhite, 6);
+  playercard.Country = &Node(kit.scene, t, "Country", {1, 0.5f}, {58, 36}, {-38, 30})
+                            .gameObject()
+                            .AddComponent<RawImage>();
+  playercard.Country->RaycastTarget = false;
   playercard.PlayerName->Alignment = ETextAnchor::MIDDLE_LEFT;
   playercard.PlayerName->BestFit = true;
   playercard.PlayerName->MinFontSize = 26;
@@ -706,19 +712,6 @@ void BuildFirstCoachPopup(Kit& kit, UI::PopupUIController& screen, GameControlle
   holder.transform().SetLocalPosition({0, UI::PopupUIController::HiddenHeight, 0});
 }
 
-// --- Customisation menus (placeholders until their own layouts arrive) ---------------------------
-
-/// A way back from a customisation menu to the main menu, so the loop never strands the player.
-template <class Menu>
-void BuildBackButton(Kit& kit, Menu& menu, GameController& controller) {
-  Button& back = LabelButton(kit.scene, menu.transform(), "mainMenu", "BACK", {0.5f, 0}, {520, 150},
-                             {0, 200}, Blue, 64);
-  back.AddListener([&menu, &controller] {
-    menu.Close(0);
-    controller.MainMenuUIController->Open(0);
-  });
-}
-
 /// The markers that drop onto the spot where the ball stops: distance and reward.
 void BuildMarkers(Kit& kit, Transform& canvas, Parabola::Ball& ball) {
   const auto marker = [&](const char* name, Color color) -> std::pair<Transform*, Text*> {
@@ -790,13 +783,9 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   BuildBuyPopup(scene, *controller.BuyItemPopupUICOntroller);
   BuildCharacterMenu(scene, *controller.characterMenuUIController);
   BuildFootballMenu(scene, *controller.FootballMenuUIController);
-  BuildBackButton(kit, *controller.PlayercardMenuUIController, controller);
+  BuildPlayercardMenu(scene, *controller.PlayercardMenuUIController, controller);
   cameras.coachCard = controller.CoachUIController->GetComponent<CanvasGroup>();
   cameras.cardPicture = controller.CoachUIController->rawBig;
   cameras.popup = controller.PopupUIController->GetComponent<CanvasGroup>();
-
-  controller.bigPlayerCard =
-      &Fill(scene, controller.PlayercardMenuUIController->transform(), "BigPlayerCard")
-           .gameObject()
-           .AddComponent<UI::Playercard>();
+  cameras.playercardMenu = controller.PlayercardMenuUIController->GetComponent<CanvasGroup>();
 }

@@ -1,9 +1,201 @@
 #include "customisation/playercard_menu_ui_controller.h"
 
+#include "core/game_controller.h"
+#include "customisation/unlockable_card_bg_button.h"
+#include "customisation/unlockable_coach_button.h"
+#include "customisation/unlockable_country_button.h"
+#include "platform/log.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "screens/main_menu_ui_controller.h"
+#include "screens/settings_menu_ui_controller.h"
+#include "screens/share_button.h"
+
 namespace Code::Game::UI {
 
-void PlayercardMenuUIController::OnInitialize() { CommonFormUIController::OnInitialize(); }
+namespace {
+void SetShown(Button* button, bool shown) {
+  if (button) button->gameObject().SetActive(shown);
+}
+void SetInteractable(Button* button, bool interactable) {
+  if (button) button->Interactable = interactable;
+}
+void SetShown(RectTransform* node, bool shown) {
+  if (node) node->gameObject().SetActive(shown);
+}
+Vector2 AnchoredOf(const RectTransform* marker) {
+  return marker ? marker->AnchoredPosition() : Vector2{};
+}
+}  // namespace
 
-void PlayercardMenuUIController::CloseScrollView() {}
+Tweens* PlayercardMenuUIController::TweensOrNull() const { return Tweens::TryOf(scene()); }
+
+void PlayercardMenuUIController::OnInitialize() {
+  BaseUIController::OnInitialize();
+  Close(0);
+  AddListeners();
+  if (ScrollViewContainer) scrollViewStartPos = ScrollViewContainer->AnchoredPosition().y;
+  if (playercardHolder) playercardStartPos = playercardHolder->AnchoredPosition().y;
+}
+
+void PlayercardMenuUIController::AddListeners() {
+  if (share)
+    share->AddListener([this] {
+      if (shareButton) shareButton->StartRoutine(shareButton->takeScreenShot());
+    });
+  if (mainMenu)
+    mainMenu->AddListener([this] {
+      Close(0);
+      GameController->MainMenuUIController->Open(0);
+      SetInteractable(CountrySelect, true);
+    });
+  if (PlayercardBGSelect)
+    PlayercardBGSelect->AddListener([this] {
+      OpenCarousel("Card Backgrounds", &PlayercardMenuUIController::AddCardBackgrounds);
+      SetInteractable(CountrySelect, true);
+      SetShown(CoachCardSelect, false);
+    });
+  if (CountrySelect)
+    CountrySelect->AddListener([this] {
+      OpenCarousel("Countries", &PlayercardMenuUIController::AddCountries);
+      SetInteractable(CountrySelect, false);
+      SetShown(CoachCardSelect, false);
+    });
+  if (CoachSelect)
+    CoachSelect->AddListener([this] {
+      OpenCarousel("Coaches", &PlayercardMenuUIController::AddCoaches);
+      SetInteractable(CoachSelect, false);
+      SetShown(playercardHolder, false);
+    });
+  if (CoachCardSelect)
+    CoachCardSelect->AddListener([this] {
+      if (!playerSelected) return;
+      SwapCards(false, MoveTime);
+      playerSelected = false;
+      SetSelectorsFor(false);
+    });
+  if (PlayerCardSelect)
+    PlayerCardSelect->AddListener([this] {
+      if (playerSelected) return;
+      SwapCards(true, MoveTime);
+      playerSelected = true;
+      SetSelectorsFor(true);
+    });
+  if (bgPannel) bgPannel->AddListener([this] { CloseScrollView(); });
+  if (Settings)
+    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+}
+
+void PlayercardMenuUIController::OpenCarousel(const char* title,
+                                              Routine (PlayercardMenuUIController::*fill)()) {
+  if (carousselTitle) carousselTitle->SetText(title);
+  StartRoutine((this->*fill)());
+}
+
+void PlayercardMenuUIController::SetSelectorsFor(bool playerInFront) {
+  SetShown(CoachSelect, !playerInFront);
+  SetShown(CountrySelect, playerInFront);
+}
+
+Sequence PlayercardMenuUIController::SwapCards(bool playerInFront, float duration) {
+  Tweens* tweens = TweensOrNull();
+  if (!tweens || !CoachCardSelect || !PlayerCardSelect || !playercardHolder) return {};
+  // The card coming to the front is drawn over the other one from the start of the move.
+  Transform& front = playerInFront ? playercardHolder->transform() : CoachCardSelect->transform();
+  front.SetParent(front.Parent(), false);
+  RectTransform* coachCard = CoachCardSelect->GetComponent<RectTransform>();
+  Sequence group = tweens->CreateSequence();
+  group
+      .Append(tweens->Scale(CoachCardSelect->transform(), playerInFront ? 1.0f : CoachInFrontScale,
+                            duration))
+      .Join(tweens->Scale(PlayerCardSelect->transform(), playerInFront ? 1.0f : PlayerBehindScale,
+                          duration));
+  if (coachCard)
+    group.Join(tweens->AnchorPos(
+        *coachCard, AnchoredOf(playerInFront ? uppercardPos : lowercardPos), duration));
+  group.Join(tweens->AnchorPos(*playercardHolder,
+                               AnchoredOf(playerInFront ? lowercardPos : uppercardPos), duration));
+  return group;
+}
+
+Routine PlayercardMenuUIController::AddCountries() {
+  return Fill<UnlockableCountryButton>(GameController->Countries, countryButtonTemplate);
+}
+
+Routine PlayercardMenuUIController::AddCoaches() {
+  return Fill<UnlockableCoachButton>(GameController->Coaches, coachButtonTemplate);
+}
+
+Routine PlayercardMenuUIController::AddCardBackgrounds() {
+  return Fill<UnlockableCardBGButton>(GameController->PlayercardBackgrounds, cardButtonTemplate);
+}
+
+template <class ItemButton, class Item>
+Routine PlayercardMenuUIController::Fill(const std::vector<std::shared_ptr<Item>>& items,
+                                         const SceneTemplate& recipe) {
+  Tweens* tweens = TweensOrNull();
+  if (scrollviewContainerOpen) {
+    if (tweens && ScrollViewContainer)
+      tweens->AnchorPosY(*ScrollViewContainer, scrollViewStartPos, MoveTime);
+    co_await WaitForSeconds{MoveTime};
+    scrollviewContainerOpen = false;
+  }
+  if (!scrollViewContentHolder || !recipe) {
+    Debug::LogWarning("PlayercardMenuUIController: no carousel or button template to fill");
+    co_return;
+  }
+  for (int i = scrollViewContentHolder->ChildCount() - 1; i >= 0; --i)
+    scene().Destroy(scrollViewContentHolder->GetChild(i).gameObject());
+  for (const std::shared_ptr<Item>& item : items) {
+    GameObject& copy = scene().Instantiate(recipe, Vector3::Zero(), Quaternion::Identity(),
+                                           scrollViewContentHolder);
+    if (ItemButton* button = copy.GetComponent<ItemButton>())
+      button->Initialize(item, GameController);
+    else
+      Debug::LogWarning("PlayercardMenuUIController: the template " + copy.Name() +
+                        " makes no item button of the kind the carousel needs");
+  }
+  if (ScrollViewContainer) {
+    ScrollViewContainer->gameObject().SetActive(true);
+    if (tweens) tweens->AnchorPosY(*ScrollViewContainer, OpenCarouselY, MoveTime);
+  }
+  scrollviewContainerOpen = true;
+}
+
+void PlayercardMenuUIController::CloseScrollView() {
+  if (!scrollviewContainerOpen) return;
+  if (Tweens* tweens = TweensOrNull(); tweens && ScrollViewContainer)
+    tweens->AnchorPosY(*ScrollViewContainer, scrollViewStartPos, MoveTime);
+  scrollviewContainerOpen = false;
+  if (playerSelected) {
+    SetShown(CoachCardSelect, true);
+    SetInteractable(CountrySelect, true);
+  } else {
+    SetShown(playercardHolder, true);
+    SetInteractable(CoachSelect, true);
+  }
+}
+
+Routine PlayercardMenuUIController::HandleScreenOpening() {
+  co_await WaitForSeconds{OpenAnimTime};
+  SetShown(ScrollViewContainer, false);
+  playerSelected = true;
+  SetShown(playercardHolder, true);
+  SetShown(CoachCardSelect, true);
+  SetInteractable(CoachSelect, true);
+  SetInteractable(CountrySelect, true);
+  SetSelectorsFor(true);
+  SetCanvasGroupActive(true);
+}
+
+Routine PlayercardMenuUIController::HandleScreenClosing() {
+  SetCanvasGroupActive(false);
+  co_await WaitForSeconds{CloseAnimTime};
+  scrollviewContainerOpen = false;
+  SwapCards(true, MoveTime);
+  if (Tweens* tweens = TweensOrNull(); tweens && ScrollViewContainer)
+    tweens->AnchorPosY(*ScrollViewContainer, scrollViewStartPos, 0);
+}
 
 }  // namespace Code::Game::UI

@@ -9,7 +9,8 @@ namespace Code::Game::UI {
 void CoachPictureCameras::LateUpdate() {
   const Texture* onCard = cardPicture ? cardPicture->GetTexture().get() : nullptr;
   const bool cardShown = coachCard && coachCard->Alpha > 0;
-  const bool popupShown = popup && popup->Alpha > 0;
+  const bool popupShown =
+      (popup && popup->Alpha > 0) || (playercardMenu && playercardMenu->Alpha > 0);
   active = 0;
   for (const Entry& entry : cameras) {
     if (!entry.Lens) continue;

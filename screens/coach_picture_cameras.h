@@ -1,7 +1,8 @@
 // The cameras that film the coach models into their live pictures. Each frame (after the tweens,
 // before drawing) it switches on only the cameras whose pictures are on screen: the one whose
 // picture the coach card shows while the card is visible, all of them while the first-coach popup
-// is; the rest stay off so they cost nothing. A behaviour next to the interface.
+// or the player-card menu is; the rest stay off so they cost nothing. A behaviour next to the
+// interface.
 #pragma once
 
 #include <memory>
@@ -27,6 +28,7 @@ class CoachPictureCameras : public Behaviour {
   CanvasGroup* coachCard = nullptr;  // the coach card screen's group
   RawImage* cardPicture = nullptr;   // the card's live picture: its texture names the coach filmed
   CanvasGroup* popup = nullptr;      // the first-coach popup's group
+  CanvasGroup* playercardMenu = nullptr;  // the player-card menu: its coach card and carousel
 
   void LateUpdate() override;
   /// Cameras switched on by the last step.

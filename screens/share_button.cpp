@@ -22,10 +22,12 @@ std::string Describe(const UIRect& r) {
 }  // namespace
 
 void ShareButton::Start() {
-  if (!rectT) {
-    Debug::LogWarning("ShareButton on " + Name() + " has no rectangle to capture");
-    return;
-  }
+  if (!rectT) Debug::LogWarning("ShareButton on " + Name() + " has no rectangle to capture");
+  Measure();
+}
+
+void ShareButton::Measure() {
+  if (!rectT) return;
   // World corners are screen pixels: the interface is drawn as a screen overlay.
   Vector3 corners[4];
   rectT->GetWorldCorners(corners);
@@ -49,6 +51,7 @@ bool ShareButton::Read(int x, int y, int w, int h, Picture& picture) {
 Routine ShareButton::takeScreenShot() {
   co_await EndOfFrame{};
   if (!rectT) co_return;
+  Measure();
   Vector3 corners[4];
   rectT->GetWorldCorners(corners);
   Picture picture;

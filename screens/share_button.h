@@ -35,7 +35,9 @@ class ShareButton : public Behaviour {
   static bool SharePicture(Scene& scene, const Picture& picture,
                            const std::filesystem::path& folder);
 
-  /// The capture size (pixels), measured when the behaviour first became active.
+  /// The capture size (pixels): measured when the behaviour first became active, and again at
+  /// every capture, so a card drawn at another size since (scaled, or the window resized) is
+  /// captured whole.
   int Width() const { return width; }
   int Height() const { return height; }
 
@@ -43,6 +45,7 @@ class ShareButton : public Behaviour {
   void Start() override;
 
  private:
+  void Measure();
   /// Reads the screen rectangle (pixels, origin bottom left) into `picture`; false when logged.
   bool Read(int x, int y, int w, int h, Picture& picture);
   int width = 0;

@@ -58,6 +58,8 @@ TEST(CommandLineTest, BadValuesAreRefusedWithTheUsageText) {
       "--headless --frames 1e300",
       "--headless --frames nan",
       "--headless --frames 1 --seed 1.5",
+      "--headless --frames 1 --backend ftp://127.0.0.1:8080",  // only http:// and https://
+      "--headless --frames 1 --backend",
       "--headless --frames 1 --seed -1",
       "--headless --frames 1 --seed 1e30",
       "--headless --frames 1 --seed 18446744073709551616",

@@ -42,6 +42,9 @@ class BackendSyncTest : public ::testing::Test {
     }
     GameRun run;
     run.game = RunGame(arguments);
+    EXPECT_EQ(run.game.output.find("click \""), std::string::npos)
+        << "every scripted click reached its button\n"
+        << run.game.output;
     std::ifstream in(dump);
     std::stringstream text;
     text << in.rdbuf();
@@ -160,7 +163,7 @@ TEST_F(BackendSyncTest, ARestoreThatDoesNotFinishUploadsNothingAndIsTakenUpAtThe
   FailNext("get_user_data");
   TempDir dir;
   // The new player picks a coach while the restore is unfinished: a save that must stay local.
-  const GameRun first = Play(dir, "phone-3", 3, "at 1.0 click Orrin\nat 1.3 click acceptButton\n");
+  const GameRun first = Play(dir, "phone-3", 3, "at 0.5 click Orrin\nat 0.7 click acceptButton\n");
   ASSERT_EQ(first.game.exitCode, 0) << first.game.output;
   EXPECT_TRUE(first.Has("BackendService: restore pending; statistics not uploaded"))
       << first.game.output;
@@ -189,9 +192,10 @@ TEST_F(BackendSyncTest, AFailedUserDataUploadStopsTheRunsUploadsWhileSavesGoOn) 
   FailNext("put_user_data");
   const int statistics = server.Count("put_statistics");
   // Two saves through the settings popup (its Close saves), after the start's failed upload.
-  const GameRun run = Play(dir, "phone-4", 5,
+  // The second opening waits out the first one's 1.5 s closing, whose backdrop covers the gear.
+  const GameRun run = Play(dir, "phone-4", 6,
                            "at 1.0 click Settings\nat 2.0 click Music\nat 2.2 click Close\n"
-                           "at 3.0 click Settings\nat 4.0 click Music\nat 4.2 click Close\n");
+                           "at 4.0 click Settings\nat 5.0 click Music\nat 5.2 click Close\n");
   ASSERT_EQ(run.game.exitCode, 0) << run.game.output;
   EXPECT_EQ(server.Count("put_user_data", 503), 1);
   EXPECT_EQ(server.Count("put_statistics"), statistics + 1) << "only the start's upload";
@@ -230,7 +234,7 @@ TEST_F(BackendSyncTest, WithoutAReachableBackendTheGamePlaysLocally) {
 TEST_F(BackendSyncTest, APlayerWhoLosesTheDataFolderGetsTheProfileBack) {
   TempDir dir;
   const GameRun played = Play(dir, "phone-5", 26,
-                              "at 1.0 click Orrin\nat 1.3 click acceptButton\n"
+                              "at 0.5 click Orrin\nat 0.7 click acceptButton\n"
                               "at 2.5 click perfectTapBtn\nat 24 click retry\n");
   ASSERT_EQ(played.game.exitCode, 0) << played.game.output;
   const Json& stats = played.profile["Statistics"];

@@ -1,0 +1,17 @@
+// Layout of the player-card menu on the screen builder's canvas (1080 x 1920 reference units): the
+// big player card (background, flag, level, name, the three records and goals) and the coach card
+// stacked in the middle, the selectors and the share button under the top bar, the card-position
+// markers and the carousel that slides up from the bottom. Runs once while the scene loads.
+#pragma once
+
+namespace Code::Game {
+class GameController;
+}
+namespace Code::Game::UI {
+class PlayercardMenuUIController;
+}
+class Scene;
+
+/// Builds the menu's widgets, sets its scene data and the controller's bigPlayerCard.
+void BuildPlayercardMenu(Scene& scene, Code::Game::UI::PlayercardMenuUIController& menu,
+                         Code::Game::GameController& controller);

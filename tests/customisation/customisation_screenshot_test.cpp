@@ -1,0 +1,131 @@
+// The character menu on each of its tabs and the football menu as drawn by the real game in a
+// window on a virtual display (540 x 960): the owned item's picture on the first button of each
+// carousel is a real, non-flat picture of the item (a kit, a face, a ball), and the back-number
+// tab prints the typed name and the number on the shirt above the two fields. Runs only with
+// LONGSHOT_DISPLAY_TESTS=1 under xvfb-run -a -s "-screen 0 1080x1920x24"; frames of 0.04 s keep the
+// software renderer's work small.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/capture.h"
+#include "tests/screens/screen_test_support.h"
+
+namespace {
+
+struct Region {
+  float x0, y0, x1, y1;  // fractions of the picture, y from the top
+};
+
+struct Stats {
+  double r = 0, g = 0, b = 0;  // mean colour
+  double spread = 0;           // standard deviation of the brightness
+};
+
+Stats Measure(const Picture& p, Region box) {
+  Stats s;
+  double sum = 0, squares = 0;
+  long n = 0;
+  for (int y = static_cast<int>(box.y0 * p.Height); y < static_cast<int>(box.y1 * p.Height); ++y)
+    for (int x = static_cast<int>(box.x0 * p.Width); x < static_cast<int>(box.x1 * p.Width); ++x) {
+      const std::uint8_t* px =
+          &p.Rgb[(static_cast<std::size_t>(p.Height - 1 - y) * p.Width + x) * 3];
+      s.r += px[0];
+      s.g += px[1];
+      s.b += px[2];
+      const double light = 0.3 * px[0] + 0.59 * px[1] + 0.11 * px[2];
+      sum += light;
+      squares += light * light;
+      ++n;
+    }
+  if (!n) return s;
+  s.r /= n;
+  s.g /= n;
+  s.b /= n;
+  s.spread = std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
+  return s;
+}
+
+// The picture of the first (owned) button of a carousel, inside its well.
+constexpr Region FirstPicture{0.09f, 0.585f, 0.26f, 0.685f};
+
+class CustomisationScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* flag = std::getenv("LONGSHOT_DISPLAY_TESTS");
+    if (!flag || std::string(flag) != "1")
+      GTEST_SKIP() << "set LONGSHOT_DISPLAY_TESTS=1 and run under xvfb-run";
+    screen_test::StoreProfile(dir.Path());
+  }
+  Picture Shoot(const std::string& script, double seconds) {
+    const auto scriptPath = dir.Path() / "script.txt";
+    const auto shot = dir.Path() / "shot.png";
+    std::ofstream(scriptPath) << script;
+    const std::string command =
+        std::string(LONGSHOT_BINARY) + " --data-dir '" + dir.Path().string() +
+        "' --window 540x960 --fixed-dt 0.04 --seconds " + std::to_string(seconds) + " --script '" +
+        scriptPath.string() + "' --screenshot '" + shot.string() + "' >/dev/null 2>&1";
+    Picture picture;
+    if (std::system(command.c_str()) != 0) {
+      ADD_FAILURE() << "the game did not run: " << command;
+      return picture;
+    }
+    std::string error;
+    EXPECT_TRUE(ReadPng(shot, picture, &error)) << error;
+    EXPECT_EQ(picture.Width, 540);
+    EXPECT_EQ(picture.Height, 960);
+    return picture;
+  }
+  TempDir dir;
+};
+
+TEST_F(CustomisationScreenshotTest, TheClothingTabShowsTheKitOnItsButton) {
+  const Picture p = Shoot("at 0.5 click clothing\n", 5);
+  if (p.Rgb.empty()) return;
+  const Stats kit = Measure(p, FirstPicture);
+  EXPECT_GT(kit.spread, 20) << "a picture, not a flat square";
+  EXPECT_GT(kit.r, kit.b + 30) << "the orange kit: " << kit.r << " " << kit.g << " " << kit.b;
+  const Stats tab = Measure(p, {0.392f, 0.89f, 0.405f, 0.93f});
+  EXPECT_GT(tab.r, 200);
+  EXPECT_LT(tab.b, 120) << "the selected tab is tinted gold";
+}
+
+TEST_F(CustomisationScreenshotTest, TheFaceTabShowsTheFaceOnItsButton) {
+  const Picture p = Shoot("at 0.5 click clothing\nat 3.5 click faceMenu\n", 7);
+  if (p.Rgb.empty()) return;
+  const Stats face = Measure(p, FirstPicture);
+  EXPECT_GT(face.spread, 20) << "a picture, not a flat square";
+  EXPECT_GT(face.r, face.b + 10) << "skin and hair: " << face.r << " " << face.g << " " << face.b;
+  const Stats tab = Measure(p, {0.6f, 0.89f, 0.613f, 0.93f});
+  EXPECT_GT(tab.r, 200);
+  EXPECT_LT(tab.b, 120) << "the face tab is the selected one";
+}
+
+TEST_F(CustomisationScreenshotTest, TheBackNumberTabPrintsTheNameAndNumberOnTheShirt) {
+  const Picture p = Shoot(
+      "at 0.5 click clothing\nat 3.5 click backNumberMenu\nat 6.5 tap 0.5 0.714\n"
+      "at 6.8 backspace 11\nat 7 type Zidane\n",
+      9);
+  if (p.Rgb.empty()) return;
+  // The white lettering with its dark rim on the orange shirt: bright and very uneven.
+  const Stats number = Measure(p, {0.4f, 0.3f, 0.6f, 0.37f});
+  EXPECT_GT(number.spread, 35) << "the number on the back";
+  const Stats name = Measure(p, {0.38f, 0.245f, 0.62f, 0.285f});
+  EXPECT_GT(name.spread, 25) << "the name above it";
+  const Stats field = Measure(p, {0.2f, 0.57f, 0.3f, 0.6f});
+  EXPECT_GT(field.r + field.g + field.b, 600) << "the white number field";
+}
+
+TEST_F(CustomisationScreenshotTest, TheFootballMenuShowsTheBallOnItsButton) {
+  const Picture p = Shoot("at 0.5 click football\n", 5);
+  if (p.Rgb.empty()) return;
+  const Stats ball = Measure(p, FirstPicture);
+  EXPECT_GT(ball.spread, 25) << "panels of the ball, not a flat square";
+  const Stats onScene = Measure(p, {0.36f, 0.28f, 0.64f, 0.43f});
+  EXPECT_GT(onScene.spread, 40) << "the ball close up in the scene";
+}
+
+}  // namespace
