@@ -4,6 +4,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/state_dump.h"
 #include "core/backend_service.h"
 #include "core/game_controller.h"
 #include "kick/ball.h"
@@ -181,43 +182,4 @@ bool Application::WriteScreenshot() const {
   return true;
 }
 
-Json Application::DumpState() const {
-  Json state = Json::object();
-  const GameSceneRefs& refs = world->Refs();
-  const Code::Game::GameController* controller = refs.Controller;
-  state["frames"] = world->GetScene().Time().FrameCount;
-  state["time"] = world->GetScene().Time().Time;
-  state["profile"] =
-      controller && controller->PlayerData ? Json::parse(controller->PlayerData->ToJson()) : Json();
-  Json screens = Json::object();
-  for (const Code::Game::Base::BaseUIController* screen : refs.Screens)
-    screens[screen->Name()] = screen->IsOpen();
-  state["screens"] = screens;
-  if (const auto* ball = Code::Game::Parabola::Ball::Registered()) {
-    const Vector3 p = ball->transform().Position();
-    state["ball"] = {{"position", {p.x, p.y, p.z}}, {"inPlay", ball->hasBeenKicked}};
-    Json shot = Json::object();
-    const auto* tap = Code::Game::TimedTap::TimedTapController::Registered();
-    if (tap && tap->CurrentModel()) shot["timing"] = static_cast<int>(tap->CurrentModel()->Timing);
-    shot["distance"] = ball->DistanceText();
-    shot["goal"] = ball->HitGoal();
-    shot["specialCoin"] = ball->ReceiveSpecialCurrency();
-    shot["reward"] = ball->lastCurrencyReward;
-    shot["rewardText"] = ball->RewardText();
-    shot["ended"] = ball->grounded;
-    if (controller) shot["segmentsSpawned"] = controller->SegmentsSpawned();
-    state["lastShot"] = shot;
-  }
-  state["popups"] = Code::Game::UI::UIController::Instance().Shown();
-  if (const BackendService* backend = BackendService::Registered())
-    state["backend"] = {{"playerId", backend->ID()},
-                        {"authenticated", backend->IsAuthenticated()},
-                        {"restorePending", backend->IsRestorePending()}};
-  if (controller && controller->PlayerData)
-    state["progress"] = {{"temporary", controller->PlayerData->IsTemporary()},
-                         {"failedSaves", controller->FailedSaves()},
-                         {"failedWrites", settings.WriteFailures()},
-                         {"notices", controller->Notices()}};
-  state["drawCalls"] = renderer ? renderer->DrawCalls() : 0;
-  return state;
-}
+Json Application::DumpState() const { return DumpGameState(*world, renderer.get()); }

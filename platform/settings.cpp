@@ -256,6 +256,7 @@ bool StoredSettings::WriteFile(std::string_view key, std::string_view value) {
   if (::close(fd) != 0) return fail("close", errno);
   if (::rename(tempPath.c_str(), finalPath.c_str()) != 0) return fail("rename", errno);
   SyncFolder(key);
+  if (onSaved) onSaved();
   return true;
 }
 
@@ -283,6 +284,7 @@ bool StoredSettings::RemoveFile(std::string_view key) {
     return false;
   }
   SyncFolder(key);
+  if (onSaved) onSaved();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -73,6 +74,9 @@ class StoredSettings {
   const std::filesystem::path& Folder() const { return folder; }
   /// False when the folder could not be made: values then live in memory only.
   bool IsPersistent() const { return persistent; }
+  /// Called after each write or removal that reached the folder (not after a failed one), so a
+  /// backend whose folder is a copy of other storage (the browser's) can copy it out at once.
+  void SetOnSaved(std::function<void()> listener) { onSaved = std::move(listener); }
   /// True when the folder could not be listed in full: keys not read may exist on disk.
   bool ListingFailed() const { return listingFailed; }
 
@@ -105,4 +109,5 @@ class StoredSettings {
   std::set<std::string, std::less<>> unreadableKeys;
   std::map<std::string, std::string, std::less<>> values;
   mutable std::set<std::string, std::less<>> warnedKeys;
+  std::function<void()> onSaved;
 };

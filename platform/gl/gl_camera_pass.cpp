@@ -62,10 +62,10 @@ class MeshDrawer {
     glUniform1f(p.UseVertexColor, m.UseVertexColor ? 1.0f : 0.0f);
     const GLuint texture = m.MainTexture ? s.resources.TextureFor(*m.MainTexture) : 0;
     glUniform1f(p.UseTexture, texture ? 1.0f : 0.0f);
-    if (texture) {
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, texture);
-    }
+    // Unbound when unused: a render texture left bound from the interface while this pass draws
+    // into it is a feedback loop, which WebGL refuses to draw at all.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glUniform2f(p.TextureScale, m.TextureScale.x, m.TextureScale.y);
     glUniform1f(p.Lit, m.Lit ? 1.0f : 0.0f);
     glUniform1f(p.Fogged, fog && m.Fogged ? 1.0f : 0.0f);

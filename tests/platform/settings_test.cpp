@@ -164,6 +164,22 @@ TEST_F(StoredSettingsTest, AFailedWriteLogsAndKeepsThePreviousValueOnDisk) {
   EXPECT_EQ(ReadRaw(folder / "score.value"), "10") << "the file still holds the previous value";
 }
 
+TEST_F(StoredSettingsTest, TheSavedListenerHearsEveryChangeThatReachedTheFolderAndNoFailure) {
+  StoredSettings settings(folder);
+  int saves = 0;
+  settings.SetOnSaved([&] { ++saves; });
+  settings.SetInt("score", 10);
+  settings.SetString("name", "Kim");
+  EXPECT_EQ(saves, 2);
+  settings.DeleteKey("name");
+  settings.DeleteKey("never-written");  // nothing on disk changed
+  EXPECT_EQ(saves, 3);
+  fs::create_directory(folder / "score.tmp");  // the next save of "score" cannot start
+  LogCapture log;
+  settings.SetInt("score", 20);
+  EXPECT_EQ(saves, 3) << "a failed write must not be reported as saved";
+}
+
 TEST_F(StoredSettingsTest, NonNumbersGiveTheFallbackAndWarnOncePerKey) {
   StoredSettings settings(folder);
   for (const char* text : {"abc", "12abc", "", "3.5", "99999999999", "0x10", " "}) {

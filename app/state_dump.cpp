@@ -1,0 +1,69 @@
+#include "app/state_dump.h"
+
+#include "core/backend_service.h"
+#include "core/game_controller.h"
+#include "kick/arrow_controller.h"
+#include "kick/ball.h"
+#include "kick/player_input_controller.h"
+#include "kick/timed_tap_controller.h"
+#include "platform/input.h"
+#include "platform/settings.h"
+#include "screens/base_ui_controller.h"
+#include "screens/ui_controller.h"
+
+Json DumpGameState(GameWorld& world, const Renderer* renderer) {
+  Json state = Json::object();
+  const GameSceneRefs& refs = world.Refs();
+  const Code::Game::GameController* controller = refs.Controller;
+  state["frames"] = world.GetScene().Time().FrameCount;
+  state["time"] = world.GetScene().Time().Time;
+  state["profile"] =
+      controller && controller->PlayerData ? Json::parse(controller->PlayerData->ToJson()) : Json();
+  Json screens = Json::object();
+  for (const Code::Game::Base::BaseUIController* screen : refs.Screens)
+    screens[screen->Name()] = screen->IsOpen();
+  state["screens"] = screens;
+  if (const auto* ball = Code::Game::Parabola::Ball::Registered()) {
+    const Vector3 p = ball->transform().Position();
+    state["ball"] = {{"position", {p.x, p.y, p.z}}, {"inPlay", ball->hasBeenKicked}};
+    Json shot = Json::object();
+    const auto* tap = Code::Game::TimedTap::TimedTapController::Registered();
+    if (tap && tap->CurrentModel()) shot["timing"] = static_cast<int>(tap->CurrentModel()->Timing);
+    shot["distance"] = ball->DistanceText();
+    shot["goal"] = ball->HitGoal();
+    shot["specialCoin"] = ball->ReceiveSpecialCurrency();
+    shot["reward"] = ball->lastCurrencyReward;
+    shot["rewardText"] = ball->RewardText();
+    shot["ended"] = ball->grounded;
+    if (controller) shot["segmentsSpawned"] = controller->SegmentsSpawned();
+    state["lastShot"] = shot;
+  }
+  if (const auto* tap = Code::Game::TimedTap::TimedTapController::Registered(); tap && tap->arrow) {
+    static constexpr const char* colours[] = {"RED", "YELLOW", "ORANGE", "ORANGEYELLOW"};
+    const auto colour = static_cast<std::size_t>(tap->arrow->CurrentOverlappingColor());
+    state["tapBar"] = {{"arrowColor", colour < 4 ? colours[colour] : "?"},
+                       {"arrowMoving", tap->arrow->IsMoving()},
+                       {"kicked", tap->BallIsKicked}};
+  }
+  if (const auto* steering = Code::Game::PlayerInputController::Registered())
+    state["steering"] = {{"live", steering->TakeInput}, {"input", steering->input}};
+  if (const Input* input = world.GetScene().Service<Input>()) {
+    const Vector2 at = input->PointerPosition();
+    state["pointer"] = {{"held", input->PointerHeld()},
+                        {"position", {at.x, at.y}},
+                        {"screen", {input->ScreenWidth(), input->ScreenHeight()}}};
+  }
+  state["popups"] = Code::Game::UI::UIController::Instance().Shown();
+  if (const BackendService* backend = BackendService::Registered())
+    state["backend"] = {{"playerId", backend->ID()},
+                        {"authenticated", backend->IsAuthenticated()},
+                        {"restorePending", backend->IsRestorePending()}};
+  const StoredSettings* settings = world.GetScene().Service<StoredSettings>();
+  if (controller && controller->PlayerData)
+    state["progress"] = {{"temporary", controller->PlayerData->IsTemporary()},
+                         {"failedSaves", controller->FailedSaves()},
+                         {"failedWrites", settings ? settings->WriteFailures() : 0},
+                         {"notices", controller->Notices()}};
+  state["drawCalls"] = renderer ? renderer->DrawCalls() : 0;
+  return state;
+}

@@ -1,0 +1,128 @@
+// The game in a browser (the WebAssembly build's main; empty in the native build): the same game
+// world as the desktop window, on the page's canvas, with the settings in IndexedDB. The browser
+// drives the frames (one call per animation frame); the game stops drawing while the page is hidden
+// and takes up again from where it was, without a jump in time.
+#ifdef __EMSCRIPTEN__
+
+#include <emscripten/emscripten.h>
+
+#include <memory>
+#include <string>
+
+#include "app/state_dump.h"
+#include "content/game_world.h"
+#include "platform/camera.h"
+#include "platform/device.h"
+#include "platform/gl/gl_renderer.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/numbers.h"
+#include "platform/settings.h"
+#include "platform/web/web_canvas.h"
+#include "platform/web/web_storage.h"
+
+EM_JS(void, TellPageFirstFrame, (), {
+  if (Module.onFirstFrame) Module.onFirstFrame();
+});
+EM_JS(void, TellPageProblem, (), {
+  if (Module.onAbort) Module.onAbort();
+});
+
+namespace {
+
+class WebApplication {
+ public:
+  WebApplication() : settings(WebStorage::DataFolder), device(settings), canvas(input) {
+    WebStorage::CopyAfterEverySave(settings);
+    Random::Seed(static_cast<unsigned>(emscripten_get_now()));
+    renderer = std::make_unique<GlRenderer>();
+    if (!canvas.Create() || !renderer->Create()) return;
+    canvas.AttachRenderer(renderer.get());
+    canvas.FitToPage();
+    input.SetScreenSize(canvas.DrawingWidth(), canvas.DrawingHeight());
+    renderer->SetScreenSize(canvas.DrawingWidth(), canvas.DrawingHeight());
+    canvas.SetOnHidden([this](bool hidden) { OnPageHidden(hidden); });
+
+    GameWorldOptions options;
+    options.ContentDirectory = LONGSHOT_CONTENT_DIR;
+    options.Headless = false;
+    options.InputSource = &canvas;
+    world = std::make_unique<GameWorld>(settings, device, input, options);
+    renderer->SetUIDrawList(&world->UI().DrawList());
+    world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
+    ready = true;
+  }
+  ~WebApplication() {
+    world.reset();
+    renderer.reset();
+  }
+  WebApplication(const WebApplication&) = delete;
+  WebApplication& operator=(const WebApplication&) = delete;
+
+  bool IsReady() const { return ready; }
+
+  /// One animation frame of the browser.
+  void Frame() {
+    const double now = emscripten_get_now() / 1000.0;
+    // The first frame, and the first after the page shows again, take one 60th: the time spent
+    // loading or hidden is not game time.
+    const float delta = lastFrame < 0 ? 1.0f / 60.0f : static_cast<float>(now - lastFrame);
+    lastFrame = now;
+    if (::Camera* camera = world->Refs().MainCamera) camera->Aspect = input.Aspect();
+    world->GetScene().RunFrame(delta);
+    if (!firstFrameShown) {
+      firstFrameShown = true;
+      TellPageFirstFrame();
+    }
+  }
+
+  std::string State() { return DumpGameState(*world, renderer.get()).dump(); }
+
+ private:
+  void OnPageHidden(bool hidden) {
+    if (hidden) {
+      emscripten_pause_main_loop();
+      WebStorage::CopyToBrowser();
+    } else {
+      lastFrame = -1;
+      emscripten_resume_main_loop();
+    }
+  }
+
+  StoredSettings settings;
+  Device device;
+  Input input;
+  WebCanvas canvas;  // destroyed after the renderer and the world
+  std::unique_ptr<GlRenderer> renderer;
+  std::unique_ptr<GameWorld> world;
+  bool ready = false;
+  bool firstFrameShown = false;
+  double lastFrame = -1;
+};
+
+// The page calls into the game between frames, and the frame loop outlives main(): the one
+// application lives from main() to the page's end.
+WebApplication* application = nullptr;
+std::string lastState;
+
+void RunFrame() { application->Frame(); }
+}  // namespace
+
+/// The game's state JSON for the page (its tests); valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* longshot_dump_state() {
+  lastState = application && application->IsReady() ? application->State() : "{}";
+  return lastState.c_str();
+}
+
+int main() {
+  application = new WebApplication();
+  if (!application->IsReady()) {
+    Debug::LogError("The game cannot start in this browser");
+    TellPageProblem();
+    return 1;
+  }
+  emscripten_set_main_loop(RunFrame, 0, true);
+  return 0;
+}
+
+#endif  // __EMSCRIPTEN__

@@ -1,0 +1,186 @@
+// The test bench for the web build: serves build-web/ on a free loopback port, starts Debian's
+// Chromium headless with SwiftShader's WebGL 2, and opens the game in an emulated phone (390 x 844
+// CSS pixels at 3 device pixels each, touch). Fingers go through the browser's own touch input
+// (the DevTools protocol's touch events), so the page sees real touchstart/move/end events.
+import { chromium, devices } from 'playwright-core';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serveFolder } from '../../tools/web_server.mjs';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const phone = { width: 390, height: 844, scale: 3 };
+
+/** Starts the server and the browser; `close()` ends both. */
+export async function startBench() {
+  const server = await serveFolder(join(root, 'build-web'));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+  // Chromium's sandbox cannot start as root (CI runs as root); elsewhere it stays on.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args });
+  return {
+    url,
+    browser,
+    async close() {
+      await browser.close();
+      await new Promise((done) => server.close(done));
+    },
+  };
+}
+
+/** A fresh phone (its own storage) with the game loaded and its first frame drawn. */
+export async function openPhone(bench) {
+  const context = await bench.browser.newContext({
+    ...devices['iPhone 12'],
+    viewport: { width: phone.width, height: phone.height },
+    deviceScaleFactor: phone.scale,
+    isMobile: true,
+    hasTouch: true,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  const cdp = await context.newCDPSession(page);
+  const game = new Game(page, cdp, errors);
+  await game.load(bench.url);
+  return game;
+}
+
+export class Game {
+  constructor(page, cdp, errors) {
+    this.page = page;
+    this.cdp = cdp;
+    this.errors = errors;
+    this.fingers = new Map(); // touch id -> { x, y } in CSS pixels
+  }
+
+  close() {
+    return this.page.context().close();
+  }
+
+  async load(url) {
+    if (url) await this.page.goto(url);
+    else await this.page.reload();
+    await this.page.waitForFunction(() => window.longshotFirstFrameMs > 0, null, { timeout: 30000 });
+  }
+
+  /** The game's state, as the desktop build's --dump-state writes it. */
+  state() {
+    return this.page.evaluate(() => Module.gameState());
+  }
+
+  /** Waits until `test(state)` holds, checking after every frame the game draws. */
+  async until(test, what, timeout = 30000) {
+    const deadline = Date.now() + timeout;
+    let last;
+    while (Date.now() < deadline) {
+      last = await this.state();
+      if (test(last)) return last;
+      await this.page.waitForTimeout(50);
+    }
+    throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last).slice(0, 600)}`);
+  }
+
+  /** Stops the game's frames right after the first frame whose state passes `test`. */
+  async freezeWhen(test, what, timeout = 30000) {
+    const found = await this.page.evaluate(
+      ({ source, timeout }) =>
+        new Promise((done) => {
+          const passes = new Function('state', `return (${source})(state);`);
+          const timer = setTimeout(() => {
+            Module.postMainLoop = null;
+            done(false);
+          }, timeout);
+          Module.postMainLoop = () => {
+            if (!passes(Module.gameState())) return;
+            Module.postMainLoop = null;
+            Module.pauseMainLoop();
+            clearTimeout(timer);
+            done(true);
+          };
+        }),
+      { source: test.toString(), timeout },
+    );
+    if (!found) throw new Error(`the game never showed ${what}`);
+  }
+
+  resume() {
+    return this.page.evaluate(() => Module.resumeMainLoop());
+  }
+
+  touchEvent(type) {
+    const touchPoints = [...this.fingers].map(([id, at]) => ({ id, x: at.x, y: at.y, radiusX: 4, radiusY: 4, force: 1 }));
+    return this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : touchPoints });
+  }
+
+  /** Puts finger `id` down at fractions of the screen (x from the left, y from the top). */
+  down(id, fx, fy) {
+    this.fingers.set(id, { x: fx * phone.width, y: fy * phone.height });
+    return this.touchEvent('touchStart');
+  }
+
+  move(id, fx, fy) {
+    this.fingers.set(id, { x: fx * phone.width, y: fy * phone.height });
+    return this.touchEvent('touchMove');
+  }
+
+  /** Lifts finger `id`; the others stay down. */
+  up(id) {
+    this.fingers.delete(id);
+    return this.touchEvent(this.fingers.size ? 'touchMove' : 'touchEnd');
+  }
+
+  async tap(fx, fy) {
+    await this.down(0, fx, fy);
+    await this.up(0);
+  }
+
+  /** The mean colour of a box of the screen, in fractions (y from the top), from a screenshot. */
+  async regionColours(boxes) {
+    const png = (await this.page.screenshot()).toString('base64');
+    return this.page.evaluate(
+      async ({ png, boxes }) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${png}`;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const out = {};
+        for (const [name, [x0, y0, x1, y1]] of Object.entries(boxes)) {
+          const x = Math.floor(x0 * image.width), y = Math.floor(y0 * image.height);
+          const w = Math.max(1, Math.floor((x1 - x0) * image.width)), h = Math.max(1, Math.floor((y1 - y0) * image.height));
+          const data = context.getImageData(x, y, w, h).data;
+          const sum = [0, 0, 0];
+          for (let i = 0; i < data.length; i += 4) for (let c = 0; c < 3; ++c) sum[c] += data[i + c];
+          const n = data.length / 4;
+          out[name] = { r: Math.round(sum[0] / n), g: Math.round(sum[1] / n), b: Math.round(sum[2] / n) };
+        }
+        return { width: image.width, height: image.height, regions: out };
+      },
+      { png, boxes },
+    );
+  }
+}
+
+/** Where things are on the phone's screen, in fractions (x from the left, y from the top). */
+export const places = {
+  secondCoachCard: [0.685, 0.43],
+  setCoachButton: [0.5, 0.752],
+  tapArea: [0.5, 0.6],
+  middle: [0.5, 0.5],
+};
+
+/** Picks the second coach on the first-start popup and waits until it is in the profile. */
+export async function chooseCoach(game) {
+  // The popup takes taps once it has slid in.
+  await game.until((s) => s.time > 2.5, 'the popup in place');
+  await game.tap(...places.secondCoachCard);
+  await game.page.waitForTimeout(300);
+  await game.tap(...places.setCoachButton);
+  const state = await game.until((s) => s.profile && s.profile.Coach, 'a coach in the profile');
+  await game.until((s) => !s.screens.PopupUIController, 'the popup gone');
+  return state;
+}

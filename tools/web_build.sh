@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Builds the WebAssembly game into build-web/ with Debian's emscripten: index.html (our own page),
+# longshot.js, longshot.wasm and longshot.data (the content files and a cut-down font). Bullet is
+# compiled from Debian's source package that tools/setup.sh unpacks into the cache folder; its
+# objects stay in build-web/ and are only rebuilt when the flags change. The compile runs through a
+# generated Ninja file, so sources build in parallel and only what changed is rebuilt. Prints the
+# download's size, gzip-compressed, against its budget.
+#   tools/web_build.sh [--jobs N]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+[ "${1:-}" = "--jobs" ] && jobs=$2
+
+command -v em++ >/dev/null || { echo "web build: em++ not installed (tools/setup.sh)"; exit 1; }
+# Debian's emscripten finds its JavaScript tools (acorn) through NODE_PATH; its cache is frozen, so
+# EM_CACHE stays unset.
+export NODE_PATH=/usr/share/nodejs
+unset EM_CACHE
+
+cache=${LONGSHOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/longshot}
+bullet=$cache/bullet/src/src
+[ -f "$bullet/btBulletDynamicsAll.cpp" ] ||
+  { echo "web build: no Bullet source in $cache/bullet (run tools/setup.sh)"; exit 1; }
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+[ -f "$font" ] || { echo "web build: $font missing (fonts-dejavu-core)"; exit 1; }
+
+out=build-web
+mkdir -p "$out/obj" "$out/include" "$out/data/content" "$out/data/font"
+# Header-only libraries: expose just their folders, never the host's /usr/include.
+ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
+ln -sfn /usr/include/stb "$out/include/stb"
+
+# The font, cut to the characters the game can show (printable Latin-1: names are typed by players).
+if [ ! -s "$out/data/font/DejaVuSans-Bold.ttf" ] || [ "$font" -nt "$out/data/font/DejaVuSans-Bold.ttf" ]; then
+  /usr/bin/python3 -m fontTools.subset "$font" --unicodes=U+0020-007E,U+00A0-00FF \
+    --output-file="$out/data/font/DejaVuSans-Bold.ttf" 2>"$out/font.log" ||
+    { cat "$out/font.log"; echo "web build: the font could not be cut (python3-fonttools)"; exit 1; }
+fi
+rm -f "$out"/data/content/*.json
+cp content/*.json "$out/data/content/"
+
+sources=$(ls platform/*.cpp platform/ui/*.cpp platform/headless/*.cpp platform/local/*.cpp platform/gl/*.cpp \
+  platform/bullet/*.cpp platform/openal/*.cpp platform/stb/*.cpp platform/web/*.cpp \
+  core/*.cpp kick/*.cpp screens/*.cpp customisation/*.cpp content/*.cpp \
+  app/state_dump.cpp app/web_main.cpp)
+
+# -Oz and link-time optimisation for size. The game catches exceptions (bad content, a failed
+# routine), so it keeps them, as WebAssembly exceptions; Bullet uses none and is built without.
+common="-Oz -flto"
+game_flags="$common -std=c++20 -fwasm-exceptions -Wall -Wextra -Wno-deprecated-experimental-coroutine \
+  -I$root -isystem $root/$out/include -isystem $root/$out/include/stb -isystem $bullet \
+  -DLONGSHOT_CONTENT_DIR=\\\"/content\\\" -DLONGSHOT_FONT_DIR=\\\"/font\\\""
+bullet_flags="$common -std=c++17 -fno-exceptions -w -I$bullet"
+link_flags="$common -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 \
+  -sFULL_ES3=1 -lopenal -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 \
+  -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_longshot_dump_state \
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString \
+  --pre-js $root/platform/web/page.js --preload-file $root/$out/data/content@/content \
+  --preload-file $root/$out/data/font@/font"
+
+{
+  echo "ninja_required_version = 1.10"
+  echo "rule cxx"
+  echo "  command = em++ $game_flags -MMD -MF \$out.d -c \$in -o \$out"
+  echo "  depfile = \$out.d"
+  echo "  deps = gcc"
+  echo "  description = em++ \$in"
+  echo "rule bullet"
+  echo "  command = em++ $bullet_flags -c \$in -o \$out"
+  echo "  description = em++ (Bullet) \$in"
+  echo "rule link"
+  echo "  command = em++ $link_flags \$in -o \$out"
+  echo "  description = link \$out"
+  echo "rule copy"
+  echo "  command = cp \$in \$out"
+  objects=""
+  for unit in btLinearMathAll btBulletCollisionAll btBulletDynamicsAll; do
+    echo "build obj/bullet/$unit.o: bullet $bullet/$unit.cpp"
+    objects+=" obj/bullet/$unit.o"
+  done
+  for source in $sources; do
+    object="obj/${source%.cpp}.o"
+    echo "build $object: cxx $root/$source"
+    objects+=" $object"
+  done
+  data=$(ls "$out"/data/content/*.json "$out"/data/font/*.ttf | sed "s|^$out/||" | tr '\n' ' ')
+  echo "build longshot.js | longshot.wasm longshot.data: link$objects | $root/platform/web/page.js $data"
+  echo "build index.html: copy $root/platform/web/index.html"
+  echo "default longshot.js index.html"
+} >"$out/build.ninja.new"
+# Rewritten only when it changed, so Ninja keeps its record of what is up to date.
+cmp -s "$out/build.ninja.new" "$out/build.ninja" || mv "$out/build.ninja.new" "$out/build.ninja"
+rm -f "$out/build.ninja.new"
+
+if ! ninja -C "$out" -j "$jobs" >"$out/ninja.log" 2>&1; then
+  grep -v "^\[" "$out/ninja.log" | head -100
+  echo "web build: failed"
+  exit 1
+fi
+if grep -q "warning:" "$out/ninja.log"; then
+  grep -B2 -A4 "warning:" "$out/ninja.log" | head -60
+  echo "web build: warnings (treated as failures)"
+  exit 1
+fi
+
+# The download, as a browser fetches it with compression on.
+total=0
+for file in index.html longshot.js longshot.wasm longshot.data; do
+  size=$(gzip -9 -c "$out/$file" | wc -c)
+  printf "web build: %-14s %8d bytes, %7d gzip\n" "$file" "$(stat -c %s "$out/$file")" "$size"
+  total=$((total + size))
+done
+echo "web build: download $((total / 1024)) KB gzip (budget 800 KB)"

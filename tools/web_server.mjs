@@ -1,0 +1,76 @@
+// A small static file server for build-web/: the right MIME types (WebAssembly must be served as
+// application/wasm to compile while it downloads), gzip when the browser accepts it, no caching,
+// and nothing outside the served folder. Used by tools/serve_web.sh and the browser tests.
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { gzipSync } from 'node:zlib';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.json': 'application/json',
+  '.png': 'image/png',
+  '.ttf': 'font/ttf',
+};
+const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.ttf']);
+
+/** Serves `folder` on `host`:`port` (0 picks a free port); resolves to the listening server. */
+export function serveFolder(folder, { host = '127.0.0.1', port = 0 } = {}) {
+  const root = resolve(folder);
+  const gzipped = new Map(); // path -> { mtime, body }
+  const server = createServer(async (request, response) => {
+    try {
+      if (request.method !== 'GET' && request.method !== 'HEAD') {
+        response.writeHead(405, { Allow: 'GET, HEAD' }).end();
+        return;
+      }
+      let path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+      if (path.endsWith('/')) path += 'index.html';
+      const file = normalize(join(root, path));
+      if (file !== root && !file.startsWith(root + sep)) {
+        response.writeHead(403).end();
+        return;
+      }
+      const info = await stat(file).catch(() => null);
+      if (!info || !info.isFile()) {
+        response.writeHead(404, { 'Content-Type': 'text/plain' }).end('Not found');
+        return;
+      }
+      const type = extname(file);
+      const headers = { 'Content-Type': types[type] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+      let body = await readFile(file);
+      if (compressible.has(type) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        const cached = gzipped.get(file);
+        if (cached && cached.mtime === info.mtimeMs) body = cached.body;
+        else {
+          const packed = gzipSync(body, { level: 9 });
+          gzipped.set(file, { mtime: info.mtimeMs, body: packed });
+          body = packed;
+        }
+        headers['Content-Encoding'] = 'gzip';
+        headers['Vary'] = 'Accept-Encoding';
+      }
+      headers['Content-Length'] = body.length;
+      response.writeHead(200, headers);
+      response.end(request.method === 'HEAD' ? undefined : body);
+    } catch (error) {
+      response.writeHead(500, { 'Content-Type': 'text/plain' }).end('Server error');
+      console.error(`web server: ${request.url}: ${error.message}`);
+    }
+  });
+  return new Promise((done, fail) => {
+    server.once('error', fail);
+    server.listen(port, host, () => done(server));
+  });
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const [folder = 'build-web', host = '127.0.0.1', port = '8080'] = process.argv.slice(2);
+  const server = await serveFolder(folder, { host, port: Number(port) });
+  const { address, port: bound } = server.address();
+  console.log(`Serving ${folder} at http://${address.includes(':') ? `[${address}]` : address}:${bound}/ (Ctrl+C stops)`);
+}
