@@ -18,6 +18,7 @@
 #include "platform/httplib/http_backend_client.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
+#include "platform/openal/openal_audio_device.h"
 #include "screens/base_ui_controller.h"
 #include "screens/ui_controller.h"
 
@@ -74,6 +75,7 @@ Application::Application(const CommandLine& commandLine)
     window->AttachRenderer(gl.get());
     renderer = std::move(gl);
     worldOptions.InputSource = window.get();
+    worldOptions.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
   } else {
     input.SetScreenSize(options.ScreenWidth, options.ScreenHeight);
     renderer = std::make_unique<NullRenderer>();

@@ -3,6 +3,7 @@
 #include "content/ad_settings.h"
 #include "platform/camera.h"
 #include "platform/device.h"
+#include "platform/headless/silent_audio.h"
 #include "platform/input.h"
 #include "platform/settings.h"
 
@@ -19,7 +20,9 @@ GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input,
   script = std::make_unique<ScriptPlayer>(*scene, input);
   physics = std::make_unique<PhysicsWorld>(*scene);
   haptics = std::make_unique<Haptics>(*scene);
-  audio = std::make_unique<AudioSystem>(*scene, AudioSystemSettings{options.Headless});
+  audio =
+      std::make_unique<AudioSystem>(*scene, options.AudioOutput ? options.AudioOutput() : nullptr,
+                                    std::make_unique<SilentAudioDevice>());
   tweens = std::make_unique<Tweens>(*scene);
   ui = std::make_unique<UISystem>(*scene, input);
   leaderboard = std::make_unique<Leaderboard>(*scene, settings);

@@ -29,7 +29,9 @@ class StoredSettings;
 
 struct GameWorldOptions {
   std::filesystem::path ContentDirectory;
-  bool Headless = true;  // silent audio
+  bool Headless = true;
+  /// The audio backend the application chose; none: silence (the headless device keeps timing).
+  std::function<std::unique_ptr<AudioDevice>()> AudioOutput;
   /// Input stages that must run before the script player and the UI (the window's event poll).
   FrameStage* InputSource = nullptr;
   /// The main camera's width / height at start-up; 0 takes the input's screen.

@@ -29,7 +29,7 @@ constexpr Color Outline{0.06f, 0.09f, 0.18f, 0.55f};
 
 constexpr Vector2 PlayerCardSize{600, 850};
 constexpr Vector2 CoachCardSize{400, 540};
-constexpr Vector2 UpperCard{-220, 300};  // from the screen's centre (canvas units)
+constexpr Vector2 UpperCard{-220, 270};  // from the screen's centre (canvas units)
 constexpr Vector2 LowerCard{70, -170};
 constexpr Vector2 CarouselSize{1080, 700};
 constexpr float CarouselHiddenY = -760;  // below the screen; opens to OpenCarouselY

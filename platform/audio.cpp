@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/headless/silent_audio.h"
 #include "platform/log.h"
-#include "platform/openal/openal_audio_device.h"
 
 // --- AudioClip ---------------------------------------------------------------------------------
 
@@ -95,25 +93,44 @@ float AudioSource::Gain() const { return Mute ? 0.0f : std::clamp(Volume, 0.0f, 
 
 // --- AudioSystem -------------------------------------------------------------------------------
 
-AudioSystem::AudioSystem(Scene& s, AudioSystemSettings settings) : scene(s) {
-  Install(settings.Headless ? nullptr : std::make_unique<OpenAlAudioDevice>());
+namespace {
+/// The last resort when no fallback was given: every sound is dropped at once.
+class MuteDevice : public AudioDevice {
+ public:
+  bool Open() override { return true; }
+  std::string_view Name() const override { return "mute"; }
+  VoiceId CreateVoice() override { return nextId++; }
+  void DestroyVoice(VoiceId) override {}
+  void Play(VoiceId, const std::shared_ptr<const AudioClip>&, bool) override {}
+  void Stop(VoiceId) override {}
+  void SetGain(VoiceId, float) override {}
+  void SetLooping(VoiceId, bool) override {}
+  bool IsPlaying(VoiceId) const override { return false; }
+  void Update(double) override {}
+
+ private:
+  VoiceId nextId = 1;
+};
+}  // namespace
+
+AudioSystem::AudioSystem(Scene& s, std::unique_ptr<AudioDevice> output,
+                         std::unique_ptr<AudioDevice> fallback)
+    : scene(s) {
+  Install(std::move(output), std::move(fallback));
 }
 
-AudioSystem::AudioSystem(Scene& s, std::unique_ptr<AudioDevice> preferred) : scene(s) {
-  assert(preferred &&
-         "AudioSystem needs a device; pass AudioSystemSettings{.Headless = true} for silence");
-  Install(std::move(preferred));
-}
-
-void AudioSystem::Install(std::unique_ptr<AudioDevice> preferred) {
+void AudioSystem::Install(std::unique_ptr<AudioDevice> output,
+                          std::unique_ptr<AudioDevice> fallback) {
   assert(!AudioSystem::Of(scene) && "The scene has an AudioSystem already; make one per scene");
-  if (preferred && preferred->Open()) {
-    device = std::move(preferred);
+  if (output && output->Open()) {
+    device = std::move(output);
   } else {
-    if (preferred) Debug::Log("Audio: no output device, running silent");
-    preferred.reset();  // close the failed backend before the silent one takes over
-    device = std::make_unique<SilentAudioDevice>();
-    device->Open();
+    if (output) Debug::Log("Audio: no output device, running silent");
+    output.reset();  // close the failed backend before the fallback takes over
+    if (fallback && fallback->Open())
+      device = std::move(fallback);
+    else
+      device = std::make_unique<MuteDevice>();
     silent = true;
   }
   scene.SetService<AudioSystem>(this);

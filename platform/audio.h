@@ -111,29 +111,28 @@ class AudioSource : public Behaviour {
   bool warnedNoVoice = false;
 };
 
-/// How the application wants sound: a real device, or silence (headless runs, tests).
-struct AudioSystemSettings {
-  bool Headless = false;  // true: silent device, OpenAL is never tried and nothing is logged
-};
-
 /// Owns the output device and the voices of the scene's sources. Construct it after the scene and
 /// before its content is built (the game's start-up plays music); destroy it before the scene
 /// (declare it after the scene). It registers itself as the scene's service and as a stage of
 /// frame step 1, so the audio clock is current before behaviours start sounds in step 3.
 class AudioSystem : public Object, public FrameStage {
  public:
-  /// OpenAL unless settings.Headless; when OpenAL cannot open a device it logs
-  /// "Audio: no output device, running silent" once and uses the silent device.
-  AudioSystem(Scene& scene, AudioSystemSettings settings = {});
-  /// Uses `preferred` (e.g. a test's device); falls back to silence, with the same log line, when
-  /// its Open fails.
-  AudioSystem(Scene& scene, std::unique_ptr<AudioDevice> preferred);
+  /// Plays through `output`, the backend the application chose (none: silence, nothing logged).
+  /// When it cannot open, logs "Audio: no output device, running silent" once and plays through
+  /// `fallback` (the headless backend, which keeps each clip's timing), or with none given through
+  /// a device that drops every sound.
+  AudioSystem(Scene& scene, std::unique_ptr<AudioDevice> output,
+              std::unique_ptr<AudioDevice> fallback = nullptr);
   ~AudioSystem() override;
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
-  /// The scene's audio system, or nullptr when the application made none.
+  static constexpr const char* MissingServiceHint =
+      "construct an AudioSystem for the scene with the application's audio backend "
+      "(content/game_world.cpp does)";
+  /// The scene's audio system, or nullptr when the application made none (Of: the same).
   static AudioSystem* Of(const Scene& scene);
+  static AudioSystem* TryOf(const Scene& scene) { return Of(scene); }
 
   AudioDevice& Device() { return *device; }
   /// True when no sound reaches a speaker (headless, or no output device).
@@ -152,7 +151,7 @@ class AudioSystem : public Object, public FrameStage {
     VoiceId Id = 0;
     Handle<AudioSource> Source;
   };
-  void Install(std::unique_ptr<AudioDevice> preferred);
+  void Install(std::unique_ptr<AudioDevice> output, std::unique_ptr<AudioDevice> fallback);
   VoiceId Acquire(AudioSource& source);
   void Release(VoiceId voice);
 

@@ -208,7 +208,7 @@ void LocalAdNetwork::BuildOverlay(Showing& show) {
 
   // A big pulsing play disc where the video would be.
   RectTransform& disc = Node(scene, root, "AdPicture", {0.5f, 0.5f}, {560, 560}, {0, 60});
-  disc.gameObject().AddComponent<Image>(sprites ? sprites->Circle(560) : nullptr, Sun);
+  disc.gameObject().AddComponent<Image>(sprites ? sprites->Circle(256) : nullptr, Sun);
   RectTransform& play = Node(scene, disc, "AdPicture Icon", {0.5f, 0.5f}, {300, 300}, {24, 0});
   Image& icon = play.gameObject().AddComponent<Image>(
       sprites ? sprites->Icon(EIcon::PLAY) : nullptr, Color::White());

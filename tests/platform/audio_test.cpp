@@ -9,6 +9,7 @@
 
 #include "platform/headless/silent_audio.h"
 #include "platform/log.h"
+#include "platform/openal/openal_audio_device.h"
 #include "platform/scene.h"
 
 namespace {
@@ -35,7 +36,7 @@ class AudioTest : public ::testing::Test {
   }
 
   Scene scene;
-  AudioSystem audio{scene, AudioSystemSettings{.Headless = true}};
+  AudioSystem audio{scene, nullptr, std::make_unique<SilentAudioDevice>()};
   SilentAudioDevice& device = dynamic_cast<SilentAudioDevice&>(audio.Device());
 };
 
@@ -168,7 +169,7 @@ TEST_F(AudioTest, SourcesOutlivingTheSystemLetGoOfItSafely) {
   Scene other;
   AudioSource* source = nullptr;
   {
-    AudioSystem shortLived(other, AudioSystemSettings{.Headless = true});
+    AudioSystem shortLived(other, nullptr, std::make_unique<SilentAudioDevice>());
     EXPECT_EQ(AudioSystem::Of(other), &shortLived);
     source = &other.CreateObject("speaker").AddComponent<AudioSource>();
     source->Clip = Tone("tune", 5);
@@ -213,7 +214,8 @@ TEST(AudioSystemChoice, FallsBackToSilenceWithOneLineWhenTheDeviceCannotOpen) {
     SCOPED_TRACE(c.what);
     Scene scene;
     LogCapture log;
-    AudioSystem audio(scene, std::make_unique<ScriptedDevice>(c.opens));
+    AudioSystem audio(scene, std::make_unique<ScriptedDevice>(c.opens),
+                      std::make_unique<SilentAudioDevice>());
     EXPECT_EQ(audio.Device().Name(), c.device);
     EXPECT_EQ(audio.IsSilent(), c.silent);
     EXPECT_EQ(log.Count("Audio: no output device, running silent"), c.lines);
@@ -230,14 +232,15 @@ TEST(AudioSystemChoice, HeadlessIsSilentWithoutALineAndTheDefaultTriesOpenAl) {
   {
     Scene scene;
     LogCapture log;
-    AudioSystem audio(scene, AudioSystemSettings{.Headless = true});
+    AudioSystem audio(scene, nullptr, std::make_unique<SilentAudioDevice>());
     EXPECT_TRUE(audio.IsSilent());
     EXPECT_TRUE(log.Lines().empty());
   }
   // The real backend: on a machine with a sound card it opens; on one without (CI) it falls back.
   Scene scene;
   LogCapture log;
-  AudioSystem audio(scene);
+  AudioSystem audio(scene, std::make_unique<OpenAlAudioDevice>(),
+                    std::make_unique<SilentAudioDevice>());
   if (audio.IsSilent()) {
     EXPECT_EQ(log.Count("Audio: no output device, running silent"), 1);
   } else {

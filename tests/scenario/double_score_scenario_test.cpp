@@ -1,0 +1,94 @@
+// The double-score offer through the real `longshot` binary, headless, with the local test ad
+// network: a new player's first kick is collected; the next run kicks again, the offer appears, is
+// pressed, the test advert counts down and is closed, and COLLECT pays the doubled reward, which
+// the profile on disk shows.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/json.h"
+#include "platform/settings.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct GameRun {
+  int exitCode = -1;
+  std::string output;
+  Json state;
+};
+
+GameRun Play(const TempDir& dir, const std::string& name, const std::string& script,
+             double seconds) {
+  const std::filesystem::path scriptPath = dir.Path() / (name + ".txt");
+  const std::filesystem::path dumpPath = dir.Path() / (name + ".json");
+  std::ofstream(scriptPath) << script;
+  const std::string command =
+      std::string(LONGSHOT_BINARY) + " --headless --ads normal --data-dir '" +
+      (dir.Path() / "data").string() + "' --seconds " + std::to_string(seconds) + " --script '" +
+      scriptPath.string() + "' --dump-state '" + dumpPath.string() + "' 2>&1";
+  GameRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
+  run.exitCode = pclose(pipe);
+  std::stringstream text;
+  text << std::ifstream(dumpPath).rdbuf();
+  run.state = Json::parse(text.str(), nullptr, false);
+  return run;
+}
+
+int SoftOnDisk(const TempDir& dir) {
+  const Json profile =
+      Json::parse(StoredSettings(dir.Path() / "data").GetString("_playerData"), nullptr, false);
+  return profile.is_object() ? profile["Inventory"]["SoftCurrency"].get<int>() : -1;
+}
+
+/// The reward a shot of the dumped distance earns before any doubling: 500 per 100 m.
+int BaseReward(const GameRun& run) {
+  std::string digits;
+  for (const char c : run.state["lastShot"]["distance"].get<std::string>())
+    if (c >= '0' && c <= '9') digits += c;
+  return 500 * static_cast<int>(std::nearbyint(std::stod(digits) / 100));
+}
+
+TEST(DoubleScoreScenarioTest, TheSecondKicksOfferWatchedToTheEndPaysDoubleAndIsSaved) {
+  TempDir dir;
+  const GameRun first = Play(dir, "first",
+                             "at 1.0 click Orrin\n"
+                             "at 1.3 click acceptButton\n"
+                             "at 3.0 click perfectTapBtn\n"
+                             "at 24 click retry\n",
+                             26);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  ASSERT_TRUE(first.state.is_object());
+  const int afterFirst = SoftOnDisk(dir);
+  ASSERT_EQ(afterFirst, BaseReward(first)) << "no offer after the first kick: paid once";
+
+  // The advert loads long before the shot ends; its countdown is 5 s, then CLOSE earns the reward.
+  const GameRun second = Play(dir, "second",
+                              "at 2.5 click perfectTapBtn\n"
+                              "at 22 click Scorex2\n"
+                              "at 28 click AdClose\n"
+                              "at 29 click retry\n",
+                              31);
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_EQ(second.output.find("click \""), std::string::npos)
+      << "every scripted click reached its button\n"
+      << second.output;
+  EXPECT_NE(second.output.find("Ads: test advert rewardedVideo completed"), std::string::npos);
+  const int base = BaseReward(second);
+  ASSERT_GT(base, 0);
+  EXPECT_EQ(second.state["lastShot"]["rewardText"], "+" + std::to_string(2 * base));
+  EXPECT_EQ(SoftOnDisk(dir), afterFirst + 2 * base) << "COLLECT paid double, once";
+  EXPECT_EQ(second.state["profile"]["Inventory"]["SoftCurrency"], SoftOnDisk(dir));
+  EXPECT_TRUE(second.state["screens"]["MainMenuUIController"].get<bool>());
+}
+
+}  // namespace
