@@ -4,7 +4,7 @@
 // over, back to the menu) with every frame over 33 ms after the first two listed by its phase.
 // Budgets: median <= 8 ms, p99 <= 12 ms, draw calls <= 100, no frame over 33 ms after the first
 // two. Run under xvfb-run -a -s "-screen 0 1080x1920x24"; prints "no display" and exits 0 without
-// one. Option: --frames N per screen (default 300).
+// one. Options: --frames N per screen (default 300), --no-session.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,9 +52,40 @@ void Measure(BenchGame& game, int frames, Figures& out, bool (*keepUp)(BenchGame
   }
 }
 
-void Print(const char* screen, const Figures& f) {
+/// Where the last frame's draw calls went: each camera pass, and the interface's batches with the
+/// pictures they draw from.
+void PrintBreakdown(BenchGame& game) {
+  const FramePlan& plan = static_cast<GlRenderer&>(game.Drawer()).LastPlan();
+  std::string passes;
+  for (const CameraPass& pass : plan.Passes)
+    passes += " " + std::to_string(pass.Opaque.size() + pass.Transparent.size() +
+                                   (pass.Sky ? 1 : 0) + (pass.Blobs.empty() ? 0 : 1));
+  std::vector<const Texture*> pictures;
+  int blurs = 0;
+  for (const UIBatch& batch : plan.UI) {
+    if (batch.Kind == UIDrawCommand::EKind::BACKDROP_BLUR) ++blurs;
+    if (batch.Image && std::find(pictures.begin(), pictures.end(), batch.Image) == pictures.end())
+      pictures.push_back(batch.Image);
+  }
+  std::printf("%-18s camera passes:%s; interface: %zu batches (%d blurs) from %zu pictures\n", "",
+              passes.c_str(), plan.UI.size(), blurs, pictures.size());
+  if (std::getenv("LONGSHOT_BENCH_BATCHES")) {  // one letter a batch: picture index, c = clipped
+    std::string order;
+    for (const UIBatch& batch : plan.UI) {
+      const auto at = std::find(pictures.begin(), pictures.end(), batch.Image);
+      order += batch.Kind == UIDrawCommand::EKind::BACKDROP_BLUR
+                   ? '*'
+                   : (batch.Image ? static_cast<char>('0' + (at - pictures.begin())) : '-');
+      if (batch.Clipped) order += 'c';
+    }
+    std::printf("%-18s %s\n", "", order.c_str());
+  }
+}
+
+void Print(const char* screen, const Figures& f, BenchGame& game) {
   std::printf("%-18s %7zu %10.2f %8.2f %8.2f %11d\n", screen, f.ms.size(), f.Percentile(0.5),
               f.Percentile(0.99), f.Percentile(1.0), f.drawCalls);
+  PrintBreakdown(game);
 }
 
 /// Keeps a tap popup animating through the flight, as a kick does.
@@ -69,8 +100,12 @@ bool KeepFlying(BenchGame& game) {
 
 int main(int argc, char** argv) {
   int frames = 300;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(10, std::atoi(argv[i + 1]));
+  bool wholeSession = true;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+      frames = std::max(10, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--no-session") == 0) wholeSession = false;
+  }
 
   {
     BenchGame probe({.Gl = true});
@@ -88,7 +123,7 @@ int main(int argc, char** argv) {
     game.Frames(120);  // the menu has faded in and every glyph is cached
     Figures menu;
     Measure(game, frames, menu);
-    Print("main menu", menu);
+    Print("main menu", menu, game);
 
     Figures flight;
     while (static_cast<int>(flight.ms.size()) < frames) {
@@ -99,22 +134,23 @@ int main(int argc, char** argv) {
         game.Collect();
       }
     }
-    Print("flight", flight);
+    Print("flight", flight, game);
 
     game.FinishShot();
     game.Frames(240);  // the game-over screen has opened and its counters run
     Figures over;
     Measure(game, frames, over);
-    Print("game over", over);
+    Print("game over", over, game);
   }
   {
     BenchGame game({.Gl = true, .StoredProfile = false});
     game.Frames(120);
     Figures popup;
     Measure(game, frames, popup);
-    Print("first-coach popup", popup);
+    Print("first-coach popup", popup, game);
   }
 
+  if (!wholeSession) return 0;
   // One first session from the first frame, every frame timed.
   BenchGame game({.Gl = true, .StoredProfile = false});
   struct Slow {
@@ -154,7 +190,9 @@ int main(int argc, char** argv) {
   std::printf("first session: %zu frames, median %.2f ms, worst %.2f ms, most draw calls %d\n",
               session.ms.size(), session.Percentile(0.5), session.Percentile(1.0),
               session.drawCalls);
-  std::printf("frames over 33 ms after the first two: %zu\n", slow.size());
+  std::printf("frames over 33 ms after the first two: %zu; the worst:\n", slow.size());
+  std::sort(slow.begin(), slow.end(), [](const Slow& a, const Slow& b) { return a.ms > b.ms; });
+  slow.resize(std::min<std::size_t>(slow.size(), 15));
   for (const Slow& s : slow) std::printf("  frame %5d  %-16s %7.2f ms\n", s.frame, s.phase, s.ms);
   return 0;
 }

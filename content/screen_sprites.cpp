@@ -166,6 +166,7 @@ std::shared_ptr<Sprite> Toggle(UIAtlas& atlas, bool on, float width, float heigh
 
 std::shared_ptr<Texture> CoachBackground(Color primary, Color secondary, int width, int height) {
   auto texture = std::make_shared<Texture>(width, height, Color::Clear());
+  texture->Mipmaps = false;  // shown at about its own size on the cards
   const float radius = width * 0.12f;
   const Vector2 centre{width * 0.5f, height * 0.5f};
   const Vector2 light{width * 0.5f, height * 0.42f};

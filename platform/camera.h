@@ -24,6 +24,13 @@ class Camera : public Behaviour {
   std::uint32_t CullingMask = 0xffffffffu;  // bit per layer index
   int Depth = 0;                            // cameras draw in increasing depth
   std::shared_ptr<RenderTexture> TargetTexture;
+  /// A render-texture camera films one frame in RefreshEvery (the picture keeps the last one in
+  /// between), on the frames where the frame count plus RefreshPhase divides evenly: several small
+  /// pictures can take turns instead of all costing every frame. Screen cameras draw every frame.
+  int RefreshEvery = 1;
+  int RefreshPhase = 0;
+
+  ERenderRole RenderRole() const override { return ERenderRole::CAMERA; }
 
   Matrix4 ViewMatrix() const;
   Matrix4 ProjectionMatrix() const;

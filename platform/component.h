@@ -26,6 +26,11 @@ class Component : public Object {
   template <class T>
   T* GetComponent() const;
 
+  /// What a renderer draws this component as; the scene keeps a list of each kind so planning a
+  /// frame never walks the whole tree.
+  enum class ERenderRole { NONE, MESH_RENDERER, CAMERA };
+  virtual ERenderRole RenderRole() const { return ERenderRole::NONE; }
+
  private:
   friend class GameObject;
   GameObject* owner = nullptr;

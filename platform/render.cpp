@@ -60,6 +60,15 @@ Matrix4 AffineInverse(const Matrix4& m) {
   return r;
 }
 
+/// Active in the hierarchy and not on its way out (nor any of its parents).
+bool Drawn(const GameObject& object) {
+  for (const Transform* t = &object.transform(); t; t = t->Parent()) {
+    const GameObject& o = t->gameObject();
+    if (!o.ActiveSelf() || o.IsDestroyQueued()) return false;
+  }
+  return true;
+}
+
 float MaxAxisScale(const Matrix4& m) {
   const auto column = [&](int c) {
     return Vector3{m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}.Length();
@@ -325,22 +334,20 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
                int screenHeight, const UIDrawList* ui, FramePlan& plan) {
   auto& cameras = plan.ScratchCameras;
   auto& renderers = plan.ScratchRenderers;
-  auto& stack = plan.ScratchStack;
+  auto& matrices = plan.ScratchMatrices;
   cameras.clear();
   renderers.clear();
-  stack.assign(scene.Roots().rbegin(), scene.Roots().rend());
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
-    const GameObject& object = t->gameObject();
-    if (!object.ActiveSelf() || object.IsDestroyQueued()) continue;
-    for (const auto& component : object.Components()) {
-      if (const auto* r = dynamic_cast<const MeshRenderer*>(component.get()))
-        renderers.push_back(r);
-      else if (const auto* c = dynamic_cast<const Camera*>(component.get()); c && c->IsEnabled())
-        cameras.push_back(c);
-    }
-    stack.insert(stack.end(), t->Children().rbegin(), t->Children().rend());
+  matrices.clear();
+  // The scene keeps its renderers and cameras in lists: the plan never walks the tree.
+  for (const Component* c : scene.Cameras()) {
+    const auto* camera = static_cast<const Camera*>(c);
+    if (camera->IsEnabled() && Drawn(camera->gameObject())) cameras.push_back(camera);
+  }
+  for (const Component* c : scene.MeshRenderers()) {
+    const auto* renderer = static_cast<const MeshRenderer*>(c);
+    if (!renderer->Visible || !Drawn(renderer->gameObject())) continue;
+    renderers.push_back(renderer);
+    matrices.push_back(renderer->DrawMatrix());
   }
   // Insertion sort: stable (equal depths keep scene order), and it allocates nothing.
   for (std::size_t i = 1; i < cameras.size(); ++i)
@@ -348,9 +355,15 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
       std::swap(cameras[j], cameras[j - 1]);
 
   plan.ScreenCleared = false;
+  ++plan.Frame;
   std::size_t passCount = 0;
   for (const Camera* camera : cameras) {
     const RenderTexture* target = camera->TargetTexture.get();
+    if (target && camera->RefreshEvery > 1 &&
+        (plan.Frame + static_cast<std::uint64_t>(std::max(camera->RefreshPhase, 0))) %
+                static_cast<std::uint64_t>(camera->RefreshEvery) !=
+            0)
+      continue;  // its picture keeps the last frame it filmed
     const int width = target ? target->Width() : screenWidth;
     const int height = target ? target->Height() : screenHeight;
     if (width <= 0 || height <= 0) continue;
@@ -370,11 +383,11 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
     if (!target) plan.ScreenCleared = true;
 
     const Frustum frustum(pass.ProjectionMatrix * pass.ViewMatrix);
-    for (const MeshRenderer* renderer : renderers) {
-      if (!renderer->Visible) continue;
+    for (std::size_t r = 0; r < renderers.size(); ++r) {
+      const MeshRenderer* renderer = renderers[r];
       const int layer = renderer->gameObject().Layer();
       if (layer >= 0 && layer < 32 && ((camera->CullingMask >> layer) & 1u) == 0) continue;
-      const Matrix4 model = renderer->DrawMatrix();
+      const Matrix4& model = matrices[r];
 
       if (renderer->CastBlobShadow && renderer->BlobRadius > 0 && settings.BlobShadowOpacity > 0) {
         const Vector3 origin{model.m[12], model.m[13], model.m[14]};

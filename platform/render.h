@@ -132,6 +132,8 @@ class MeshRenderer : public Component {
   Matrix4 DrawMatrix() const;
   /// Sets Bone and a BindOffset that keeps the mesh exactly where it is now.
   void AttachToBone(GameObject& bone);
+
+  ERenderRole RenderRole() const override { return ERenderRole::MESH_RENDERER; }
 };
 
 // --- Light, fog and sky --------------------------------------------------------------------------
@@ -208,6 +210,7 @@ struct FramePlan {
   std::vector<CameraPass> Passes;  // in camera depth order
   std::vector<UIBatch> UI;
   bool ScreenCleared = false;  // some pass draws to the screen (else the renderer clears it)
+  std::uint64_t Frame = 0;     // frames planned, for cameras that refresh every few frames
 
   /// Draw calls the plan takes: a sky and a blob batch per pass when present, one per item, one per
   /// UI batch and BlurDrawCalls per backdrop blur.
@@ -216,10 +219,10 @@ struct FramePlan {
   static constexpr int BlurDrawCalls = 3;  // horizontal, vertical, composite
 
   // Scratch lists PlanFrame reuses between frames (capacity only, no state).
-  std::vector<Transform*> ScratchStack;
   std::vector<const Camera*> ScratchCameras;
   std::vector<const MeshRenderer*> ScratchRenderers;
-  bool ReportedBadUICommand = false;  // a malformed UI command is logged once per plan
+  std::vector<Matrix4> ScratchMatrices;  // each renderer's draw matrix, once a frame
+  bool ReportedBadUICommand = false;     // a malformed UI command is logged once per plan
 };
 
 /// Fills `plan` for one frame: every enabled camera in depth order (render-texture cameras into

@@ -145,6 +145,10 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   component->owner = this;
   Component& c = *component;
   components.push_back(std::move(component));
+  if (c.RenderRole() == Component::ERenderRole::MESH_RENDERER)
+    owningScene->meshRenderers.push_back(&c);
+  else if (c.RenderRole() == Component::ERenderRole::CAMERA)
+    owningScene->cameras.push_back(&c);
   auto* behaviour = dynamic_cast<Behaviour*>(&c);
   if (!behaviour) return;
   owningScene->RegisterBehaviour(*behaviour);
@@ -384,6 +388,10 @@ void Scene::DestroyComponentNow(Component& component) {
     std::replace(behaviours.begin(), behaviours.end(), static_cast<Behaviour*>(b),
                  static_cast<Behaviour*>(nullptr));
   }
+  if (component.RenderRole() == Component::ERenderRole::MESH_RENDERER)
+    std::erase(meshRenderers, &component);
+  else if (component.RenderRole() == Component::ERenderRole::CAMERA)
+    std::erase(cameras, &component);
   std::erase_if(owner.components, [&](const auto& c) { return c.get() == &component; });
 }
 

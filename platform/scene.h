@@ -80,6 +80,10 @@ class Scene {
 
   /// Root objects in scene order.
   const std::vector<Transform*>& Roots() const { return roots; }
+  /// Every mesh renderer and camera in the scene, in the order they were added (inactive ones too;
+  /// a renderer skips those), kept as components come and go.
+  const std::vector<const Component*>& MeshRenderers() const { return meshRenderers; }
+  const std::vector<const Component*>& Cameras() const { return cameras; }
 
   /// The first component of type T on an active object, depth first in scene order; nullptr if
   /// none.
@@ -184,6 +188,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<Transform*> roots;
   std::vector<Behaviour*> behaviours;  // creation order; the frame steps run in this order
+  std::vector<const Component*> meshRenderers, cameras;
   std::vector<Handle<GameObject>> objectsToDestroy;
   std::vector<Handle<Component>> componentsToDestroy;
   std::vector<std::string> layerNames{"Default"};

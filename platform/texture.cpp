@@ -18,6 +18,27 @@ Texture::Texture(int w, int h, Color fill) : width(w), height(h) {
     pixels[i * 4 + 2] = ToByte(fill.b);
     pixels[i * 4 + 3] = ToByte(fill.a);
   }
+  changedEnd = h;
+}
+
+void Texture::ApplyRows(int first, int count) {
+  ++version;
+  first = std::clamp(first, 0, height);
+  const int end = std::clamp(first + std::max(count, 0), first, height);
+  if (end <= first) return;
+  if (changedEnd <= changedFirst) {
+    changedFirst = first;
+    changedEnd = end;
+  } else {
+    changedFirst = std::min(changedFirst, first);
+    changedEnd = std::max(changedEnd, end);
+  }
+}
+
+void Texture::TakeChangedRows(int& first, int& end) const {
+  first = changedFirst;
+  end = changedEnd;
+  changedFirst = changedEnd = 0;
 }
 
 void Texture::SetPixel(int x, int y, Color c) {

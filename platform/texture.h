@@ -24,10 +24,18 @@ class Texture : public Object {
   void SetPixel(int x, int y, Color c);
   Color GetPixel(int x, int y) const;
   /// Marks the pixels changed so the renderer uploads them again.
-  void Apply() { ++version; }
+  void Apply() { ApplyRows(0, height); }
+  /// Marks only rows [first, first + count) changed: the renderer uploads just those rows.
+  void ApplyRows(int first, int count);
   std::uint32_t Version() const { return version; }
+  /// Rows changed since the renderer last took them ([first, end); empty when end <= first).
+  void TakeChangedRows(int& first, int& end) const;
 
   ETextureFilter Filter = ETextureFilter::LINEAR;
+  /// Smaller copies for distant or scaled-down use (LINEAR only). Off for pictures drawn at about
+  /// their own size, like the interface's: making them costs more than the picture (a software
+  /// renderer takes tens of milliseconds for one odd-sized texture).
+  bool Mipmaps = true;
   bool Repeat = false;
   /// True for render textures: the picture lives on the GPU, drawn by a camera.
   virtual bool IsRenderTarget() const { return false; }
@@ -40,6 +48,7 @@ class Texture : public Object {
   int width, height;
   std::vector<std::uint8_t> pixels;
   std::uint32_t version = 1;
+  mutable int changedFirst = 0, changedEnd = 0;
 };
 
 /// A texture a camera renders into (the coach card's live picture, item thumbnails).

@@ -12,11 +12,15 @@ void CoachPictureCameras::LateUpdate() {
   const bool popupShown =
       (popup && popup->Alpha > 0) || (playercardMenu && playercardMenu->Alpha > 0);
   active = 0;
-  for (const Entry& entry : cameras) {
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    const Entry& entry = cameras[i];
     if (!entry.Lens) continue;
     const bool on = popupShown || (cardShown && entry.Filmed && onCard &&
                                    entry.Filmed->renderTexture.get() == onCard);
     if (entry.Lens->IsEnabled() != on) entry.Lens->SetEnabled(on);
+    // The popup's small pictures take turns, one filmed a frame; the card's big one every frame.
+    entry.Lens->RefreshEvery = popupShown ? static_cast<int>(cameras.size()) : 1;
+    entry.Lens->RefreshPhase = static_cast<int>(i);
     active += on ? 1 : 0;
   }
 }

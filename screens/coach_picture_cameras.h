@@ -1,8 +1,8 @@
 // The cameras that film the coach models into their live pictures. Each frame (after the tweens,
 // before drawing) it switches on only the cameras whose pictures are on screen: the one whose
 // picture the coach card shows while the card is visible, all of them while the first-coach popup
-// or the player-card menu is; the rest stay off so they cost nothing. A behaviour next to the
-// interface.
+// or the player-card menu is (taking turns in the popup, one filmed a frame); the rest stay off so
+// they cost nothing. A behaviour next to the interface.
 #pragma once
 
 #include <memory>

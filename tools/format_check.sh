@@ -11,3 +11,10 @@ if [ -n "$bad" ]; then
   exit 1
 fi
 echo "format check: $(echo "$files" | wc -w) files match .clang-format"
+# A merge left half-resolved must not land either.
+markers=$(git grep -nE '^(<<<<<<< |>>>>>>> |=======$)' -- . ':!*.png' 2>/dev/null || true)
+if [ -n "$markers" ]; then
+  echo "format check: unresolved merge markers:"
+  echo "$markers"
+  exit 1
+fi

@@ -152,21 +152,28 @@ GLuint Resources::TextureFor(const Texture& t) {
     s.Width = s.Height = 0;
     return 0;
   }
+  int firstRow = 0, endRow = 0;
+  t.TakeChangedRows(firstRow, endRow);
   glBindTexture(GL_TEXTURE_2D, s.Id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (s.Width == t.Width() && s.Height == t.Height())
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.Width(), t.Height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                    t.Pixels().data());
-  else
+  const bool nearest = t.Filter == ETextureFilter::NEAREST;
+  const bool mipmaps = t.Mipmaps && !nearest;
+  if (s.Width == t.Width() && s.Height == t.Height()) {
+    // Only the rows that changed (a new glyph touches a few rows of a page).
+    if (endRow <= firstRow) firstRow = 0, endRow = t.Height();
+    const std::size_t rowBytes = static_cast<std::size_t>(t.Width()) * 4;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, t.Width(), endRow - firstRow, GL_RGBA,
+                    GL_UNSIGNED_BYTE, t.Pixels().data() + rowBytes * firstRow);
+  } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t.Pixels().data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  nearest ? GL_NEAREST : (mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
   s.Width = t.Width();
   s.Height = t.Height();
-  const bool nearest = t.Filter == ETextureFilter::NEAREST;
-  if (!nearest) glGenerateMipmap(GL_TEXTURE_2D);  // distant and scaled-down use stays smooth
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                  nearest ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);  // distant and scaled-down use stays smooth
   const GLint wrap = t.Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

@@ -142,7 +142,7 @@ void LocalAdNetwork::Show(std::string_view placementId) {
     return;
   }
   placement->Ready = false;
-  showing = Showing{};  // not emplace(): clang cannot default-construct a nested struct here
+  showing = Showing{};  // aggregate: clang will not default-construct a nested struct here
   showing->PlacementId = placement->Id;
   showing->Remaining = settings.AdvertSeconds;
   NotifyStarted(placement->Id);

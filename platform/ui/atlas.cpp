@@ -10,9 +10,10 @@ namespace {
 constexpr int Padding = 2;  // pixels around every region (edge-extended or transparent)
 }
 
-UIAtlas::UIAtlas(int size, int maximum) : pageSize(size), maxPages(maximum) {
-  assert(size >= 64 && maximum >= 1 &&
-         "UIAtlas needs pages of at least 64 pixels and at least one page");
+UIAtlas::UIAtlas(int width, int height, int maximum)
+    : pageWidth(width), pageHeight(height), maxPages(maximum) {
+  assert(width >= 64 && height >= 64 && maximum >= 1 &&
+         "UIAtlas needs pages of at least 64 x 64 pixels and at least one page");
   std::uint8_t solid[8 * 8 * 4];
   std::fill(std::begin(solid), std::end(solid), std::uint8_t{255});
   white = Add(8, 8, solid);
@@ -20,21 +21,23 @@ UIAtlas::UIAtlas(int size, int maximum) : pageSize(size), maxPages(maximum) {
 
 bool UIAtlas::Allocate(int width, int height, int& page, int& x, int& y) {
   const int w = width + 2 * Padding, h = height + 2 * Padding;
-  if (w > pageSize || h > pageSize) return false;
+  if (w > pageWidth || h > pageHeight) return false;
   for (std::size_t p = 0;; ++p) {
     if (p == pages.size()) {
       if (static_cast<int>(pages.size()) >= maxPages) return false;
-      pages.push_back(std::make_shared<Texture>(pageSize, pageSize, Color(1, 1, 1, 0)));
+      pages.push_back(std::make_shared<Texture>(pageWidth, pageHeight, Color(1, 1, 1, 0)));
+      pages.back()->Mipmaps = false;  // drawn at about its own size
       space.emplace_back();
+      space.back().Touch(0, pageHeight);  // uploaded whole the first time
     }
     PageSpace& s = space[p];
     // Best shelf: tall enough, not much taller (little waste), with room left on it.
     Shelf* best = nullptr;
     for (Shelf& shelf : s.Shelves)
-      if (shelf.Height >= h && shelf.Height <= h + h / 3 + 2 && shelf.X + w <= pageSize &&
+      if (shelf.Height >= h && shelf.Height <= h + h / 3 + 2 && shelf.X + w <= pageWidth &&
           (!best || shelf.Height < best->Height))
         best = &shelf;
-    if (!best && s.UsedHeight + h <= pageSize) {
+    if (!best && s.UsedHeight + h <= pageHeight) {
       s.Shelves.push_back({s.UsedHeight, h, 0});
       s.UsedHeight += h;
       best = &s.Shelves.back();
@@ -44,7 +47,7 @@ bool UIAtlas::Allocate(int width, int height, int& page, int& x, int& y) {
     x = best->X + Padding;
     y = best->Y + Padding;
     best->X += w;
-    s.Dirty = true;
+    s.Touch(best->Y, h);
     return true;
   }
 }
@@ -56,9 +59,9 @@ AtlasRegion UIAtlas::RegionAt(int page, int x, int y, int width, int height) con
   r.Y = y;
   r.Width = width;
   r.Height = height;
-  const float size = static_cast<float>(pageSize);
-  r.UVMin = {x / size, y / size};
-  r.UVMax = {(x + width) / size, (y + height) / size};
+  const float w = static_cast<float>(pageWidth), h = static_cast<float>(pageHeight);
+  r.UVMin = {x / w, y / h};
+  r.UVMax = {(x + width) / w, (y + height) / h};
   return r;
 }
 
@@ -80,7 +83,7 @@ AtlasRegion UIAtlas::Add(int width, int height, const std::uint8_t* rgba) {
       const int sourceCol = std::clamp(col, 0, width - 1);
       const std::uint8_t* from =
           rgba + (static_cast<std::size_t>(sourceRow) * width + sourceCol) * 4;
-      std::uint8_t* to = &pixels[(static_cast<std::size_t>(y + row) * pageSize + (x + col)) * 4];
+      std::uint8_t* to = &pixels[(static_cast<std::size_t>(y + row) * pageWidth + (x + col)) * 4];
       std::copy(from, from + 4, to);
     }
   }
@@ -148,7 +151,7 @@ const AtlasGlyph* UIAtlas::Glyph(const std::shared_ptr<const Font>& font, char32
     for (int row = 0; row < h; ++row) {
       const std::uint8_t* from =
           &dilated[static_cast<std::size_t>(h - 1 - row) * w];  // top-down to bottom-up
-      std::uint8_t* to = &pixels[(static_cast<std::size_t>(py + row) * pageSize + px) * 4];
+      std::uint8_t* to = &pixels[(static_cast<std::size_t>(py + row) * pageWidth + px) * 4];
       for (int col = 0; col < w; ++col) {
         to[col * 4 + 0] = to[col * 4 + 1] = to[col * 4 + 2] = 255;
         to[col * 4 + 3] = from[col];
@@ -162,9 +165,10 @@ const AtlasGlyph* UIAtlas::Glyph(const std::shared_ptr<const Font>& font, char32
 }
 
 void UIAtlas::Flush() {
-  for (std::size_t p = 0; p < pages.size(); ++p)
-    if (space[p].Dirty) {
-      space[p].Dirty = false;
-      pages[p]->Apply();
-    }
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    PageSpace& s = space[p];
+    if (s.DirtyEnd <= s.DirtyFirst) continue;
+    pages[p]->ApplyRows(s.DirtyFirst, s.DirtyEnd - s.DirtyFirst);
+    s.DirtyFirst = s.DirtyEnd = 0;
+  }
 }

@@ -2,9 +2,12 @@
 // plain quads are packed, so most of the interface draws from one texture in one draw call.
 // Owned by the UI system (one per scene); filled while the draw list is built (frame step 7) and
 // when sprites are made. Pixels are white with the shape in alpha, so vertex colours tint them.
-// Budget: regions are never freed; four 1024 x 1024 pages (16 MB) hold a game's worth of glyphs.
+// Budget: regions are never freed; one 2048 x 2048 page (16 MB) holds the game's glyphs and
+// sprites, so the interface draws from one texture; a second page is the overflow. Pages have no
+// mipmaps and upload only the rows that changed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -31,7 +34,7 @@ struct AtlasGlyph {
 
 class UIAtlas {
  public:
-  explicit UIAtlas(int pageSize = 1024, int maxPages = 4);
+  explicit UIAtlas(int pageWidth = 2048, int pageHeight = 2048, int maxPages = 2);
   UIAtlas(const UIAtlas&) = delete;
   UIAtlas& operator=(const UIAtlas&) = delete;
 
@@ -49,7 +52,8 @@ class UIAtlas {
   const AtlasRegion& White() const { return white; }
   Vector2 WhiteUV() const { return (white.UVMin + white.UVMax) * 0.5f; }
 
-  /// Marks every page changed since the last call so the renderer uploads it once (frame step 7).
+  /// Marks the rows of each page changed since the last call so the renderer uploads them once
+  /// (frame step 7).
   void Flush();
   const std::vector<std::shared_ptr<Texture>>& Pages() const { return pages; }
   std::size_t GlyphCount() const { return glyphs.size(); }
@@ -61,12 +65,16 @@ class UIAtlas {
   struct PageSpace {
     std::vector<Shelf> Shelves;
     int UsedHeight = 0;
-    bool Dirty = false;
+    int DirtyFirst = 0, DirtyEnd = 0;  // rows written since the last Flush
+    void Touch(int y, int height) {
+      DirtyFirst = DirtyEnd > DirtyFirst ? std::min(DirtyFirst, y) : y;
+      DirtyEnd = std::max(DirtyEnd, y + height);
+    }
   };
   bool Allocate(int width, int height, int& page, int& x, int& y);
   AtlasRegion RegionAt(int page, int x, int y, int width, int height) const;
 
-  int pageSize;
+  int pageWidth, pageHeight;
   int maxPages;
   std::vector<std::shared_ptr<Texture>> pages;
   std::vector<PageSpace> space;

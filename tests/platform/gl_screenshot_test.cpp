@@ -260,6 +260,28 @@ TEST_F(GlScreenshotTest, RenderTexturesClippingAndGlyphMasksInTheInterface) {
   EXPECT_LT(paper.g, 15) << "where the glyph is transparent the background shows";
 }
 
+TEST_F(GlScreenshotTest, OnlyTheRowsMarkedChangedAreUploadedAgain) {
+  camera->ClearToSky = false;
+  camera->ClearColor = Color(0, 0, 0);
+  Texture page(4, 8, Color(1, 0, 0));  // red, drawn over the screen's left 160 x 320 pixels
+  page.Filter = ETextureFilter::NEAREST;
+  page.Mipmaps = false;
+  AddQuad({0, 0, 160, 320}, Color::White(), &page);
+  Draw();
+  EXPECT_GT(At(80, 40).r, 250) << "the first upload is whole";
+  // Every pixel turns green in memory, but only rows 2 and 3 (screen rows 80..160) are marked.
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 4; ++x) page.SetPixel(x, y, Color(0, 1, 0));
+  page.ApplyRows(2, 2);
+  Draw();
+  EXPECT_GT(At(80, 120).g, 250) << "the marked rows are new";
+  EXPECT_GT(At(80, 40).r, 250) << "the rows below were not sent again";
+  EXPECT_GT(At(80, 280).r, 250) << "nor the rows above";
+  page.Apply();
+  Draw();
+  EXPECT_GT(At(80, 280).g, 250) << "a whole Apply sends everything";
+}
+
 TEST_F(GlScreenshotTest, BackdropBlurSoftensOnlyInsideItsRectangle) {
   camera->ClearToSky = false;
   camera->ClearColor = Color(0, 0, 0);

@@ -378,6 +378,31 @@ TEST_F(FramePlanTest, RenderTextureCamerasDrawFirstByDepthIntoTheirTexture) {
   EXPECT_EQ(Frame(), 2);
 }
 
+TEST_F(FramePlanTest, PicturesThatRefreshEveryFewFramesTakeTurns) {
+  std::vector<Camera*> pictures;
+  for (int i = 0; i < 3; ++i) {
+    Camera& c = scene.CreateObject("Picture Camera").AddComponent<Camera>();
+    c.TargetTexture = std::make_shared<RenderTexture>(64, 64);
+    c.Depth = -1;
+    c.RefreshEvery = 3;
+    c.RefreshPhase = i;
+    pictures.push_back(&c);
+  }
+  std::vector<int> filmed(3, 0);
+  for (int frame = 0; frame < 9; ++frame) {
+    Frame();
+    const FramePlan& plan = renderer.LastPlan();
+    ASSERT_EQ(plan.Passes.size(), 2u) << "one picture and the screen every frame";
+    EXPECT_EQ(plan.Passes[1].Target, nullptr);
+    for (int i = 0; i < 3; ++i)
+      filmed[i] += plan.Passes[0].Target == pictures[i]->TargetTexture.get() ? 1 : 0;
+  }
+  EXPECT_EQ(filmed, (std::vector<int>{3, 3, 3})) << "each picture once in three frames";
+  for (Camera* c : pictures) c->RefreshEvery = 1;
+  Frame();
+  EXPECT_EQ(renderer.LastPlan().Passes.size(), 4u) << "every frame again";
+}
+
 TEST_F(FramePlanTest, BlobShadowFadesWithHeightAndSitsOnTheGround) {
   camera->ClearToSky = false;
   renderer.Settings.BlobFadeHeight = 10;
