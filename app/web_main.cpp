@@ -17,8 +17,10 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
+#include "platform/openal/openal_audio_device.h"
 #include "platform/settings.h"
 #include "platform/web/web_canvas.h"
+#include "platform/web/web_share_sheet.h"
 #include "platform/web/web_storage.h"
 
 EM_JS(void, TellPageFirstFrame, (), {
@@ -47,9 +49,12 @@ class WebApplication {
     options.ContentDirectory = LONGSHOT_CONTENT_DIR;
     options.Headless = false;
     options.InputSource = &canvas;
+    options.Share = &share;
+    options.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
     world = std::make_unique<GameWorld>(settings, device, input, options);
     renderer->SetUIDrawList(&world->UI().DrawList());
     world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
+    world->GetScene().SetService<Renderer>(renderer.get());  // screen capture reads it
     ready = true;
   }
   ~WebApplication() {
@@ -93,6 +98,7 @@ class WebApplication {
   Device device;
   Input input;
   WebCanvas canvas;  // destroyed after the renderer and the world
+  WebShareSheet share;
   std::unique_ptr<GlRenderer> renderer;
   std::unique_ptr<GameWorld> world;
   bool ready = false;

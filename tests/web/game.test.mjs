@@ -3,6 +3,7 @@
 // two fingers at once. Needs build-web/ (tools/web_build.sh) and Debian's chromium.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
 import { chooseCoach, openPhone, phone, places, startBench } from './phone.mjs';
 
 let bench;
@@ -153,6 +154,26 @@ test('the game pauses while the page is hidden and goes on when it shows', async
   const shown = await game.until((s) => s.frames > hidden.frames + 2, 'frames again');
   // The hidden second is not game time: frames resume from where they were.
   assert.ok(shown.time - hidden.time < 0.5, `time jumped by ${shown.time - hidden.time} s`);
+  } finally {
+    await game.close();
+  }
+});
+
+test('the player card is shared as a PNG through the browser (a download where it has no share dialogue)', async () => {
+  const game = await openPhone(bench);
+  try {
+    await chooseCoach(game);
+    await game.until((s) => s.screens.MainMenuUIController, 'the main menu');
+    await game.tap(...places.playerCard);
+    const opened = await game.until((s) => s.screens.PlayercardMenuUIController, 'the player-card menu');
+    await game.until((s) => s.time > opened.time + 1, 'the menu in place');
+    const download = game.page.waitForEvent('download', { timeout: 30000 });
+    await game.tap(...places.shareButton);
+    const file = await download;
+    assert.equal(file.suggestedFilename(), 'Shared img.png');
+    const bytes = await readFile(await file.path());
+    assert.deepEqual([...bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], 'a PNG');
+    assert.ok(bytes.length > 1000, `a picture, not an empty file: ${bytes.length} bytes`);
   } finally {
     await game.close();
   }

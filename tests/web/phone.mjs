@@ -171,6 +171,8 @@ export const places = {
   setCoachButton: [0.5, 0.752],
   tapArea: [0.5, 0.6],
   middle: [0.5, 0.5],
+  playerCard: [0.2, 0.11],
+  shareButton: [0.85, 0.135],
 };
 
 /** Picks the second coach on the first-start popup and waits until it is in the profile. */
