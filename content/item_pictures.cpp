@@ -28,21 +28,23 @@ constexpr Vector3 BallSpot{3, 0.6f, 0};  // studio space, clear of the footballe
 
 using Paint = std::function<Color(float u, float v)>;  // u, v in 0..1, v up
 
-/// Fills a texture from `paint`, `samples` x `samples` per pixel (edges come out smooth).
-std::shared_ptr<Texture> Fill(int width, int height, int samples, const Paint& paint) {
+std::uint8_t Byte(float v) {
+  return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+/// Fills a texture from `paint`, one sample at each pixel's centre.
+std::shared_ptr<Texture> Fill(int width, int height, const Paint& paint) {
   auto texture = std::make_shared<Texture>(width, height, Color::Clear());
-  const float share = 1.0f / static_cast<float>(samples * samples);
+  std::uint8_t* out = texture->Pixels().data();
+  const float du = 1.0f / static_cast<float>(width), dv = 1.0f / static_cast<float>(height);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      Color sum{0, 0, 0, 0};
-      for (int sy = 0; sy < samples; ++sy)
-        for (int sx = 0; sx < samples; ++sx) {
-          const Color c =
-              paint((x + (sx + 0.5f) / samples) / width, (y + (sy + 0.5f) / samples) / height);
-          sum = {sum.r + c.r * share, sum.g + c.g * share, sum.b + c.b * share,
-                 sum.a + c.a * share};
-        }
-      texture->SetPixel(x, y, sum);
+    for (int x = 0; x < width; ++x, out += 4) {
+      const Color c =
+          paint((static_cast<float>(x) + 0.5f) * du, (static_cast<float>(y) + 0.5f) * dv);
+      out[0] = Byte(c.r);
+      out[1] = Byte(c.g);
+      out[2] = Byte(c.b);
+      out[3] = Byte(c.a);
     }
   texture->Apply();
   return texture;
@@ -164,11 +166,11 @@ void Film(const std::vector<std::shared_ptr<Item>>& items) {
 }  // namespace
 
 std::shared_ptr<Texture> PaintFlag(const ItemLook& look, int width, int height) {
-  return Fill(width, height, 2, FlagPaint(look, static_cast<float>(width) / height));
+  return Fill(width, height, FlagPaint(look, static_cast<float>(width) / height));
 }
 
 std::shared_ptr<Texture> PaintCardBackground(const ItemLook& look, int width, int height) {
-  return Fill(width, height, 1, CardPaint(look, static_cast<float>(width) / height));
+  return Fill(width, height, CardPaint(look, static_cast<float>(width) / height));
 }
 
 void AssignPictures(CatalogueLists& catalogue) {

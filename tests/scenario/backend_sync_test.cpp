@@ -1,8 +1,10 @@
 // Backend sync through the real `longshot` binary (headless) and the real `longshot-server` on a
 // free loopback port with a fresh SQLite file: which way a start goes (restore or upload), the
 // overlay and refusal of downloaded values, a restore that does not finish, a failed upload, the
-// leaderboard, and a player who loses the data folder and gets the profile back.
+// leaderboard, a player who loses the data folder and gets the profile back, and a profile that
+// cannot be read.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
@@ -254,6 +256,26 @@ TEST_F(BackendSyncTest, APlayerWhoLosesTheDataFolderGetsTheProfileBack) {
   EXPECT_EQ(back.profile["Statistics"]["TopSpeed"], stats["TopSpeed"]);
   EXPECT_EQ(back.profile["Inventory"], inventory);
   EXPECT_EQ(back.state["backend"]["playerId"], held["playerId"]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackendSyncTest, AProfileThatCannotBeReadIsNeitherUploadedNorRestoredInto) {
+  Seed("phone-9", SeededStatistics, {{"currency_soft", "12345"}});
+  const int before = Uploads();
+  TempDir dir;
+  // A read error on the stored profile (a folder stands where its file belongs).
+  std::filesystem::create_directories(dir.Path() / "data" / "_playerData.value");
+  const GameRun run =
+      Play(dir, "phone-9", 7, "at 5.5 click Settings\nat 6.0 click Close\n");  // a save
+  EXPECT_EQ(WEXITSTATUS(run.game.exitCode), 3) << run.game.output;
+  EXPECT_TRUE(run.Has("BackendService: user authenticated: True")) << run.game.output;
+  EXPECT_EQ(Uploads(), before) << "the stand-in profile must not replace the account's";
+  EXPECT_EQ(Held("phone-9")["data"]["currency_soft"], "12345");
+  EXPECT_EQ(run.state["progress"]["temporary"], true);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "data" / "_playerData.value"));
 }
 
 }  // namespace
