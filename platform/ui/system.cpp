@@ -31,7 +31,7 @@ UIRect Intersect(const UIRect& a, const UIRect& b) {
 // -----------------------------------------------------------------------------------------
 
 UISystem::UISystem(Scene& s, Input& i)
-    : scene(&s), input(&i), registry(i), sprites(atlas), builder(drawList, atlas) {
+    : scene(&s), input(&i), sprites(atlas), builder(drawList, atlas), registry(i) {
   assert(!s.Service<UISystem>() &&
          "A scene has one UISystem; destroy the old one before making another");
   inputStage.Owner = renderStage.Owner = this;
