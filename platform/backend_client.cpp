@@ -56,7 +56,7 @@ std::string BackendError::GenerateErrorReport() const {
 BackendClient::BackendClient(Scene& scene_, BackendClientSettings settings_)
     : TitleId(settings_.TitleId), scene(scene_), settings(std::move(settings_)) {
   scene.SetService<BackendClient>(this);
-  scene.AddStage(EFrameStage::INPUT, *this);
+  scene.AddStage(EFrameStage::INPUT, *this, StageOrder::Last);  // after the interface's routing
 }
 
 BackendClient::~BackendClient() {

@@ -4,7 +4,7 @@
 
 #include "platform/game_object.h"
 #include "platform/scene.h"
-#include "platform/ui/system.h"
+#include "platform/ui/canvas_registry.h"
 
 float CanvasScaler::ScaleFor(Vector2 screen) const {
   if (ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
@@ -49,19 +49,19 @@ void Canvas::ApplyScreen(int width, int height, const CanvasScaler* scaler) {
 }
 
 void Canvas::PlaceForCurrentScreen() {
-  const UISystem* ui = UISystem::TryOf(scene());
-  const Vector2 screen = ui ? ui->ScreenSize() : Vector2{1080, 1920};
+  const CanvasRegistry* registry = scene().TryService<CanvasRegistry>();
+  const Vector2 screen = registry ? registry->ScreenSize() : Vector2{1080, 1920};
   ApplyScreen(static_cast<int>(screen.x), static_cast<int>(screen.y), GetComponent<CanvasScaler>());
 }
 
 void Canvas::OnEnable() {
   // Placed for the current screen at once, so rectangles can be asked for before the first frame.
-  if (UISystem* ui = UISystem::TryOf(scene())) ui->RegisterCanvas(*this);
+  if (CanvasRegistry* registry = scene().TryService<CanvasRegistry>()) registry->Add(*this);
   PlaceForCurrentScreen();
 }
 
 void Canvas::OnDisable() {
-  if (UISystem* ui = UISystem::TryOf(scene())) ui->UnregisterCanvas(*this);
+  if (CanvasRegistry* registry = scene().TryService<CanvasRegistry>()) registry->Remove(*this);
 }
 
 void Canvas::OnDestroy() { OnDisable(); }

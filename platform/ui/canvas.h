@@ -27,6 +27,10 @@ class Canvas : public Behaviour, public UIPart {
   static Canvas& Create(Scene& scene, std::string name, int sortOrder = 0,
                         float matchWidthOrHeight = 0);
 
+  /// Sizes the root rectangle for a screen of `width` x `height` pixels and places it there (the
+  /// UI system does it for every canvas in each layout pass).
+  void ApplyScreen(int width, int height, const CanvasScaler* scaler);
+
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
@@ -35,14 +39,10 @@ class Canvas : public Behaviour, public UIPart {
   }
 
  private:
-  friend class UISystem;
-  /// Sizes the root rectangle for a screen of `width` x `height` pixels and places it there.
-  void ApplyScreen(int width, int height, const CanvasScaler* scaler);
-  /// ApplyScreen for the UI system's screen (1080 x 1920 before there is one).
+  /// ApplyScreen for the registry's screen (1080 x 1920 before there is one).
   void PlaceForCurrentScreen();
   float scaleFactor = 1;
   Vector2 size{1080, 1920};
-  bool registered = false;
 };
 
 /// Scales a canvas so a layout made for ReferenceResolution fits other screens:

@@ -31,24 +31,25 @@ UIRect Intersect(const UIRect& a, const UIRect& b) {
 // -----------------------------------------------------------------------------------------
 
 UISystem::UISystem(Scene& s, Input& i)
-    : scene(&s), input(&i), sprites(atlas), builder(drawList, atlas) {
+    : scene(&s), input(&i), registry(i), sprites(atlas), builder(drawList, atlas) {
   assert(!s.Service<UISystem>() &&
          "A scene has one UISystem; destroy the old one before making another");
   inputStage.Owner = renderStage.Owner = this;
   renderStage.Render = true;
   s.SetService<UISystem>(this);
+  s.SetService<CanvasRegistry>(&registry);
   s.AddStage(EFrameStage::INPUT, inputStage, StageOrder::Last);
   s.AddStage(EFrameStage::RENDER, renderStage, StageOrder::Source);
   // Canvases that came up before the system did register now; later ones register themselves.
   for (Canvas* canvas : s.FindObjectsOfType<Canvas>())
-    if (canvas->IsEnabled()) RegisterCanvas(*canvas);
+    if (canvas->IsEnabled()) registry.Add(*canvas);
 }
 
 UISystem::~UISystem() {
   scene->RemoveStage(inputStage);
   scene->RemoveStage(renderStage);
   if (scene->Service<UISystem>() == this) scene->SetService<UISystem>(nullptr);
-  for (Canvas* canvas : canvases) canvas->registered = false;
+  if (scene->Service<CanvasRegistry>() == &registry) scene->SetService<CanvasRegistry>(nullptr);
 }
 
 UISystem& UISystem::Of(const Scene& scene) {
@@ -60,18 +61,6 @@ UISystem& UISystem::Of(const Scene& scene) {
 }
 
 UISystem* UISystem::TryOf(const Scene& scene) { return scene.Service<UISystem>(); }
-
-void UISystem::RegisterCanvas(Canvas& canvas) {
-  if (canvas.registered) return;
-  canvas.registered = true;
-  canvases.push_back(&canvas);
-}
-
-void UISystem::UnregisterCanvas(Canvas& canvas) {
-  if (!canvas.registered) return;
-  canvas.registered = false;
-  std::erase(canvases, &canvas);
-}
 
 void UISystem::StageProxy::RunStage(Scene&, float) {
   if (Render)
@@ -132,7 +121,7 @@ void UISystem::Rebuild(bool draw, float dt) {
 
   // Canvases by sort order; equal orders keep the order they came up in (insertion sort: stable,
   // and no allocation once the scratch list has grown).
-  sortedScratch.assign(canvases.begin(), canvases.end());
+  sortedScratch.assign(registry.Canvases().begin(), registry.Canvases().end());
   for (std::size_t i = 1; i < sortedScratch.size(); ++i)
     for (std::size_t j = i; j > 0 && sortedScratch[j - 1]->SortOrder > sortedScratch[j]->SortOrder;
          --j)

@@ -26,6 +26,7 @@
 #include "platform/input.h"
 #include "platform/scene.h"
 #include "platform/ui/atlas.h"
+#include "platform/ui/canvas_registry.h"
 #include "platform/ui/draw.h"
 #include "platform/ui/mesh.h"
 #include "platform/ui/rect_transform.h"
@@ -79,10 +80,9 @@ class UISystem {
   bool ScreenCentre(const Button& button, Vector2& centre);
 
   /// The screen the UI lays out for (pixels): Input's screen size.
-  Vector2 ScreenSize() const {
-    return {static_cast<float>(std::max(input->ScreenWidth(), 1)),
-            static_cast<float>(std::max(input->ScreenHeight(), 1))};
-  }
+  Vector2 ScreenSize() const { return registry.ScreenSize(); }
+  /// The canvases that are up; registered on the scene as its CanvasRegistry service.
+  const CanvasRegistry& Canvases() const { return registry; }
 
   InputField* FocusedField() const { return focused.Get(); }
   /// Focuses `field` (nullptr: none); one field has the focus at a time.
@@ -103,10 +103,6 @@ class UISystem {
   const FrameStats& Stats() const { return stats; }
 
  private:
-  friend class Canvas;
-  void RegisterCanvas(Canvas& canvas);
-  void UnregisterCanvas(Canvas& canvas);
-
   struct StageProxy : FrameStage {
     UISystem* Owner = nullptr;
     bool Render = false;
@@ -167,7 +163,7 @@ class UISystem {
   SpriteLibrary sprites;
   UIDrawList drawList;
   UIMeshBuilder builder;
-  std::vector<Canvas*> canvases;  // registered (enabled) canvases in the order they came up
+  CanvasRegistry registry;
   std::vector<Canvas*> sortedScratch;
   std::vector<Candidate> candidates;  // in draw order: the last one is on top
   std::vector<ButtonEntry> buttons;
