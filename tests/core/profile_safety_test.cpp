@@ -32,7 +32,7 @@ const fs::path ProfileFile(const fs::path& folder) {
   return folder / StoredSettings::FileNameForKey(PlayerData::StoreKey);
 }
 
-bool Shown(GameSceneFixture& game, std::string_view notice) {
+bool Shown(std::string_view notice) {
   for (const std::string& text : Code::Game::UI::UIController::Instance().Shown())
     if (text == notice) return true;
   return false;
@@ -49,7 +49,7 @@ TEST(ProfileSafetyTest, AProfileThatCannotBeReadIsPlayedOnATemporaryOneAndNeverW
   EXPECT_TRUE(game.log.ContainsFragment(GameController::ProfileNotLoadedLog));
 
   game.RunFrames(2);
-  EXPECT_TRUE(Shown(game, GameController::ProfileNotLoadedNotice));
+  EXPECT_TRUE(Shown(GameController::ProfileNotLoadedNotice));
   controller.AddSoftCurrency(250);
   controller.SavePlayerData();
   EXPECT_EQ(controller.PlayerData->Inventory.SoftCurrency, 250) << "the run plays on";
@@ -164,7 +164,7 @@ TEST(ProfileSafetyTest, AFailedSaveIsShownOnceAndTriedAgainAtTheNextSave) {
   controller.AddSoftCurrency(100);
   game.RunFrames(2);
   EXPECT_EQ(controller.FailedSaves(), 2);
-  EXPECT_TRUE(Shown(game, GameController::ProgressNotSavedNotice));
+  EXPECT_TRUE(Shown(GameController::ProgressNotSavedNotice));
   EXPECT_EQ(controller.Notices().size(), 1u) << "shown once";
   EXPECT_NE(ReadRaw(ProfileFile(dir.Path())).find("500"), std::string::npos)
       << "the stored profile is the last good one";

@@ -305,8 +305,9 @@ TEST_F(GlScreenshotTest, BackdropBlurSoftensOnlyInsideItsRectangle) {
 }
 
 TEST_F(GlScreenshotTest, AntiAliasingIsChosenByTheRendererAndResolvedUnderTheInterface) {
-  if (renderer.DeviceName().find("llvmpipe") != std::string::npos)
+  if (renderer.DeviceName().find("llvmpipe") != std::string::npos) {
     EXPECT_EQ(renderer.Samples(), 0) << "a software renderer draws without multisampling";
+  }
   AddGroundAndBall();
   Draw();
   const std::vector<std::uint8_t> single = pixels;
