@@ -24,7 +24,7 @@
 #include "platform/numbers.h"
 #include "platform/physics.h"
 #include "platform/settings.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/currency_container.h"
 #include "screens/game_over_ui_controller.h"

@@ -7,7 +7,7 @@
 
 #include "platform/game_object.h"
 #include "platform/log.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 

@@ -1,7 +1,8 @@
 #include "screens/base_ui_controller.h"
 
 #include "platform/tween.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/graphic_raycaster.h"
 
 namespace Code::Game::Base {
 

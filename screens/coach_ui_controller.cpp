@@ -2,8 +2,8 @@
 
 #include "core/game_controller.h"
 #include "platform/tween.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 
 namespace Code::Game::UI {

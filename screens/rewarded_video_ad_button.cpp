@@ -5,7 +5,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui/button.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
 #include "screens/game_over_ui_controller.h"
 
 namespace Code::Game::UI {

@@ -9,7 +9,7 @@
 #include "platform/physics.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "screens/coach_ui_controller.h"

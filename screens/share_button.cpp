@@ -8,7 +8,7 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/share.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 
 namespace {

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "kick/arrow_controller.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/system.h"

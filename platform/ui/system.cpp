@@ -10,9 +10,12 @@
 #include "platform/ui/blur.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_scaler.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/graphic_raycaster.h"
 #include "platform/ui/input_field.h"
-#include "platform/ui/layout.h"
+#include "platform/ui/layout_rebuilder.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/world_label.h"
 
