@@ -56,7 +56,7 @@ void BaseUIController::SetCanvasGroupActive(bool active) {
   if (!canvasGroup) return;
   canvasGroup->Interactable = active;
   // An earlier fade on the group is not stopped: the later tween wins where they overlap.
-  if (Tweens* tweens = Tweens::TryOf(scene()))
+  if (Tweens* tweens = scene().TryService<Tweens>())
     tweens->Fade(*canvasGroup, active ? 1.0f : 0.0f, 0.5f);
   else
     canvasGroup->Alpha = active ? 1.0f : 0.0f;

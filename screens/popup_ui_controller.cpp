@@ -78,7 +78,7 @@ void PopupUIController::Accept() {
 Routine PopupUIController::HandleScreenOpening() {
   co_await WaitForSeconds{OpenAnimTime};
   SetCanvasGroupActive(true);
-  if (Tweens* tweens = Tweens::TryOf(scene())) {
+  if (Tweens* tweens = scene().TryService<Tweens>()) {
     Sequence slide = tweens->CreateSequence();
     if (fadeBG) slide.Append(tweens->Fade(*fadeBG, FadeAlpha, FadeTime));
     if (popupolder) slide.Append(tweens->LocalMoveY(popupolder->transform(), 0, SlideTime));
@@ -86,7 +86,7 @@ Routine PopupUIController::HandleScreenOpening() {
 }
 
 Routine PopupUIController::HandleScreenClosing() {
-  if (Tweens* tweens = Tweens::TryOf(scene())) {
+  if (Tweens* tweens = scene().TryService<Tweens>()) {
     Sequence slide = tweens->CreateSequence();
     if (popupolder)
       slide.Append(tweens->LocalMoveY(popupolder->transform(), HiddenHeight, SlideTime));

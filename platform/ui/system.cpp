@@ -35,7 +35,7 @@ UIRect Intersect(const UIRect& a, const UIRect& b) {
 
 UISystem::UISystem(Scene& s, Input& i)
     : scene(&s), input(&i), sprites(atlas), builder(drawList, atlas), registry(i) {
-  assert(!s.Service<UISystem>() &&
+  assert(!s.TryService<UISystem>() &&
          "A scene has one UISystem; destroy the old one before making another");
   inputStage.Owner = renderStage.Owner = this;
   renderStage.Render = true;
@@ -51,19 +51,9 @@ UISystem::UISystem(Scene& s, Input& i)
 UISystem::~UISystem() {
   scene->RemoveStage(inputStage);
   scene->RemoveStage(renderStage);
-  if (scene->Service<UISystem>() == this) scene->SetService<UISystem>(nullptr);
-  if (scene->Service<CanvasRegistry>() == &registry) scene->SetService<CanvasRegistry>(nullptr);
+  if (scene->TryService<UISystem>() == this) scene->SetService<UISystem>(nullptr);
+  if (scene->TryService<CanvasRegistry>() == &registry) scene->SetService<CanvasRegistry>(nullptr);
 }
-
-UISystem& UISystem::Of(const Scene& scene) {
-  UISystem* ui = scene.Service<UISystem>();
-  assert(ui &&
-         "No UISystem for this scene: the application makes one (UISystem ui(scene, input)) before "
-         "use");
-  return *ui;
-}
-
-UISystem* UISystem::TryOf(const Scene& scene) { return scene.Service<UISystem>(); }
 
 void UISystem::StageProxy::RunStage(Scene&, float) {
   if (Render)
