@@ -9,7 +9,7 @@ namespace Code::Game {
 
 void PlayerInputController::OnCreate() {
   Singleton::OnCreate();
-  const Input* pointer = scene().Service<Input>();
+  const Input* pointer = scene().TryService<Input>();
   FitBandToScreen(pointer ? pointer->ScreenWidth() : 1080);
 }
 
@@ -26,7 +26,7 @@ void PlayerInputController::Reset() {
 }
 
 float PlayerInputController::HandleInput() {
-  const Input* pointer = scene().Service<Input>();
+  const Input* pointer = scene().TryService<Input>();
   if (!pointer || !pointer->PointerHeld()) return input;
   if (pointer->ScreenWidth() != bandScreenWidth) FitBandToScreen(pointer->ScreenWidth());
   const float a = screenFraction;
@@ -41,7 +41,7 @@ void PlayerInputController::Update() {
 }
 
 void PlayerInputController::FixedUpdate() {
-  const Input* pointer = scene().Service<Input>();
+  const Input* pointer = scene().TryService<Input>();
   if (!pointer || !pointer->PointerHeld() || !TakeInput || !Target) return;
   const float targetX = MinMaxPos.x + inputx * (MinMaxPos.y - MinMaxPos.x) /
                                           (screenInputRange.y - screenInputRange.x);
