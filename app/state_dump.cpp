@@ -47,7 +47,7 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
   }
   if (const auto* steering = Code::Game::PlayerInputController::Registered())
     state["steering"] = {{"live", steering->TakeInput}, {"input", steering->input}};
-  if (const Input* input = world.GetScene().Service<Input>()) {
+  if (const Input* input = world.GetScene().TryService<Input>()) {
     const Vector2 at = input->PointerPosition();
     state["pointer"] = {{"held", input->PointerHeld()},
                         {"position", {at.x, at.y}},
@@ -58,7 +58,7 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
     state["backend"] = {{"playerId", backend->ID()},
                         {"authenticated", backend->IsAuthenticated()},
                         {"restorePending", backend->IsRestorePending()}};
-  const StoredSettings* settings = world.GetScene().Service<StoredSettings>();
+  const StoredSettings* settings = world.GetScene().TryService<StoredSettings>();
   if (controller && controller->PlayerData)
     state["progress"] = {{"temporary", controller->PlayerData->IsTemporary()},
                          {"failedSaves", controller->FailedSaves()},

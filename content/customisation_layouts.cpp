@@ -26,7 +26,7 @@ constexpr Color Blue = Color::FromHex(0x2F80ED);
 constexpr Color Red = Color::FromHex(0xE5484D);
 
 std::shared_ptr<Sprite> IconSprite(Scene& scene, EIcon icon) {
-  UISystem* ui = UISystem::TryOf(scene);
+  UISystem* ui = scene.TryService<UISystem>();
   return ui ? ui->Sprites().Icon(icon) : nullptr;
 }
 
@@ -111,7 +111,8 @@ void BuildBuyPopup(Scene& scene, ItemBuyPopupMenuUIController& popup) {
       &LabelButton(scene, t, "buyButton", "Buy", {0.5f, 0}, {520, 150}, {0, 140}, Green, 68);
   RectTransform& cancel = Node(scene, t, "cancelButton", {1, 1}, {110, 110}, {-50, -50});
   Image& cancelFace = cancel.gameObject().AddComponent<Image>(
-      UISystem::TryOf(scene) ? UISystem::TryOf(scene)->Sprites().Circle(110) : nullptr, Red);
+      scene.TryService<UISystem>() ? scene.TryService<UISystem>()->Sprites().Circle(110) : nullptr,
+      Red);
   popup.cancelButton = &cancel.gameObject().AddComponent<Button>();
   popup.cancelButton->TargetGraphic = &cancelFace;
   Icon(scene, cancel.transform(), "cancelIcon", EIcon::CROSS, {0.5f, 0.5f}, {60, 60}, {},
@@ -132,7 +133,7 @@ constexpr float CarouselHiddenY = -1500;  // well below the screen, whatever its
 constexpr Vector2 TabSize{205, 190};
 
 std::shared_ptr<Sprite> GameIcon(Scene& scene, screen_sprites::EGameIcon icon) {
-  UISystem* ui = UISystem::TryOf(scene);
+  UISystem* ui = scene.TryService<UISystem>();
   return ui ? screen_sprites::Icon(ui->Atlas(), icon) : nullptr;
 }
 
@@ -232,7 +233,7 @@ void BuildCharacterMenu(Scene& scene, CharacterMenuUIController& menu) {
   RectTransform& top = Bar(scene, root, "topContainer", true, 240);
   menu.topContainer = &top.gameObject();
   CurrencyDisplay(scene, top.transform());
-  UISystem* ui = UISystem::TryOf(scene);
+  UISystem* ui = scene.TryService<UISystem>();
   menu.Settings =
       &RoundIconButton(scene, top.transform(), "Settings",
                        ui ? ui->Sprites().Icon(EIcon::GEAR) : nullptr, {1, 1}, {-92, -92});
@@ -275,7 +276,7 @@ void BuildFootballMenu(Scene& scene, FootballMenuUIController& menu) {
   Transform& root = menu.transform();
   RectTransform& top = Bar(scene, root, "TopBar", true, 240);
   CurrencyDisplay(scene, top.transform());
-  UISystem* ui = UISystem::TryOf(scene);
+  UISystem* ui = scene.TryService<UISystem>();
   menu.Settings =
       &RoundIconButton(scene, top.transform(), "Settings",
                        ui ? ui->Sprites().Icon(EIcon::GEAR) : nullptr, {1, 1}, {-92, -92});

@@ -307,7 +307,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   item_pictures::AssignPictures(catalogue);
   const ShotTuning tuning = LoadShotTuning(options.ContentDirectory / "tuning.json");
   TapContent taps = LoadTapContent(options.ContentDirectory / "tap_models.json");
-  if (PhysicsWorld* physics = PhysicsWorld::Of(scene)) physics->SetGravity(tuning.Gravity);
+  if (PhysicsWorld* physics = scene.TryService<PhysicsWorld>()) physics->SetGravity(tuning.Gravity);
 
   GameController& controller = scene.CreateObject("GameController").AddComponent<GameController>();
   refs.Controller = &controller;

@@ -28,7 +28,7 @@ constexpr Color Well = Color::FromHex(0xD5DEEB);  // behind the picture
 constexpr float LockedBlur = 0.8f;
 
 std::shared_ptr<Sprite> Sprites(Scene& scene, EIcon icon) {
-  UISystem* ui = UISystem::TryOf(scene);
+  UISystem* ui = scene.TryService<UISystem>();
   return ui ? ui->Sprites().Icon(icon) : nullptr;
 }
 

@@ -219,7 +219,7 @@ RectTransform& BuildCarousel(const Art& art, Transform& root,
 
 void BuildPlayercardMenu(Scene& scene, UI::PlayercardMenuUIController& menu,
                          GameController& controller) {
-  const Art art{scene, UISystem::TryOf(scene)};
+  const Art art{scene, scene.TryService<UISystem>()};
   Transform& root = menu.transform();
 
   // The background first: a tap on nothing else lands here and closes the carousel.

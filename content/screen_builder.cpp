@@ -88,7 +88,7 @@ RectTransform& Fill(Scene& scene, Transform& parent, std::string name) {
 
 namespace {
 std::shared_ptr<Sprite> Rounded(Scene& scene, float radius) {
-  UISystem* ui = UISystem::TryOf(scene);
+  UISystem* ui = scene.TryService<UISystem>();
   return ui ? ui->Sprites().RoundedRect(radius) : nullptr;
 }
 }  // namespace
@@ -137,7 +137,7 @@ using namespace ui_build;
 /// The builder of one scene's interface: the scene, its sprite library and the game's icons.
 class Kit {
  public:
-  explicit Kit(Scene& s) : scene(s), ui(UISystem::TryOf(s)) {}
+  explicit Kit(Scene& s) : scene(s), ui(s.TryService<UISystem>()) {}
 
   Scene& scene;
   UISystem* ui;
@@ -442,7 +442,7 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   view.zones = zones;
   Text& prompt = kit.Bold(area.transform(), "TapPrompt", "TAP TO KICK", 76, {0.5f, 0}, {900, 110},
                           {0, 336}, Color::White(), 6);
-  if (Tweens* tweens = Tweens::TryOf(kit.scene))
+  if (Tweens* tweens = kit.scene.TryService<Tweens>())
     tweens->Scale(prompt.transform(), 1.07f, 0.7f)
         .SetEase(EEase::IN_OUT_SINE)
         .SetLoops(-1, ELoopType::YOYO);

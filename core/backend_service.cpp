@@ -6,7 +6,7 @@
 #include "platform/log.h"
 #include "platform/settings.h"
 
-BackendClient* BackendService::Client() const { return BackendClient::Of(scene()); }
+BackendClient* BackendService::Client() const { return scene().TryService<BackendClient>(); }
 
 void BackendService::Initialize() {
   BackendClient* client = Client();
@@ -19,7 +19,7 @@ void BackendService::Initialize() {
 }
 
 std::string BackendService::ReturnMobileId() {
-  Device* device = scene().Service<Device>();
+  Device* device = scene().TryService<Device>();
   return device ? device->UniqueIdentifier() : std::string();
 }
 
@@ -28,7 +28,7 @@ std::string BackendService::GetKeyChainId() { return ReturnMobileId(); }
 void BackendService::AuthenticateUsingDeviceID() {
   BackendClient* client = Client();
   if (!client) return;
-  const Device* device = scene().Service<Device>();
+  const Device* device = scene().TryService<Device>();
   const ERuntimePlatform platform = device ? device->Platform() : Device::BuildPlatform();
   const auto onSuccess = [this](const BackendLoginResult& result) { OnLoginSuccess(result); };
   const auto onFailure = [this](const BackendError& error) { OnLoginFailure(error); };
@@ -66,7 +66,7 @@ void BackendService::OnLoginFailure(const BackendError& error) {
 
 void BackendService::ConfigurePlayerData(Code::Game::PlayerData& playerData) {
   _player = &playerData;
-  StoredSettings* store = scene().Service<StoredSettings>();
+  StoredSettings* store = scene().TryService<StoredSettings>();
   // A flag that could not be read counts as set: restoring again loses nothing.
   const bool unfinishedRestore =
       store && store->Status(RestorePendingKey) != StoredSettings::EStatus::ABSENT;
@@ -89,7 +89,7 @@ void BackendService::StartRestore() {
   restoring = true;
   statisticsRestored = inventoryRestored = false;
   // Kept until both downloads are merged: a start that finds it restores again, never uploads.
-  if (StoredSettings* store = scene().Service<StoredSettings>())
+  if (StoredSettings* store = scene().TryService<StoredSettings>())
     store->SetString(RestorePendingKey, "1");
   Debug::Log("BackendService: restoring the profile from the backend");
   GetPlayerStatistics();
@@ -99,7 +99,7 @@ void BackendService::StartRestore() {
 void BackendService::FinishRestoreStep() {
   if (!restoring || !statisticsRestored || !inventoryRestored) return;
   restoring = false;
-  if (StoredSettings* store = scene().Service<StoredSettings>())
+  if (StoredSettings* store = scene().TryService<StoredSettings>())
     store->DeleteKey(RestorePendingKey);
   Debug::Log("BackendService: the profile is restored from the backend");
 }

@@ -24,7 +24,7 @@
 #include "platform/numbers.h"
 #include "platform/physics.h"
 #include "platform/settings.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/currency_container.h"
 #include "screens/game_over_ui_controller.h"
@@ -42,7 +42,7 @@ GameController::GameController() = default;
 
 void GameController::OnCreate() {
   // Not registered here: the first Instance() finds the controller by searching the scene.
-  if (Device* device = scene().Service<Device>()) {  // 1. frame pacing
+  if (Device* device = scene().TryService<Device>()) {  // 1. frame pacing
     device->VSyncCount = 0;
     device->TargetFrameRate = -1;
   }
@@ -56,7 +56,7 @@ void GameController::OnCreate() {
   if (parabolaEndPoint) parabolaStartEndPointZ = parabolaEndPoint->Position().z;  // 6
   if (BallParabolaController) startBallSpeed = BallParabolaController->Speed;
   StartRoutine(ConnectToBackend());  // 7: its first stretch sends the login now
-  if (Haptics* haptics = Haptics::Of(scene()))
+  if (Haptics* haptics = scene().TryService<Haptics>())
     haptics->SetEnabled(PlayerData->Settings.HapticsOn);  // 8
   AudioController::Instance().Initialize();               // 9
   UpdatePlayerCards();                                    // 10
@@ -117,7 +117,7 @@ Routine GameController::ConnectToBackend() {
 
 std::unique_ptr<Code::Game::PlayerData> GameController::LoadLocalPlayerData() {
   using Code::Game::PlayerData;
-  StoredSettings* store = scene().Service<StoredSettings>();
+  StoredSettings* store = scene().TryService<StoredSettings>();
   assert(store &&
          "Register the StoredSettings service on the scene before the GameController starts");
 
@@ -237,7 +237,7 @@ GameController::SaveBatch::~SaveBatch() {
 }
 
 void GameController::LoadOwnedCardBackgrounds() {
-  StoredSettings* store = scene().Service<StoredSettings>();
+  StoredSettings* store = scene().TryService<StoredSettings>();
   if (!store || !store->HasKey(OwnedCardBackgroundsKey)) return;
   const std::string text = store->GetString(OwnedCardBackgroundsKey);
   const Json owned = Json::parse(text, nullptr, false);
@@ -257,7 +257,7 @@ void GameController::LoadOwnedCardBackgrounds() {
 
 void GameController::OwnCardBackground(PlayercardBackground& background) {
   background.Unlocked = true;
-  StoredSettings* store = scene().Service<StoredSettings>();
+  StoredSettings* store = scene().TryService<StoredSettings>();
   if (!store) return;
   Json owned = Json::array();
   for (const auto& each : PlayercardBackgrounds)
@@ -430,7 +430,7 @@ void GameController::SetParabolaEndPoint(TimedTap::ETapTiming timing) {
 }
 
 void GameController::SetGoalsNearEndPoint(Vector3 center) {
-  PhysicsWorld* physics = PhysicsWorld::Of(scene());
+  PhysicsWorld* physics = scene().TryService<PhysicsWorld>();
   if (!physics) return;
   const float ahead = 100 + 1.5f * static_cast<float>(PlayerData->Statistics.BounceLevel);
   const std::vector<Collider*> found =

@@ -139,7 +139,7 @@ void CharacterMenuUIController::ClearCarousel() {
 Routine CharacterMenuUIController::SlideUp(float waitTime) {
   if (!carousselContainerOpen) co_await WaitForSeconds{waitTime};
   if (CarousselContainer)
-    if (Tweens* tweens = Tweens::TryOf(scene()))
+    if (Tweens* tweens = scene().TryService<Tweens>())
       tweens->AnchorPosY(*CarousselContainer, OpenCarouselY, SlideTime);
   carousselContainerOpen = true;
 }
@@ -236,7 +236,7 @@ Routine CharacterMenuUIController::HandleScreenClosing() {
   SetCanvasGroupActive(false);
   carousselContainerOpen = false;
   if (CarousselContainer)
-    if (Tweens* tweens = Tweens::TryOf(scene()))
+    if (Tweens* tweens = scene().TryService<Tweens>())
       tweens->AnchorPosY(*CarousselContainer, carousselContainerStartPos, 0);
 }
 

@@ -62,7 +62,7 @@ Routine FootballMenuUIController::HandleScreenOpening() {
   co_await WaitForSeconds{OpenAnimTime};
   SetCanvasGroupActive(true);
   if (ScrollViewContainer)
-    if (Tweens* tweens = Tweens::TryOf(scene()))
+    if (Tweens* tweens = scene().TryService<Tweens>())
       tweens->AnchorPosY(*ScrollViewContainer, OpenCarouselY, SlideTime);
 }
 

@@ -8,7 +8,8 @@
 #include "platform/game_object.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
@@ -172,7 +173,7 @@ Routine ItemBuyPopupMenuUIController::HandleScreenOpening() {
   ++openings;
   co_await WaitForSeconds{OpenAnimTime};
   SetCanvasGroupActive(true);
-  if (Tweens* tweens = Tweens::TryOf(scene())) {
+  if (Tweens* tweens = scene().TryService<Tweens>()) {
     Sequence slide = tweens->CreateSequence();
     if (fadeBG) slide.Append(tweens->Fade(*fadeBG, FadeAlpha, FadeTime));
     if (popupHolder) slide.Append(tweens->LocalMoveY(popupHolder->transform(), 0, SlideTime));
@@ -181,7 +182,7 @@ Routine ItemBuyPopupMenuUIController::HandleScreenOpening() {
 
 Routine ItemBuyPopupMenuUIController::HandleScreenClosing() {
   const int openingsBefore = openings;
-  if (Tweens* tweens = Tweens::TryOf(scene())) {
+  if (Tweens* tweens = scene().TryService<Tweens>()) {
     Sequence slide = tweens->CreateSequence();
     if (popupHolder)
       slide.Append(tweens->LocalMoveY(popupHolder->transform(), HiddenHeight, SlideTime));

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/game_controller.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 
 namespace Code::Game::UI {

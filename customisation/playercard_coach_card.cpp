@@ -1,7 +1,7 @@
 #include "customisation/playercard_coach_card.h"
 
 #include "core/game_controller.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 
 namespace Code::Game::UI {

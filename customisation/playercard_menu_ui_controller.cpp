@@ -29,7 +29,7 @@ Vector2 AnchoredOf(const RectTransform* marker) {
 }
 }  // namespace
 
-Tweens* PlayercardMenuUIController::TweensOrNull() const { return Tweens::TryOf(scene()); }
+Tweens* PlayercardMenuUIController::TweensOrNull() const { return scene().TryService<Tweens>(); }
 
 void PlayercardMenuUIController::OnInitialize() {
   BaseUIController::OnInitialize();

@@ -6,7 +6,8 @@
 #include "platform/game_object.h"
 #include "platform/ui/blur.h"
 #include "platform/ui/button.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 
 namespace Code::Game::UI {

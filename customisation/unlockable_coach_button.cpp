@@ -3,7 +3,7 @@
 #include "core/game_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
 #include "platform/ui/button.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 #include "screens/coach_ui_controller.h"
 

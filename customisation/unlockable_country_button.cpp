@@ -4,7 +4,7 @@
 #include "customisation/item_buy_popup_menu_ui_controller.h"
 #include "customisation/playercard_menu_ui_controller.h"
 #include "platform/ui/button.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 
 namespace Code::Game::UI {

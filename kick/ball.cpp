@@ -134,7 +134,7 @@ void Ball::OnContact(const ContactReport& contact) {
   AudioController& audio = AudioController::Instance();
   if (contact.OtherLayer == ground) {
     audio.PlayBounceEffect(audio.GrassHit);
-    if (Haptics* haptics = Haptics::Of(scene())) haptics->HeavyImpact();
+    if (Haptics* haptics = scene().TryService<Haptics>()) haptics->HeavyImpact();
     if (groundParticles) groundParticles->Play();
     if (!hadFirstBounce) {
       PlayerInputController& steering = PlayerInputController::Instance();
@@ -192,7 +192,7 @@ void Ball::StopBallMovement() {
   distanceText = FormatN0(z);
   if (DistanceMarkerText) DistanceMarkerText->SetText(distanceText);
 
-  Tweens* tweens = Tweens::TryOf(scene());
+  Tweens* tweens = scene().TryService<Tweens>();
   if (DistanceMarker) {
     DistanceMarker->SetPosition({position.x + MarkerSideOffset, DistanceMarker->Position().y, z});
     if (tweens) tweens->MoveY(*DistanceMarker, MarkerRestHeight, MarkerDropTime);
@@ -209,7 +209,7 @@ void Ball::StopBallMovement() {
   }
   if (z > maxDistance) {
     statistics.TopDistance = static_cast<int>(z);
-    if (Leaderboard* board = Leaderboard::Of(scene()))
+    if (Leaderboard* board = scene().TryService<Leaderboard>())
       board->SubmitScore("distance", statistics.TopDistance);
   }
   PlayerInputController::Instance().TakeInput = false;

@@ -9,7 +9,7 @@ namespace Code::Game {
 
 void PlayerInputController::OnCreate() {
   Singleton::OnCreate();
-  const Input* pointer = scene().Service<Input>();
+  const Input* pointer = scene().TryService<Input>();
   screenFraction = static_cast<float>(pointer ? pointer->ScreenWidth() : 1080) * 0.33333334f;
 }
 
@@ -21,7 +21,7 @@ void PlayerInputController::Reset() {
 }
 
 float PlayerInputController::HandleInput() {
-  const Input* pointer = scene().Service<Input>();
+  const Input* pointer = scene().TryService<Input>();
   if (!pointer || !pointer->PointerHeld()) return input;
   const float a = screenFraction;
   const float b = static_cast<float>(pointer->ScreenWidth()) - screenFraction;
@@ -35,7 +35,7 @@ void PlayerInputController::Update() {
 }
 
 void PlayerInputController::FixedUpdate() {
-  const Input* pointer = scene().Service<Input>();
+  const Input* pointer = scene().TryService<Input>();
   if (!pointer || !pointer->PointerHeld() || !TakeInput || !Target) return;
   const float targetX = MinMaxPos.x + inputx * (MinMaxPos.y - MinMaxPos.x) /
                                           (screenInputRange.y - screenInputRange.x);

@@ -59,7 +59,7 @@ Routine TimedTapController::KickBall() {
 
   AudioController& audio = AudioController::Instance();
   audio.PlayBounceEffect(audio.Kick);
-  if (Haptics* haptics = Haptics::Of(scene())) haptics->HeavyImpact();
+  if (Haptics* haptics = scene().TryService<Haptics>()) haptics->HeavyImpact();
   Parabola::Ball::Instance().FollowParabola();
   PlayerInputController::Instance().TakeInput = true;
   game.OnBallLaunched();

@@ -16,15 +16,13 @@ const char* ToString(EShowResult result) {
   return "unknown";
 }
 
-AdNetwork* AdNetwork::Of(const Scene& scene) { return scene.Service<AdNetwork>(); }
-
 void AdNetwork::Register(Scene& scene) {
   registeredOn = &scene;
   scene.SetService<AdNetwork>(this);
 }
 
 void AdNetwork::Unregister() {
-  if (registeredOn && registeredOn->Service<AdNetwork>() == this)
+  if (registeredOn && registeredOn->TryService<AdNetwork>() == this)
     registeredOn->SetService<AdNetwork>(nullptr);
   registeredOn = nullptr;
 }

@@ -1,8 +1,9 @@
 // The ad network: rewarded and other video placements that a game initialises once with its game
 // identifier, asks about (initialised? placement ready?) and shows, hearing back through listeners
 // (placement ready, error, video started, video finished with its result). The application owns
-// one network per scene and registers it; game code reaches it through AdNetwork::Of(scene).
-// Notifications arrive on the main thread: from the network's frame stage or inside Show itself.
+// one network per scene and registers it; game code reaches it through
+// scene.TryService<AdNetwork>(). Notifications arrive on the main thread: from the network's frame
+// stage or inside Show itself.
 #pragma once
 
 #include <string>
@@ -34,8 +35,8 @@ class AdNetwork {
  public:
   virtual ~AdNetwork() = default;
 
-  /// The scene's ad network, or nullptr when the application made none.
-  static AdNetwork* Of(const Scene& scene);
+  static constexpr const char* MissingServiceHint =
+      "construct an ad network for the scene (content/game_world.cpp makes the local one)";
 
   /// Starts the network for `gameId`; `testMode` asks for test adverts only. Results come later
   /// as notifications; a second call is ignored.

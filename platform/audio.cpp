@@ -98,7 +98,7 @@ void AudioSource::OnDestroy() { ReleaseVoice(); }
 bool AudioSource::EnsureVoice(bool warn) {
   if (voice && system) return true;
   voice = 0;
-  AudioSystem* found = AudioSystem::Of(scene());
+  AudioSystem* found = scene().TryService<AudioSystem>();
   if (!found) {
     if (warn && !warnedNoSystem)
       Debug::LogWarning(
@@ -156,7 +156,8 @@ AudioSystem::AudioSystem(Scene& s, std::unique_ptr<AudioDevice> output,
 
 void AudioSystem::Install(std::unique_ptr<AudioDevice> output,
                           std::unique_ptr<AudioDevice> fallback) {
-  assert(!AudioSystem::Of(scene) && "The scene has an AudioSystem already; make one per scene");
+  assert(!scene.TryService<AudioSystem>() &&
+         "The scene has an AudioSystem already; make one per scene");
   if (output && output->Open()) {
     device = std::move(output);
   } else {
@@ -180,10 +181,8 @@ AudioSystem::~AudioSystem() {
   }
   voices.clear();
   scene.RemoveStage(*this);
-  if (scene.Service<AudioSystem>() == this) scene.SetService<AudioSystem>(nullptr);
+  if (scene.TryService<AudioSystem>() == this) scene.SetService<AudioSystem>(nullptr);
 }
-
-AudioSystem* AudioSystem::Of(const Scene& scene) { return scene.Service<AudioSystem>(); }
 
 void AudioSystem::RunStage(Scene& s, float) {
   // Real time, not game time: pausing the game (time scale 0) does not freeze sounds on a speaker.

@@ -1,7 +1,7 @@
 // Sound: clips of 16-bit PCM, the AudioSource component that plays one clip at a time, the
 // AudioDevice interface of the output backends (OpenAL, silent) and the AudioSystem that owns the
 // device. The application owns one AudioSystem per scene; it runs in frame step 1 (audio clock,
-// volumes) and sources reach it through AudioSystem::Of(scene). Main thread only.
+// volumes) and sources reach it through scene.TryService<AudioSystem>(). Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -144,9 +144,6 @@ class AudioSystem : public Object, public FrameStage {
   static constexpr const char* MissingServiceHint =
       "construct an AudioSystem for the scene with the application's audio backend "
       "(content/game_world.cpp does)";
-  /// The scene's audio system, or nullptr when the application made none (Of: the same).
-  static AudioSystem* Of(const Scene& scene);
-  static AudioSystem* TryOf(const Scene& scene) { return Of(scene); }
 
   AudioDevice& Device() { return *device; }
   /// True when no sound reaches a speaker (headless, or no output device).

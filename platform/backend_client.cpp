@@ -61,10 +61,8 @@ BackendClient::BackendClient(Scene& scene_, BackendClientSettings settings_)
 
 BackendClient::~BackendClient() {
   scene.RemoveStage(*this);
-  if (scene.Service<BackendClient>() == this) scene.SetService<BackendClient>(nullptr);
+  if (scene.TryService<BackendClient>() == this) scene.SetService<BackendClient>(nullptr);
 }
-
-BackendClient* BackendClient::Of(const Scene& scene) { return scene.Service<BackendClient>(); }
 
 void BackendClient::Finish(std::uint64_t ticket, HttpResponse response) {
   std::lock_guard lock(finishedMutex);

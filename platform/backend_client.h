@@ -3,7 +3,7 @@
 // once and later calls exactly one of its two handlers, always on the main thread, in frame step 1
 // (the client is an INPUT stage). The client keeps the sign-in state (player and session token).
 // The application makes one per scene when a backend is configured; game code reaches it through
-// BackendClient::Of(scene). Transports (native HTTP, the browser's fetch) implement Start.
+// scene.TryService<BackendClient>(). Transports (native HTTP, the browser's fetch) implement Start.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +62,8 @@ class BackendClient : public FrameStage {
   BackendClient(const BackendClient&) = delete;
   BackendClient& operator=(const BackendClient&) = delete;
 
-  /// The scene's client, or nullptr when no backend is configured.
-  static BackendClient* Of(const Scene& scene);
+  static constexpr const char* MissingServiceHint =
+      "configure a backend (--backend URL) so the application makes a BackendClient";
 
   /// The title identifier sent with every login; the game gives its own when this is empty.
   std::string TitleId;

@@ -8,7 +8,7 @@ void CameraTimeline::Stop() {
   playing = false;
   if (!holding) return;
   holding = false;
-  if (CameraBrain* brain = CameraBrain::Of(scene())) brain->ReleaseHold(*this);
+  if (CameraBrain* brain = scene().TryService<CameraBrain>()) brain->ReleaseHold(*this);
 }
 
 void CameraTimeline::SetTime(float seconds) { time = std::clamp(seconds, 0.0f, Duration); }
@@ -16,7 +16,7 @@ void CameraTimeline::SetTime(float seconds) { time = std::clamp(seconds, 0.0f, D
 float CameraTimeline::Weight() const { return Duration > 0 ? Ease(Easing, time / Duration) : 1.0f; }
 
 void CameraTimeline::Hold() {
-  CameraBrain* brain = CameraBrain::Of(scene());
+  CameraBrain* brain = scene().TryService<CameraBrain>();
   if (!brain) return;
   if (!holding) {
     // Start from what is on screen: the From camera when the view has settled there, the pose
@@ -34,7 +34,7 @@ void CameraTimeline::Hold() {
 
 void CameraTimeline::Evaluate() {
   Hold();
-  if (CameraBrain* brain = CameraBrain::Of(scene())) brain->ApplyHolds();
+  if (CameraBrain* brain = scene().TryService<CameraBrain>()) brain->ApplyHolds();
 }
 
 void CameraTimeline::Play() {

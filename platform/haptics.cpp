@@ -6,15 +6,14 @@
 
 Haptics::Haptics(Scene& s, std::unique_ptr<HapticsDevice> d) : scene(s), device(std::move(d)) {
   assert(device && "Haptics needs a device; leave the argument out for the desktop one");
-  assert(!Haptics::Of(scene) && "The scene has a Haptics service already; make one per scene");
+  assert(!scene.TryService<Haptics>() &&
+         "The scene has a Haptics service already; make one per scene");
   scene.SetService<Haptics>(this);
 }
 
 Haptics::~Haptics() {
-  if (scene.Service<Haptics>() == this) scene.SetService<Haptics>(nullptr);
+  if (scene.TryService<Haptics>() == this) scene.SetService<Haptics>(nullptr);
 }
-
-Haptics* Haptics::Of(const Scene& scene) { return scene.Service<Haptics>(); }
 
 void Haptics::HeavyImpact() {
   if (!enabled) return;

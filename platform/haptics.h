@@ -1,7 +1,7 @@
 // Haptic feedback: the heavy impact pulse of a kick and a ground bounce, behind the player's global
 // on/off switch. The application owns one Haptics per scene and game code reaches it through
-// Haptics::Of(scene) from any frame step. The pulse itself is a HapticsDevice: the desktop one
-// counts pulses (there is no motor); the web build plugs in one that calls navigator.vibrate.
+// scene.TryService<Haptics>() from any frame step. The pulse itself is a HapticsDevice: the desktop
+// one counts pulses (there is no motor); the web build plugs in one that calls navigator.vibrate.
 #pragma once
 
 #include <memory>
@@ -40,8 +40,8 @@ class Haptics {
   Haptics(const Haptics&) = delete;
   Haptics& operator=(const Haptics&) = delete;
 
-  /// The scene's haptics service, or nullptr when the application made none.
-  static Haptics* Of(const Scene& scene);
+  static constexpr const char* MissingServiceHint =
+      "construct a Haptics service for the scene (content/game_world.cpp does)";
 
   /// The global switch (the player's "HapticsOn" setting). On by default.
   void SetEnabled(bool enable) { enabled = enable; }

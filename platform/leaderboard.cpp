@@ -63,10 +63,8 @@ Leaderboard::Leaderboard(Scene& scene, StoredSettings& store, Clock clock)
 }
 
 Leaderboard::~Leaderboard() {
-  if (scene.Service<Leaderboard>() == this) scene.SetService<Leaderboard>(nullptr);
+  if (scene.TryService<Leaderboard>() == this) scene.SetService<Leaderboard>(nullptr);
 }
-
-Leaderboard* Leaderboard::Of(const Scene& scene) { return scene.Service<Leaderboard>(); }
 
 std::string Leaderboard::KeyFor(std::string_view board) {
   return "_leaderboard." + std::string(board);
@@ -89,7 +87,7 @@ int Leaderboard::SubmitScore(std::string_view board, int score) {
 }
 
 void Leaderboard::SubmitOnline(std::string_view board, int score) {
-  BackendClient* client = BackendClient::Of(scene);
+  BackendClient* client = scene.TryService<BackendClient>();
   if (!client || !client->IsSignedIn()) return;
   const std::string name(board);
   client->SubmitScore(

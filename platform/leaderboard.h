@@ -2,7 +2,8 @@
 // "distance"). Each board is kept on the device, in the stored-settings store, as the top 20 scores
 // with their times; while the backend client is signed in every submitted score also goes to the
 // game server's board (the local board stays as the offline copy). The application owns one per
-// scene; game code reaches it through Leaderboard::Of(scene) from any frame step. Main thread only.
+// scene; game code reaches it through scene.TryService<Leaderboard>() from any frame step. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -50,8 +51,8 @@ class Leaderboard {
   Leaderboard(const Leaderboard&) = delete;
   Leaderboard& operator=(const Leaderboard&) = delete;
 
-  /// The scene's leaderboard service, or nullptr when the application made none.
-  static Leaderboard* Of(const Scene& scene);
+  static constexpr const char* MissingServiceHint =
+      "construct a Leaderboard for the scene with its settings store (content/game_world.cpp does)";
 
   /// Adds `score` to `board` (a non-empty name). Returns its rank (1 = best) when it made the top
   /// Capacity, else 0 and nothing changes locally. Also sent to the server when signed in.

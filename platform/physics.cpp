@@ -58,7 +58,7 @@ void Collider::SetCentre(Vector3 c) {
 
 void Collider::MarkChanged() {
   ++changeCount;
-  if (PhysicsWorld* world = PhysicsWorld::Of(scene())) world->Changed(*this);
+  if (PhysicsWorld* world = scene().TryService<PhysicsWorld>()) world->Changed(*this);
 }
 
 void Collider::OnEnable() { MarkChanged(); }
@@ -112,7 +112,7 @@ void MeshCollider::SetConvex(bool c) {
 
 void Rigidbody::MarkChanged() {
   ++changeCount;
-  if (PhysicsWorld* world = PhysicsWorld::Of(scene())) world->Changed(*this);
+  if (PhysicsWorld* world = scene().TryService<PhysicsWorld>()) world->Changed(*this);
 }
 
 void Rigidbody::OnEnable() { MarkChanged(); }
@@ -211,5 +211,3 @@ void Rigidbody::WakeUp() {
 }
 
 // --- PhysicsWorld: the registry part -----------------------------------------------------------
-
-PhysicsWorld* PhysicsWorld::Of(const Scene& scene) { return scene.Service<PhysicsWorld>(); }

@@ -1,8 +1,8 @@
 // 3D physics: rigid bodies, colliders, contact and trigger-entry reports, overlap and ray queries.
 // The application owns one PhysicsWorld per scene; it runs at EFrameStage::PHYSICS, once per fixed
 // step (0.02 s) after every behaviour's FixedUpdate: one simulation step, then that step's reports.
-// Game code reaches it with PhysicsWorld::Of(scene). The simulation (Bullet) stays behind this
-// header.
+// Game code reaches it with scene.TryService<PhysicsWorld>(). The simulation (Bullet) stays behind
+// this header.
 //
 // Index:  ECombineMode, PhysicsMaterial - surface response;  Collider and its three shapes;
 //         EForceMode, ERigidbodyConstraints, Rigidbody;  ContactReport, TriggerReport, RaycastHit;
@@ -313,8 +313,8 @@ class PhysicsWorld final : public FrameStage {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  /// The world of `scene`, or nullptr when it has none. This is how behaviours reach physics.
-  static PhysicsWorld* Of(const Scene& scene);
+  static constexpr const char* MissingServiceHint =
+      "construct a PhysicsWorld for the scene (content/game_world.cpp does)";
 
   Vector3 Gravity() const;
   void SetGravity(Vector3 unitsPerSecondSquared);

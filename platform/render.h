@@ -244,6 +244,9 @@ struct RenderStats {
 /// Draws the scene in frame step 7. Register with scene.AddStage(EFrameStage::RENDER, renderer).
 class Renderer : public FrameStage {
  public:
+  static constexpr const char* MissingServiceHint =
+      "register the application's renderer on the scene (app/application.cpp does; headless runs "
+      "have none)";
   RenderSettings Settings;
 
   /// Draw calls of the last frame (the busiest frame should stay at or under 100).

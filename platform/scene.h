@@ -129,23 +129,18 @@ class Scene {
   void SetService(T* service) {
     services[std::type_index(typeid(T))] = service;
   }
-  /// The registered service of type T, or nullptr.
-  template <class T>
-  T* Service() const {
-    const auto it = services.find(std::type_index(typeid(T)));
-    return it == services.end() ? nullptr : static_cast<T*>(it->second);
-  }
-  /// Every engine service is found two ways. TryService: the service, or nullptr when the
-  /// application made none (the caller then does without it).
+  /// Every engine service is found two ways, and only these. TryService: the service, or nullptr
+  /// when the application made none (the caller then does without it).
   template <class T>
   T* TryService() const {
-    return Service<T>();
+    const auto it = services.find(std::type_index(typeid(T)));
+    return it == services.end() ? nullptr : static_cast<T*>(it->second);
   }
   /// RequireService: the service, which must be there; a missing one is a wiring fault that stops
   /// the run with a message naming the type and what to add (T::MissingServiceHint where given).
   template <class T>
   T& RequireService() const {
-    if (T* found = Service<T>()) return *found;
+    if (T* found = TryService<T>()) return *found;
     if constexpr (requires { T::MissingServiceHint; })
       MissingService(typeid(T), T::MissingServiceHint);
     else

@@ -239,7 +239,7 @@ ScriptPlayer::ScriptPlayer(Scene& s, Input& i) : scene(&s), input(&i) {
 
 ScriptPlayer::~ScriptPlayer() {
   scene->RemoveStage(*this);
-  if (scene->Service<ScriptPlayer>() == this) scene->SetService<ScriptPlayer>(nullptr);
+  if (scene->TryService<ScriptPlayer>() == this) scene->SetService<ScriptPlayer>(nullptr);
 }
 
 bool ScriptPlayer::Load(std::string_view text, std::string& error, std::string_view source) {
@@ -280,7 +280,7 @@ Vector2 ScriptPlayer::ToPixels(Vector2 fraction) const {
 void ScriptPlayer::Click(const ScriptEvent& event) {
   const std::string where =
       script.Source + ":" + std::to_string(event.Line) + ": click \"" + event.Text + "\": ";
-  UISystem* ui = UISystem::TryOf(*scene);
+  UISystem* ui = scene->TryService<UISystem>();
   if (!ui) {
     Debug::LogWarning(where + "no UI system in this scene");
     return;

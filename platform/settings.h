@@ -38,6 +38,9 @@
 ///   warn once per key until it is written again.
 class StoredSettings {
  public:
+  static constexpr const char* MissingServiceHint =
+      "the application owns the StoredSettings; register them on the scene (content/game_world.cpp "
+      "does)";
   /// What the store knows of a key: it holds a value, it has none, or it could not be read.
   enum class EStatus { FOUND, ABSENT, UNREADABLE };
 

@@ -2,7 +2,7 @@
 // makes a request, adds one file by path and shows it; nothing is learned about what the user did.
 // The application picks the backend (desktop: the desktop's default program; headless: a record for
 // tests; web: the browser's share dialogue) and registers it on the scene; game code reaches it
-// through ShareSheet::Of(scene) from any frame step. Main thread only.
+// through scene.TryService<ShareSheet>() from any frame step. Main thread only.
 #pragma once
 
 #include <filesystem>
@@ -19,8 +19,8 @@ struct ShareRequest {
 class ShareSheet {
  public:
   virtual ~ShareSheet() = default;
-  /// The scene's share sheet, or nullptr when the application registered none.
-  static ShareSheet* Of(const Scene& scene);
+  static constexpr const char* MissingServiceHint =
+      "register the application's share sheet on the scene (content/game_world.cpp does)";
   /// Shows the sheet with the request's files. Returns at once; the outcome is not observed.
   virtual void Show(const ShareRequest& request) = 0;
 };

@@ -7,7 +7,7 @@
 
 #include "platform/game_object.h"
 #include "platform/log.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 
@@ -482,7 +482,7 @@ std::shared_ptr<TweenState> TransformState(ETweenKind kind, Transform& t, float 
 }  // namespace
 
 Tweens::Tweens(Scene& s) : scene(&s) {
-  assert(!s.Service<Tweens>() &&
+  assert(!s.TryService<Tweens>() &&
          "A scene has one Tweens engine; destroy the old one before making another");
   s.SetService<Tweens>(this);
   s.AddStage(EFrameStage::TWEENS, *this);
@@ -490,18 +490,8 @@ Tweens::Tweens(Scene& s) : scene(&s) {
 
 Tweens::~Tweens() {
   scene->RemoveStage(*this);
-  if (scene->Service<Tweens>() == this) scene->SetService<Tweens>(nullptr);
+  if (scene->TryService<Tweens>() == this) scene->SetService<Tweens>(nullptr);
 }
-
-Tweens& Tweens::Of(const Scene& scene) {
-  Tweens* tweens = scene.Service<Tweens>();
-  assert(tweens &&
-         "No Tweens engine for this scene: the application makes one (Tweens tweens(scene)) before "
-         "use");
-  return *tweens;
-}
-
-Tweens* Tweens::TryOf(const Scene& scene) { return scene.Service<Tweens>(); }
 
 Tween Tweens::Make(std::shared_ptr<TweenState> s) {
   s->Owning = scene;

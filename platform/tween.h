@@ -2,10 +2,11 @@
 // anchored position, local and world position (also one axis), scale, relative local rotation and
 // any float through a getter and setter — alone or grouped in sequences (append, join, intervals,
 // callbacks). Owned by the application, one per scene; it registers itself as the scene's service,
-// so behaviours reach it with Tweens::Of(scene()) (no global). A frame stage for
-// EFrameStage::TWEENS: advanced once per frame (step 5) by the frame's scaled delta.
+// so behaviours reach it with scene().TryService<Tweens>() or RequireService<Tweens>() (no
+// global). A frame stage for EFrameStage::TWEENS: advanced once per frame (step 5) by the frame's
+// scaled delta.
 //
-//   Tweens& tweens = Tweens::Of(scene());
+//   Tweens& tweens = scene().RequireService<Tweens>();
 //   tweens.Fade(group, 1, 0.5f);                                   // ease-out quadratic by default
 //   tweens.AnchorPosY(panel, 0, 0.3f).SetEase(EEase::OUT_BACK).OnComplete([&] { ... });
 //   Sequence s = tweens.CreateSequence();
@@ -127,9 +128,8 @@ class Tweens : public FrameStage {
   Tweens(const Tweens&) = delete;
   Tweens& operator=(const Tweens&) = delete;
 
-  /// The scene's tween engine; asserts that one was made for it.
-  static Tweens& Of(const Scene& scene);
-  static Tweens* TryOf(const Scene& scene);
+  static constexpr const char* MissingServiceHint =
+      "construct a Tweens engine for the scene (content/game_world.cpp does)";
 
   // --- Interface ---
   Tween Fade(CanvasGroup& group, float alpha, float duration);

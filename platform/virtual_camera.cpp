@@ -29,7 +29,7 @@ float EaseInOut(float t) {
 
 void VirtualCamera::OnEnable() {
   stateValid = false;  // a camera coming live starts on its target, not where it was left
-  if (CameraBrain* brain = CameraBrain::Of(scene())) brain->NoteEnabled(*this);
+  if (CameraBrain* brain = scene().TryService<CameraBrain>()) brain->NoteEnabled(*this);
 }
 
 void VirtualCamera::UpdateState(float deltaTime) {
@@ -59,8 +59,6 @@ void VirtualCamera::UpdateState(float deltaTime) {
 
 // --- CameraBrain ---------------------------------------------------------------------------------
 
-CameraBrain* CameraBrain::Of(const Scene& scene) { return scene.Service<CameraBrain>(); }
-
 void CameraBrain::OnCreate() {
   scene().SetService<CameraBrain>(this);
   // Cameras enabled before the brain existed count as enabled in scene order.
@@ -69,7 +67,7 @@ void CameraBrain::OnCreate() {
 }
 
 void CameraBrain::OnDestroy() {
-  if (Of(scene()) == this) scene().SetService<CameraBrain>(nullptr);
+  if (scene().TryService<CameraBrain>() == this) scene().SetService<CameraBrain>(nullptr);
 }
 
 void CameraBrain::NoteEnabled(VirtualCamera& camera) {

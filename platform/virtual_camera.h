@@ -79,7 +79,8 @@ class CameraBrain : public Behaviour {
   /// Seconds of an ease-in-out blend between two live cameras; 0 cuts.
   float DefaultBlendTime = 1;
 
-  static CameraBrain* Of(const Scene& scene);
+  static constexpr const char* MissingServiceHint =
+      "add a CameraBrain to the main camera's object (content/game_scene.cpp does)";
 
   /// The live camera (nullptr when none is enabled).
   VirtualCamera* ActiveCamera() const { return active.Get(); }

@@ -29,7 +29,7 @@ void AdvertisementService::OnCreate() {
 }
 
 void AdvertisementService::Initialize() {
-  AdNetwork* network = AdNetwork::Of(scene());
+  AdNetwork* network = scene().TryService<AdNetwork>();
   if (!network) {
     Debug::LogWarning(
         "AdvertisementService: this scene has no ad network; offers stay unavailable");

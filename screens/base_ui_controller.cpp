@@ -1,7 +1,8 @@
 #include "screens/base_ui_controller.h"
 
 #include "platform/tween.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/graphic_raycaster.h"
 
 namespace Code::Game::Base {
 
@@ -55,7 +56,7 @@ void BaseUIController::SetCanvasGroupActive(bool active) {
   if (!canvasGroup) return;
   canvasGroup->Interactable = active;
   // An earlier fade on the group is not stopped: the later tween wins where they overlap.
-  if (Tweens* tweens = Tweens::TryOf(scene()))
+  if (Tweens* tweens = scene().TryService<Tweens>())
     tweens->Fade(*canvasGroup, active ? 1.0f : 0.0f, 0.5f);
   else
     canvasGroup->Alpha = active ? 1.0f : 0.0f;

@@ -1,8 +1,8 @@
 #include "screens/coach_picture_cameras.h"
 
 #include "platform/camera.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/raw_image.h"
 
 namespace Code::Game::UI {
 

@@ -2,8 +2,8 @@
 
 #include "core/game_controller.h"
 #include "platform/tween.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 
 namespace Code::Game::UI {
@@ -30,7 +30,7 @@ void CoachUIController::SetCoachCard(const std::shared_ptr<Coach>& coach) {
 
 void CoachUIController::Resize(float scale, Vector2 position, bool toSmall) {
   small = toSmall;
-  Tweens* tweens = Tweens::TryOf(scene());
+  Tweens* tweens = scene().TryService<Tweens>();
   if (!imageHolder || !tweens) return;
   Sequence resize = tweens->CreateSequence();
   resize.Append(tweens->Scale(imageHolder->transform(), scale, ResizeTime));

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/game_controller.h"
-#include "platform/ui/layout.h"
+#include "platform/ui/layout_rebuilder.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "screens/string_ext.h"

@@ -6,7 +6,8 @@
 #include "core/game_controller.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "screens/coach_ui_controller.h"
@@ -77,7 +78,7 @@ void PopupUIController::Accept() {
 Routine PopupUIController::HandleScreenOpening() {
   co_await WaitForSeconds{OpenAnimTime};
   SetCanvasGroupActive(true);
-  if (Tweens* tweens = Tweens::TryOf(scene())) {
+  if (Tweens* tweens = scene().TryService<Tweens>()) {
     Sequence slide = tweens->CreateSequence();
     if (fadeBG) slide.Append(tweens->Fade(*fadeBG, FadeAlpha, FadeTime));
     if (popupolder) slide.Append(tweens->LocalMoveY(popupolder->transform(), 0, SlideTime));
@@ -85,7 +86,7 @@ Routine PopupUIController::HandleScreenOpening() {
 }
 
 Routine PopupUIController::HandleScreenClosing() {
-  if (Tweens* tweens = Tweens::TryOf(scene())) {
+  if (Tweens* tweens = scene().TryService<Tweens>()) {
     Sequence slide = tweens->CreateSequence();
     if (popupolder)
       slide.Append(tweens->LocalMoveY(popupolder->transform(), HiddenHeight, SlideTime));

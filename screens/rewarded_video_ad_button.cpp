@@ -5,7 +5,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui/button.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
 #include "screens/game_over_ui_controller.h"
 
 namespace Code::Game::UI {
@@ -23,18 +23,18 @@ void RewardedVideoAdButton::OnCreate() {
 
 void RewardedVideoAdButton::OnEnable() {
   showing = false;  // an advert left running when the offer was withdrawn no longer counts
-  if (AdNetwork* network = AdNetwork::Of(scene())) network->AddListener(*this);
+  if (AdNetwork* network = scene().TryService<AdNetwork>()) network->AddListener(*this);
   Update();
 }
 
 void RewardedVideoAdButton::OnDisable() {
-  if (AdNetwork* network = AdNetwork::Of(scene())) network->RemoveListener(*this);
+  if (AdNetwork* network = scene().TryService<AdNetwork>()) network->RemoveListener(*this);
 }
 
 void RewardedVideoAdButton::OnDestroy() { OnDisable(); }
 
 void RewardedVideoAdButton::Update() {
-  const AdNetwork* network = AdNetwork::Of(scene());
+  const AdNetwork* network = scene().TryService<AdNetwork>();
   SetPressable(network && network->IsReady(_placementId) && !showing);
 }
 
@@ -48,7 +48,7 @@ void RewardedVideoAdButton::OnPlacementReady(std::string_view placementId) {
 }
 
 void RewardedVideoAdButton::ShowRewardedVideo() {
-  AdNetwork* network = AdNetwork::Of(scene());
+  AdNetwork* network = scene().TryService<AdNetwork>();
   if (showing || !network || !network->IsReady(_placementId)) return;
   showing = true;
   SetPressable(false);

@@ -9,7 +9,7 @@
 #include "platform/physics.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "screens/coach_ui_controller.h"
@@ -76,7 +76,7 @@ void SettingsMenuUIController::ToggleHaptics() {
   PlayerSettings& settings = GameController->PlayerData->Settings;
   settings.HapticsOn = !settings.HapticsOn;
   Show(Haptics, settings.HapticsOn ? HapticsOnSpr : HapticsOffSpr);
-  if (::Haptics* haptics = ::Haptics::Of(scene())) haptics->SetEnabled(settings.HapticsOn);
+  if (::Haptics* haptics = scene().TryService<::Haptics>()) haptics->SetEnabled(settings.HapticsOn);
 }
 
 void SettingsMenuUIController::CloseAndSave() {
@@ -108,7 +108,7 @@ Routine SettingsMenuUIController::HandleScreenOpening() {
   clickedBackToMain = false;
   co_await WaitForSeconds{OpenAnimTime};
   SetCanvasGroupActive(true);
-  if (Tweens* tweens = Tweens::TryOf(scene())) {
+  if (Tweens* tweens = scene().TryService<Tweens>()) {
     Sequence slide = tweens->CreateSequence();
     if (fadeBG) slide.Append(tweens->Fade(*fadeBG, FadeAlpha, FadeTime));
     if (SettingsHolder) slide.Append(tweens->LocalMoveY(SettingsHolder->transform(), 0, SlideTime));
@@ -118,7 +118,7 @@ Routine SettingsMenuUIController::HandleScreenOpening() {
 Routine SettingsMenuUIController::HandleScreenClosing() {
   const int openingsBefore = openings;
   if (backToMain) backToMain->gameObject().SetActive(false);
-  if (Tweens* tweens = Tweens::TryOf(scene())) {
+  if (Tweens* tweens = scene().TryService<Tweens>()) {
     Sequence slide = tweens->CreateSequence();
     if (SettingsHolder)
       slide.Append(tweens->LocalMoveY(SettingsHolder->transform(), HiddenHeight, SlideTime));

@@ -8,7 +8,7 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/share.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 
 namespace {
@@ -40,7 +40,7 @@ void ShareButton::Capture() { StartRoutine(takeScreenShot()); }
 void ShareButton::ClickShare() { StartRoutine(TakeScreenshotAndShare()); }
 
 bool ShareButton::Read(int x, int y, int w, int h, Picture& picture) {
-  Renderer* renderer = scene().Service<Renderer>();
+  Renderer* renderer = scene().TryService<Renderer>();
   if (!renderer) {
     Debug::LogError("Sharing: this run draws nothing, so there is no picture to share");
     return false;
@@ -57,7 +57,7 @@ Routine ShareButton::takeScreenShot() {
   Picture picture;
   if (!Read(static_cast<int>(corners[0].x), static_cast<int>(corners[0].y), width, height, picture))
     co_return;
-  const Device* device = scene().Service<Device>();
+  const Device* device = scene().TryService<Device>();
   SharePicture(scene(), picture, device ? device->TemporaryCachePath() : "");
 }
 
@@ -72,7 +72,7 @@ Routine ShareButton::TakeScreenshotAndShare() {
   if (!Read(static_cast<int>(box.X), static_cast<int>(box.Y), static_cast<int>(box.Width),
             static_cast<int>(box.Height), picture))
     co_return;
-  const Device* device = scene().Service<Device>();
+  const Device* device = scene().TryService<Device>();
   SharePicture(scene(), picture, device ? device->PersistentDataPath() : "");
 }
 
@@ -86,7 +86,7 @@ bool ShareButton::SharePicture(Scene& scene, const Picture& picture,
                     "); nothing was shared");
     return false;
   }
-  ShareSheet* sheet = ShareSheet::Of(scene);
+  ShareSheet* sheet = scene.TryService<ShareSheet>();
   if (!sheet) {
     Debug::LogWarning("Sharing the player card: no share sheet; the picture is at " +
                       path.string());

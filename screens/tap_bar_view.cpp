@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "kick/arrow_controller.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/system.h"
@@ -49,7 +50,7 @@ void TapBarView::Start() {
                 (zone.From + zone.To) / 2 * scale);
     part.gameObject().AddComponent<Image>(nullptr, ZoneColor(zone.Color));
   }
-  UISystem* ui = UISystem::TryOf(scene());
+  UISystem* ui = scene().TryService<UISystem>();
   RectTransform& mark = AddNode(scene(), transform(), "Arrow", {34, height + 56}, 0);
   mark.gameObject().AddComponent<Image>(ui ? ui->Sprites().RoundedRect(14) : nullptr,
                                         Color::FromHex(0x1B2A41));

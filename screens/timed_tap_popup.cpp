@@ -17,7 +17,7 @@ void timedTapPopup::SetText(std::string_view value) {
 }
 
 void timedTapPopup::Animate() {
-  Tweens* tweens = Tweens::TryOf(scene());
+  Tweens* tweens = scene().TryService<Tweens>();
   if (!text || !tweens) return;
   Sequence sequence = tweens->CreateSequence();
   sequence.Append(tweens->Fade(*text, 1, SpinTime));

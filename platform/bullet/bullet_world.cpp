@@ -1067,7 +1067,8 @@ bool BulletWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, 
 
 PhysicsWorld::PhysicsWorld(Scene& s, PhysicsSettings settings)
     : scene(s), impl(std::make_unique<physics_detail::BulletWorld>(settings)) {
-  assert(!Of(s) && "This scene already has a PhysicsWorld; make one per scene");
+  assert(!s.TryService<PhysicsWorld>() &&
+         "This scene already has a PhysicsWorld; make one per scene");
   scene.SetService<PhysicsWorld>(this);
   scene.AddStage(EFrameStage::PHYSICS, *this);
   // Components made before the world joins at its first step.
@@ -1077,7 +1078,7 @@ PhysicsWorld::PhysicsWorld(Scene& s, PhysicsSettings settings)
 
 PhysicsWorld::~PhysicsWorld() {
   scene.RemoveStage(*this);
-  if (Of(scene) == this) scene.SetService<PhysicsWorld>(nullptr);
+  if (scene.TryService<PhysicsWorld>() == this) scene.SetService<PhysicsWorld>(nullptr);
 }
 
 Vector3 PhysicsWorld::Gravity() const { return impl->Gravity(); }

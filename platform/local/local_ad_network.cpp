@@ -183,7 +183,7 @@ void LocalAdNetwork::Finish(EShowResult result) {
 }
 
 void LocalAdNetwork::BuildOverlay(Showing& show) {
-  UISystem* ui = UISystem::TryOf(scene);
+  UISystem* ui = scene.TryService<UISystem>();
   SpriteLibrary* sprites = ui ? &ui->Sprites() : nullptr;
   Canvas& canvas = Canvas::Create(scene, "TestAdvert", AdvertSortOrder, 0.5f);
   show.Overlay = &canvas.gameObject();
@@ -214,7 +214,7 @@ void LocalAdNetwork::BuildOverlay(Showing& show) {
       sprites ? sprites->Icon(EIcon::PLAY) : nullptr, Color::White());
   icon.PreserveAspect = true;
   icon.RaycastTarget = false;
-  if (Tweens* tweens = Tweens::TryOf(scene))
+  if (Tweens* tweens = scene.TryService<Tweens>())
     tweens->Scale(disc.transform(), 1.06f, 0.6f)
         .SetEase(EEase::IN_OUT_SINE)
         .SetLoops(-1, ELoopType::YOYO);

@@ -5,17 +5,8 @@
 #include "platform/game_object.h"
 #include "platform/scene.h"
 #include "platform/ui/canvas_registry.h"
-
-float CanvasScaler::ScaleFor(Vector2 screen) const {
-  if (ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
-    return 1;
-  // Blend in log space so a match of 0.5 between a 2x wider and a 2x taller screen gives 1,
-  // not 1.25.
-  const float logWidth = std::log2(screen.x / ReferenceResolution.x);
-  const float logHeight = std::log2(screen.y / ReferenceResolution.y);
-  const float match = std::fmin(std::fmax(MatchWidthOrHeight, 0.0f), 1.0f);
-  return std::exp2(logWidth + (logHeight - logWidth) * match);
-}
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/graphic_raycaster.h"
 
 Canvas& Canvas::Create(Scene& scene, std::string name, int sortOrder, float matchWidthOrHeight) {
   RectTransform& rect = CreateUIObject(scene, std::move(name), nullptr);
@@ -65,3 +56,7 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::OnDestroy() { OnDisable(); }
+
+void Canvas::CollectInto(UINodeParts& parts) {
+  if (!parts.CanvasRoot && IsEnabled()) parts.CanvasRoot = this;
+}

@@ -1,8 +1,6 @@
-// The canvas and what governs a UI subtree: Canvas (root of a screen-overlay tree, its sort order),
-// CanvasScaler (reference resolution and width/height match), CanvasGroup (alpha, interactable,
-// raycast blocking, multiplied down the tree) and GraphicRaycaster (pointer events on or off for
-// everything under it). Components on scene objects; the UI system reads them in frame steps 1
-// and 7.
+// Canvas: the root of a screen-overlay UI tree and its sort order. Its rectangle covers the screen,
+// scaled by the node's CanvasScaler; it joins the scene's CanvasRegistry while it is enabled, and
+// the UI system lays out, routes and draws the canvases there (frame steps 1 and 7).
 #pragma once
 
 #include <string>
@@ -10,6 +8,8 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/ui/rect_transform.h"
+
+class CanvasScaler;
 
 /// Root of a UI tree drawn over the 3D scene. Its RectTransform covers the screen: canvas units are
 /// screen pixels divided by ScaleFactor. A Canvas below another canvas's nodes is a plain node.
@@ -34,49 +34,11 @@ class Canvas : public Behaviour, public UIPart {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  void CollectInto(UINodeParts& parts) override {
-    if (!parts.CanvasRoot && IsEnabled()) parts.CanvasRoot = this;
-  }
+  void CollectInto(UINodeParts& parts) override;
 
  private:
   /// ApplyScreen for the registry's screen (1080 x 1920 before there is one).
   void PlaceForCurrentScreen();
   float scaleFactor = 1;
   Vector2 size{1080, 1920};
-};
-
-/// Scales a canvas so a layout made for ReferenceResolution fits other screens:
-/// scale = 2^lerp(log2(w / refW), log2(h / refH), MatchWidthOrHeight).
-class CanvasScaler : public Behaviour, public UIPart {
- public:
-  Vector2 ReferenceResolution{1080, 1920};  // pixels
-  float MatchWidthOrHeight = 0;             // 0 keeps the width, 1 keeps the height
-
-  /// Screen pixels per canvas unit on a screen of `screen` pixels.
-  float ScaleFor(Vector2 screen) const;
-
-  void CollectInto(UINodeParts& parts) override {
-    if (!parts.Scaler && IsEnabled()) parts.Scaler = this;
-  }
-};
-
-/// Fades and gates a subtree. Nested groups multiply their alpha and AND their flags.
-class CanvasGroup : public Behaviour, public UIPart {
- public:
-  float Alpha = 1;             // 0..1; a subtree at 0 is not drawn
-  bool Interactable = true;    // false: its buttons, fields and scroll views ignore the pointer
-  bool BlocksRaycasts = true;  // false: the pointer passes through to whatever lies beneath
-
-  void CollectInto(UINodeParts& parts) override {
-    if (!parts.Group && IsEnabled()) parts.Group = this;
-  }
-};
-
-/// Lets the pointer reach the widgets under it; the nearest one above a widget decides. Disabled:
-/// nothing under it receives pointer events. One per screen panel (and usually one on the canvas).
-class GraphicRaycaster : public Behaviour, public UIPart {
- public:
-  void CollectInto(UINodeParts& parts) override {
-    if (!parts.Raycaster) parts.Raycaster = this;
-  }
 };

@@ -10,9 +10,12 @@
 #include "platform/ui/blur.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/canvas_scaler.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/graphic_raycaster.h"
 #include "platform/ui/input_field.h"
-#include "platform/ui/layout.h"
+#include "platform/ui/layout_rebuilder.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/world_label.h"
 
@@ -32,7 +35,7 @@ UIRect Intersect(const UIRect& a, const UIRect& b) {
 
 UISystem::UISystem(Scene& s, Input& i)
     : scene(&s), input(&i), sprites(atlas), builder(drawList, atlas), registry(i) {
-  assert(!s.Service<UISystem>() &&
+  assert(!s.TryService<UISystem>() &&
          "A scene has one UISystem; destroy the old one before making another");
   inputStage.Owner = renderStage.Owner = this;
   renderStage.Render = true;
@@ -48,19 +51,9 @@ UISystem::UISystem(Scene& s, Input& i)
 UISystem::~UISystem() {
   scene->RemoveStage(inputStage);
   scene->RemoveStage(renderStage);
-  if (scene->Service<UISystem>() == this) scene->SetService<UISystem>(nullptr);
-  if (scene->Service<CanvasRegistry>() == &registry) scene->SetService<CanvasRegistry>(nullptr);
+  if (scene->TryService<UISystem>() == this) scene->SetService<UISystem>(nullptr);
+  if (scene->TryService<CanvasRegistry>() == &registry) scene->SetService<CanvasRegistry>(nullptr);
 }
-
-UISystem& UISystem::Of(const Scene& scene) {
-  UISystem* ui = scene.Service<UISystem>();
-  assert(ui &&
-         "No UISystem for this scene: the application makes one (UISystem ui(scene, input)) before "
-         "use");
-  return *ui;
-}
-
-UISystem* UISystem::TryOf(const Scene& scene) { return scene.Service<UISystem>(); }
 
 void UISystem::StageProxy::RunStage(Scene&, float) {
   if (Render)

@@ -1,6 +1,7 @@
 // UISystem: the interface toolkit's frame work for one scene. Owned by the application, constructed
 // after the Scene and destroyed before it; it registers itself as the scene's service, so
-// behaviours reach it with UISystem::Of(scene()) (no global). Two stages:
+// behaviours reach it with scene().TryService<UISystem>() or RequireService<UISystem>() (no
+// global). Two stages:
 //   InputStage()  (EFrameStage::INPUT, after the input source filled Input): routes the pointer to
 //                 the topmost widget under it and feeds the focused text field;
 //   RenderStage() (EFrameStage::RENDER, before the renderer): lays out every active canvas for the
@@ -45,9 +46,8 @@ class UISystem {
   UISystem(const UISystem&) = delete;
   UISystem& operator=(const UISystem&) = delete;
 
-  /// The scene's UI system; asserts that one was made for it.
-  static UISystem& Of(const Scene& scene);
-  static UISystem* TryOf(const Scene& scene);
+  static constexpr const char* MissingServiceHint =
+      "construct a UISystem for the scene with its Input (content/game_world.cpp does)";
 
   FrameStage& InputStage() { return inputStage; }
   FrameStage& RenderStage() { return renderStage; }

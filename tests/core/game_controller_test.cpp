@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
 #include "screens/popup_ui_controller.h"

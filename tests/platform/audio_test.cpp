@@ -214,13 +214,13 @@ TEST_F(AudioTest, SourcesOutlivingTheSystemLetGoOfItSafely) {
   AudioSource* source = nullptr;
   {
     AudioSystem shortLived(other, nullptr, std::make_unique<SilentAudioDevice>());
-    EXPECT_EQ(AudioSystem::Of(other), &shortLived);
+    EXPECT_EQ(other.TryService<AudioSystem>(), &shortLived);
     source = &other.CreateObject("speaker").AddComponent<AudioSource>();
     source->Clip = Tone("tune", 5);
     source->Play();
     EXPECT_TRUE(source->IsPlaying());
   }
-  EXPECT_EQ(AudioSystem::Of(other), nullptr);
+  EXPECT_EQ(other.TryService<AudioSystem>(), nullptr);
   EXPECT_FALSE(source->IsPlaying());
   LogCapture log;
   source->Play();  // counted for the game's rules, heard by nobody, warned about once

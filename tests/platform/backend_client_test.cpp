@@ -32,7 +32,7 @@ TEST(BackendClientTest, HandlersRunOnTheSceneThreadInAFrameNeverInsideTheCall) {
   ASSERT_EQ(server.Failure(), "");
   Scene scene;
   HttpBackendClient client(scene, {server.Url(), "LS7Q2", ""});
-  EXPECT_EQ(BackendClient::Of(scene), &client);
+  EXPECT_EQ(scene.TryService<BackendClient>(), &client);
   const std::thread::id main = std::this_thread::get_id();
   std::optional<BackendLoginResult> login;
   std::thread::id ranOn;
@@ -120,7 +120,8 @@ TEST(BackendClientTest, AServerThatNeverAnswersEndsInATransportErrorWhileFramesG
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->HttpStatus, 401);
   }
-  EXPECT_EQ(BackendClient::Of(scene), nullptr) << "a destroyed client is no longer the service";
+  EXPECT_EQ(scene.TryService<BackendClient>(), nullptr)
+      << "a destroyed client is no longer the service";
   close(silent);
 }
 

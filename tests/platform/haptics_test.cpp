@@ -37,13 +37,13 @@ TEST(Haptics, PulsesReachTheDeviceOnlyWhileEnabled) {
 
 TEST(Haptics, TheSceneFindsItsServiceWhileItLives) {
   Scene scene;
-  EXPECT_EQ(Haptics::Of(scene), nullptr);
+  EXPECT_EQ(scene.TryService<Haptics>(), nullptr);
   {
     Haptics haptics(scene);
-    EXPECT_EQ(Haptics::Of(scene), &haptics);
+    EXPECT_EQ(scene.TryService<Haptics>(), &haptics);
     EXPECT_EQ(haptics.Device().Name(), "desktop");
   }
-  EXPECT_EQ(Haptics::Of(scene), nullptr) << "a destroyed service must not stay registered";
+  EXPECT_EQ(scene.TryService<Haptics>(), nullptr) << "a destroyed service must not stay registered";
 }
 
 }  // namespace

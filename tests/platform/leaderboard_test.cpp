@@ -60,11 +60,12 @@ TEST_F(LeaderboardTest, RanksScoresBestFirstAndKeepsTheTopTwenty) {
 TEST_F(LeaderboardTest, PersistsAcrossInstancesAndIsTheScenesService) {
   {
     auto board = Open();
-    EXPECT_EQ(Leaderboard::Of(scene), board.get());
+    EXPECT_EQ(scene.TryService<Leaderboard>(), board.get());
     board->SubmitScore(Leaderboard::DistanceBoard, 1234);
     board->SubmitScore(Leaderboard::DistanceBoard, 77);
   }
-  EXPECT_EQ(Leaderboard::Of(scene), nullptr) << "a destroyed service must not stay registered";
+  EXPECT_EQ(scene.TryService<Leaderboard>(), nullptr)
+      << "a destroyed service must not stay registered";
   auto reopened = Open();  // a fresh store on the same folder: read back from disk
   const std::vector<LeaderboardEntry> entries = reopened->Entries("distance");
   ASSERT_EQ(entries.size(), 2u);

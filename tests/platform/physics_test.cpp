@@ -60,9 +60,9 @@ class PhysicsTest : public ::testing::Test {
 };
 
 TEST_F(PhysicsTest, TheWorldIsReachedFromItsScene) {
-  EXPECT_EQ(PhysicsWorld::Of(scene), &physics);
+  EXPECT_EQ(scene.TryService<PhysicsWorld>(), &physics);
   Scene other;
-  EXPECT_EQ(PhysicsWorld::Of(other), nullptr);
+  EXPECT_EQ(other.TryService<PhysicsWorld>(), nullptr);
 }
 
 TEST_F(PhysicsTest, ABallDroppedOnTheGroundComesToRestAtItsRadius) {

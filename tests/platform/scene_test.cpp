@@ -216,9 +216,9 @@ TEST(SceneLoadTest, CreationStepsWaitUntilTheWholeSceneIsLoaded) {
 TEST(SceneLoadTest, ServicesAreFoundByType) {
   Scene scene;
   int counter = 0;
-  EXPECT_EQ(scene.Service<int>(), nullptr);
+  EXPECT_EQ(scene.TryService<int>(), nullptr);
   scene.SetService(&counter);
-  EXPECT_EQ(scene.Service<int>(), &counter);
+  EXPECT_EQ(scene.TryService<int>(), &counter);
 }
 
 struct Wanted {

@@ -241,17 +241,17 @@ TEST_F(TweenTest, TweensMadeByACallbackStartInTheNextFrame) {
   EXPECT_FLOAT_EQ(box.transform().LocalPosition().y, 0);
   RunSeconds(0.5f);
   EXPECT_NEAR(box.transform().LocalPosition().y, 0.5f, 1e-3);
-  EXPECT_EQ(&Tweens::Of(scene), &tweens);
+  EXPECT_EQ(&scene.RequireService<Tweens>(), &tweens);
 }
 
 TEST(TweenServiceTest, TheEngineIsTheScenesServiceWhileItLives) {
   Scene scene;
-  EXPECT_EQ(Tweens::TryOf(scene), nullptr);
+  EXPECT_EQ(scene.TryService<Tweens>(), nullptr);
   {
     Tweens tweens(scene);
-    EXPECT_EQ(Tweens::TryOf(scene), &tweens);
+    EXPECT_EQ(scene.TryService<Tweens>(), &tweens);
   }
-  EXPECT_EQ(Tweens::TryOf(scene), nullptr);
+  EXPECT_EQ(scene.TryService<Tweens>(), nullptr);
 }
 
 }  // namespace

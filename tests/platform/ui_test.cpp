@@ -673,7 +673,7 @@ TEST_F(UITest, FindButtonPrefersOneThatCanBeTapped) {
   open.gameObject().SetActive(false);
   EXPECT_EQ(ui.FindButton("Close"), &blocked);
   EXPECT_EQ(ui.FindButton("Missing"), nullptr);
-  EXPECT_EQ(&UISystem::Of(scene), &ui);
+  EXPECT_EQ(&scene.RequireService<UISystem>(), &ui);
 }
 
 }  // namespace

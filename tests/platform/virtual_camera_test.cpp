@@ -59,7 +59,7 @@ TEST_F(VirtualCameraTest, ZeroDampingFollowsRigidly) {
   }
   EXPECT_EQ(brain->ActiveCamera(), &follow);
   EXPECT_FLOAT_EQ(camera->FieldOfView, 45);
-  EXPECT_EQ(CameraBrain::Of(scene), brain);
+  EXPECT_EQ(scene.TryService<CameraBrain>(), brain);
 }
 
 TEST_F(VirtualCameraTest, DampingClosesTheGapInItsTimeAtAnyFrameRate) {

@@ -120,7 +120,8 @@ TEST_F(NavigationTest, DeactivatingTheScreenStopsItsRoutines) {
 // ------------------------------------------------------------
 
 #include "platform/tween.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/graphic_raycaster.h"
 #include "platform/ui/rect_transform.h"
 #include "screens/ui_custom_start_pos.h"
 

@@ -1,8 +1,10 @@
-#include "platform/ui/layout.h"
+#include "platform/ui/layout_rebuilder.h"
 
 #include <algorithm>
 
 #include "platform/game_object.h"
+#include "platform/ui/content_size_fitter.h"
+#include "platform/ui/horizontal_layout_group.h"
 #include "platform/ui/text.h"
 
 namespace {

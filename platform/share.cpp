@@ -1,5 +1,0 @@
-#include "platform/share.h"
-
-#include "platform/scene.h"
-
-ShareSheet* ShareSheet::Of(const Scene& scene) { return scene.Service<ShareSheet>(); }

@@ -1,0 +1,20 @@
+// CanvasScaler: how a canvas scales so a layout made for its reference resolution (1080 x 1920)
+// fits other screens, keeping the width, the height or a blend of both. A component on a canvas's
+// root; the canvas reads it whenever it is placed for a screen (frame step 7, and when enabled).
+#pragma once
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ui/rect_transform.h"
+
+/// scale = 2^lerp(log2(w / refW), log2(h / refH), MatchWidthOrHeight).
+class CanvasScaler : public Behaviour, public UIPart {
+ public:
+  Vector2 ReferenceResolution{1080, 1920};  // pixels
+  float MatchWidthOrHeight = 0;             // 0 keeps the width, 1 keeps the height
+
+  /// Screen pixels per canvas unit on a screen of `screen` pixels.
+  float ScaleFor(Vector2 screen) const;
+
+  void CollectInto(UINodeParts& parts) override;
+};

@@ -1,0 +1,17 @@
+// ContentSizeFitter: sizes a node to its preferred size along either axis (a text's measured
+// width, a layout group's row). A component on a UI node; the UI system applies it in every layout
+// pass (frame steps 1 and 7), and LayoutRebuilder does it at once on request.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/ui/rect_transform.h"
+
+enum class EFitMode { UNCONSTRAINED, PREFERRED_SIZE };
+
+class ContentSizeFitter : public Behaviour, public UIPart {
+ public:
+  EFitMode HorizontalFit = EFitMode::PREFERRED_SIZE;
+  EFitMode VerticalFit = EFitMode::UNCONSTRAINED;
+
+  void CollectInto(UINodeParts& parts) override;
+};
