@@ -66,7 +66,8 @@ game_flags="$game_opt -flto -std=c++20 -fwasm-exceptions -Wall -Wextra -Wno-depr
 bullet_flags="-Oz -flto -std=c++17 -fno-exceptions -w -I$bullet"
 link_flags="$game_opt -flto $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 \
   -sFULL_ES3=1 -lopenal -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 \
-  -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_longshot_dump_state \
+  -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 \
+  -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_longshot_dump_state,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString \
   --pre-js $root/platform/web/page.js --preload-file $root/$out/data/content@/content \
   --preload-file $root/$out/data/font@/font"
