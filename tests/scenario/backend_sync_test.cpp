@@ -41,9 +41,7 @@ class BackendSyncTest : public ::testing::Test {
     }
     GameRun run;
     run.game = RunGame(arguments);
-    EXPECT_EQ(run.game.output.find("click \""), std::string::npos)
-        << "every scripted click reached its button\n"
-        << run.game.output;
+    EXPECT_TRUE(EveryClickReached(run.game));
     run.state = ReadJson(dump);
     run.profile = StoredProfileIn(dir.Path() / "data");
     return run;

@@ -53,9 +53,7 @@ TEST(DoubleScoreScenarioTest, TheSecondKicksOfferWatchedToTheEndPaysDoubleAndIsS
                                   "at 29 click retry\n",
                                   31);
   ASSERT_EQ(second.exitCode, 0) << second.output;
-  EXPECT_EQ(second.output.find("click \""), std::string::npos)
-      << "every scripted click reached its button\n"
-      << second.output;
+  EXPECT_TRUE(EveryClickReached(second));
   EXPECT_NE(second.output.find("Ads: test advert rewardedVideo completed"), std::string::npos);
   const int base = BaseReward(second);
   ASSERT_GT(base, 0);

@@ -33,9 +33,7 @@ TEST(LoopScenarioTest, TwoShotsThroughTheScreensArePaidAndSaved) {
                                  "at 24 click retry\n",
                                  26);
   ASSERT_EQ(first.exitCode, 0) << first.output;
-  EXPECT_EQ(first.output.find("click \""), std::string::npos)
-      << "every scripted click reached its button\n"
-      << first.output;
+  EXPECT_TRUE(EveryClickReached(first));
   ASSERT_TRUE(first.state.is_object());
   EXPECT_EQ(first.state["lastShot"]["timing"], 0) << "PERFECT";
   EXPECT_TRUE(first.state["screens"]["MainMenuUIController"].get<bool>())

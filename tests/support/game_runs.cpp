@@ -33,6 +33,12 @@ ScriptedRun PlayScript(const std::filesystem::path& files, const std::filesystem
   return run;
 }
 
+::testing::AssertionResult EveryClickReached(const GameOutput& run) {
+  if (run.output.find("click \"") == std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "a scripted click did not reach its button\n"
+                                       << run.output;
+}
+
 Json ReadJson(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::stringstream text;

@@ -3,6 +3,8 @@
 // disk.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -29,6 +31,10 @@ struct ScriptedRun : GameOutput {
 ScriptedRun PlayScript(const std::filesystem::path& files, const std::filesystem::path& data,
                        const std::string& name, const std::string& script, double seconds,
                        const std::string& options = {});
+
+/// Success when the run refused no scripted click (the script player's warning quotes the button:
+/// `click "NAME"`); the failure carries the run's output.
+::testing::AssertionResult EveryClickReached(const GameOutput& run);
 
 /// The JSON document in `path` (discarded when the file is missing or not JSON).
 Json ReadJson(const std::filesystem::path& path);
