@@ -76,6 +76,7 @@ Application::Application(const CommandLine& commandLine)
     renderer = std::move(gl);
     worldOptions.InputSource = window.get();
     worldOptions.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
+    worldOptions.SoundsOnAWorker = true;
   } else {
     input.SetScreenSize(options.ScreenWidth, options.ScreenHeight);
     renderer = std::make_unique<NullRenderer>();

@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
     double ms;
   };
   std::vector<Slow> slow;
+  Slow worst{0, "", 0};
   Figures session;
   int frame = 0;
   const char* phase = "start-up";
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
       const double ms = TimedFrame(game);
       session.Add(ms, game.Drawer().DrawCalls());
       if (frame >= 2 && ms > 33.0) slow.push_back({frame, phase, ms});
+      if (frame >= 2 && ms > worst.ms) worst = {frame, phase, ms};
       ++frame;
     }
   };
@@ -190,6 +192,12 @@ int main(int argc, char** argv) {
   std::printf("first session: %zu frames, median %.2f ms, worst %.2f ms, most draw calls %d\n",
               session.ms.size(), session.Percentile(0.5), session.Percentile(1.0),
               session.drawCalls);
+  std::printf("worst frame after the first two: frame %d (%s) %.2f ms\n", worst.frame, worst.phase,
+              worst.ms);
+  const UIAtlas& atlas = game.World().UI().Atlas();
+  std::printf("interface atlas: %zu page(s); rows used of the first: %d of %d; %zu glyphs\n",
+              atlas.Pages().size(), atlas.UsedRows(0),
+              atlas.Pages().empty() ? 0 : atlas.Pages()[0]->Height(), atlas.GlyphCount());
   std::printf("frames over 33 ms after the first two: %zu; the worst:\n", slow.size());
   std::sort(slow.begin(), slow.end(), [](const Slow& a, const Slow& b) { return a.ms > b.ms; });
   slow.resize(std::min<std::size_t>(slow.size(), 15));

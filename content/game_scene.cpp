@@ -168,10 +168,9 @@ Parabola::ParabolaController& BuildPath(Scene& scene, const ShotTuning& tuning,
   return path;
 }
 
-Code::Game::AudioController& BuildAudio(Scene& scene) {
+Code::Game::AudioController& BuildAudio(Scene& scene, const GameSounds& sounds) {
   GameObject& object = scene.CreateObject("AudioController");
   AudioController& audio = object.AddComponent<AudioController>();
-  const GameSounds sounds = MakeGameSounds();
   audio.BGMusic = sounds.BGMusic;
   audio.GrassHit = sounds.GrassHit;
   audio.SandHit = sounds.SandHit;
@@ -299,6 +298,9 @@ void BuildCloseUps(Scene& scene, const GameSceneOptions& options,
 
 GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   GameSceneRefs refs;
+  // First, so that a worker makes them while the rest is built.
+  const GameSounds sounds =
+      options.SoundsOnAWorker ? MakeGameSoundsInBackground() : MakeGameSounds();
   scene.BeginLoad();
   DefineLayers(scene);
   CatalogueLists catalogue = LoadCatalogue(options.ContentDirectory / "catalogue.json");
@@ -320,7 +322,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   scene.CreateObject("AdvertisementService")
       .AddComponent<AdvertisementService>(options.AdGameId)
       ._testMode = options.AdTestMode;
-  BuildAudio(scene);
+  BuildAudio(scene, sounds);
 
   // The ball, its path and the steering.
   Parabola::Ball& ball = BuildBall(scene, tuning, catalogue);

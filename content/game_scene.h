@@ -24,6 +24,9 @@ struct GameSceneOptions {
   /// What the AdvertisementService starts the ad network with (content/ads.json).
   std::string AdGameId = "4817305";
   bool AdTestMode = true;
+  /// Synthesize the sounds on a worker thread (the first frame does not wait for them); off where
+  /// there are no threads (the browser) and in headless runs, which must repeat exactly.
+  bool SoundsOnAWorker = false;
 };
 
 struct GameSceneRefs {

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/log.h"
@@ -453,6 +455,33 @@ std::shared_ptr<AudioClip> MakeCheer(const SineTable& sine) {
 GameSounds MakeGameSounds() {
   const SineTable sine;
   return {MakeMusic(sine), MakeGrassHit(sine), MakeSandHit(sine), MakeKick(sine), MakeCheer(sine)};
+}
+
+GameSounds MakeGameSoundsInBackground() {
+  GameSounds later;
+  std::shared_ptr<AudioClip>* clips[] = {&later.BGMusic, &later.GrassHit, &later.SandHit,
+                                         &later.Kick, &later.Cheer};
+  const char* names[] = {"BGMusic", "GrassHit", "SandHit", "Kick", "Cheer"};
+  for (int i = 0; i < 5; ++i) {
+    *clips[i] = std::make_shared<AudioClip>();
+    (*clips[i])->Name = names[i];
+    (*clips[i])->SampleRate = SoundSampleRate;
+  }
+  // The worker holds the clips, so they outlive it whoever lets go of them first; it writes only
+  // their samples, which no one reads before the future is ready. It lets go of them at the end,
+  // or the clips (which hold the future, which holds the worker) would keep each other alive.
+  const std::shared_future<void> done = std::async(std::launch::async, [later]() mutable {
+                                          GameSounds made = MakeGameSounds();
+                                          later.BGMusic->Samples = std::move(made.BGMusic->Samples);
+                                          later.GrassHit->Samples =
+                                              std::move(made.GrassHit->Samples);
+                                          later.SandHit->Samples = std::move(made.SandHit->Samples);
+                                          later.Kick->Samples = std::move(made.Kick->Samples);
+                                          later.Cheer->Samples = std::move(made.Cheer->Samples);
+                                          later = {};
+                                        }).share();
+  for (std::shared_ptr<AudioClip>* clip : clips) (*clip)->Pending = done;
+  return later;
 }
 
 std::shared_ptr<AudioClip> MakeClip(std::string_view name) {

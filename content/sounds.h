@@ -1,7 +1,8 @@
 // The game's sounds, synthesized by our own code at start-up (no sound files): the looping music
 // and four effects, mono 16-bit at SoundSampleRate, peak-normalised to about -1 dBFS. The scene's
-// assembly makes them once and hands them to the AudioController; deterministic (same bytes on
-// every run of one build). All five together take a few tens of milliseconds on one core.
+// assembly makes them once (on a worker thread where it may) and hands them to the
+// AudioController; deterministic (same bytes on every run of one build). All five together take
+// a few tens of milliseconds on one core.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,11 @@ struct GameSounds {
 
 /// All five clips.
 GameSounds MakeGameSounds();
+
+/// All five clips at once, their samples made on a worker thread (each clip Pending until then;
+/// the same bytes as MakeGameSounds). For start-up on a platform with threads: the first frame
+/// does not wait for the music, which starts a frame or two later.
+GameSounds MakeGameSoundsInBackground();
 
 /// One clip by its name (the names above); nullptr, with a warning, for a name we do not make.
 std::shared_ptr<AudioClip> MakeClip(std::string_view name);

@@ -2,14 +2,24 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "platform/log.h"
 
 // --- AudioClip ---------------------------------------------------------------------------------
 
+bool AudioClip::IsReady() const {
+  return !Pending.valid() || Pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+std::size_t AudioClip::FrameCount() const {
+  return Channels > 0 && IsReady() ? Samples.size() / Channels : 0;
+}
+
 bool AudioClip::IsValid() const {
-  return SampleRate >= 8000 && SampleRate <= 192000 && (Channels == 1 || Channels == 2) &&
-         Samples.size() >= static_cast<std::size_t>(Channels) && Samples.size() % Channels == 0;
+  return IsReady() && SampleRate >= 8000 && SampleRate <= 192000 &&
+         (Channels == 1 || Channels == 2) && Samples.size() >= static_cast<std::size_t>(Channels) &&
+         Samples.size() % Channels == 0;
 }
 
 double AudioClip::Length() const {
@@ -31,30 +41,55 @@ void AudioSource::Play() {
                       "\": Play without a clip is ignored; set Clip first");
     return;
   }
-  if (!Clip->IsValid()) {
-    Debug::LogWarning(
-        "AudioSource on \"" + Name() + "\": clip \"" + Clip->Name +
-        "\" has no valid samples (rate 8000..192000 Hz, 1 or 2 channels); not played");
+  const bool ready = Clip->IsReady();
+  if (ready && !Clip->IsValid()) {
+    WarnInvalid(*Clip);
     return;
   }
   ++playCount;
   lastPlayed = Clip;
   if (!EnsureVoice(true)) return;
   AudioDevice& device = system->Device();
+  waitingForClip = !ready;
+  if (waitingForClip) {
+    device.Stop(voice);  // what played before is replaced now, as by any Play
+    return;
+  }
   device.SetGain(voice, Gain());
   device.Play(voice, Clip, Loop);
 }
 
+void AudioSource::WarnInvalid(const AudioClip& clip) const {
+  Debug::LogWarning("AudioSource on \"" + Name() + "\": clip \"" + clip.Name +
+                    "\" has no valid samples (rate 8000..192000 Hz, 1 or 2 channels); not played");
+}
+
+void AudioSource::StartWhenReady() {
+  if (!waitingForClip || !lastPlayed || !lastPlayed->IsReady()) return;
+  waitingForClip = false;
+  if (!lastPlayed->IsValid()) {
+    WarnInvalid(*lastPlayed);
+    return;
+  }
+  AudioDevice& device = system->Device();
+  device.SetGain(voice, Gain());
+  device.Play(voice, lastPlayed, Loop);
+}
+
 void AudioSource::Stop() {
   ++stopCount;
+  waitingForClip = false;
   if (voice && system) system->Device().Stop(voice);
 }
 
-bool AudioSource::IsPlaying() const { return voice && system && system->Device().IsPlaying(voice); }
+bool AudioSource::IsPlaying() const {
+  return voice && system && (waitingForClip || system->Device().IsPlaying(voice));
+}
 
 void AudioSource::OnEnable() { EnsureVoice(false); }  // Play warns if the wiring is missing
 
 void AudioSource::OnDisable() {
+  waitingForClip = false;
   if (voice && system) system->Device().Stop(voice);  // a disabled speaker is quiet
 }
 
@@ -154,7 +189,8 @@ void AudioSystem::RunStage(Scene& s, float) {
   clock += s.Time().UnscaledDeltaTime;
   device->Update(clock);
   for (const Voice& v : voices) {
-    if (const AudioSource* source = v.Source.Get()) {
+    if (AudioSource* source = v.Source.Get()) {
+      source->StartWhenReady();
       device->SetGain(v.Id, source->Gain());
       device->SetLooping(v.Id, source->Loop);
     }

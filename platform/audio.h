@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,17 +18,24 @@
 
 /// A sound held in memory: interleaved signed 16-bit samples. Shared read-only by every source
 /// that plays it (hold it in a shared_ptr); a device may keep an uploaded copy until it closes.
+/// Its samples may still be in the making on another thread (Pending): until it is ready the clip
+/// counts as empty, and a source asked to play it starts it at the first frame it is ready.
 struct AudioClip {
   std::string Name;
   int SampleRate = 22050;  // frames per second
   int Channels = 1;        // 1 = mono, 2 = stereo (left, right interleaved)
   std::vector<std::int16_t> Samples;
+  /// Set when another thread writes Samples; that thread touches nothing else of the clip and
+  /// makes the future ready when it is done. Not set: the samples are there.
+  std::shared_future<void> Pending;
 
-  /// Samples per channel.
-  std::size_t FrameCount() const { return Channels > 0 ? Samples.size() / Channels : 0; }
+  /// False while Pending is not yet done; Samples must not be read before this is true.
+  bool IsReady() const;
+  /// Samples per channel (0 while not ready).
+  std::size_t FrameCount() const;
   /// Duration in seconds (0 for an invalid clip).
   double Length() const;
-  /// A rate in 8000..192000 Hz, one or two channels, at least one whole frame.
+  /// Ready, a rate in 8000..192000 Hz, one or two channels, at least one whole frame.
   bool IsValid() const;
 };
 
@@ -76,6 +84,8 @@ class AudioSource : public Behaviour {
 
   /// Starts Clip from the start, replacing what this source was playing. Needs an active,
   /// enabled source and a clip; a scene without an AudioSystem logs a warning once and stays quiet.
+  /// A clip not yet ready counts as playing now and reaches the speaker in the first frame step 1
+  /// that finds it ready (never waited for).
   void Play();
   /// Stops the sound now; safe when nothing plays.
   void Stop();
@@ -101,10 +111,14 @@ class AudioSource : public Behaviour {
   void ReleaseVoice();
   /// The gain the device should apply now (Mute and Volume).
   float Gain() const;
+  /// Frame step 1: hands a sound played before its clip was ready to the device once it is.
+  void StartWhenReady();
+  void WarnInvalid(const AudioClip& clip) const;
 
   Handle<AudioSystem> system;
   VoiceId voice = 0;
   std::shared_ptr<const AudioClip> lastPlayed;
+  bool waitingForClip = false;  // played while lastPlayed was not ready; the system starts it
   int playCount = 0;
   int stopCount = 0;
   bool warnedNoSystem = false;
@@ -139,7 +153,8 @@ class AudioSystem : public Object, public FrameStage {
   /// Seconds of real time the system has run (sum of unscaled frame deltas).
   double Clock() const { return clock; }
 
-  /// Frame step 1: advances the clock and pushes each source's gain and looping to its voice.
+  /// Frame step 1: advances the clock, starts the sounds whose clips have become ready and pushes
+  /// each source's gain and looping to its voice.
   void RunStage(Scene& scene, float deltaTime) override;
 
  private:

@@ -13,6 +13,25 @@ std::uint8_t ToByte(float v) {
   return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+/// The next mipmap level of an RGBA8 image: each texel the mean of the 2x2 block above it (the
+/// last row or column repeated where a side is odd).
+void HalveInto(const std::uint8_t* from, int width, int height, std::vector<std::uint8_t>& to) {
+  const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+  to.resize(static_cast<std::size_t>(w) * h * 4);
+  const auto at = [&](int x, int y) {
+    return from +
+           (static_cast<std::size_t>(std::min(y, height - 1)) * width + std::min(x, width - 1)) * 4;
+  };
+  std::uint8_t* out = to.data();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t *a = at(2 * x, 2 * y), *b = at(2 * x + 1, 2 * y),
+                         *c = at(2 * x, 2 * y + 1), *d = at(2 * x + 1, 2 * y + 1);
+      for (int k = 0; k < 4; ++k)
+        *out++ = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+    }
+}
+
 }  // namespace
 
 void VertexArray::Free() {
@@ -173,11 +192,27 @@ GLuint Resources::TextureFor(const Texture& t) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
   s.Width = t.Width();
   s.Height = t.Height();
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);  // distant and scaled-down use stays smooth
+  if (mipmaps) UploadMipmaps(t);  // distant and scaled-down use stays smooth
   const GLint wrap = t.Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   return s.Id;
+}
+
+void Resources::UploadMipmaps(const Texture& t) {
+  // Made here rather than by glGenerateMipmap: a software renderer does that with a blit whose
+  // shaders it compiles at the first use (tens of milliseconds), where halving on the CPU takes
+  // well under one for the game's textures.
+  const std::uint8_t* level = t.Pixels().data();
+  int width = t.Width(), height = t.Height();
+  for (GLint index = 1; width > 1 || height > 1; ++index) {
+    std::vector<std::uint8_t>& next = mipScratch[index % 2];
+    HalveInto(level, width, height, next);
+    width = std::max(width / 2, 1), height = std::max(height / 2, 1);
+    glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 next.data());
+    level = next.data();
+  }
 }
 
 void Resources::EnsureRenderTarget(const RenderTexture& t, TextureSlot& s) {

@@ -74,6 +74,8 @@ class Resources {
   /// The GL texture for `t`, uploaded if its pixels changed; 0 when it cannot be used.
   GLuint TextureFor(const Texture& t);
   void EnsureRenderTarget(const RenderTexture& t, TextureSlot& s);
+  /// Uploads levels 1.. of `t`'s mipmap chain into the bound texture, made from its pixels.
+  void UploadMipmaps(const Texture& t);
   /// Frees the GPU copies of meshes and textures that no longer exist.
   void Sweep();
   void FreeAll();
@@ -85,6 +87,7 @@ class Resources {
   std::vector<MeshSlot> meshes;
   std::vector<TextureSlot> textures;
   std::vector<GpuVertex> vertexScratch;
+  std::vector<std::uint8_t> mipScratch[2];  // one mipmap level and the next
   bool reportedBadMesh = false, reportedBadTexture = false;
 };
 

@@ -57,6 +57,8 @@ class UIAtlas {
   void Flush();
   const std::vector<std::shared_ptr<Texture>>& Pages() const { return pages; }
   std::size_t GlyphCount() const { return glyphs.size(); }
+  /// Rows of `page` that hold regions so far (for the benchmarks' figures); 0 for no such page.
+  int UsedRows(std::size_t page) const { return page < space.size() ? space[page].UsedHeight : 0; }
 
  private:
   struct Shelf {

@@ -90,7 +90,7 @@ TEST_F(SoundsTest, TheMusicLoopsWithoutASeam) {
   EXPECT_EQ(s.size() % 10500, 0u);
 }
 
-TEST_F(SoundsTest, SynthesisIsDeterministicAndEachClipCanBeMadeAlone) {
+TEST_F(SoundsTest, SynthesisIsDeterministicAndEachClipCanBeMadeAloneOrOnAWorker) {
   const GameSounds again = MakeGameSounds();
   for (const Expect& e : Clips) {
     SCOPED_TRACE(e.name);
@@ -98,6 +98,16 @@ TEST_F(SoundsTest, SynthesisIsDeterministicAndEachClipCanBeMadeAlone) {
     const auto alone = MakeClip(e.name);
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(alone->Samples, ByName(*sounds, e.name).Samples);
+  }
+  const GameSounds later = MakeGameSoundsInBackground();
+  later.Cheer->Pending.wait();
+  for (const Expect& e : Clips) {
+    SCOPED_TRACE(e.name);
+    const AudioClip& clip = ByName(later, e.name);
+    ASSERT_TRUE(clip.IsReady()) << "one worker makes them all";
+    EXPECT_EQ(clip.Name, e.name);
+    EXPECT_EQ(clip.SampleRate, SoundSampleRate);
+    EXPECT_EQ(clip.Samples, ByName(*sounds, e.name).Samples) << "made on a worker, the same bytes";
   }
   LogCapture log;
   EXPECT_EQ(MakeClip("Whistle"), nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -146,6 +147,49 @@ TEST_F(AudioTest, PlayDuringSceneLoadPlaysBeforeTheSourceIsCreated) {
   scene.EndLoad();
   EXPECT_TRUE(source.IsPlaying());
   EXPECT_EQ(audio.VoiceCount(), 1u) << "enabling after the early Play keeps the same voice";
+}
+
+TEST_F(AudioTest, AClipStillInTheMakingStartsTheFrameItIsReadyAndIsNeverWaitedFor) {
+  const auto Later = [](const char* name, std::promise<void>& made) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->Name = name;
+    clip->Pending = made.get_future().share();
+    return clip;
+  };
+  std::promise<void> musicMade, effectMade;
+  const auto music = Later("tune", musicMade), effect = Later("kick", effectMade);
+  EXPECT_FALSE(music->IsValid()) << "an unready clip reads as empty";
+  EXPECT_EQ(music->Length(), 0);
+
+  AudioSource& bg = MakeSource("bg", music);
+  bg.Loop = true;
+  AudioSource& effects = MakeSource("effects", Tone("bounce", 1));
+  effects.Play();
+  effects.Clip = effect;
+  LogCapture log;
+  bg.Play();  // returns at once: nothing here waits for the worker
+  effects.Play();
+  EXPECT_TRUE(bg.IsPlaying()) << "it counts as playing, as the game's rules expect";
+  EXPECT_EQ(bg.PlayCount(), 1);
+  EXPECT_EQ(bg.LastPlayedClip(), music.get());
+  const VoiceId effectsVoice = device.Events()[0].Voice;
+  EXPECT_EQ(device.PlayingClip(effectsVoice), nullptr) << "the bounce was replaced at once";
+  RunFrames(3);
+  EXPECT_EQ(device.CountEvents(EAudioEvent::PLAY, "tune"), 0);
+
+  music->Samples.assign(22050, 1000);  // what the worker does, then it says so
+  musicMade.set_value();
+  effects.Stop();  // stopped before its clip was ready: it never starts
+  effect->Samples.assign(22050, 1000);
+  effectMade.set_value();
+  RunFrames(1);
+  EXPECT_EQ(device.CountEvents(EAudioEvent::PLAY, "tune"), 1);
+  EXPECT_TRUE(bg.IsPlaying());
+  RunFrames(120);
+  EXPECT_TRUE(bg.IsPlaying()) << "it loops as asked when it was played";
+  EXPECT_EQ(device.CountEvents(EAudioEvent::PLAY, "kick"), 0);
+  EXPECT_FALSE(effects.IsPlaying());
+  EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(AudioTest, BadClipsAndMissingClipsAreRefusedWithAWarning) {

@@ -275,6 +275,31 @@ TEST_F(GlScreenshotTest, OnlyTheRowsMarkedChangedAreUploadedAgain) {
   EXPECT_GT(At(80, 280).g, 250) << "a whole Apply sends everything";
 }
 
+TEST_F(GlScreenshotTest, AScaledDownTextureShowsTheMeanOfItsPixelsAlsoAfterAChange) {
+  camera->ClearToSky = false;
+  camera->ClearColor = Color(0, 0, 0);
+  // Odd sides that are not powers of two, so every level of the chain rounds down.
+  Texture checks(75, 45, Color::Clear());
+  const auto paint = [&](Color even, Color odd) {
+    for (int y = 0; y < checks.Height(); ++y)
+      for (int x = 0; x < checks.Width(); ++x) checks.SetPixel(x, y, (x + y) % 2 ? odd : even);
+    checks.Apply();
+  };
+  paint(Color(1, 0, 0), Color(0, 0, 1));
+  AddQuad({100, 100, 5, 3}, Color::White(), &checks);
+  Draw();
+  const Rgb purple = Mean(101, 101, 104, 102);
+  EXPECT_NEAR(purple.r, 127, 25) << "a level far down the chain mixes red and blue evenly";
+  EXPECT_NEAR(purple.b, 127, 25);
+  EXPECT_LT(purple.g, 15);
+  paint(Color(0, 1, 0), Color(0, 1, 1));
+  Draw();
+  const Rgb now = Mean(101, 101, 104, 102);
+  EXPECT_GT(now.g, 240) << "the smaller levels are made again from the new pixels";
+  EXPECT_NEAR(now.b, 127, 25);
+  EXPECT_LT(now.r, 15);
+}
+
 TEST_F(GlScreenshotTest, BackdropBlurSoftensOnlyInsideItsRectangle) {
   camera->ClearToSky = false;
   camera->ClearColor = Color(0, 0, 0);
