@@ -288,13 +288,13 @@ TEST_F(GlScreenshotTest, AScaledDownTextureShowsTheMeanOfItsPixelsAlsoAfterAChan
   paint(Color(1, 0, 0), Color(0, 0, 1));
   AddQuad({100, 100, 5, 3}, Color::White(), &checks);
   Draw();
-  const Rgb purple = Mean(101, 101, 104, 102);
+  const FloatRgb purple = Mean(101, 101, 104, 102);
   EXPECT_NEAR(purple.r, 127, 25) << "a level far down the chain mixes red and blue evenly";
   EXPECT_NEAR(purple.b, 127, 25);
   EXPECT_LT(purple.g, 15);
   paint(Color(0, 1, 0), Color(0, 1, 1));
   Draw();
-  const Rgb now = Mean(101, 101, 104, 102);
+  const FloatRgb now = Mean(101, 101, 104, 102);
   EXPECT_GT(now.g, 240) << "the smaller levels are made again from the new pixels";
   EXPECT_NEAR(now.b, 127, 25);
   EXPECT_LT(now.r, 15);
