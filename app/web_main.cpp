@@ -26,6 +26,9 @@
 EM_JS(void, TellPageFirstFrame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
+EM_JS(void, MarkStage, (const char* name), {
+  if (Module.markStage) Module.markStage(UTF8ToString(name));
+});
 EM_JS(void, TellPageProblem, (), {
   if (Module.onAbort) Module.onAbort();
 });
@@ -51,7 +54,9 @@ class WebApplication {
     options.InputSource = &canvas;
     options.Share = &share;
     options.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
+    MarkStage("window ready");
     world = std::make_unique<GameWorld>(settings, device, input, options);
+    MarkStage("world ready");
     renderer->SetUIDrawList(&world->UI().DrawList());
     world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
     world->GetScene().SetService<Renderer>(renderer.get());  // screen capture reads it
@@ -74,6 +79,7 @@ class WebApplication {
     const float delta = lastFrame < 0 ? 1.0f / 60.0f : static_cast<float>(now - lastFrame);
     lastFrame = now;
     if (::Camera* camera = world->Refs().MainCamera) camera->Aspect = input.Aspect();
+    if (!firstFrameShown) MarkStage("first frame begins");
     world->GetScene().RunFrame(delta);
     if (!firstFrameShown) {
       firstFrameShown = true;
@@ -121,6 +127,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* longshot_dump_state() {
 }
 
 int main() {
+  MarkStage("main");
   application = new WebApplication();
   if (!application->IsReady()) {
     Debug::LogError("The game cannot start in this browser");

@@ -28,8 +28,12 @@ export async function startBench() {
   };
 }
 
-/** A fresh phone (its own storage) with the game loaded and its first frame drawn. */
-export async function openPhone(bench) {
+/**
+ * A fresh phone (its own storage) with the game loaded and its first frame drawn. `initScript`
+ * runs in the page before the page's own scripts; `query` is added to the page's address;
+ * `beforeLoad(page, cdp)` runs before the page is opened.
+ */
+export async function openPhone(bench, { initScript, query = '', beforeLoad } = {}) {
   const context = await bench.browser.newContext({
     ...devices['iPhone 12'],
     viewport: { width: phone.width, height: phone.height },
@@ -38,11 +42,13 @@ export async function openPhone(bench) {
     hasTouch: true,
   });
   const page = await context.newPage();
+  if (initScript) await page.addInitScript(initScript);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   const cdp = await context.newCDPSession(page);
   const game = new Game(page, cdp, errors);
-  await game.load(bench.url);
+  if (beforeLoad) await beforeLoad(page, cdp);
+  await game.load(bench.url + query);
   return game;
 }
 
@@ -52,6 +58,27 @@ export class Game {
     this.cdp = cdp;
     this.errors = errors;
     this.fingers = new Map(); // touch id -> { x, y } in CSS pixels
+    // What the fingers' fractions measure: the whole screen, or the canvas once it is a box on a
+    // wider page (fitToCanvas).
+    this.frame = { left: 0, top: 0, width: phone.width, height: phone.height };
+  }
+
+  /** Turns the phone: the page becomes `width` x `height` CSS pixels. */
+  async turn(width, height) {
+    await this.page.setViewportSize({ width, height });
+    await this.fitToCanvas();
+  }
+
+  /** Fractions given to the fingers from now on measure the canvas's box on the page. */
+  async fitToCanvas() {
+    this.frame = await this.page.evaluate(() => {
+      const box = document.getElementById('canvas').getBoundingClientRect();
+      return { left: box.left, top: box.top, width: box.width, height: box.height };
+    });
+  }
+
+  at(fx, fy) {
+    return { x: this.frame.left + fx * this.frame.width, y: this.frame.top + fy * this.frame.height };
   }
 
   close() {
@@ -113,14 +140,14 @@ export class Game {
     return this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : touchPoints });
   }
 
-  /** Puts finger `id` down at fractions of the screen (x from the left, y from the top). */
+  /** Puts finger `id` down at fractions of the screen or canvas (x from the left, y from the top). */
   down(id, fx, fy) {
-    this.fingers.set(id, { x: fx * phone.width, y: fy * phone.height });
+    this.fingers.set(id, this.at(fx, fy));
     return this.touchEvent('touchStart');
   }
 
   move(id, fx, fy) {
-    this.fingers.set(id, { x: fx * phone.width, y: fy * phone.height });
+    this.fingers.set(id, this.at(fx, fy));
     return this.touchEvent('touchMove');
   }
 
