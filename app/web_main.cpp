@@ -1,11 +1,14 @@
 // The game in a browser (the WebAssembly build's main; empty in the native build): the same game
 // world as the desktop window, on the page's canvas, with the settings in IndexedDB. The browser
 // drives the frames (one call per animation frame); the game stops drawing while the page is hidden
-// and takes up again from where it was, without a jump in time.
+// and takes up again from where it was, without a jump in time. The page names the game server
+// (Module.backend: its `backend` query parameter or its setting); with one, the browser logs in
+// as the development tools do, with this installation's stable identifier.
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten/emscripten.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -19,6 +22,7 @@
 #include "platform/numbers.h"
 #include "platform/openal/openal_audio_device.h"
 #include "platform/settings.h"
+#include "platform/web/fetch_backend_client.h"
 #include "platform/web/web_canvas.h"
 #include "platform/web/web_share_sheet.h"
 #include "platform/web/web_storage.h"
@@ -26,15 +30,45 @@
 EM_JS(void, TellPageFirstFrame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
 });
+EM_JS(void, MarkStage, (const char* name), {
+  if (Module.markStage) Module.markStage(UTF8ToString(name));
+});
+// The game server's address as the page gives it, or an empty string (malloc'ed; the caller frees).
+// clang-format off
+EM_JS(char*, PageBackendAddress, (), {
+  var address = typeof Module.backend === "string" ? Module.backend.trim() : "";
+  var size = lengthBytesUTF8(address) + 1;
+  var text = _malloc(size);
+  stringToUTF8(address, text, size);
+  return text;
+});
+// clang-format on
 EM_JS(void, TellPageProblem, (), {
   if (Module.onAbort) Module.onAbort();
 });
 
 namespace {
 
+/// The page's game server, or empty (playing offline) when it names none or a malformed one.
+std::string BackendAddress() {
+  char* text = PageBackendAddress();
+  std::string address = text ? text : "";
+  std::free(text);
+  if (!address.empty() && address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) {
+    Debug::LogError("The page's backend address must start with http:// or https:// (got \"" +
+                    address + "\"); playing offline");
+    address.clear();
+  }
+  return address;
+}
+
 class WebApplication {
  public:
-  WebApplication() : settings(WebStorage::DataFolder), device(settings), canvas(input) {
+  WebApplication()
+      : backendUrl(BackendAddress()),
+        settings(WebStorage::DataFolder),
+        device(settings, backendUrl.empty() ? Device::BuildPlatform() : ERuntimePlatform::EDITOR),
+        canvas(input) {
     WebStorage::CopyAfterEverySave(settings);
     Random::Seed(static_cast<unsigned>(emscripten_get_now()));
     renderer = std::make_unique<GlRenderer>();
@@ -51,7 +85,17 @@ class WebApplication {
     options.InputSource = &canvas;
     options.Share = &share;
     options.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
+    if (!backendUrl.empty()) {
+      BackendClientSettings backend;
+      backend.Url = backendUrl;
+      backend.DevelopmentCustomId = device.UniqueIdentifier();
+      options.MakeBackendClient = [backend](Scene& scene) -> std::unique_ptr<BackendClient> {
+        return std::make_unique<FetchBackendClient>(scene, backend);
+      };
+    }
+    MarkStage("window ready");
     world = std::make_unique<GameWorld>(settings, device, input, options);
+    MarkStage("world ready");
     renderer->SetUIDrawList(&world->UI().DrawList());
     world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
     world->GetScene().SetService<Renderer>(renderer.get());  // screen capture reads it
@@ -74,6 +118,7 @@ class WebApplication {
     const float delta = lastFrame < 0 ? 1.0f / 60.0f : static_cast<float>(now - lastFrame);
     lastFrame = now;
     if (::Camera* camera = world->Refs().MainCamera) camera->Aspect = input.Aspect();
+    if (!firstFrameShown) MarkStage("first frame begins");
     world->GetScene().RunFrame(delta);
     if (!firstFrameShown) {
       firstFrameShown = true;
@@ -94,6 +139,7 @@ class WebApplication {
     }
   }
 
+  std::string backendUrl;
   StoredSettings settings;
   Device device;
   Input input;
@@ -121,6 +167,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* longshot_dump_state() {
 }
 
 int main() {
+  MarkStage("main");
   application = new WebApplication();
   if (!application->IsReady()) {
     Debug::LogError("The game cannot start in this browser");

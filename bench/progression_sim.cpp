@@ -235,7 +235,8 @@ bool ParseSkill(const char* text, double skill[4]) {
 
 int main(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
+  // Every option takes a value: the arguments go in pairs.
+  for (int i = 1; i < argc; i += 2) {
     const std::string flag = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     bool ok = value != nullptr;
@@ -259,7 +260,6 @@ int main(int argc, char** argv) {
                    "[--dt S] [--max-shots N] [--plot FILE.png]\n");
       return 2;
     }
-    ++i;
   }
 
   Debug::SetEcho(false);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/item_button_templates.h"
+#include "content/palette.h"
 #include "content/screen_builder.h"
 #include "content/screen_sprites.h"
 #include "customisation/character_menu_ui_controller.h"
@@ -18,12 +19,7 @@ using namespace ui_build;
 
 namespace {
 
-constexpr Color Ink = Color::FromHex(0x1B2A41);
-constexpr Color Gold = Color::FromHex(0xFFC83D);
-constexpr Color GemBlue = Color::FromHex(0x5AD7FF);
-constexpr Color Green = Color::FromHex(0x2DBE55);
-constexpr Color Blue = Color::FromHex(0x2F80ED);
-constexpr Color Red = Color::FromHex(0xE5484D);
+using namespace palette;
 
 std::shared_ptr<Sprite> IconSprite(Scene& scene, EIcon icon) {
   UISystem* ui = scene.TryService<UISystem>();
@@ -126,8 +122,6 @@ void BuildBuyPopup(Scene& scene, ItemBuyPopupMenuUIController& popup) {
 
 namespace {
 
-constexpr Color Purple = Color::FromHex(0x7B61FF);
-constexpr Color Glass{0.06f, 0.09f, 0.18f, 0.55f};
 constexpr Vector2 CarouselSize{1080, 520};
 constexpr float CarouselHiddenY = -1500;  // well below the screen, whatever its shape
 constexpr Vector2 TabSize{205, 190};

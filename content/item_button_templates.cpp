@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "content/palette.h"
 #include "content/screen_builder.h"
 #include "customisation/unlockable_body_button.h"
 #include "customisation/unlockable_card_bg_button.h"
@@ -19,9 +20,8 @@ namespace item_buttons {
 
 namespace {
 
-constexpr Color Ink = Color::FromHex(0x1B2A41);
-constexpr Color Gold = Color::FromHex(0xFFC83D);
-constexpr Color GemBlue = Color::FromHex(0x5AD7FF);
+using namespace palette;
+
 constexpr Color CardTop = Color::FromHex(0xFFFFFF);
 constexpr Color CardBottom = Color::FromHex(0xE3E9F3);
 constexpr Color Well = Color::FromHex(0xD5DEEB);  // behind the picture

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/item_button_templates.h"
+#include "content/palette.h"
 #include "content/screen_builder.h"
 #include "content/screen_sprites.h"
 #include "core/game_controller.h"
@@ -18,14 +19,7 @@ using namespace ui_build;
 
 namespace {
 
-constexpr Color Ink = Color::FromHex(0x1B2A41);
-constexpr Color Gold = Color::FromHex(0xFFC83D);
-constexpr Color Green = Color::FromHex(0x2DBE55);
-constexpr Color Blue = Color::FromHex(0x2F80ED);
-constexpr Color Orange = Color::FromHex(0xFF8A1E);
-constexpr Color Purple = Color::FromHex(0x7B61FF);
-constexpr Color Glass{0.06f, 0.09f, 0.18f, 0.55f};
-constexpr Color Outline{0.06f, 0.09f, 0.18f, 0.55f};
+using namespace palette;
 
 constexpr Vector2 PlayerCardSize{600, 850};
 constexpr Vector2 CoachCardSize{400, 540};
@@ -62,7 +56,7 @@ struct Art {
              Vector2 anchor, Vector2 box, Vector2 position, Color color = Color::White()) const {
     Text& label = Label(scene, parent, name, text, size, anchor, box, position, color);
     label.OutlineWidth = 4;
-    label.OutlineColor = Outline;
+    label.OutlineColor = TextOutline;
     return label;
   }
   Text& Plain(Transform& parent, const std::string& name, std::string_view text, float size,

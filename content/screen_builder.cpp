@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/customisation_layouts.h"
+#include "content/palette.h"
 #include "content/playercard_menu_layout.h"
 #include "content/screen_sprites.h"
 #include "content/tap_models_loader.h"
@@ -39,18 +40,8 @@ using screen_sprites::EGameIcon;
 // --- Palette -------------------------------------------------------------------------------------
 
 namespace {
-constexpr Color Ink = Color::FromHex(0x1B2A41);
-constexpr Color Muted = Color::FromHex(0x6B7A90);
-constexpr Color Gold = Color::FromHex(0xFFC83D);
-constexpr Color GemBlue = Color::FromHex(0x5AD7FF);
-constexpr Color Green = Color::FromHex(0x2DBE55);
-constexpr Color Blue = Color::FromHex(0x2F80ED);
-constexpr Color Orange = Color::FromHex(0xFF8A1E);
-constexpr Color Purple = Color::FromHex(0x7B61FF);
-constexpr Color PanelWhite = Color::FromHex(0xFFFFFF);
-constexpr Color Glass{0.06f, 0.09f, 0.18f, 0.55f};
-constexpr Color Backdrop{0.02f, 0.04f, 0.09f, 0};  // faded to 0.75 by the popups
-constexpr Color TextOutline{0.06f, 0.09f, 0.18f, 0.55f};
+
+using namespace palette;
 
 /// `c` darkened or lightened by `amount` (0..1), keeping its alpha.
 Color Shade(Color c, float amount) {

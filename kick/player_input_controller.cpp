@@ -10,7 +10,12 @@ namespace Code::Game {
 void PlayerInputController::OnCreate() {
   Singleton::OnCreate();
   const Input* pointer = scene().TryService<Input>();
-  screenFraction = static_cast<float>(pointer ? pointer->ScreenWidth() : 1080) * 0.33333334f;
+  FitBandToScreen(pointer ? pointer->ScreenWidth() : 1080);
+}
+
+void PlayerInputController::FitBandToScreen(int screenWidth) {
+  screenFraction = static_cast<float>(screenWidth) * 0.33333334f;
+  bandScreenWidth = screenWidth;
 }
 
 void PlayerInputController::Reset() {
@@ -23,6 +28,7 @@ void PlayerInputController::Reset() {
 float PlayerInputController::HandleInput() {
   const Input* pointer = scene().TryService<Input>();
   if (!pointer || !pointer->PointerHeld()) return input;
+  if (pointer->ScreenWidth() != bandScreenWidth) FitBandToScreen(pointer->ScreenWidth());
   const float a = screenFraction;
   const float b = static_cast<float>(pointer->ScreenWidth()) - screenFraction;
   const float p = Mathf::Clamp(pointer->PointerPosition().x, a, b);

@@ -35,7 +35,12 @@ class PlayerInputController : public Util::Singleton<PlayerInputController> {
  private:
   static constexpr Vector2 screenInputRange{0, 1};
   static constexpr Vector3 ballMovementSmoothTimeRange{4, 1, 0};
+  /// Takes `screenFraction` from the screen width, at creation and again whenever the width
+  /// changes (a phone turned, a window resized), so the band always spans the middle third.
+  void FitBandToScreen(int screenWidth);
+
   float screenFraction = 0;  // pixels in each outer third of the screen
+  int bandScreenWidth = -1;  // the screen width `screenFraction` was taken from
   float inputx = 0;
   float smoothTime = 2;
   Vector3 velocity;

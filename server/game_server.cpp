@@ -100,6 +100,16 @@ void GameServer::Install(httplib::Server& http) {
       }));
   http.set_exception_handler([](const httplib::Request&, httplib::Response& response,
                                 std::exception_ptr) { Fail(response, 500, "internal error"); });
+  // Every answer to an allowed origin's page says so, the library's own errors included; any other
+  // origin gets no CORS headers at all, so its page cannot read the answer.
+  http.set_post_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string origin = request.get_header_value("Origin");
+        if (origin.empty() || !AllowsOrigin(origin)) return;
+        response.set_header("Access-Control-Allow-Origin", origin);
+        response.set_header("Access-Control-Expose-Headers", "Retry-After");
+        response.set_header("Vary", "Origin");
+      });
 
   const std::string player = std::string(BackendWire::PlayersPath) + "([^/]+)";
   const std::string board = std::string(BackendWire::BoardsPath) + "([^/]+)";
@@ -118,6 +128,13 @@ void GameServer::Install(httplib::Server& http) {
   Route(http, "GET", BackendWire::HealthPath.data(), "health", &GameServer::Health);
   Route(http, "GET", BackendWire::MetricsPath.data(), "metrics", &GameServer::MetricsPage);
   if (settings.TestFaults) Route(http, "POST", "/v1/test/fail", "test_fail", &GameServer::SetFault);
+  Route(http, "OPTIONS", ".*", "preflight", &GameServer::Preflight);
+}
+
+bool GameServer::AllowsOrigin(const std::string& origin) const {
+  for (const std::string& allowed : settings.CorsOrigins)
+    if (origin == allowed) return true;
+  return false;
 }
 
 void GameServer::Route(httplib::Server& http, const char* method, const char* pattern,
@@ -129,7 +146,7 @@ void GameServer::Route(httplib::Server& http, const char* method, const char* pa
       if (const int wait = addressLimiter.Take(request.remote_addr)) {
         response.set_header("Retry-After", std::to_string(wait));
         Fail(response, 429, "too many requests from this address");
-      } else if (settings.ReadReplica && request.method != "GET") {
+      } else if (settings.ReadReplica && request.method != "GET" && request.method != "OPTIONS") {
         Fail(response, 503, "this server reads a replica; send writes to the primary");
       } else if (!TakeFault(name, response)) {
         (this->*handler)(request, response);
@@ -148,6 +165,8 @@ void GameServer::Route(httplib::Server& http, const char* method, const char* pa
     http.Get(pattern, wrapped);
   else if (m == "PUT")
     http.Put(pattern, wrapped);
+  else if (m == "OPTIONS")
+    http.Options(pattern, wrapped);
   else
     http.Post(pattern, wrapped);
 }
@@ -345,6 +364,25 @@ void GameServer::Health(const httplib::Request&, httplib::Response& response) {
 
 void GameServer::MetricsPage(const httplib::Request&, httplib::Response& response) {
   response.set_content(metrics.Text(), "text/plain; charset=utf-8");
+}
+
+void GameServer::Preflight(const httplib::Request& request, httplib::Response& response) {
+  const std::string origin = request.get_header_value("Origin");
+  if (origin.empty()) {
+    // Not a browser's preflight: say what the server answers.
+    response.status = 204;
+    response.set_header("Allow", "GET, PUT, POST, OPTIONS");
+    return;
+  }
+  const std::string method = request.get_header_value("Access-Control-Request-Method");
+  if (!AllowsOrigin(origin))
+    return Fail(response, 403, "this origin may not call the server (its --cors-origin)");
+  if (method != "GET" && method != "PUT" && method != "POST")
+    return Fail(response, 405, "only GET, PUT and POST are answered");
+  response.status = 204;
+  response.set_header("Access-Control-Allow-Methods", "GET, PUT, POST");
+  response.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+  response.set_header("Access-Control-Max-Age", "600");  // seconds the browser may skip asking
 }
 
 void GameServer::SetFault(const httplib::Request& request, httplib::Response& response) {

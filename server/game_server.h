@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/distance_bounds.h"
 #include "server/metrics.h"
@@ -33,6 +34,9 @@ struct GameServerSettings {
   /// Serving a read replica: requests that write answer 503 (the load balancer sends them to the
   /// servers on the primary).
   bool ReadReplica = false;
+  /// Web origins ("https://game.example.com") whose pages may call the server from a browser
+  /// (CORS). None: browsers refuse every cross-origin call.
+  std::vector<std::string> CorsOrigins;
 };
 
 class GameServer {
@@ -58,6 +62,10 @@ class GameServer {
   void Health(const httplib::Request& request, httplib::Response& response);
   void MetricsPage(const httplib::Request& request, httplib::Response& response);
   void SetFault(const httplib::Request& request, httplib::Response& response);
+  /// A browser's CORS preflight: may this origin send this method with these headers?
+  void Preflight(const httplib::Request& request, httplib::Response& response);
+  /// True when `origin` (the request's Origin header) is one of the allowed ones.
+  bool AllowsOrigin(const std::string& origin) const;
 
   /// The session's player, or none with 401 / 429 already answered.
   std::optional<std::string> Authenticate(const httplib::Request& request,

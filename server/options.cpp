@@ -1,5 +1,6 @@
 #include "server/options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -30,6 +31,20 @@ bool ParseLimit(const std::string& text, RateLimit& limit) {
   return true;
 }
 
+/// "scheme://host[:port]" as a browser sends it in Origin: http or https, no path, no slash.
+bool IsOrigin(const std::string& text) {
+  const std::size_t scheme = text.find("://");
+  if (scheme == std::string::npos) return false;
+  const std::string name = text.substr(0, scheme);
+  const std::string host = text.substr(scheme + 3);
+  if ((name != "http" && name != "https") || host.empty()) return false;
+  for (const char c : host)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':' &&
+        c != '[' && c != ']')
+      return false;
+  return true;
+}
+
 }  // namespace
 
 const char* Usage() {
@@ -45,6 +60,9 @@ const char* Usage() {
          "                          (default 100/200; 0 = no limit)\n"
          "  --rate-session R[/B]    requests per second (burst B) per session (default 20/60)\n"
          "  --content DIR           folder with distance_bounds.json (default the game's content)\n"
+         "  --cors-origin ORIGIN    a web origin whose pages may call the server from a browser,\n"
+         "                          e.g. https://play.example.com (repeat or separate with\n"
+         "                          commas; default none: browsers refuse cross-origin calls)\n"
          "  --read-replica          the database is a read replica: no migrations, writes get 503\n"
          "  --test-faults           tests only: POST /v1/test/fail makes a route answer an error\n";
 }
@@ -78,6 +96,23 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         options.Db = *v;
       else
         options.ContentDirectory = *v;
+    } else if (arg == "--cors-origin") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t comma = v->find(',', start);
+        const std::string origin = v->substr(start, comma - start);
+        if (!IsOrigin(origin))
+          return error =
+                     "--cors-origin needs origins like https://play.example.com (scheme, host "
+                     "and port only; got \"" +
+                     origin + "\")",
+                 std::nullopt;
+        options.Game.CorsOrigins.push_back(origin);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
     } else if (arg == "--port") {
       const std::string* v = value();
       if (!v || !Number(*v, number) || number < 0 || number > 65535 || number != int(number))

@@ -5,12 +5,21 @@
 # objects stay in build-web/ and are only rebuilt when the flags change. The compile runs through a
 # generated Ninja file, so sources build in parallel and only what changed is rebuilt. Prints the
 # download's size, gzip-compressed, against its budget.
-#   tools/web_build.sh [--jobs N]
+#   tools/web_build.sh [--jobs N] [--profile]
+# --profile keeps the functions' names in the WebAssembly, for the browser's profiler (the first-
+# frame bench's --profile); build again without it before measuring size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
-[ "${1:-}" = "--jobs" ] && jobs=$2
+profile=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --jobs) jobs=$2; shift 2 ;;
+    --profile) profile="--profiling-funcs"; shift ;;
+    *) echo "usage: tools/web_build.sh [--jobs N] [--profile]"; exit 2 ;;
+  esac
+done
 
 command -v em++ >/dev/null || { echo "web build: em++ not installed (tools/setup.sh)"; exit 1; }
 # Debian's emscripten finds its JavaScript tools (acorn) through NODE_PATH; its cache is frozen, so
@@ -45,16 +54,20 @@ sources=$(ls platform/*.cpp platform/ui/*.cpp platform/headless/*.cpp platform/l
   core/*.cpp kick/*.cpp screens/*.cpp customisation/*.cpp content/*.cpp \
   app/state_dump.cpp app/web_main.cpp)
 
-# -Oz and link-time optimisation for size. The game catches exceptions (bad content, a failed
-# routine), so it keeps them, as WebAssembly exceptions; Bullet uses none and is built without.
-common="-Oz -flto"
-game_flags="$common -std=c++20 -fwasm-exceptions -Wall -Wextra -Wno-deprecated-experimental-coroutine \
+# Link-time optimisation throughout. The game's code is optimised for speed (-O2): its start-up
+# paints textures, sprites and sounds pixel by pixel and sample by sample, which at -Oz (no
+# inlining) took twice as long and held back the first frame; Bullet, barely used before the first
+# shot, stays at -Oz. The game catches exceptions (bad content, a failed routine), so it keeps them,
+# as WebAssembly exceptions; Bullet uses none and is built without.
+game_opt=${LONGSHOT_WEB_OPT:--O2}
+game_flags="$game_opt -flto -std=c++20 -fwasm-exceptions -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -I$root -isystem $root/$out/include -isystem $root/$out/include/stb -isystem $bullet \
   -DLONGSHOT_CONTENT_DIR=\\\"/content\\\" -DLONGSHOT_FONT_DIR=\\\"/font\\\""
-bullet_flags="$common -std=c++17 -fno-exceptions -w -I$bullet"
-link_flags="$common -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 \
+bullet_flags="-Oz -flto -std=c++17 -fno-exceptions -w -I$bullet"
+link_flags="$game_opt -flto $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 \
   -sFULL_ES3=1 -lopenal -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 \
-  -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_longshot_dump_state \
+  -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 \
+  -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_longshot_dump_state,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString \
   --pre-js $root/platform/web/page.js --preload-file $root/$out/data/content@/content \
   --preload-file $root/$out/data/font@/font"

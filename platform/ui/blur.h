@@ -10,7 +10,5 @@ class BlurEffect : public Behaviour, public UIPart {
  public:
   float BlurFactor = 1;  // 0: no blur .. 1: the renderer's strongest blur
 
-  void CollectInto(UINodeParts& parts) override {
-    if (!parts.Blur && IsEnabled()) parts.Blur = this;
-  }
+  void CollectInto(UINodeParts& parts) override;
 };

@@ -29,3 +29,7 @@ void Button::Animate(float dt) {
   shownTint = Color::Lerp(shownTint, goal, k);
   shownScale += (goalScale - shownScale) * k;
 }
+
+void Button::CollectInto(UINodeParts& parts) {
+  if (!parts.PressTarget && IsEnabled()) parts.PressTarget = this;
+}

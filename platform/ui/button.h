@@ -38,9 +38,7 @@ class Button : public Behaviour, public UIPart {
   /// Held down by the pointer, with the pointer still over it.
   bool IsPressed() const { return pressed; }
 
-  void CollectInto(UINodeParts& parts) override {
-    if (!parts.PressTarget && IsEnabled()) parts.PressTarget = this;
-  }
+  void CollectInto(UINodeParts& parts) override;
 
  private:
   friend class UISystem;

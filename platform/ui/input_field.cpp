@@ -64,3 +64,7 @@ void InputField::Refresh(double time) {
   }
   if (Text* placeholder = Placeholder.Get()) placeholder->SetEnabled(value.empty());
 }
+
+void InputField::CollectInto(UINodeParts& parts) {
+  if (!parts.Field && IsEnabled()) parts.Field = this;
+}

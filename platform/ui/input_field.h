@@ -55,9 +55,7 @@ class InputField : public Behaviour, public UIPart {
   void SetTextWithoutNotify(std::string_view text);
   bool IsFocused() const { return focused; }
 
-  void CollectInto(UINodeParts& parts) override {
-    if (!parts.Field && IsEnabled()) parts.Field = this;
-  }
+  void CollectInto(UINodeParts& parts) override;
   void OnDisable() override { focused = false; }
 
  private:

@@ -169,3 +169,7 @@ bool RectTransform::ScreenToLocal(Vector2 screen, Vector2& local) const {
   local = {(w.m[5] * dx - w.m[4] * dy) / det, (-w.m[1] * dx + w.m[0] * dy) / det};
   return true;
 }
+
+void RectTransform::CollectInto(UINodeParts& parts) {
+  if (!parts.Rect) parts.Rect = this;
+}

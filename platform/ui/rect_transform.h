@@ -116,9 +116,7 @@ class RectTransform : public Component, public UIPart {
   /// The parent's RectTransform, or nullptr at a canvas root (or outside any UI tree).
   RectTransform* ParentRect() const;
 
-  void CollectInto(UINodeParts& parts) override {
-    if (!parts.Rect) parts.Rect = this;
-  }
+  void CollectInto(UINodeParts& parts) override;
 
  private:
   friend class UISystem;

@@ -136,3 +136,7 @@ void ScrollRect::Tick(float dt) {
   }
   MoveContentTo(x);
 }
+
+void ScrollRect::CollectInto(UINodeParts& parts) {
+  if (!parts.Scroll && IsEnabled()) parts.Scroll = this;
+}

@@ -34,9 +34,7 @@ class ScrollRect : public Behaviour, public UIPart {
   void StopMovement() { velocity = 0; }
   bool IsDragging() const { return dragging; }
 
-  void CollectInto(UINodeParts& parts) override {
-    if (!parts.Scroll && IsEnabled()) parts.Scroll = this;
-  }
+  void CollectInto(UINodeParts& parts) override;
   void OnDisable() override {
     dragging = false;
     velocity = 0;

@@ -28,10 +28,7 @@ class WorldLabel : public Text {
   /// The point projected at the last placement (screen pixels, origin bottom left).
   Vector2 ScreenPoint() const { return screenPoint; }
 
-  void CollectInto(UINodeParts& parts) override {
-    Text::CollectInto(parts);
-    if (!parts.Label && IsEnabled()) parts.Label = this;
-  }
+  void CollectInto(UINodeParts& parts) override;
 
  private:
   friend class UISystem;

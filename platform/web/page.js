@@ -2,6 +2,14 @@
 // stored settings from IndexedDB before the game starts and copies them back after every save and
 // whenever the page is hidden, wakes the audio on the first touch as browsers require, suspends it
 // while hidden, and reports loading progress and the first frame to the page's shell.
+// Start-up stages as performance marks, for the browser's timeline and the first-frame bench.
+Module.markStage = function (name) {
+  if (typeof performance !== 'undefined' && performance.mark) performance.mark('longshot: ' + name);
+};
+Module.markStage('script running');
+Module.onRuntimeInitialized = function () {
+  Module.markStage('runtime ready');
+};
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir('/data');

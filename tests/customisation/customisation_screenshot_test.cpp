@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "platform/capture.h"
 #include "tests/screens/screen_test_support.h"
+#include "tests/support/screenshot_support.h"
 
 namespace {
 
@@ -52,32 +50,15 @@ Stats Measure(const Picture& p, Region box) {
 // The picture of the first (owned) button of a carousel, inside its well.
 constexpr Region FirstPicture{0.09f, 0.585f, 0.26f, 0.685f};
 
-class CustomisationScreenshotTest : public ::testing::Test {
+class CustomisationScreenshotTest : public DisplayTest {
  protected:
   void SetUp() override {
-    const char* flag = std::getenv("LONGSHOT_DISPLAY_TESTS");
-    if (!flag || std::string(flag) != "1")
-      GTEST_SKIP() << "set LONGSHOT_DISPLAY_TESTS=1 and run under xvfb-run";
-    screen_test::StoreProfile(dir.Path());
+    DisplayTest::SetUp();
+    if (IsSkipped()) return;
+    StoreProfile(dir.Path());
   }
   Picture Shoot(const std::string& script, double seconds) {
-    const auto scriptPath = dir.Path() / "script.txt";
-    const auto shot = dir.Path() / "shot.png";
-    std::ofstream(scriptPath) << script;
-    const std::string command =
-        std::string(LONGSHOT_BINARY) + " --data-dir '" + dir.Path().string() +
-        "' --window 540x960 --fixed-dt 0.04 --seconds " + std::to_string(seconds) + " --script '" +
-        scriptPath.string() + "' --screenshot '" + shot.string() + "' >/dev/null 2>&1";
-    Picture picture;
-    if (std::system(command.c_str()) != 0) {
-      ADD_FAILURE() << "the game did not run: " << command;
-      return picture;
-    }
-    std::string error;
-    EXPECT_TRUE(ReadPng(shot, picture, &error)) << error;
-    EXPECT_EQ(picture.Width, 540);
-    EXPECT_EQ(picture.Height, 960);
-    return picture;
+    return ShootWindow(dir.Path(), {.Script = script, .Seconds = seconds, .FrameTime = "0.04"});
   }
   TempDir dir;
 };

@@ -10,6 +10,7 @@
 #include "platform/scene.h"
 
 using namespace Code::Game::Parabola;
+#include "tests/support/expectations.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ GameObject& MakePath(Scene& scene, const std::vector<std::pair<std::string, Vect
   for (const auto& [name, position] : points)
     scene.CreateObject(name, &root.transform()).transform().SetPosition(position);
   return root;
-}
-
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-3f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 TEST(ParabolaFlyTest, FivePointsMakeTwoPartsAndFourFail) {

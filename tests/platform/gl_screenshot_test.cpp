@@ -18,30 +18,23 @@
 #include "platform/headless/null_renderer.h"
 #include "platform/input.h"
 #include "platform/scene.h"
+#include "tests/support/screenshot_support.h"
 
 namespace {
 
 constexpr int kWidth = 270, kHeight = 480;
 
-struct Rgb {
+/// Channels as read from the renderer (0..255), kept as floats so means keep their fractions.
+struct FloatRgb {
   float r = 0, g = 0, b = 0;
 };
 
-class GlScreenshotTest : public ::testing::Test {
+class GlScreenshotTest : public DisplayTest {
  protected:
   void SetUp() override {
-    const char* flag = std::getenv("LONGSHOT_DISPLAY_TESTS");
-    if (!flag || std::string(flag) != "1")
-      GTEST_SKIP() << "set LONGSHOT_DISPLAY_TESTS=1 and run under xvfb-run";
-    WindowSettings settings;
-    settings.Width = kWidth;
-    settings.Height = kHeight;
-    settings.Resizable = false;
-    settings.Samples = 0;  // crisp edges, so a sharp boundary is exactly one pixel
-    ASSERT_TRUE(window.Create(settings)) << "no display: run under xvfb-run";
-    ASSERT_TRUE(renderer.Create());
-    window.AttachRenderer(&renderer);
-    window.SetFramePacing(0, 1000);
+    DisplayTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(OpenCrispWindow(window, renderer, kWidth, kHeight));
     scene.AddStage(EFrameStage::INPUT, window);
     scene.AddStage(EFrameStage::RENDER, renderer);
     renderer.SetUIDrawList(&ui);
@@ -81,19 +74,19 @@ class GlScreenshotTest : public ::testing::Test {
     window.SwapBuffers();
   }
 
-  Rgb At(int x, int y) const {
+  FloatRgb At(int x, int y) const {
     const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 3;
     return {static_cast<float>(pixels[i]), static_cast<float>(pixels[i + 1]),
             static_cast<float>(pixels[i + 2])};
   }
 
   /// Mean colour of the rectangle [x0, x1) x [y0, y1), pixels from the bottom left.
-  Rgb Mean(int x0, int y0, int x1, int y1) const {
-    Rgb sum;
+  FloatRgb Mean(int x0, int y0, int x1, int y1) const {
+    FloatRgb sum;
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x, ++n) {
-        const Rgb c = At(x, y);
+        const FloatRgb c = At(x, y);
         sum.r += c.r, sum.g += c.g, sum.b += c.b;
       }
     return {sum.r / n, sum.g / n, sum.b / n};
@@ -132,17 +125,17 @@ class GlScreenshotTest : public ::testing::Test {
 TEST_F(GlScreenshotTest, SkyAboveGroundBelowAndTheBallWhereTheCameraPutsIt) {
   AddGroundAndBall();
   Draw();
-  const Rgb sky = Mean(0, kHeight * 9 / 10, kWidth, kHeight);
+  const FloatRgb sky = Mean(0, kHeight * 9 / 10, kWidth, kHeight);
   EXPECT_GT(sky.b, 170) << "the top of the screen is sky blue";
   EXPECT_GT(sky.b, sky.r + 40);
-  const Rgb horizonSky = Mean(0, kHeight * 62 / 100, kWidth / 6, kHeight * 66 / 100);
+  const FloatRgb horizonSky = Mean(0, kHeight * 62 / 100, kWidth / 6, kHeight * 66 / 100);
   EXPECT_GT(horizonSky.r + horizonSky.g, sky.r + sky.g) << "the sky pales towards the horizon";
-  const Rgb ground = Mean(0, 0, kWidth, kHeight / 5);
+  const FloatRgb ground = Mean(0, 0, kWidth, kHeight / 5);
   EXPECT_GT(ground.g, ground.r + 40) << "the lower part of the screen is the green ground";
   EXPECT_GT(ground.g, ground.b + 40);
 
   const Vector3 centre = camera->WorldToScreenPoint(ball->transform().Position(), kWidth, kHeight);
-  const Rgb ballColour = At(static_cast<int>(centre.x), static_cast<int>(centre.y));
+  const FloatRgb ballColour = At(static_cast<int>(centre.x), static_cast<int>(centre.y));
   EXPECT_GT(ballColour.r, 200) << "the ball is drawn where WorldToScreenPoint says";
   EXPECT_LT(ballColour.g, 60);
   const Vector3 top = camera->WorldToScreenPoint(ball->transform().Position() + Vector3{0, 1.2f, 0},
@@ -152,8 +145,8 @@ TEST_F(GlScreenshotTest, SkyAboveGroundBelowAndTheBallWhereTheCameraPutsIt) {
       << "above the ball is sky, not ball";
   // On the ground in front of the ball, inside its blob shadow (the ball itself does not cover it).
   const Vector3 under = camera->WorldToScreenPoint({0, 0, -0.65f}, kWidth, kHeight);
-  const Rgb shadow = At(static_cast<int>(under.x), static_cast<int>(under.y));
-  const Rgb open = At(static_cast<int>(under.x) + 60, static_cast<int>(under.y));
+  const FloatRgb shadow = At(static_cast<int>(under.x), static_cast<int>(under.y));
+  const FloatRgb open = At(static_cast<int>(under.x) + 60, static_cast<int>(under.y));
   EXPECT_LT(shadow.g, open.g - 15) << "the ground under the ball is darkened by its blob shadow";
 
   NullRenderer planner;
@@ -172,11 +165,11 @@ TEST_F(GlScreenshotTest, FogTurnsFarGroundToTheFogColour) {
   Draw();
   // Just below the horizon the ground is far away: well into the fog.
   const Vector3 far = camera->WorldToScreenPoint({0, 0, 150}, kWidth, kHeight);
-  const Rgb fogged = At(kWidth / 8, static_cast<int>(far.y) - 2);
+  const FloatRgb fogged = At(kWidth / 8, static_cast<int>(far.y) - 2);
   EXPECT_GT(fogged.r, 200);
   EXPECT_GT(fogged.b, 200);
   EXPECT_LT(fogged.g, 60);
-  const Rgb near = Mean(0, 0, kWidth, 10);
+  const FloatRgb near = Mean(0, 0, kWidth, 10);
   EXPECT_GT(near.g, near.b) << "near ground keeps its own colour";
 }
 
@@ -191,7 +184,7 @@ TEST_F(GlScreenshotTest, MeshChangesAreUploadedAgain) {
   r.SharedMesh->SetColor(Color(0, 0, 1));
   r.SharedMesh->Apply();
   Draw();
-  const Rgb now = At(static_cast<int>(centre.x), static_cast<int>(centre.y));
+  const FloatRgb now = At(static_cast<int>(centre.x), static_cast<int>(centre.y));
   EXPECT_LT(now.g, 40);
   EXPECT_GT(now.b, 200);
 }
@@ -245,16 +238,16 @@ TEST_F(GlScreenshotTest, RenderTexturesClippingAndGlyphMasksInTheInterface) {
   AddQuad({150, 100, 60, 40}, Color(0, 1, 1), &glyph, true);
   Draw();
 
-  const Rgb inside = Mean(25, 25, 55, 55);
+  const FloatRgb inside = Mean(25, 25, 55, 55);
   EXPECT_GT(inside.r, 240);
   EXPECT_GT(inside.g, 240);
   EXPECT_LT(inside.b, 15) << "the card camera's yellow, shown through the interface";
   EXPECT_LT(At(10, 10).r, 15) << "outside the clip rectangle nothing of the quad is drawn";
   EXPECT_LT(At(100, 100).g, 15);
-  const Rgb magenta = Mean(160, 310, 200, 350);
+  const FloatRgb magenta = Mean(160, 310, 200, 350);
   EXPECT_GT(magenta.r, 240);
   EXPECT_LT(magenta.g, 15);
-  const Rgb ink = Mean(155, 105, 175, 135), paper = Mean(185, 105, 205, 135);
+  const FloatRgb ink = Mean(155, 105, 175, 135), paper = Mean(185, 105, 205, 135);
   EXPECT_GT(ink.g, 240) << "the glyph's alpha shows the tint, not the texture's grey";
   EXPECT_GT(ink.b, 240);
   EXPECT_LT(paper.g, 15) << "where the glyph is transparent the background shows";
@@ -295,13 +288,13 @@ TEST_F(GlScreenshotTest, AScaledDownTextureShowsTheMeanOfItsPixelsAlsoAfterAChan
   paint(Color(1, 0, 0), Color(0, 0, 1));
   AddQuad({100, 100, 5, 3}, Color::White(), &checks);
   Draw();
-  const Rgb purple = Mean(101, 101, 104, 102);
+  const FloatRgb purple = Mean(101, 101, 104, 102);
   EXPECT_NEAR(purple.r, 127, 25) << "a level far down the chain mixes red and blue evenly";
   EXPECT_NEAR(purple.b, 127, 25);
   EXPECT_LT(purple.g, 15);
   paint(Color(0, 1, 0), Color(0, 1, 1));
   Draw();
-  const Rgb now = Mean(101, 101, 104, 102);
+  const FloatRgb now = Mean(101, 101, 104, 102);
   EXPECT_GT(now.g, 240) << "the smaller levels are made again from the new pixels";
   EXPECT_NEAR(now.b, 127, 25);
   EXPECT_LT(now.r, 15);
@@ -320,7 +313,7 @@ TEST_F(GlScreenshotTest, BackdropBlurSoftensOnlyInsideItsRectangle) {
   ui.Commands.push_back(blur);
   Draw();
   const int edge = kWidth / 2;
-  const Rgb blurredLeft = At(edge - 3, 260), blurredRight = At(edge + 2, 260);
+  const FloatRgb blurredLeft = At(edge - 3, 260), blurredRight = At(edge + 2, 260);
   EXPECT_GT(blurredLeft.r, 30) << "black next to the edge picks up white inside the blur";
   EXPECT_LT(blurredRight.r, 225) << "and white picks up black";
   EXPECT_LT(At(edge - 3, 100).r, 5) << "outside the blur rectangle the edge stays sharp";

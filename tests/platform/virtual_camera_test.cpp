@@ -8,16 +8,11 @@
 
 #include "platform/camera.h"
 #include "platform/scene.h"
+#include "tests/support/expectations.h"
 
 namespace {
 
 constexpr float Frame = 1.0f / 60;
-
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance, const char* what = "") {
-  EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
-  EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
-  EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
-}
 
 /// A main camera with its brain, a ball to follow, and helpers to add virtual cameras.
 class VirtualCameraTest : public ::testing::Test {

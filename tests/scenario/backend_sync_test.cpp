@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/settings.h"
 #include "tests/server/server_support.h"
@@ -42,15 +41,9 @@ class BackendSyncTest : public ::testing::Test {
     }
     GameRun run;
     run.game = RunGame(arguments);
-    EXPECT_EQ(run.game.output.find("click \""), std::string::npos)
-        << "every scripted click reached its button\n"
-        << run.game.output;
-    std::ifstream in(dump);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.state = Json::parse(text.str(), nullptr, false);
-    StoredSettings store(dir.Path() / "data");
-    run.profile = Json::parse(store.GetString("_playerData"), nullptr, false);
+    EXPECT_TRUE(EveryClickReached(run.game));
+    run.state = ReadJson(dump);
+    run.profile = StoredProfileIn(dir.Path() / "data");
     return run;
   }
 

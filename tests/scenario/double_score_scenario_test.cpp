@@ -4,54 +4,28 @@
 // the profile on disk shows.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/json.h"
-#include "platform/settings.h"
+#include "tests/support/game_runs.h"
 #include "tests/test_support.h"
 
 namespace {
 
-struct GameRun {
-  int exitCode = -1;
-  std::string output;
-  Json state;
-};
-
-GameRun Play(const TempDir& dir, const std::string& name, const std::string& script,
-             double seconds) {
-  const std::filesystem::path scriptPath = dir.Path() / (name + ".txt");
-  const std::filesystem::path dumpPath = dir.Path() / (name + ".json");
-  std::ofstream(scriptPath) << script;
-  const std::string command =
-      std::string(LONGSHOT_BINARY) + " --headless --ads normal --data-dir '" +
-      (dir.Path() / "data").string() + "' --seconds " + std::to_string(seconds) + " --script '" +
-      scriptPath.string() + "' --dump-state '" + dumpPath.string() + "' 2>&1";
-  GameRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
-  run.exitCode = pclose(pipe);
-  std::stringstream text;
-  text << std::ifstream(dumpPath).rdbuf();
-  run.state = Json::parse(text.str(), nullptr, false);
-  return run;
+/// A run with the test ad network in its normal mode, on the data folder `data` of `dir`.
+ScriptedRun Play(const TempDir& dir, const std::string& name, const std::string& script,
+                 double seconds) {
+  return PlayScript(dir.Path(), dir.Path() / "data", name, script, seconds, "--ads normal");
 }
 
 int SoftOnDisk(const TempDir& dir) {
-  const Json profile =
-      Json::parse(StoredSettings(dir.Path() / "data").GetString("_playerData"), nullptr, false);
+  const Json profile = StoredProfileIn(dir.Path() / "data");
   return profile.is_object() ? profile["Inventory"]["SoftCurrency"].get<int>() : -1;
 }
 
 /// The reward a shot of the dumped distance earns before any doubling: 500 per 100 m.
-int BaseReward(const GameRun& run) {
+int BaseReward(const ScriptedRun& run) {
   std::string digits;
   for (const char c : run.state["lastShot"]["distance"].get<std::string>())
     if (c >= '0' && c <= '9') digits += c;
@@ -60,28 +34,26 @@ int BaseReward(const GameRun& run) {
 
 TEST(DoubleScoreScenarioTest, TheSecondKicksOfferWatchedToTheEndPaysDoubleAndIsSaved) {
   TempDir dir;
-  const GameRun first = Play(dir, "first",
-                             "at 1.0 click Orrin\n"
-                             "at 1.3 click acceptButton\n"
-                             "at 3.0 click perfectTapBtn\n"
-                             "at 24 click retry\n",
-                             26);
+  const ScriptedRun first = Play(dir, "first",
+                                 "at 1.0 click Orrin\n"
+                                 "at 1.3 click acceptButton\n"
+                                 "at 3.0 click perfectTapBtn\n"
+                                 "at 24 click retry\n",
+                                 26);
   ASSERT_EQ(first.exitCode, 0) << first.output;
   ASSERT_TRUE(first.state.is_object());
   const int afterFirst = SoftOnDisk(dir);
   ASSERT_EQ(afterFirst, BaseReward(first)) << "no offer after the first kick: paid once";
 
   // The advert loads long before the shot ends; its countdown is 5 s, then CLOSE earns the reward.
-  const GameRun second = Play(dir, "second",
-                              "at 2.5 click perfectTapBtn\n"
-                              "at 22 click Scorex2\n"
-                              "at 28 click AdClose\n"
-                              "at 29 click retry\n",
-                              31);
+  const ScriptedRun second = Play(dir, "second",
+                                  "at 2.5 click perfectTapBtn\n"
+                                  "at 22 click Scorex2\n"
+                                  "at 28 click AdClose\n"
+                                  "at 29 click retry\n",
+                                  31);
   ASSERT_EQ(second.exitCode, 0) << second.output;
-  EXPECT_EQ(second.output.find("click \""), std::string::npos)
-      << "every scripted click reached its button\n"
-      << second.output;
+  EXPECT_TRUE(EveryClickReached(second));
   EXPECT_NE(second.output.find("Ads: test advert rewardedVideo completed"), std::string::npos);
   const int base = BaseReward(second);
   ASSERT_GT(base, 0);

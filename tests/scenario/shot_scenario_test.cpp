@@ -3,14 +3,10 @@
 // Each run collects the reward, so the stored profile shows the payment.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "platform/json.h"
-#include "platform/settings.h"
+#include "tests/support/game_runs.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -34,12 +30,8 @@ Shot Play(const std::string& script, double seconds, unsigned seed = 1) {
       (scripts / script).string() + "' --dump-state '" + dump.string() + "' >/dev/null 2>&1";
   Shot shot;
   if (std::system(command.c_str()) != 0) return shot;
-  std::ifstream in(dump);
-  std::stringstream text;
-  text << in.rdbuf();
-  shot.state = Json::parse(text.str(), nullptr, false);
-  StoredSettings store(dir.Path());
-  shot.stored = Json::parse(store.GetString("_playerData"), nullptr, false);
+  shot.state = ReadJson(dump);
+  shot.stored = StoredProfileIn(dir.Path());
   if (shot.state.is_object()) {
     std::string distance = shot.state["lastShot"]["distance"].get<std::string>();
     std::erase(distance, ',');

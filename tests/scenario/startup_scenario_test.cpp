@@ -2,41 +2,14 @@
 // profile and opens the first-coach popup; a second run loads it and does not.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "platform/json.h"
-#include "platform/settings.h"
+#include "tests/support/game_runs.h"
 #include "tests/test_support.h"
 
 namespace {
-
-struct RunResult {
-  int exitCode;
-  std::string output;
-};
-
-/// Runs the game with `arguments` (already shell-safe) and collects what it printed.
-RunResult RunGame(const std::string& arguments) {
-  const std::string command = std::string(LONGSHOT_BINARY) + " " + arguments + " 2>&1";
-  RunResult result{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
-  result.exitCode = pclose(pipe);
-  return result;
-}
-
-Json ReadJson(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return Json::parse(text.str(), nullptr, false);
-}
 
 bool HasLine(const std::string& output, const std::string& line) {
   std::istringstream lines(output);
@@ -50,14 +23,13 @@ TEST(StartupScenarioTest, FirstRunCreatesTheProfileAndASecondRunLoadsIt) {
   const std::string data = "--headless --data-dir '" + dir.Path().string() + "'";
   const std::filesystem::path dump = dir.Path() / "state.json";
 
-  const RunResult first = RunGame(data + " --seconds 5.5 --dump-state '" + dump.string() + "'");
+  const GameOutput first = RunGame(data + " --seconds 5.5 --dump-state '" + dump.string() + "'");
   ASSERT_EQ(first.exitCode, 0) << first.output;
   EXPECT_TRUE(HasLine(first.output, "NewlyCreatedPlayer")) << first.output;
   EXPECT_TRUE(HasLine(first.output, "9:16"));
   EXPECT_TRUE(HasLine(first.output, "0.5625"));
   EXPECT_TRUE(HasLine(first.output, "BackendService: user authenticated: False"));
-  StoredSettings store(dir.Path());
-  const Json stored = Json::parse(store.GetString("_playerData"), nullptr, false);
+  const Json stored = StoredProfileIn(dir.Path());
   ASSERT_TRUE(stored.is_object());
   EXPECT_EQ(stored["IsNewlyCreated"], true);
   const Json firstState = ReadJson(dump);
@@ -65,7 +37,7 @@ TEST(StartupScenarioTest, FirstRunCreatesTheProfileAndASecondRunLoadsIt) {
   EXPECT_EQ(firstState["screens"]["MainMenuUIController"], true);
   EXPECT_EQ(firstState["profile"]["Name"], "Player name");
 
-  const RunResult second = RunGame(data + " --frames 30 --dump-state '" + dump.string() + "'");
+  const GameOutput second = RunGame(data + " --frames 30 --dump-state '" + dump.string() + "'");
   ASSERT_EQ(second.exitCode, 0) << second.output;
   EXPECT_FALSE(HasLine(second.output, "NewlyCreatedPlayer"));
   const Json secondState = ReadJson(dump);
@@ -75,7 +47,7 @@ TEST(StartupScenarioTest, FirstRunCreatesTheProfileAndASecondRunLoadsIt) {
 
 TEST(StartupScenarioTest, TheScreenFlagSetsTheAspectBand) {
   TempDir dir;
-  const RunResult run =
+  const GameOutput run =
       RunGame("--headless --frames 2 --screen 1080x1440 --data-dir '" + dir.Path().string() + "'");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(HasLine(run.output, "4:3"));
@@ -83,7 +55,7 @@ TEST(StartupScenarioTest, TheScreenFlagSetsTheAspectBand) {
 }
 
 TEST(StartupScenarioTest, ABadArgumentIsRefusedWithUsage) {
-  const RunResult run = RunGame("--screen wide");
+  const GameOutput run = RunGame("--screen wide");
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.output.find("--screen needs a size like 1080x1920"), std::string::npos)
       << run.output;

@@ -82,7 +82,7 @@ class WindowGame {
 
   /// Starts the game on a stored profile (no first-coach popup) with `arguments`.
   void Start(const std::string& arguments) {
-    screen_test::StoreProfile(dir.Path() / "data");
+    StoreProfile(dir.Path() / "data");
     dump = dir.Path() / "state.json";
     const std::string command = std::string("exec '") + LONGSHOT_BINARY + "' --data-dir '" +
                                 (dir.Path() / "data").string() + "' --dump-state '" +
@@ -110,10 +110,7 @@ class WindowGame {
       Sleep(0.05);
     }
     game = 0;
-    std::ifstream in(dump);
-    std::stringstream text;
-    text << in.rdbuf();
-    return Json::parse(text.str(), nullptr, false);
+    return ReadJson(dump);
   }
 
   std::string Log() const {

@@ -1,6 +1,7 @@
 // Helpers for the screen tests: the real game headless (GameSceneFixture) driven the way a player
 // or a script does it — buttons clicked by object name through the same reachability checks as a
-// tap — plus a stored profile to start from and a wait for a condition in game time.
+// tap — plus a wait for a condition in game time. The profile a test starts from is stored with
+// StoreProfile (tests/support/game_runs.h).
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "screens/main_menu_ui_controller.h"
+#include "tests/support/game_runs.h"
 #include "tests/test_support.h"
 
 namespace screen_test {
@@ -24,14 +26,6 @@ inline bool Click(GameSceneFixture& game, std::string_view name) {
   Button* button = ui.FindButton(name);
   if (!button || !ui.CanReceivePointer(*button)) return false;
   return button->Click();
-}
-
-/// Stores a profile made from the defaults and `edit` in `folder`, as a previous run would have.
-inline void StoreProfile(const std::filesystem::path& folder,
-                         const std::function<void(Code::Game::PlayerData&)>& edit = {}) {
-  Code::Game::PlayerData data;
-  if (edit) edit(data);
-  StoredSettings(folder).SetString(Code::Game::PlayerData::StoreKey, data.ToJson());
 }
 
 /// Runs frames of 1/60 s until `condition` holds; the game seconds it took, or -1 after `limit` s.

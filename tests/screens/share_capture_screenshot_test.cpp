@@ -17,7 +17,7 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "screens/share_button.h"
-#include "tests/test_support.h"
+#include "tests/support/screenshot_support.h"
 
 namespace {
 
@@ -30,21 +30,12 @@ Color BlockColor(int x, int y) {
                         0xFFFFFF);
 }
 
-class ShareCaptureScreenshotTest : public ::testing::Test {
+class ShareCaptureScreenshotTest : public DisplayTest {
  protected:
   void SetUp() override {
-    const char* flag = std::getenv("LONGSHOT_DISPLAY_TESTS");
-    if (!flag || std::string(flag) != "1")
-      GTEST_SKIP() << "set LONGSHOT_DISPLAY_TESTS=1 and run under xvfb-run";
-    WindowSettings settings;
-    settings.Width = kWidth;
-    settings.Height = kHeight;
-    settings.Resizable = false;
-    settings.Samples = 0;
-    ASSERT_TRUE(window.Create(settings)) << "no display: run under xvfb-run";
-    ASSERT_TRUE(renderer.Create());
-    window.AttachRenderer(&renderer);
-    window.SetFramePacing(0, 1000);
+    DisplayTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(OpenCrispWindow(window, renderer, kWidth, kHeight));
     input.RegisterOn(scene);
     scene.AddStage(EFrameStage::INPUT, window, StageOrder::Source);
     ui = std::make_unique<UISystem>(scene, input);

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -138,15 +137,4 @@ PostgresDatabase::~PostgresDatabase() {
         ->RunScript("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
   } catch (const std::exception&) {
   }
-}
-
-GameOutput RunGame(const std::string& arguments) {
-  const std::string command = std::string(LONGSHOT_BINARY) + " " + arguments + " 2>&1";
-  GameOutput result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
-  result.exitCode = pclose(pipe);
-  return result;
 }

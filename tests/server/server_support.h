@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/json.h"
+#include "tests/support/game_runs.h"
 #include "tests/test_support.h"
 
 class ServerProcess {
@@ -70,10 +71,3 @@ class PostgresDatabase {
   std::string name;
   std::string uri;
 };
-
-/// The game binary's output and exit code for `arguments` (already shell-safe).
-struct GameOutput {
-  int exitCode = -1;
-  std::string output;
-};
-GameOutput RunGame(const std::string& arguments);

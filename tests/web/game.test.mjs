@@ -115,6 +115,28 @@ test('a drag across the middle third steers the ball, and only the first finger 
   }
 });
 
+test('after the phone turns, the middle third of the new canvas steers', async () => {
+  const game = await openPhone(bench);
+  try {
+    await chooseCoach(game);
+    await game.until((s) => s.screens.MainMenuUIController && s.tapBar.arrowMoving, 'the main menu');
+    // Turned on its side the page is wider than tall: the canvas becomes a portrait box in it.
+    await game.turn(phone.height, phone.width);
+    const turned = await game.page.evaluate(() => document.getElementById('canvas').width);
+    assert.ok(turned < phone.width * 2, `a narrower canvas: ${turned} pixels`);
+    await game.until((s) => s.frames > 0, 'a frame at the new size');
+    await game.tap(...places.tapArea);
+    await game.until((s) => s.steering.live, 'steering');
+    await game.down(1, 0.5, 0.5);
+    for (const x of [0.54, 0.58, 0.62]) await game.move(1, x, 0.5);
+    const state = await game.until((s) => s.steering.input > 0.8, 'steering to the right');
+    assert.ok(state.steering.input < 0.95, `the band's middle, not its edge: ${state.steering.input}`);
+    await game.up(1);
+  } finally {
+    await game.close();
+  }
+});
+
 test('a second finger tapping while the first is down never kicks', async () => {
   const game = await openPhone(bench);
   try {

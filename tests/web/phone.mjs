@@ -3,6 +3,9 @@
 // CSS pixels at 3 device pixels each, touch). Fingers go through the browser's own touch input
 // (the DevTools protocol's touch events), so the page sees real touchstart/move/end events.
 import { chromium, devices } from 'playwright-core';
+import { spawn } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serveFolder } from '../../tools/web_server.mjs';
@@ -13,13 +16,15 @@ export const phone = { width: 390, height: 844, scale: 3 };
 /** Starts the server and the browser; `close()` ends both. */
 export async function startBench() {
   const server = await serveFolder(join(root, 'build-web'));
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const url = `${origin}/`;
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
   // Chromium's sandbox cannot start as root (CI runs as root); elsewhere it stays on.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args });
   return {
     url,
+    origin,
     browser,
     async close() {
       await browser.close();
@@ -28,8 +33,61 @@ export async function startBench() {
   };
 }
 
-/** A fresh phone (its own storage) with the game loaded and its first frame drawn. */
-export async function openPhone(bench) {
+/**
+ * The real game server (build/longshot-server from the native build) on a free loopback port with
+ * a fresh SQLite file; `args` are more of its options (e.g. --cors-origin). `close()` stops it
+ * and removes the file.
+ */
+export async function startGameServer(args = []) {
+  const folder = await mkdtemp(join(tmpdir(), 'longshot-web-server-'));
+  const server = spawn(join(root, 'build', 'longshot-server'),
+    ['--host', '127.0.0.1', '--port', '0', '--db', join(folder, 'longshot.db'), '--threads', '8', ...args],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  let printed = '';
+  const url = await new Promise((done, fail) => {
+    const timer = setTimeout(() => fail(new Error(`the game server did not start: ${printed}`)), 15000);
+    const read = (chunk) => {
+      printed += chunk;
+      const match = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(printed);
+      if (match) {
+        clearTimeout(timer);
+        done(match[1]);
+      }
+    };
+    server.stdout.on('data', read);
+    server.stderr.on('data', read);
+    server.once('error', (error) => fail(new Error(`the game server did not start (native build?): ${error.message}`)));
+    server.once('exit', (code) => fail(new Error(`the game server ended (${code}): ${printed}`)));
+  });
+  return {
+    url,
+    /** Calls the server as a test, from no page (no Origin): { status, body }. */
+    async call(method, path, body, token) {
+      const headers = { 'Content-Type': 'application/json' };
+      if (token) headers.Authorization = `Bearer ${token}`;
+      const response = await fetch(url + path, { method, headers, body: body && JSON.stringify(body) });
+      const text = await response.text();
+      let parsed = text;
+      try {
+        parsed = JSON.parse(text);
+      } catch {}
+      return { status: response.status, body: parsed };
+    },
+    async close() {
+      const ended = new Promise((done) => (server.exitCode !== null ? done() : server.once('exit', done)));
+      server.kill('SIGTERM');
+      await ended;
+      await rm(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * A fresh phone (its own storage) with the game loaded and its first frame drawn. `initScript`
+ * runs in the page before the page's own scripts; `query` is added to the page's address;
+ * `beforeLoad(page, cdp)` runs before the page is opened.
+ */
+export async function openPhone(bench, { initScript, query = '', beforeLoad } = {}) {
   const context = await bench.browser.newContext({
     ...devices['iPhone 12'],
     viewport: { width: phone.width, height: phone.height },
@@ -38,20 +96,46 @@ export async function openPhone(bench) {
     hasTouch: true,
   });
   const page = await context.newPage();
+  if (initScript) await page.addInitScript(initScript);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  const messages = [];
+  page.on('console', (message) => messages.push(message.text()));
   const cdp = await context.newCDPSession(page);
-  const game = new Game(page, cdp, errors);
-  await game.load(bench.url);
+  const game = new Game(page, cdp, errors, messages);
+  if (beforeLoad) await beforeLoad(page, cdp);
+  await game.load(bench.url + query);
   return game;
 }
 
 export class Game {
-  constructor(page, cdp, errors) {
+  constructor(page, cdp, errors, messages) {
     this.page = page;
     this.cdp = cdp;
     this.errors = errors;
+    this.messages = messages; // the page's console, the game's log included
     this.fingers = new Map(); // touch id -> { x, y } in CSS pixels
+    // What the fingers' fractions measure: the whole screen, or the canvas once it is a box on a
+    // wider page (fitToCanvas).
+    this.frame = { left: 0, top: 0, width: phone.width, height: phone.height };
+  }
+
+  /** Turns the phone: the page becomes `width` x `height` CSS pixels. */
+  async turn(width, height) {
+    await this.page.setViewportSize({ width, height });
+    await this.fitToCanvas();
+  }
+
+  /** Fractions given to the fingers from now on measure the canvas's box on the page. */
+  async fitToCanvas() {
+    this.frame = await this.page.evaluate(() => {
+      const box = document.getElementById('canvas').getBoundingClientRect();
+      return { left: box.left, top: box.top, width: box.width, height: box.height };
+    });
+  }
+
+  at(fx, fy) {
+    return { x: this.frame.left + fx * this.frame.width, y: this.frame.top + fy * this.frame.height };
   }
 
   close() {
@@ -69,13 +153,13 @@ export class Game {
     return this.page.evaluate(() => Module.gameState());
   }
 
-  /** Waits until `test(state)` holds, checking after every frame the game draws. */
+  /** Waits until `test(state)` (which may be async) holds, checking after every frame the game draws. */
   async until(test, what, timeout = 30000) {
     const deadline = Date.now() + timeout;
     let last;
     while (Date.now() < deadline) {
       last = await this.state();
-      if (test(last)) return last;
+      if (await test(last)) return last;
       await this.page.waitForTimeout(50);
     }
     throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last).slice(0, 600)}`);
@@ -113,14 +197,14 @@ export class Game {
     return this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : touchPoints });
   }
 
-  /** Puts finger `id` down at fractions of the screen (x from the left, y from the top). */
+  /** Puts finger `id` down at fractions of the screen or canvas (x from the left, y from the top). */
   down(id, fx, fy) {
-    this.fingers.set(id, { x: fx * phone.width, y: fy * phone.height });
+    this.fingers.set(id, this.at(fx, fy));
     return this.touchEvent('touchStart');
   }
 
   move(id, fx, fy) {
-    this.fingers.set(id, { x: fx * phone.width, y: fy * phone.height });
+    this.fingers.set(id, this.at(fx, fy));
     return this.touchEvent('touchMove');
   }
 

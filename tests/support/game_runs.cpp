@@ -1,0 +1,59 @@
+#include "tests/support/game_runs.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/settings.h"
+
+GameOutput RunGame(const std::string& arguments) {
+  const std::string command = std::string(LONGSHOT_BINARY) + " " + arguments + " 2>&1";
+  GameOutput result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 4096> buffer{};
+  while (fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
+  result.exitCode = pclose(pipe);
+  return result;
+}
+
+ScriptedRun PlayScript(const std::filesystem::path& files, const std::filesystem::path& data,
+                       const std::string& name, const std::string& script, double seconds,
+                       const std::string& options) {
+  const std::filesystem::path scriptPath = files / (name + ".txt");
+  const std::filesystem::path dumpPath = files / (name + ".json");
+  std::ofstream(scriptPath) << script;
+  ScriptedRun run;
+  static_cast<GameOutput&>(run) =
+      RunGame("--headless" + (options.empty() ? "" : " " + options) + " --data-dir '" +
+              data.string() + "' --seconds " + std::to_string(seconds) + " --script '" +
+              scriptPath.string() + "' --dump-state '" + dumpPath.string() + "'");
+  run.state = ReadJson(dumpPath);
+  return run;
+}
+
+::testing::AssertionResult EveryClickReached(const GameOutput& run) {
+  if (run.output.find("click \"") == std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "a scripted click did not reach its button\n"
+                                       << run.output;
+}
+
+Json ReadJson(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return Json::parse(text.str(), nullptr, false);
+}
+
+void StoreProfile(const std::filesystem::path& folder,
+                  const std::function<void(Code::Game::PlayerData&)>& edit) {
+  Code::Game::PlayerData data;
+  if (edit) edit(data);
+  StoredSettings(folder).SetString(Code::Game::PlayerData::StoreKey, data.ToJson());
+}
+
+Json StoredProfileIn(const std::filesystem::path& folder) {
+  return Json::parse(StoredSettings(folder).GetString(Code::Game::PlayerData::StoreKey), nullptr,
+                     false);
+}

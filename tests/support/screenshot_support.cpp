@@ -1,0 +1,71 @@
+#include "tests/support/screenshot_support.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/gl/gl_renderer.h"
+#include "platform/glfw/glfw_window.h"
+
+void DisplayTest::SetUp() {
+  const char* flag = std::getenv("LONGSHOT_DISPLAY_TESTS");
+  if (!flag || std::string(flag) != "1")
+    GTEST_SKIP() << "set LONGSHOT_DISPLAY_TESTS=1 and run under xvfb-run";
+}
+
+Picture ShootWindow(const std::filesystem::path& data, const WindowRun& run) {
+  const auto scriptPath = data / "script.txt";
+  const auto shot = data / "shot.png";
+  std::string script;
+  if (run.Script) {
+    std::ofstream(scriptPath) << *run.Script;
+    script = " --script '" + scriptPath.string() + "'";
+  }
+  const std::string command = std::string(run.EmptyPath ? "PATH= " : "") + LONGSHOT_BINARY +
+                              " --data-dir '" + data.string() + "' --window 540x960 --fixed-dt " +
+                              run.FrameTime + " --seconds " + std::to_string(run.Seconds) + script +
+                              " --screenshot '" + shot.string() + "' >/dev/null 2>&1";
+  Picture picture;
+  if (std::system(command.c_str()) != 0) {
+    ADD_FAILURE() << "the game did not run: " << command;
+    return picture;
+  }
+  std::string error;
+  EXPECT_TRUE(ReadPng(shot, picture, &error)) << error;
+  EXPECT_EQ(picture.Width, 540);
+  EXPECT_EQ(picture.Height, 960);
+  return picture;
+}
+
+::testing::AssertionResult OpenCrispWindow(GlfwWindow& window, GlRenderer& renderer, int width,
+                                           int height) {
+  WindowSettings settings;
+  settings.Width = width;
+  settings.Height = height;
+  settings.Resizable = false;
+  settings.Samples = 0;
+  if (!window.Create(settings))
+    return ::testing::AssertionFailure() << "no display: run under xvfb-run";
+  if (!renderer.Create())
+    return ::testing::AssertionFailure() << "no GLES 3 renderer on the display";
+  window.AttachRenderer(&renderer);
+  window.SetFramePacing(0, 1000);
+  return ::testing::AssertionSuccess();
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+Rgb Mean(const Picture& p, float x0, float y0, float x1, float y1) {
+  long r = 0, g = 0, b = 0, n = 0;
+  for (int y = static_cast<int>(y0 * p.Height); y < static_cast<int>(y1 * p.Height); ++y)
+    for (int x = static_cast<int>(x0 * p.Width); x < static_cast<int>(x1 * p.Width); ++x) {
+      const int row = p.Height - 1 - y;  // pictures keep their rows from the bottom up
+      const std::uint8_t* px = &p.Rgb[(static_cast<std::size_t>(row) * p.Width + x) * 3];
+      r += px[0];
+      g += px[1];
+      b += px[2];
+      ++n;
+    }
+  return n ? Rgb{static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)} : Rgb{};
+}

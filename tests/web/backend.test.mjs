@@ -1,0 +1,77 @@
+// The web build online: the game in Chromium logs in to the real game server through the
+// browser's fetch and uploads its saves, which the test reads back over HTTP; a server that does
+// not allow the page's origin leaves the game offline with the reason in its log. Needs
+// build-web/ and the native build's longshot-server.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { chooseCoach, openPhone, startBench, startGameServer } from './phone.mjs';
+
+let bench;
+before(async () => {
+  bench = await startBench();
+});
+after(async () => {
+  await bench?.close();
+});
+
+/** The put_user_data requests the server answered with 200, from its metrics page. */
+async function userDataUploads(server) {
+  const page = (await server.call('GET', '/metrics')).body;
+  const match = /requests_total\{route="put_user_data",status="200"\} (\d+)/.exec(page);
+  return match ? Number(match[1]) : 0;
+}
+
+test('the game logs in to the server and its saves reach it', async () => {
+  const server = await startGameServer(['--cors-origin', bench.origin]);
+  const game = await openPhone(bench, { query: `?backend=${encodeURIComponent(server.url)}` });
+  try {
+    const online = await game.until((s) => s.backend?.authenticated && s.backend.playerId, 'the login');
+    const playerId = online.backend.playerId;
+    await game.until(async () => (await userDataUploads(server)) >= 1, 'the new account uploaded');
+    const before = await userDataUploads(server);
+    const saved = (await chooseCoach(game)).profile; // picking a coach saves the profile
+    await game.until(async () => (await userDataUploads(server)) > before, 'the save uploaded');
+
+    // The test logs in as the same installation (its identifier is in the game's stored
+    // settings) and reads what the server holds.
+    const device = await game.page.evaluate(() =>
+      FS.readFile('/data/_deviceUniqueIdentifier.value', { encoding: 'utf8' }).trim());
+    const login = await server.call('POST', '/v1/login', { title: 'LS7Q2', kind: 'custom', device_id: device, create: false });
+    assert.equal(login.status, 200, JSON.stringify(login.body));
+    assert.equal(login.body.player_id, playerId, 'the game\'s own account');
+    assert.equal(login.body.created, false);
+    const data = await server.call('GET', `/v1/players/${playerId}/data`, null, login.body.session_token);
+    assert.equal(data.status, 200);
+    assert.equal(data.body.data.currency_soft.value, String(saved.Inventory.SoftCurrency));
+    assert.equal(data.body.data.unlocked_clothing.value, saved.Inventory.ClothingUnlockedData);
+    const statistics = await server.call('GET', `/v1/players/${playerId}/statistics`, null, login.body.session_token);
+    const levels = Object.fromEntries(statistics.body.statistics.map((s) => [s.name, s.value]));
+    assert.equal(levels.level_power, saved.Statistics.PowerLevel);
+    assert.equal(levels.top_distance, saved.Statistics.TopDistance);
+    // The session token stays in headers: no request the page made carries it in its address.
+    const addresses = await game.page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));
+    assert.ok(addresses.some((a) => a.startsWith(server.url)), 'the page called the server');
+    assert.ok(addresses.every((a) => !/token|Bearer/i.test(a)), addresses.join('\n'));
+    assert.deepEqual(game.errors, []);
+  } finally {
+    await game.close();
+    await server.close();
+  }
+});
+
+test('a server that does not allow the page\'s origin leaves the game offline, saying why', async () => {
+  const server = await startGameServer(); // no --cors-origin: no page may call it
+  const game = await openPhone(bench, { query: `?backend=${encodeURIComponent(server.url)}` });
+  try {
+    await game.until(() => game.messages.some((m) => m.includes('origin not allowed')), 'the login\'s failure');
+    const state = await game.state();
+    assert.equal(state.backend.authenticated, false);
+    assert.equal(state.backend.playerId, '');
+    assert.equal(await userDataUploads(server), 0, 'nothing reached the server');
+    await chooseCoach(game); // the game plays on offline
+    assert.deepEqual(game.errors, []);
+  } finally {
+    await game.close();
+    await server.close();
+  }
+});

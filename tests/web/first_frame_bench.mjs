@@ -1,0 +1,120 @@
+// Measures how long the web build takes from the page's start to its first frame, on loopback in
+// headless Chromium as the phone of the browser tests, and where the time goes: the downloads
+// (resource timing), the WebAssembly compile and start, the game's start-up in C++ (its log, with
+// the page's clock) and the first frame. Prints the median of several fresh loads; not a test.
+// --profile adds the functions that took the most time up to the first frame, from the browser's
+// sampling profiler (build with tools/web_build.sh --profile for the game's own names).
+//   node tests/web/first_frame_bench.mjs [LOADS] [--profile]
+import { openPhone, startBench } from './phone.mjs';
+
+const profiling = process.argv.includes('--profile');
+const loads = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) || 7);
+const profiles = [];
+const bench = await startBench();
+const runs = [];
+try {
+  for (let i = 0; i < loads; ++i) {
+    const game = await openPhone(bench, {
+      // Every console line with the page's clock, before the page's own script runs.
+      initScript: () => {
+        window.longshotLog = [];
+        for (const level of ['log', 'warn', 'error']) {
+          const write = console[level].bind(console);
+          console[level] = (...args) => {
+            window.longshotLog.push([performance.now(), args.join(' ')]);
+            write(...args);
+          };
+        }
+      },
+      beforeLoad: profiling
+        ? async (page, cdp) => {
+            await cdp.send('Profiler.enable');
+            await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+            await cdp.send('Profiler.start');
+          }
+        : undefined,
+    });
+    if (profiling) profiles.push((await game.cdp.send('Profiler.stop')).profile);
+    try {
+      runs.push(
+        await game.page.evaluate(() => {
+          const resources = {};
+          for (const entry of performance.getEntriesByType('resource')) {
+            const name = entry.name.split('/').pop();
+            const seen = resources[name];
+            resources[name] = { start: entry.startTime, end: entry.responseEnd, fetches: (seen?.fetches || 0) + 1 };
+          }
+          const marks = {};
+          for (const entry of performance.getEntriesByType('mark')) marks[entry.name] = entry.startTime;
+          return { firstFrame: window.longshotFirstFrameMs, resources, marks, log: window.longshotLog };
+        }),
+      );
+    } finally {
+      await game.close();
+    }
+  }
+} finally {
+  await bench.close();
+}
+
+const median = (values) => {
+  const sorted = values.filter((v) => v !== undefined).sort((a, b) => a - b);
+  return sorted.length ? sorted[Math.floor(sorted.length / 2)] : undefined;
+};
+const ms = (v) => (v === undefined ? '   -' : `${Math.round(v)}`.padStart(5));
+
+// The first load also starts the browser's GPU process and its shader compiler: shown apart.
+const [cold, ...warm] = runs;
+const row = (label, pick) => {
+  const typical = median(warm.map(pick));
+  console.log(`first frame: ${label.padEnd(34)} ${ms(typical)} ms  (first load ${ms(pick(cold))})`);
+};
+row('page start to first frame', (r) => r.firstFrame);
+for (const file of ['longshot.js', 'longshot.wasm', 'longshot.data']) {
+  row(`${file} downloaded`, (r) => r.resources[file]?.end);
+  const twice = runs.filter((r) => r.resources[file]?.fetches > 1).length;
+  if (twice) console.log(`first frame: ${file} was fetched more than once in ${twice} loads`);
+}
+const markNames = [...new Set(runs.flatMap((r) => Object.keys(r.marks)))];
+for (const name of markNames) row(name, (r) => r.marks[name]);
+console.log(`first frame: each load (ms): ${runs.map((r) => Math.round(r.firstFrame)).join(' ')}`);
+console.log('first frame: the game\'s log in the median load (ms from the page\'s start):');
+const typical = warm.slice().sort((a, b) => a.firstFrame - b.firstFrame)[Math.floor(warm.length / 2)] ?? cold;
+for (const [at, text] of typical.log.slice(0, 40)) console.log(`  ${ms(at)}  ${text.slice(0, 100)}`);
+
+if (profiling) {
+  // Self time per function over the warm loads, and the time under each (its callees included).
+  const self = new Map();
+  const total = new Map();
+  let all = 0;
+  for (const profile of profiles.slice(1)) {
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    const parent = new Map();
+    for (const n of profile.nodes) for (const c of n.children || []) parent.set(c, n.id);
+    const counts = new Map();
+    for (let i = 0; i < profile.samples.length; ++i) {
+      const dt = (profile.timeDeltas[i] || 0) / 1000;
+      counts.set(profile.samples[i], (counts.get(profile.samples[i]) || 0) + dt);
+    }
+    for (const [id, time] of counts) {
+      const node = byId.get(id);
+      const name = (n) => n.callFrame.functionName || `(${n.callFrame.url.split('/').pop() || 'program'})`;
+      if (['(idle)', '(program)'].includes(node.callFrame.functionName)) continue;
+      all += time;
+      self.set(name(node), (self.get(name(node)) || 0) + time);
+      const seen = new Set();
+      for (let at = id; at !== undefined; at = parent.get(at)) {
+        const n = name(byId.get(at));
+        if (seen.has(n)) continue;
+        seen.add(n);
+        total.set(n, (total.get(n) || 0) + time);
+      }
+    }
+  }
+  const warmLoads = Math.max(1, profiles.length - 1);
+  const top = (map, count) =>
+    [...map].sort((a, b) => b[1] - a[1]).slice(0, count)
+      .map(([n, t]) => `  ${ms(t / warmLoads)} ms  ${n.slice(0, 100)}`).join('\n');
+  console.log(`first frame: busy ${Math.round(all / warmLoads)} ms per load; most self time:\n${top(self, 25)}`);
+  console.log(`first frame: most time with callees:\n${top(total, 40)}`);
+}
