@@ -87,12 +87,10 @@ void gl::RendererState::DrawBackdropBlur(const UIBatch& batch) {
   glBindVertexArray(quad.Vao);
   glDisable(GL_BLEND);
   glUniform4f(p.Target, -1, -1, 1, 1);
-  glUniform1f(p.Alpha, 1);
   const auto step = [&](const gl::Target& from, const gl::Target& to, float stepX, float stepY) {
     glBindFramebuffer(GL_FRAMEBUFFER, to.Framebuffer);
     glViewport(0, 0, to.Width, to.Height);
     glBindTexture(GL_TEXTURE_2D, from.Texture);
-    glUniform1i(p.Mode, 0);
     glUniform2f(p.Step, stepX / from.Width, stepY / from.Height);
     DrawArrays(6);
   };
@@ -104,9 +102,10 @@ void gl::RendererState::DrawBackdropBlur(const UIBatch& batch) {
   glViewport(0, 0, screenWidth, screenHeight);
   glEnable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, blurB.Texture);
-  glUniform1i(p.Mode, 1);
-  glUniform1f(p.Alpha, std::clamp(batch.BlurFactor * 3.0f, 0.0f, 1.0f));  // fades in from 0
-  glUniform4f(p.Target, 2.0f * x0 / screenWidth - 1, 2.0f * y0 / screenHeight - 1,
+  const gl::CompositeProgram& c = programs.Composite;
+  glUseProgram(c.Id);
+  glUniform1f(c.Alpha, std::clamp(batch.BlurFactor * 3.0f, 0.0f, 1.0f));  // fades in from 0
+  glUniform4f(c.Target, 2.0f * x0 / screenWidth - 1, 2.0f * y0 / screenHeight - 1,
               2.0f * x1 / screenWidth - 1, 2.0f * y1 / screenHeight - 1);
   DrawArrays(6);
 }
