@@ -386,6 +386,10 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
 
   // The interface.
   BuildScreens(scene, controller, refs, *tap.arrow, taps.Zones, ball);
+  // The painted pictures are first needed by the player-card menu, whose opening gives them time.
+  item_pictures::PicturePainter& painter = item_pictures::BuildPicturePainter(scene, catalogue);
+  const UI::PlayercardMenuUIController* cardMenu = controller.PlayercardMenuUIController;
+  painter.StartWhen = [cardMenu] { return cardMenu && cardMenu->IsOpen(); };
   controller.FootballMenuUIController->ballRenderer =
       ball.meshTransform->gameObject().GetComponent<MeshRenderer>();
   UI::CharacterMenuUIController& characterMenu = *controller.characterMenuUIController;

@@ -32,10 +32,10 @@ std::uint8_t Byte(float v) {
   return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-/// Fills a texture from `paint`, one sample at each pixel's centre.
-std::shared_ptr<Texture> Fill(int width, int height, const Paint& paint) {
-  auto texture = std::make_shared<Texture>(width, height, Color::Clear());
-  std::uint8_t* out = texture->Pixels().data();
+/// Writes `paint` into `texture`'s pixels, one sample at each pixel's centre.
+void FillPixels(Texture& texture, const Paint& paint) {
+  const int width = texture.Width(), height = texture.Height();
+  std::uint8_t* out = texture.Pixels().data();
   const float du = 1.0f / static_cast<float>(width), dv = 1.0f / static_cast<float>(height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x, out += 4) {
@@ -46,8 +46,12 @@ std::shared_ptr<Texture> Fill(int width, int height, const Paint& paint) {
       out[2] = Byte(c.b);
       out[3] = Byte(c.a);
     }
-  texture->Apply();
-  return texture;
+}
+
+/// A picture painted from `paint` the first time it is shown (or painted ahead).
+std::shared_ptr<Texture> PaintLater(int width, int height, Paint paint) {
+  return Texture::PaintedOnFirstUse(
+      width, height, [paint = std::move(paint)](Texture& texture) { FillPixels(texture, paint); });
 }
 
 float Distance(float ax, float ay, float bx, float by) { return std::hypot(ax - bx, ay - by); }
@@ -166,11 +170,11 @@ void Film(const std::vector<std::shared_ptr<Item>>& items) {
 }  // namespace
 
 std::shared_ptr<Texture> PaintFlag(const ItemLook& look, int width, int height) {
-  return Fill(width, height, FlagPaint(look, static_cast<float>(width) / height));
+  return PaintLater(width, height, FlagPaint(look, static_cast<float>(width) / height));
 }
 
 std::shared_ptr<Texture> PaintCardBackground(const ItemLook& look, int width, int height) {
-  return Fill(width, height, CardPaint(look, static_cast<float>(width) / height));
+  return PaintLater(width, height, CardPaint(look, static_cast<float>(width) / height));
 }
 
 void AssignPictures(CatalogueLists& catalogue) {
@@ -181,6 +185,24 @@ void AssignPictures(CatalogueLists& catalogue) {
     if (!country->Texture) country->Texture = PaintFlag(country->Look);
   for (const auto& background : catalogue.PlayercardBackgrounds)
     if (!background->Texture) background->Texture = PaintCardBackground(background->Look);
+}
+
+// --- painting ahead ------------------------------------------------------------------------------
+
+void PicturePainter::Update() {
+  if (Pending.empty() || !StartWhen || !StartWhen()) return;
+  for (int painted = 0; painted < PerFrame && !Pending.empty(); ++painted) {
+    if (const std::shared_ptr<Texture> picture = Pending.front().lock()) picture->Paint();
+    Pending.erase(Pending.begin());
+  }
+}
+
+PicturePainter& BuildPicturePainter(Scene& scene, const CatalogueLists& catalogue) {
+  PicturePainter& painter = scene.CreateObject("PicturePainter").AddComponent<PicturePainter>();
+  for (const auto& country : catalogue.Countries) painter.Pending.push_back(country->Texture);
+  for (const auto& background : catalogue.PlayercardBackgrounds)
+    painter.Pending.push_back(background->Texture);
+  return painter;
 }
 
 // --- the studio ----------------------------------------------------------------------------------

@@ -21,6 +21,26 @@ Texture::Texture(int w, int h, Color fill) : width(w), height(h) {
   changedEnd = h;
 }
 
+std::shared_ptr<Texture> Texture::PaintedOnFirstUse(int w, int h,
+                                                    std::function<void(Texture&)> paint) {
+  auto texture = std::make_shared<Texture>(0, 0);
+  texture->width = std::max(w, 0);
+  texture->height = std::max(h, 0);
+  texture->changedEnd = texture->height;
+  texture->painter = std::move(paint);
+  return texture;
+}
+
+void Texture::Paint() const {
+  if (!painter) return;
+  // Taken out first: the painter reaches the pixels through Pixels() and SetPixel.
+  const std::function<void(Texture&)> paint = std::move(painter);
+  painter = nullptr;
+  pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  // The texture is logically unchanged by painting (its content was always this picture).
+  paint(const_cast<Texture&>(*this));
+}
+
 void Texture::ApplyRows(int first, int count) {
   ++version;
   first = std::clamp(first, 0, height);
@@ -43,6 +63,7 @@ void Texture::TakeChangedRows(int& first, int& end) const {
 
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
+  Paint();
   std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
@@ -52,6 +73,7 @@ void Texture::SetPixel(int x, int y, Color c) {
 
 Color Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
+  Paint();
   const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/handle.h"
@@ -16,11 +18,28 @@ class Texture : public Object {
  public:
   Texture(int width, int height, Color fill = Color::White());
 
+  /// A picture painted the first time anyone reads or writes its pixels (a renderer's upload,
+  /// GetPixel, Pixels), so that making it costs nothing until it is shown. `paint` is given the
+  /// texture with its pixels sized and clear; it writes them only (they are the texture's first
+  /// content: no Apply needed). Main thread, like every texture.
+  static std::shared_ptr<Texture> PaintedOnFirstUse(int width, int height,
+                                                    std::function<void(Texture&)> paint);
+  /// False while a picture made by PaintedOnFirstUse waits for its first use.
+  bool IsPainted() const { return !painter; }
+  /// Paints a waiting picture now (nothing otherwise): to spread the work ahead of its first use.
+  void Paint() const;
+
   int Width() const { return width; }
   int Height() const { return height; }
   /// RGBA8 pixels, row 0 at the bottom. Call Apply() after changing them.
-  std::vector<std::uint8_t>& Pixels() { return pixels; }
-  const std::vector<std::uint8_t>& Pixels() const { return pixels; }
+  std::vector<std::uint8_t>& Pixels() {
+    Paint();
+    return pixels;
+  }
+  const std::vector<std::uint8_t>& Pixels() const {
+    Paint();
+    return pixels;
+  }
   void SetPixel(int x, int y, Color c);
   Color GetPixel(int x, int y) const;
   /// Marks the pixels changed so the renderer uploads them again.
@@ -46,9 +65,12 @@ class Texture : public Object {
 
  protected:
   int width, height;
-  std::vector<std::uint8_t> pixels;
+  mutable std::vector<std::uint8_t> pixels;  // mutable: painted on first use, even a const one
   std::uint32_t version = 1;
   mutable int changedFirst = 0, changedEnd = 0;
+
+ private:
+  mutable std::function<void(Texture&)> painter;  // set while the first content waits
 };
 
 /// A texture a camera renders into (the coach card's live picture, item thumbnails).
