@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace {
 std::uint8_t ToByte(float v) {
@@ -11,12 +12,15 @@ std::uint8_t ToByte(float v) {
 
 Texture::Texture(int w, int h, Color fill) : width(w), height(h) {
   assert(w >= 0 && h >= 0 && "Texture size must not be negative");
-  pixels.resize(static_cast<std::size_t>(w) * h * 4);
-  for (int i = 0; i < w * h; ++i) {
-    pixels[i * 4 + 0] = ToByte(fill.r);
-    pixels[i * 4 + 1] = ToByte(fill.g);
-    pixels[i * 4 + 2] = ToByte(fill.b);
-    pixels[i * 4 + 3] = ToByte(fill.a);
+  const std::size_t count = static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0);
+  pixels.resize(count * 4);  // zeros: a clear fill is done
+  const std::uint8_t rgba[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+  std::uint32_t word = 0;
+  std::memcpy(&word, rgba, 4);
+  if (word != 0) {
+    // One word a pixel (an interface page has four million).
+    std::uint8_t* out = pixels.data();
+    for (std::size_t i = 0; i < count; ++i) std::memcpy(out + i * 4, &word, 4);
   }
   changedEnd = h;
 }

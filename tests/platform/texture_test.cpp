@@ -45,3 +45,18 @@ TEST(TextureTest, EveryWayToThePixelsPaintsFirst) {
   EXPECT_TRUE(c->IsPainted());
   EXPECT_EQ(c->Pixels()[0], 255);
 }
+
+TEST(TextureTest, ANewTextureHoldsItsFillColourInEveryPixel) {
+  for (const Color fill : {Color::Clear(), Color{1, 1, 1, 0}, Color{0.2f, 0.4f, 0.6f, 1}}) {
+    const Texture texture(5, 3, fill);
+    ASSERT_EQ(texture.Pixels().size(), 5u * 3 * 4);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        const Color c = texture.GetPixel(x, y);
+        EXPECT_NEAR(c.r, fill.r, 0.5f / 255) << x << "," << y;
+        EXPECT_NEAR(c.g, fill.g, 0.5f / 255);
+        EXPECT_NEAR(c.b, fill.b, 0.5f / 255);
+        EXPECT_NEAR(c.a, fill.a, 0.5f / 255);
+      }
+  }
+}
