@@ -88,7 +88,10 @@ TEST_F(ScreensScreenshotTest, TheSettingsPopupShowsItsSwitchesOverADimmedMenu) {
 }
 
 TEST_F(ScreensScreenshotTest, TheGameOverScreenShowsTheResultBesideTheCoach) {
-  StoreProfile(dir.Path());
+  StoreProfile(dir.Path(), [](Code::Game::PlayerData& d) {
+    d.Coach = std::make_shared<Code::Game::Coach>();
+    d.Coach->Name = "Kelvaro";  // a gold card
+  });
   const Picture p = Shoot("at 0.5 click perfectTapBtn\n", 18);
   if (p.Rgb.empty()) return;
   EXPECT_TRUE(Green(Mean(p, 0.3f, 0.8f, 0.7f, 0.85f)))
