@@ -3,13 +3,16 @@
 // and the most draw calls; then one whole first session (popup, coach pick, menu, two shots, game
 // over, back to the menu) with every frame over 33 ms after the first two listed by its phase.
 // Budgets: median <= 8 ms, p99 <= 12 ms, draw calls <= 100, no frame over 33 ms after the first
-// two. Run under xvfb-run -a -s "-screen 0 1080x1920x24"; prints "no display" and exits 0 without
+// two. cpu_ms_mean is the CPU time of every thread of the process (the software rasteriser's
+// workers too) per frame: on a loaded machine it moves far less than the wall-clock figures.
+// Run under xvfb-run -a -s "-screen 0 1080x1920x24"; prints "no display" and exits 0 without
 // one. Options: --frames N per screen (default 300), --no-session.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,13 +24,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// CPU time of the whole process so far (every thread: the software rasteriser's too), in ms.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 struct Figures {
   std::vector<double> ms;
   int drawCalls = 0;
+  double cpuMs = 0;  // summed over the frames
 
-  void Add(double frameMs, int calls) {
+  void Add(double frameMs, int calls, double frameCpuMs = 0) {
     ms.push_back(frameMs);
     drawCalls = std::max(drawCalls, calls);
+    cpuMs += frameCpuMs;
   }
   double Percentile(double p) const {
     if (ms.empty()) return 0;
@@ -48,7 +60,9 @@ double TimedFrame(BenchGame& game) {
 void Measure(BenchGame& game, int frames, Figures& out, bool (*keepUp)(BenchGame&) = nullptr) {
   for (int i = 0; i < frames; ++i) {
     if (keepUp && !keepUp(game)) break;
-    out.Add(TimedFrame(game), game.Drawer().DrawCalls());
+    const double cpuBefore = ProcessCpuMs();
+    const double ms = TimedFrame(game);
+    out.Add(ms, game.Drawer().DrawCalls(), ProcessCpuMs() - cpuBefore);
   }
 }
 
@@ -83,8 +97,9 @@ void PrintBreakdown(BenchGame& game) {
 }
 
 void Print(const char* screen, const Figures& f, BenchGame& game) {
-  std::printf("%-18s %7zu %10.2f %8.2f %8.2f %11d\n", screen, f.ms.size(), f.Percentile(0.5),
-              f.Percentile(0.99), f.Percentile(1.0), f.drawCalls);
+  std::printf("%-18s %7zu %10.2f %8.2f %8.2f %11d %11.2f\n", screen, f.ms.size(), f.Percentile(0.5),
+              f.Percentile(0.99), f.Percentile(1.0), f.drawCalls,
+              f.ms.empty() ? 0 : f.cpuMs / static_cast<double>(f.ms.size()));
   PrintBreakdown(game);
 }
 
@@ -116,8 +131,8 @@ int main(int argc, char** argv) {
     std::printf("frame budget at 540x960, uncapped, on %s\n",
                 static_cast<GlRenderer&>(probe.Drawer()).DeviceName().c_str());
   }
-  std::printf("%-18s %7s %10s %8s %8s %11s\n", "screen", "frames", "median_ms", "p99_ms", "max_ms",
-              "draw_calls");
+  std::printf("%-18s %7s %10s %8s %8s %11s %11s\n", "screen", "frames", "median_ms", "p99_ms",
+              "max_ms", "draw_calls", "cpu_ms_mean");
   {
     BenchGame game({.Gl = true});
     game.Frames(120);  // the menu has faded in and every glyph is cached

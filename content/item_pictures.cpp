@@ -32,22 +32,23 @@ std::uint8_t Byte(float v) {
   return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-/// Fills a texture from `paint`, one sample at each pixel's centre.
-std::shared_ptr<Texture> Fill(int width, int height, const Paint& paint) {
-  auto texture = std::make_shared<Texture>(width, height, Color::Clear());
-  std::uint8_t* out = texture->Pixels().data();
-  const float du = 1.0f / static_cast<float>(width), dv = 1.0f / static_cast<float>(height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x, out += 4) {
-      const Color c =
-          paint((static_cast<float>(x) + 0.5f) * du, (static_cast<float>(y) + 0.5f) * dv);
-      out[0] = Byte(c.r);
-      out[1] = Byte(c.g);
-      out[2] = Byte(c.b);
-      out[3] = Byte(c.a);
-    }
-  texture->Apply();
-  return texture;
+/// A texture filled from `paint`, one sample at each pixel's centre, when it is first looked at:
+/// most of the flags and card backgrounds are only ever shown in a menu, if at all.
+std::shared_ptr<Texture> Fill(int width, int height, Paint paint) {
+  return Texture::PaintedOnFirstUse(width, height, [paint = std::move(paint)](Texture& texture) {
+    const int w = texture.Width(), h = texture.Height();
+    std::uint8_t* out = texture.Pixels().data();
+    const float du = 1.0f / static_cast<float>(w), dv = 1.0f / static_cast<float>(h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x, out += 4) {
+        const Color c =
+            paint((static_cast<float>(x) + 0.5f) * du, (static_cast<float>(y) + 0.5f) * dv);
+        out[0] = Byte(c.r);
+        out[1] = Byte(c.g);
+        out[2] = Byte(c.b);
+        out[3] = Byte(c.a);
+      }
+  });
 }
 
 float Distance(float ax, float ay, float bx, float by) { return std::hypot(ax - bx, ay - by); }

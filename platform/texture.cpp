@@ -11,14 +11,34 @@ std::uint8_t ToByte(float v) {
 
 Texture::Texture(int w, int h, Color fill) : width(w), height(h) {
   assert(w >= 0 && h >= 0 && "Texture size must not be negative");
-  pixels.resize(static_cast<std::size_t>(w) * h * 4);
-  for (int i = 0; i < w * h; ++i) {
-    pixels[i * 4 + 0] = ToByte(fill.r);
-    pixels[i * 4 + 1] = ToByte(fill.g);
-    pixels[i * 4 + 2] = ToByte(fill.b);
-    pixels[i * 4 + 3] = ToByte(fill.a);
+  const std::uint8_t rgba[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+  const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+  pixels.resize(bytes, rgba[0]);
+  if (bytes > 0 && !(rgba[1] == rgba[0] && rgba[2] == rgba[0] && rgba[3] == rgba[0])) {
+    // One pixel, then the filled part copied onto the rest, doubling: memcpy's speed on the big
+    // pages (an atlas page is 16 MB) rather than four stores a pixel.
+    std::copy(rgba, rgba + 4, pixels.begin());
+    for (std::size_t done = 4; done < bytes; done *= 2)
+      std::copy_n(pixels.begin(), std::min(done, bytes - done), pixels.begin() + done);
   }
   changedEnd = h;
+}
+
+std::shared_ptr<Texture> Texture::PaintedOnFirstUse(int width, int height,
+                                                    std::function<void(Texture&)> paint) {
+  auto texture = std::make_shared<Texture>(0, 0);
+  texture->width = std::max(width, 0);
+  texture->height = std::max(height, 0);
+  texture->changedEnd = texture->height;
+  texture->painter = std::move(paint);
+  return texture;
+}
+
+void Texture::PaintNow() {
+  const std::function<void(Texture&)> paint = std::move(painter);
+  painter = nullptr;  // the painter itself reads and writes the pixels
+  pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  if (paint) paint(*this);
 }
 
 void Texture::ApplyRows(int first, int count) {
@@ -43,6 +63,7 @@ void Texture::TakeChangedRows(int& first, int& end) const {
 
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
+  PaintIfPending();
   std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
@@ -52,6 +73,7 @@ void Texture::SetPixel(int x, int y, Color c) {
 
 Color Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
+  const_cast<Texture*>(this)->PaintIfPending();
   const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/handle.h"
@@ -15,12 +17,23 @@ enum class ETextureFilter { LINEAR, NEAREST };
 class Texture : public Object {
  public:
   Texture(int width, int height, Color fill = Color::White());
+  /// A `width` x `height` texture that `paint` fills the first time its pixels are asked for
+  /// (Pixels, GetPixel, SetPixel; starting from transparent black), not when it is made: a
+  /// picture most runs never show (a flag in a menu) costs neither time nor memory until then.
+  static std::shared_ptr<Texture> PaintedOnFirstUse(int width, int height,
+                                                    std::function<void(Texture&)> paint);
 
   int Width() const { return width; }
   int Height() const { return height; }
   /// RGBA8 pixels, row 0 at the bottom. Call Apply() after changing them.
-  std::vector<std::uint8_t>& Pixels() { return pixels; }
-  const std::vector<std::uint8_t>& Pixels() const { return pixels; }
+  std::vector<std::uint8_t>& Pixels() {
+    PaintIfPending();
+    return pixels;
+  }
+  const std::vector<std::uint8_t>& Pixels() const {
+    const_cast<Texture*>(this)->PaintIfPending();  // painting is not a change anyone sees
+    return pixels;
+  }
   void SetPixel(int x, int y, Color c);
   Color GetPixel(int x, int y) const;
   /// Marks the pixels changed so the renderer uploads them again.
@@ -45,8 +58,14 @@ class Texture : public Object {
   mutable std::uint32_t BackendVersion = 0;
 
  protected:
+  void PaintIfPending() {
+    if (painter) PaintNow();
+  }
+  void PaintNow();
+
   int width, height;
   std::vector<std::uint8_t> pixels;
+  std::function<void(Texture&)> painter;  // set until the first look at the pixels
   std::uint32_t version = 1;
   mutable int changedFirst = 0, changedEnd = 0;
 };

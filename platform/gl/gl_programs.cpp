@@ -169,24 +169,31 @@ void main() {
 }
 )";
 
+// The gaussian steps and the composite are separate programs: a software renderer runs both sides
+// of a branch, and the full-screen composite would pay for the five reads of the gaussian.
 const char* const kBlurFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUV;
 uniform sampler2D uSource;
 uniform vec2 uStep;   // texels of the source between taps
-uniform int uMode;    // 0 gaussian along uStep, 1 copy
+out vec4 fragColor;
+void main() {
+  // 9 taps folded into 5 bilinear fetches (weights of a binomial kernel).
+  vec4 c = texture(uSource, vUV) * 0.2270270;
+  c += (texture(uSource, vUV + uStep * 1.3846154) + texture(uSource, vUV - uStep * 1.3846154)) * 0.3162162;
+  c += (texture(uSource, vUV + uStep * 3.2307692) + texture(uSource, vUV - uStep * 3.2307692)) * 0.0702703;
+  fragColor = vec4(c.rgb, 1.0);
+}
+)";
+
+const char* const kCompositeFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+uniform sampler2D uSource;
 uniform float uAlpha;
 out vec4 fragColor;
 void main() {
-  if (uMode == 0) {
-    // 9 taps folded into 5 bilinear fetches (weights of a binomial kernel).
-    vec4 c = texture(uSource, vUV) * 0.2270270;
-    c += (texture(uSource, vUV + uStep * 1.3846154) + texture(uSource, vUV - uStep * 1.3846154)) * 0.3162162;
-    c += (texture(uSource, vUV + uStep * 3.2307692) + texture(uSource, vUV - uStep * 3.2307692)) * 0.0702703;
-    fragColor = vec4(c.rgb, 1.0);
-  } else {
-    fragColor = vec4(texture(uSource, vUV).rgb, uAlpha);
-  }
+  fragColor = vec4(texture(uSource, vUV).rgb, uAlpha);
 }
 )";
 
@@ -242,7 +249,8 @@ bool Programs::Create() {
   Blob.Id = Link(kBlobVertex, kBlobFragment, "blob shadow");
   Interface.Id = Link(kUIVertex, kUIFragment, "ui");
   Blur.Id = Link(kBlurVertex, kBlurFragment, "blur");
-  if (!Mesh.Id || !Sky.Id || !Blob.Id || !Interface.Id || !Blur.Id) return false;
+  Composite.Id = Link(kBlurVertex, kCompositeFragment, "blur composite");
+  if (!Mesh.Id || !Sky.Id || !Blob.Id || !Interface.Id || !Blur.Id || !Composite.Id) return false;
 
   const auto at = [](GLuint program, const char* name) {
     return glGetUniformLocation(program, name);
@@ -288,16 +296,19 @@ bool Programs::Create() {
   Blur.Target = at(Blur.Id, "uTarget");
   Blur.Source = at(Blur.Id, "uSource");
   Blur.Step = at(Blur.Id, "uStep");
-  Blur.Mode = at(Blur.Id, "uMode");
-  Blur.Alpha = at(Blur.Id, "uAlpha");
   glUseProgram(Blur.Id);
   glUniform1i(Blur.Source, 0);
+  Composite.Target = at(Composite.Id, "uTarget");
+  Composite.Source = at(Composite.Id, "uSource");
+  Composite.Alpha = at(Composite.Id, "uAlpha");
+  glUseProgram(Composite.Id);
+  glUniform1i(Composite.Source, 0);
   glUseProgram(0);
   return true;
 }
 
 void Programs::Free() {
-  for (GLuint program : {Mesh.Id, Sky.Id, Blob.Id, Interface.Id, Blur.Id})
+  for (GLuint program : {Mesh.Id, Sky.Id, Blob.Id, Interface.Id, Blur.Id, Composite.Id})
     if (program) glDeleteProgram(program);
   *this = {};
 }

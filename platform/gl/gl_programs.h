@@ -34,10 +34,16 @@ struct InterfaceProgram {
   GLint Screen = -1, Texture = -1, Mode = -1;
 };
 
-/// The backdrop blur's steps: downsample, gaussian along one axis, composite.
+/// The backdrop blur's gaussian along one axis, drawn into a quarter-size target.
 struct BlurProgram {
   GLuint Id = 0;
-  GLint Target = -1, Source = -1, Step = -1, Mode = -1, Alpha = -1;
+  GLint Target = -1, Source = -1, Step = -1;
+};
+
+/// The blurred copy laid over the screen with an opacity.
+struct CompositeProgram {
+  GLuint Id = 0;
+  GLint Target = -1, Source = -1, Alpha = -1;
 };
 
 struct Programs {
@@ -46,6 +52,7 @@ struct Programs {
   BlobProgram Blob;
   InterfaceProgram Interface;
   BlurProgram Blur;
+  CompositeProgram Composite;
 
   /// Compiles and links every program and finds its uniforms; false (with the reason logged) when
   /// one does not build.

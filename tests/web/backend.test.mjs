@@ -1,7 +1,7 @@
 // The web build online: the game in Chromium logs in to the real game server through the
 // browser's fetch and uploads its saves, which the test reads back over HTTP; a server that does
-// not allow the page's origin leaves the game offline with the reason in its log. Needs
-// build-web/ and the native build's longshot-server.
+// not allow the page's origin, or an address that names no server, leaves the game offline with
+// the reason in its log. Needs build-web/ and the native build's longshot-server.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chooseCoach, openPhone, startBench, startGameServer } from './phone.mjs';
@@ -59,19 +59,27 @@ test('the game logs in to the server and its saves reach it', async () => {
   }
 });
 
-test('a server that does not allow the page\'s origin leaves the game offline, saying why', async () => {
+test('a page whose server refuses its origin, or names no real server, plays offline and says why', async () => {
   const server = await startGameServer(); // no --cors-origin: no page may call it
-  const game = await openPhone(bench, { query: `?backend=${encodeURIComponent(server.url)}` });
   try {
-    await game.until(() => game.messages.some((m) => m.includes('origin not allowed')), 'the login\'s failure');
-    const state = await game.state();
-    assert.equal(state.backend.authenticated, false);
-    assert.equal(state.backend.playerId, '');
+    for (const { backend, why } of [
+      { backend: server.url, why: 'origin not allowed' },
+      { backend: 'ftp://127.0.0.1:1', why: 'must start with http:// or https://' },
+    ]) {
+      const game = await openPhone(bench, { query: `?backend=${encodeURIComponent(backend)}` });
+      try {
+        await game.until(() => game.messages.some((m) => m.includes(why)), `"${why}" in the log`);
+        const state = await game.state();
+        assert.equal(state.backend.authenticated, false, backend);
+        assert.equal(state.backend.playerId, '', backend);
+        await chooseCoach(game); // the game plays on, offline
+        assert.deepEqual(game.errors, [], backend);
+      } finally {
+        await game.close();
+      }
+    }
     assert.equal(await userDataUploads(server), 0, 'nothing reached the server');
-    await chooseCoach(game); // the game plays on offline
-    assert.deepEqual(game.errors, []);
   } finally {
-    await game.close();
     await server.close();
   }
 });

@@ -4,13 +4,16 @@
 // the page's clock) and the first frame. Prints the median of several fresh loads; not a test.
 // --profile adds the functions that took the most time up to the first frame, from the browser's
 // sampling profiler (build with tools/web_build.sh --profile for the game's own names).
-//   node tests/web/first_frame_bench.mjs [LOADS] [--profile]
+// --folder DIR measures another build (an older one kept for comparison, say) instead of build-web/.
+//   node tests/web/first_frame_bench.mjs [LOADS] [--profile] [--folder DIR]
 import { openPhone, startBench } from './phone.mjs';
 
 const profiling = process.argv.includes('--profile');
-const loads = Number(process.argv.slice(2).find((a) => /^\d+$/.test(a)) || 7);
+const folderAt = process.argv.indexOf('--folder');
+const folder = folderAt > 0 ? process.argv[folderAt + 1] : undefined;
+const loads = Number(process.argv.slice(2).find((a, i, all) => /^\d+$/.test(a) && all[i - 1] !== '--folder') || 7);
 const profiles = [];
-const bench = await startBench();
+const bench = await startBench({ folder });
 const runs = [];
 try {
   for (let i = 0; i < loads; ++i) {

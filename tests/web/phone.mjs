@@ -13,9 +13,9 @@ import { serveFolder } from '../../tools/web_server.mjs';
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const phone = { width: 390, height: 844, scale: 3 };
 
-/** Starts the server and the browser; `close()` ends both. */
-export async function startBench() {
-  const server = await serveFolder(join(root, 'build-web'));
+/** Starts the server (of `folder`, the web build by default) and the browser; `close()` ends both. */
+export async function startBench({ folder = join(root, 'build-web') } = {}) {
+  const server = await serveFolder(folder);
   const origin = `http://127.0.0.1:${server.address().port}`;
   const url = `${origin}/`;
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
