@@ -536,7 +536,7 @@ UI::CoachPictureCameras& BuildCoachCameras(Kit& kit, GameController& controller,
   return cameras;
 }
 
-void BuildCoachCard(Kit& kit, UI::CoachUIController& screen, const GameController& controller) {
+void BuildCoachCard(Kit& kit, UI::CoachUIController& screen) {
   Transform& root = screen.transform();
   screen.gameLoopPosition =
       &Node(kit.scene, root, "gameLoopPosition", {0, 1}, {10, 10}, {116, -340});
@@ -572,13 +572,12 @@ void BuildCoachCard(Kit& kit, UI::CoachUIController& screen, const GameControlle
           .AddComponent<RawImage>();
   rawSmall.UVRect = {0.18f, 0.42f, 0.64f, 0.56f};
   screen.rawSmall = &rawSmall;
-  // Until a coach is chosen the card shows the first one of the catalogue.
-  if (!controller.Coaches.empty()) {
-    for (RawImage* background : {screen.bgBig, screen.bgSmall})
-      background->SetTexture(controller.Coaches.front()->Texture);
-    for (RawImage* picture : {screen.rawBig, screen.rawSmall})
-      picture->SetTexture(controller.Coaches.front()->renderTexture);
-  }
+  // Until a coach is chosen the card is an empty one: a plain card and no one on it.
+  const std::shared_ptr<Texture> empty =
+      screen_sprites::CoachBackground(Color::FromHex(0x8A96A8), Color::FromHex(0x5B667A));
+  const auto nobody = std::make_shared<Texture>(1, 1, Color(0, 0, 0, 0));
+  for (RawImage* background : {screen.bgBig, screen.bgSmall}) background->SetTexture(empty);
+  for (RawImage* picture : {screen.rawBig, screen.rawSmall}) picture->SetTexture(nobody);
 }
 
 /// The tap feedback: the holder the words fly from (right of the big coach card), the marker they
@@ -767,7 +766,7 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   BuildMainMenu(kit, *controller.MainMenuUIController, controller, arrow, zones);
   BuildInGame(kit, *controller.InGameUIController);
   BuildGameOver(kit, *controller.GameOverUIController);
-  BuildCoachCard(kit, *controller.CoachUIController, controller);
+  BuildCoachCard(kit, *controller.CoachUIController);
   BuildTapPopups(kit, *controller.CoachUIController, ui);
   BuildSettings(kit, *controller.SettingsMenuUIController);
   BuildFirstCoachPopup(kit, *controller.PopupUIController, controller);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 
 namespace {
 std::uint8_t ToByte(float v) {
@@ -12,37 +11,34 @@ std::uint8_t ToByte(float v) {
 
 Texture::Texture(int w, int h, Color fill) : width(w), height(h) {
   assert(w >= 0 && h >= 0 && "Texture size must not be negative");
-  const std::size_t count = static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0);
-  pixels.resize(count * 4);  // zeros: a clear fill is done
   const std::uint8_t rgba[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
-  std::uint32_t word = 0;
-  std::memcpy(&word, rgba, 4);
-  if (word != 0) {
-    // One word a pixel (an interface page has four million).
-    std::uint8_t* out = pixels.data();
-    for (std::size_t i = 0; i < count; ++i) std::memcpy(out + i * 4, &word, 4);
+  const std::size_t bytes = static_cast<std::size_t>(w) * h * 4;
+  pixels.resize(bytes, rgba[0]);
+  if (bytes > 0 && !(rgba[1] == rgba[0] && rgba[2] == rgba[0] && rgba[3] == rgba[0])) {
+    // One pixel, then the filled part copied onto the rest, doubling: memcpy's speed on the big
+    // pages (an atlas page is 16 MB) rather than four stores a pixel.
+    std::copy(rgba, rgba + 4, pixels.begin());
+    for (std::size_t done = 4; done < bytes; done *= 2)
+      std::copy_n(pixels.begin(), std::min(done, bytes - done), pixels.begin() + done);
   }
   changedEnd = h;
 }
 
-std::shared_ptr<Texture> Texture::PaintedOnFirstUse(int w, int h,
+std::shared_ptr<Texture> Texture::PaintedOnFirstUse(int width, int height,
                                                     std::function<void(Texture&)> paint) {
   auto texture = std::make_shared<Texture>(0, 0);
-  texture->width = std::max(w, 0);
-  texture->height = std::max(h, 0);
+  texture->width = std::max(width, 0);
+  texture->height = std::max(height, 0);
   texture->changedEnd = texture->height;
   texture->painter = std::move(paint);
   return texture;
 }
 
-void Texture::Paint() const {
-  if (!painter) return;
-  // Taken out first: the painter reaches the pixels through Pixels() and SetPixel.
+void Texture::PaintNow() {
   const std::function<void(Texture&)> paint = std::move(painter);
-  painter = nullptr;
+  painter = nullptr;  // the painter itself reads and writes the pixels
   pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
-  // The texture is logically unchanged by painting (its content was always this picture).
-  paint(const_cast<Texture&>(*this));
+  if (paint) paint(*this);
 }
 
 void Texture::ApplyRows(int first, int count) {
@@ -67,7 +63,7 @@ void Texture::TakeChangedRows(int& first, int& end) const {
 
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
-  Paint();
+  PaintIfPending();
   std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
@@ -77,7 +73,7 @@ void Texture::SetPixel(int x, int y, Color c) {
 
 Color Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
-  Paint();
+  const_cast<Texture*>(this)->PaintIfPending();
   const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }

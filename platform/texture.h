@@ -17,27 +17,25 @@ enum class ETextureFilter { LINEAR, NEAREST };
 class Texture : public Object {
  public:
   Texture(int width, int height, Color fill = Color::White());
-
-  /// A picture painted the first time anyone reads or writes its pixels (a renderer's upload,
-  /// GetPixel, Pixels), so that making it costs nothing until it is shown. `paint` is given the
-  /// texture with its pixels sized and clear; it writes them only (they are the texture's first
-  /// content: no Apply needed). Main thread, like every texture.
+  /// A `width` x `height` texture that `paint` fills the first time its pixels are asked for
+  /// (Pixels, GetPixel, SetPixel; starting from transparent black), not when it is made: a
+  /// picture most runs never show (a flag in a menu) costs neither time nor memory until then.
   static std::shared_ptr<Texture> PaintedOnFirstUse(int width, int height,
                                                     std::function<void(Texture&)> paint);
-  /// False while a picture made by PaintedOnFirstUse waits for its first use.
+  /// False while a texture made by PaintedOnFirstUse waits for its first use.
   bool IsPainted() const { return !painter; }
-  /// Paints a waiting picture now (nothing otherwise): to spread the work ahead of its first use.
-  void Paint() const;
+  /// Paints a waiting texture now (nothing otherwise): to spread the work ahead of its first use.
+  void Paint() { PaintIfPending(); }
 
   int Width() const { return width; }
   int Height() const { return height; }
   /// RGBA8 pixels, row 0 at the bottom. Call Apply() after changing them.
   std::vector<std::uint8_t>& Pixels() {
-    Paint();
+    PaintIfPending();
     return pixels;
   }
   const std::vector<std::uint8_t>& Pixels() const {
-    Paint();
+    const_cast<Texture*>(this)->PaintIfPending();  // painting is not a change anyone sees
     return pixels;
   }
   void SetPixel(int x, int y, Color c);
@@ -64,13 +62,16 @@ class Texture : public Object {
   mutable std::uint32_t BackendVersion = 0;
 
  protected:
+  void PaintIfPending() {
+    if (painter) PaintNow();
+  }
+  void PaintNow();
+
   int width, height;
-  mutable std::vector<std::uint8_t> pixels;  // mutable: painted on first use, even a const one
+  std::vector<std::uint8_t> pixels;
+  std::function<void(Texture&)> painter;  // set until the first look at the pixels
   std::uint32_t version = 1;
   mutable int changedFirst = 0, changedEnd = 0;
-
- private:
-  mutable std::function<void(Texture&)> painter;  // set while the first content waits
 };
 
 /// A texture a camera renders into (the coach card's live picture, item thumbnails).

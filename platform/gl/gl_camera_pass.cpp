@@ -1,5 +1,6 @@
 // The camera pass: one camera's opaque meshes, then the sky where nothing covers it, then blob
 // shadows and transparent meshes back to front, into the screen or the camera's render texture.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -172,7 +173,11 @@ void gl::RendererState::DrawCameraPass(const CameraPass& pass, const RenderSetti
     if (!framebuffer) return;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glViewport(0, 0, pass.Width, pass.Height);
+  if (pass.Target)
+    glViewport(0, 0, pass.Width, pass.Height);
+  else  // the screen's passes may be drawn smaller, under a blur that hides them (sceneWidth)
+    glViewport(0, 0, pass.Width * sceneWidth / std::max(screenWidth, 1),
+               pass.Height * sceneHeight / std::max(screenHeight, 1));
   const Color& clear = pass.View->ClearColor;
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glDepthMask(GL_TRUE);

@@ -21,6 +21,7 @@ GlRenderer::~GlRenderer() {
   s.FreeMultisample();
   gl::FreeTarget(s.blurA);
   gl::FreeTarget(s.blurB);
+  s.FreeBackdrop();
   for (gl::VertexArray* array : {&s.empty, &s.blobs, &s.ui, &s.quad}) array->Free();
   s.programs.Free();
 }
@@ -69,6 +70,31 @@ GLuint gl::RendererState::EnsureMultisample() {
   multisampleWidth = screenWidth;
   multisampleHeight = screenHeight;
   return multisampleFramebuffer;
+}
+
+GLuint gl::RendererState::EnsureBackdrop() {
+  const int w = std::max(1, screenWidth / 4), h = std::max(1, screenHeight / 4);
+  if (backdrop.Framebuffer && backdrop.Width == w && backdrop.Height == h)
+    return backdrop.Framebuffer;
+  gl::EnsureTarget(backdrop, w, h, true, GL_RGBA8);
+  if (!backdropDepth) glGenRenderbuffers(1, &backdropDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, backdropDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, backdrop.Framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backdropDepth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    FreeBackdrop();
+    return 0;
+  }
+  return backdrop.Framebuffer;
+}
+
+void gl::RendererState::FreeBackdrop() {
+  gl::FreeTarget(backdrop);
+  if (backdropDepth) glDeleteRenderbuffers(1, &backdropDepth);
+  backdropDepth = 0;
 }
 
 void gl::RendererState::FreeMultisample() {
@@ -125,6 +151,25 @@ bool GlRenderer::Create() {
   return true;
 }
 
+namespace {
+
+/// The first blur batch that hides the whole screen (unclipped or clipped to all of it, faded in
+/// fully) with nothing but interface batches before it; -1 when there is none.
+int CoveringBlur(const FramePlan& plan, int width, int height) {
+  for (std::size_t i = 0; i < plan.UI.size(); ++i) {
+    const UIBatch& b = plan.UI[i];
+    if (b.Kind != UIDrawCommand::EKind::BACKDROP_BLUR) continue;
+    const bool whole = !b.Clipped || (b.Clip.X <= 0 && b.Clip.Y <= 0 &&
+                                      b.Clip.X + b.Clip.Width >= static_cast<float>(width) &&
+                                      b.Clip.Y + b.Clip.Height >= static_cast<float>(height));
+    const bool opaque = gl::BlurOpacity(b.BlurFactor) >= 1.0f;
+    return whole && opaque && width >= 4 && height >= 4 ? static_cast<int>(i) : -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
 void GlRenderer::RunStage(Scene& scene, float) {
   gl::RendererState& s = *state;
   if (!s.created) return;
@@ -142,10 +187,18 @@ void GlRenderer::RunStage(Scene& scene, float) {
   glDisable(GL_SCISSOR_TEST);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-  s.sceneFramebuffer = s.samples > 0 ? s.EnsureMultisample() : 0;
+  // A blur over the whole screen at full strength hides everything under it but its own
+  // quarter-size copy: draw that part of the frame at a quarter of the size, straight into the
+  // copy (a software renderer pays for every pixel; this is a sixteenth of them).
+  s.coveringBlur = CoveringBlur(plan, screenWidth, screenHeight);
+  const GLuint backdrop = s.coveringBlur >= 0 ? s.EnsureBackdrop() : 0;
+  if (!backdrop) s.coveringBlur = -1;
+  s.sceneFramebuffer = backdrop ? backdrop : s.samples > 0 ? s.EnsureMultisample() : 0;
+  s.sceneWidth = backdrop ? s.backdrop.Width : screenWidth;
+  s.sceneHeight = backdrop ? s.backdrop.Height : screenHeight;
   if (!plan.ScreenCleared) {
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFramebuffer);
-    glViewport(0, 0, screenWidth, screenHeight);
+    glViewport(0, 0, s.sceneWidth, s.sceneHeight);
     const Color& c = Settings.SkyHorizonColor;
     glClearColor(c.r, c.g, c.b, 1);
     glDepthMask(GL_TRUE);
@@ -153,7 +206,7 @@ void GlRenderer::RunStage(Scene& scene, float) {
   }
   for (const CameraPass& pass : plan.Passes) s.DrawCameraPass(pass, Settings);
 
-  if (s.sceneFramebuffer) {  // resolve the samples onto the screen
+  if (s.sceneFramebuffer && !backdrop) {  // resolve the samples onto the screen
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, screenWidth, screenHeight, 0, 0, screenWidth, screenHeight,

@@ -5,6 +5,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -92,6 +93,8 @@ class Resources {
 };
 
 void EnsureTarget(Target& t, int width, int height, bool withFramebuffer, GLenum format);
+/// How opaque a backdrop blur lays its copy back: it fades in over the first third of its factor.
+inline float BlurOpacity(float factor) { return std::clamp(factor * 3.0f, 0.0f, 1.0f); }
 void FreeTarget(Target& t);
 
 struct RendererState {
@@ -108,7 +111,13 @@ struct RendererState {
   int samples = 0;  // multisampling of the screen's camera passes; 0 draws straight to the screen
   GLuint multisampleFramebuffer = 0, multisampleColor = 0, multisampleDepth = 0;
   int multisampleWidth = 0, multisampleHeight = 0;
-  GLuint sceneFramebuffer = 0;  // where this frame's screen passes draw
+  GLuint sceneFramebuffer = 0;          // where this frame's screen passes draw
+  int sceneWidth = 0, sceneHeight = 0;  // their size: the screen's, or a quarter under a backdrop
+  /// Under a blur that hides the whole screen, what lies beneath it is drawn at the blur's own
+  /// quarter size straight into this target (with a depth buffer), which the blur then reads.
+  gl::Target backdrop;
+  GLuint backdropDepth = 0;
+  int coveringBlur = -1;  // index in the plan's interface batches of that blur; -1: none
   int drawCalls = 0;
   bool frameDrawn = false;
   std::int64_t frames = 0;
@@ -128,10 +137,16 @@ struct RendererState {
   void FreeMultisample();
   /// Draws one camera's pass into its target (the screen or a render texture).
   void DrawCameraPass(const CameraPass& pass, const RenderSettings& settings);
-  /// Draws the interface's batches over the screen; blur batches go to DrawBackdropBlur.
+  /// Draws the interface's batches over the screen; blur batches go to DrawBackdropBlur. Batches
+  /// before the covering blur (if any) go into the backdrop target.
   void DrawInterface(const FramePlan& plan, const UIDrawList& list);
-  /// Blurs what is on screen under the batch's region and lays it back, faded by its factor.
-  void DrawBackdropBlur(const UIBatch& batch);
+  /// Blurs what is on screen under the batch's region (or the backdrop target, for the covering
+  /// blur) and lays it back, faded by its factor.
+  void DrawBackdropBlur(const UIBatch& batch, bool fromBackdrop);
+  /// The backdrop target at a quarter of the screen's size (made or resized on demand); its
+  /// framebuffer, 0 when it cannot be made.
+  GLuint EnsureBackdrop();
+  void FreeBackdrop();
 };
 
 }  // namespace gl

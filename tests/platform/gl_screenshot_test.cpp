@@ -322,6 +322,41 @@ TEST_F(GlScreenshotTest, BackdropBlurSoftensOnlyInsideItsRectangle) {
   EXPECT_EQ(renderer.DrawCalls(), 1 + FramePlan::BlurDrawCalls);
 }
 
+TEST_F(GlScreenshotTest, ABlurOverTheWholeScreenFrostsTheSceneAndTheInterfaceUnderItOnly) {
+  camera->ClearToSky = false;
+  camera->ClearColor = Color(0, 0, 1);  // the camera's pass: blue
+  // Under the blur: white over the right half, clipped to the lower half of the screen.
+  const UIRect lowerHalf{0, 0, static_cast<float>(kWidth), kHeight / 2.0f};
+  AddQuad({kWidth / 2.0f, 0, kWidth / 2.0f, static_cast<float>(kHeight)}, Color::White(), nullptr,
+          false, &lowerHalf);
+  UIDrawCommand blur;
+  blur.Kind = UIDrawCommand::EKind::BACKDROP_BLUR;
+  blur.BlurFactor = 1;  // unclipped and fully faded in: nothing under it shows but the blur
+  ui.Commands.push_back(blur);
+  AddQuad({20, 300, 60, 60}, Color(1, 0, 1));  // over the blur
+  Draw();
+  const int edge = kWidth / 2;
+  EXPECT_GT(At(edge - 3, 100).r, 30) << "the white edge under the blur is soft";
+  EXPECT_LT(At(edge + 2, 100).r, 225);
+  const FloatRgb white = At(edge + 60, 60), above = At(edge + 60, 400), left = At(30, 100);
+  EXPECT_GT(white.r, 200) << "far from its edges the white stays white";
+  EXPECT_LT(above.r, 40) << "the clip rectangle held under the blur too";
+  EXPECT_GT(above.b, 200) << "and the camera's blue is there where nothing covers it";
+  EXPECT_GT(left.b, 200);
+  EXPECT_LT(left.r, 40);
+  const FloatRgb magenta = At(21, 301), beside = At(17, 330);
+  EXPECT_GT(magenta.r, 240) << "the quad over the blur is drawn sharp, at full size";
+  EXPECT_LT(magenta.g, 15);
+  EXPECT_LT(beside.r, 15) << "with nothing spilling beside it";
+
+  NullRenderer planner;
+  planner.SetScreenSize(kWidth, kHeight);
+  planner.SetUIDrawList(&ui);
+  planner.RunStage(scene, 0);
+  EXPECT_EQ(renderer.DrawCalls(), planner.DrawCalls());
+  EXPECT_EQ(renderer.DrawCalls(), 1 + FramePlan::BlurDrawCalls + 1);
+}
+
 TEST_F(GlScreenshotTest, AntiAliasingIsChosenByTheRendererAndResolvedUnderTheInterface) {
   if (renderer.DeviceName().find("llvmpipe") != std::string::npos) {
     EXPECT_EQ(renderer.Samples(), 0) << "a software renderer draws without multisampling";
