@@ -83,7 +83,7 @@ void PrintBreakdown(BenchGame& game) {
       pictures.push_back(batch.Image);
   }
   // The interface's fill: the area of its triangles in screens, and how much of it is invisible
-  // (every corner fully transparent).
+  // (every corner so faint, below 1/510, that blending cannot move an 8-bit colour by half a step).
   const UIDrawList& list = game.World().UI().DrawList();
   double area = 0, invisible = 0;
   for (std::size_t i = 0; i + 2 < list.Indices.size(); i += 3) {
@@ -93,7 +93,8 @@ void PrintBreakdown(BenchGame& game) {
                          (c.Position.x - a.Position.x) * (b.Position.y - a.Position.y);
     const double pixels = std::abs(twice) / 2;
     area += pixels;
-    if (a.Tint.a <= 0 && b.Tint.a <= 0 && c.Tint.a <= 0) invisible += pixels;
+    constexpr float Faint = 1.0f / 510;
+    if (a.Tint.a < Faint && b.Tint.a < Faint && c.Tint.a < Faint) invisible += pixels;
   }
   const double screen =
       static_cast<double>(game.Drawer().ScreenWidth()) * std::max(1, game.Drawer().ScreenHeight());
