@@ -161,6 +161,9 @@ Button& BuildCoachCard(const Art& art, Transform& root) {
   button.PressedScale = 1;  // the swap scales the card itself
   UI::PlayercardCoachCard& view = card.gameObject().AddComponent<UI::PlayercardCoachCard>();
   view.background = &face;
+  // The card of a player who has not chosen a coach: plain, in the empty colours of the coach card.
+  view.noCoachBackground =
+      screen_sprites::CoachBackground(Color::FromHex(0x8A96A8), Color::FromHex(0x5B667A));
   view.picture =
       &Node(art.scene, card.transform(), "CoachPicture", {0.5f, 0.5f}, {370, 470}, {0, -20})
            .gameObject()

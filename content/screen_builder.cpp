@@ -368,7 +368,7 @@ Button& BuildSideButton(Kit& kit, Transform& root, const char* name, std::shared
 
 void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu,
                        GameController& controller) {
-  RectTransform& card = Node(kit.scene, root, "playerCard", {0, 1}, {440, 150}, {32, -166});
+  RectTransform& card = Node(kit.scene, root, "playerCard", {0, 1}, {500, 150}, {32, -166});
   card.Pivot = {0, 1};
   card.SetAnchoredPosition({32, -166});
   Image& face = card.gameObject().AddComponent<Image>(kit.Round(40), Glass);
@@ -384,8 +384,10 @@ void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu
   UI::Playercard& playercard = card.gameObject().AddComponent<UI::Playercard>();
   playercard.PlayerLevel =
       &kit.Plain(t, "PlayerLevel", "1", 30, {0, 0.5f}, {58, 58}, {124, -40}, Ink);
+  // The name runs from the BEST row's left edge to just short of the flag; the longest names
+  // (twelve capitals) shrink to fit.
   playercard.PlayerName =
-      &kit.Bold(t, "PlayerName", "", 40, {0, 0.5f}, {210, 52}, {270, 30}, Color::White(), 3);
+      &kit.Bold(t, "PlayerName", "", 40, {0, 0.5f}, {254, 52}, {293, 30}, Color::White(), 3);
   Panel(kit.scene, t, "FlagBorder", {1, 0.5f}, {64, 42}, {-38, 30}, PanelWhite, 6);
   playercard.Country = &Node(kit.scene, t, "Country", {1, 0.5f}, {58, 36}, {-38, 30})
                             .gameObject()
@@ -393,7 +395,7 @@ void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu
   playercard.Country->RaycastTarget = false;
   playercard.PlayerName->Alignment = ETextAnchor::MIDDLE_LEFT;
   playercard.PlayerName->BestFit = true;
-  playercard.PlayerName->MinFontSize = 26;
+  playercard.PlayerName->MinFontSize = 20;
 
   RectTransform& best = Node(kit.scene, t, "Best", {0, 0.5f}, {10, 48}, {166, -30});
   best.Pivot = {0, 0.5f};
@@ -536,7 +538,7 @@ UI::CoachPictureCameras& BuildCoachCameras(Kit& kit, GameController& controller,
   return cameras;
 }
 
-void BuildCoachCard(Kit& kit, UI::CoachUIController& screen, const GameController& controller) {
+void BuildCoachCard(Kit& kit, UI::CoachUIController& screen) {
   Transform& root = screen.transform();
   screen.gameLoopPosition =
       &Node(kit.scene, root, "gameLoopPosition", {0, 1}, {10, 10}, {116, -340});
@@ -572,13 +574,12 @@ void BuildCoachCard(Kit& kit, UI::CoachUIController& screen, const GameControlle
           .AddComponent<RawImage>();
   rawSmall.UVRect = {0.18f, 0.42f, 0.64f, 0.56f};
   screen.rawSmall = &rawSmall;
-  // Until a coach is chosen the card shows the first one of the catalogue.
-  if (!controller.Coaches.empty()) {
-    for (RawImage* background : {screen.bgBig, screen.bgSmall})
-      background->SetTexture(controller.Coaches.front()->Texture);
-    for (RawImage* picture : {screen.rawBig, screen.rawSmall})
-      picture->SetTexture(controller.Coaches.front()->renderTexture);
-  }
+  // Until a coach is chosen the card is an empty one: a plain card and no one on it.
+  const std::shared_ptr<Texture> empty =
+      screen_sprites::CoachBackground(Color::FromHex(0x8A96A8), Color::FromHex(0x5B667A));
+  const auto nobody = std::make_shared<Texture>(1, 1, Color(0, 0, 0, 0));
+  for (RawImage* background : {screen.bgBig, screen.bgSmall}) background->SetTexture(empty);
+  for (RawImage* picture : {screen.rawBig, screen.rawSmall}) picture->SetTexture(nobody);
 }
 
 /// The tap feedback: the holder the words fly from (right of the big coach card), the marker they
@@ -767,7 +768,7 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   BuildMainMenu(kit, *controller.MainMenuUIController, controller, arrow, zones);
   BuildInGame(kit, *controller.InGameUIController);
   BuildGameOver(kit, *controller.GameOverUIController);
-  BuildCoachCard(kit, *controller.CoachUIController, controller);
+  BuildCoachCard(kit, *controller.CoachUIController);
   BuildTapPopups(kit, *controller.CoachUIController, ui);
   BuildSettings(kit, *controller.SettingsMenuUIController);
   BuildFirstCoachPopup(kit, *controller.PopupUIController, controller);

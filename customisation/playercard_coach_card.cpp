@@ -9,17 +9,19 @@ namespace Code::Game::UI {
 void PlayercardCoachCard::Update() {
   const GameController* game = GameController::Registered();
   if (!game) return;
-  std::shared_ptr<Coach> coach = game->PlayerData ? game->PlayerData->Coach : nullptr;
-  if (!coach && !game->Coaches.empty()) coach = game->Coaches.front();
-  if (coach != shown) Show(coach);
+  const std::shared_ptr<Coach> coach = game->PlayerData ? game->PlayerData->Coach : nullptr;
+  if (!drawn || coach != shown) Show(coach);
 }
 
 void PlayercardCoachCard::Show(const std::shared_ptr<Coach>& coach) {
   shown = coach;
-  if (!coach) return;
-  if (background) background->SetTexture(coach->Texture);
-  if (picture) picture->SetTexture(coach->renderTexture);
-  if (coachName) coachName->SetText(coach->Name);
+  drawn = true;
+  if (background) background->SetTexture(coach ? coach->Texture : noCoachBackground);
+  if (picture) {
+    picture->SetTexture(coach ? coach->renderTexture : nullptr);
+    picture->SetEnabled(coach != nullptr);
+  }
+  if (coachName) coachName->SetText(coach ? coach->Name : "");
 }
 
 }  // namespace Code::Game::UI

@@ -6,6 +6,7 @@
 #include "core/game_controller.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
@@ -45,7 +46,7 @@ void PopupUIController::SetContext(EPopupContext c) {
   if (description)
     description->SetText("Select your coach! You can change this later in the player card menu");
   if (acceptButton) {
-    acceptButton->Interactable = false;
+    SetAcceptPressable(false);
     if (Text* caption = acceptButton->gameObject().GetComponentInChildren<Text>(true))
       caption->SetText("Set");
   }
@@ -57,7 +58,7 @@ void PopupUIController::SetContext(EPopupContext c) {
 
 void PopupUIController::SelectCoach(const std::string& name) {
   coachToSet = name;
-  if (acceptButton) acceptButton->Interactable = true;
+  SetAcceptPressable(true);
   SetActiveCoachCard(name);
 }
 
@@ -68,6 +69,16 @@ void PopupUIController::SetActiveCoachCard(const std::string& name) {
   if (!known) return;
   for (const auto& [button, coach] : coaches)
     Tint(button, name == coach ? Color::White() : darkColor);
+}
+
+void PopupUIController::SetAcceptPressable(bool pressable) {
+  if (!acceptButton) return;
+  acceptButton->Interactable = pressable;
+  // The button's own disabled tint only shades its face; the whole button fades so that "Set"
+  // does not look pressable before a coach is picked.
+  CanvasGroup* look = acceptButton->GetComponent<CanvasGroup>();
+  if (!look) look = &acceptButton->gameObject().AddComponent<CanvasGroup>();
+  look->Alpha = pressable ? 1.0f : DisabledAlpha;
 }
 
 void PopupUIController::Accept() {

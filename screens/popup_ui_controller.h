@@ -40,10 +40,11 @@ class PopupUIController : public Base::BaseUIController {
   /// The coach picked in the popup; empty until a coach button is pressed.
   std::string coachToSet;
 
-  static constexpr float FadeAlpha = 0.75f;    // of the backdrop while open
-  static constexpr float FadeTime = 0.5f;      // s
-  static constexpr float SlideTime = 1;        // s
-  static constexpr float HiddenHeight = 1000;  // local height of the closed panel (canvas units)
+  static constexpr float FadeAlpha = 0.75f;      // of the backdrop while open
+  static constexpr float FadeTime = 0.5f;        // s
+  static constexpr float SlideTime = 1;          // s
+  static constexpr float HiddenHeight = 1000;    // local height of the closed panel (canvas units)
+  static constexpr float DisabledAlpha = 0.45f;  // of the accept button until a coach is picked
 
   /// Fills the popup for `c` and wires its buttons (once per run: handlers are added each call).
   void SetContext(EPopupContext c);
@@ -60,6 +61,8 @@ class PopupUIController : public Base::BaseUIController {
   /// is none of the four changes nothing.
   void SetActiveCoachCard(const std::string& name);
   void Accept();
+  /// Makes the accept button pressable or not, and look it: faded out while it cannot be pressed.
+  void SetAcceptPressable(bool pressable);
   /// The four coach buttons with the catalogue name each stands for.
   std::array<std::pair<Button*, const char*>, 4> CoachButtons() const;
 

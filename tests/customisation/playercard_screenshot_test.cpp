@@ -32,7 +32,11 @@ class PlayercardScreenshotTest : public DisplayTest {
 };
 
 TEST_F(PlayercardScreenshotTest, ThePlayerCardInFrontWithTheCoachCardBehind) {
-  StoreProfile(dir.Path(), [](Code::Game::PlayerData& d) { d.Country = Code::Game::ECountry::NL; });
+  StoreProfile(dir.Path(), [](Code::Game::PlayerData& d) {
+    d.Country = Code::Game::ECountry::NL;
+    d.Coach = std::make_shared<Code::Game::Coach>();
+    d.Coach->Name = "Kelvaro";
+  });
   const Picture p = Shoot("at 1 click playerCard\nat 2.5 click share\n", 3, "0.05");
   if (p.Rgb.empty()) return;
   // SHARE saved the card alone: 600 x 850 canvas units at half a pixel each.
@@ -60,13 +64,16 @@ TEST_F(PlayercardScreenshotTest, ThePlayerCardInFrontWithTheCoachCardBehind) {
 }
 
 TEST_F(PlayercardScreenshotTest, TheCoachCardInFrontWithTheSmallPlayerCardBehind) {
-  StoreProfile(dir.Path());
+  StoreProfile(dir.Path(), [](Code::Game::PlayerData& d) {
+    d.Coach = std::make_shared<Code::Game::Coach>();
+    d.Coach->Name = "Kelvaro";
+  });
   const Picture p = Shoot("at 1 click playerCard\nat 3 click CoachCardSelect\n", 5, "0.05");
   if (p.Rgb.empty()) return;
   EXPECT_TRUE(Light(Mean(p, 0.33f, 0.70f, 0.40f, 0.75f)))
       << "the big coach card: " << Mean(p, 0.33f, 0.70f, 0.40f, 0.75f);
   EXPECT_TRUE(Blue(Mean(p, 0.53f, 0.58f, 0.59f, 0.62f)))
-      << "the first coach's blue kit: " << Mean(p, 0.53f, 0.58f, 0.59f, 0.62f);
+      << "Kelvaro's blue kit: " << Mean(p, 0.53f, 0.58f, 0.59f, 0.62f);
   EXPECT_TRUE(Gold(Mean(p, 0.395f, 0.22f, 0.41f, 0.235f)))
       << "the small card's level badge: " << Mean(p, 0.395f, 0.22f, 0.41f, 0.235f);
   EXPECT_TRUE(Orange(Mean(p, 0.40f, 0.165f, 0.60f, 0.175f)))

@@ -1,10 +1,13 @@
 // The coach card and the first-coach popup in the running game: the popup's flow for a new
 // profile (texts, highlight, the accept button, the saved choice, the card's pictures), no popup
-// for a stored profile, the card's resizes, and the live-picture cameras that film only what shows.
+// for a stored profile, the empty cards of a player who left the popup without choosing, the card's
+// resizes, and the live-picture cameras that film only what shows.
 #include "screens/popup_ui_controller.h"
 
 #include <gtest/gtest.h>
 
+#include "customisation/playercard_coach_card.h"
+#include "customisation/playercard_menu_ui_controller.h"
 #include "platform/camera.h"
 #include "screens/coach_picture_cameras.h"
 #include "screens/coach_ui_controller.h"
@@ -14,6 +17,7 @@ namespace {
 
 using Code::Game::UI::CoachPictureCameras;
 using Code::Game::UI::CoachUIController;
+using Code::Game::UI::PlayercardCoachCard;
 using Code::Game::UI::PopupUIController;
 using namespace screen_test;
 
@@ -100,6 +104,43 @@ TEST_F(CoachScreensTest, AStoredProfileGetsNoPopupAndKeepsItsCoach) {
   ASSERT_EQ(Controller(*game).PlayerData->Coach, vesko);
   EXPECT_EQ(Card().rawBig->GetTexture(), vesko->renderTexture);
   EXPECT_FALSE(Popup().IsOpen());
+}
+
+TEST_F(CoachScreensTest, APlayerWhoLeftThePopupWithoutChoosingSeesNoCoach) {
+  Start();  // a new profile; the player quits while the popup asks for a coach
+  game->RunSeconds(2);
+  ASSERT_TRUE(Popup().IsOpen());
+  game.reset();
+
+  Start();
+  game->RunSeconds(1);
+  ASSERT_FALSE(Popup().IsOpen()) << "the popup comes only for a new profile";
+  ASSERT_EQ(Controller(*game).PlayerData->Coach, nullptr);
+  const auto showsACoach = [&](const RawImage* image) {
+    for (const auto& coach : Controller(*game).Coaches)
+      if (image->GetTexture() == coach->Texture || image->GetTexture() == coach->renderTexture)
+        return coach->Name;
+    return std::string();
+  };
+  ASSERT_TRUE(Click(*game, "perfectTapBtn"));  // the kick opens the coach card
+  game->RunSeconds(0.5f);
+  ASSERT_TRUE(Card().IsOpen());
+  for (const RawImage* image : {Card().bgBig, Card().bgSmall, Card().rawBig, Card().rawSmall})
+    EXPECT_EQ(showsACoach(image), "") << image->Name() << " stands in a coach";
+
+  const PlayercardCoachCard& menuCard =
+      *Controller(*game)
+           .PlayercardMenuUIController->CoachCardSelect->GetComponent<PlayercardCoachCard>();
+  EXPECT_EQ(showsACoach(menuCard.background), "");
+  EXPECT_FALSE(menuCard.picture->IsEnabled()) << "no one on the player-card menu's coach card";
+  EXPECT_EQ(menuCard.coachName->GetText(), "");
+
+  // A coach chosen later fills the empty card.
+  Controller(*game).CoachUIController->SetCoachCard(Controller(*game).GetCoach("Tamsel"));
+  game->RunFrames(1);
+  EXPECT_EQ(showsACoach(menuCard.background), "Tamsel");
+  EXPECT_TRUE(menuCard.picture->IsEnabled());
+  EXPECT_EQ(menuCard.coachName->GetText(), "Tamsel");
 }
 
 TEST_F(CoachScreensTest, TheCardShrinksIntoItsInPlayPlaceAndGrowsBack) {

@@ -1,8 +1,8 @@
 // The screens as drawn by the real game in a window on a virtual display, at 9:16 (540 x 960):
-// the first-coach popup, the main menu, the settings popup and the game-over screen, each judged
-// by the colours of the regions its layout puts things in (panels, ribbons, buttons, switches,
-// the dimmed backdrop), not by a pixel golden. Runs only with LONGSHOT_DISPLAY_TESTS=1 under
-// xvfb-run -a -s "-screen 0 1080x1920x24".
+// the first-coach popup (its Set button faded until a coach is picked), the main menu, the settings
+// popup and the game-over screen, each judged by the colours of the regions its layout puts things
+// in (panels, ribbons, buttons, switches, the dimmed backdrop), not by a pixel golden. Runs only
+// with LONGSHOT_DISPLAY_TESTS=1 under xvfb-run -a -s "-screen 0 1080x1920x24".
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,8 +87,27 @@ TEST_F(ScreensScreenshotTest, TheSettingsPopupShowsItsSwitchesOverADimmedMenu) {
       << "continue button: " << Mean(p, 0.3f, 0.72f, 0.7f, 0.75f);
 }
 
+TEST_F(ScreensScreenshotTest, SetLooksPressableOnlyOnceACoachIsPicked) {
+  const Picture before = Shoot("", 3);
+  TempDir other;
+  const Picture picked =
+      ShootWindow(other.Path(), {.Script = "at 2.5 click Kelvaro\n", .Seconds = 3});
+  if (before.Rgb.empty() || picked.Rgb.empty()) return;
+  // The face left of the caption: a vivid green once pressable; before, washed out towards the
+  // white panel (a merely darker green still reads as a button to press).
+  const Rgb faded = Mean(before, 0.28f, 0.76f, 0.34f, 0.8f),
+            live = Mean(picked, 0.28f, 0.76f, 0.34f, 0.8f);
+  EXPECT_TRUE(Green(live) && live.g > 170) << "Set once a coach is picked: " << live;
+  EXPECT_GT(faded.r, live.r + 30) << "Set before a coach is picked: " << faded << " vs " << live;
+  EXPECT_LT(faded.g - faded.r, live.g - live.r - 40)
+      << "Set before a coach is picked: " << faded << " vs " << live;
+}
+
 TEST_F(ScreensScreenshotTest, TheGameOverScreenShowsTheResultBesideTheCoach) {
-  StoreProfile(dir.Path());
+  StoreProfile(dir.Path(), [](Code::Game::PlayerData& d) {
+    d.Coach = std::make_shared<Code::Game::Coach>();
+    d.Coach->Name = "Kelvaro";  // a gold card
+  });
   const Picture p = Shoot("at 0.5 click perfectTapBtn\n", 18);
   if (p.Rgb.empty()) return;
   EXPECT_TRUE(Green(Mean(p, 0.3f, 0.8f, 0.7f, 0.85f)))

@@ -16,8 +16,9 @@ after(async () => {
 
 const bright = (c) => c.r > 200 && c.g > 200 && c.b > 200;
 const blue = (c) => c.b > c.r + 70 && c.b > c.g + 20;
-const green = (c) => c.g > c.r + 50 && c.g > c.b + 40;
 const dark = (c) => c.r < 110 && c.g < 120 && c.b < 140;
+// A green button faded over the white panel: still green, but washed out, not vivid.
+const fadedGreen = (c) => c.g > c.r + 30 && c.r > 90;
 
 test('the first frame is a portrait game filling the phone, with the first-coach popup', async (t) => {
   const game = await openPhone(bench);
@@ -46,7 +47,8 @@ test('the first frame is a portrait game filling the phone, with the first-coach
   assert.ok(dark(shot.regions.backdrop), `dimmed game behind the popup: ${JSON.stringify(shot.regions.backdrop)}`);
   assert.ok(blue(shot.regions.ribbon), `blue title ribbon: ${JSON.stringify(shot.regions.ribbon)}`);
   assert.ok(bright(shot.regions.panel), `white panel: ${JSON.stringify(shot.regions.panel)}`);
-  assert.ok(green(shot.regions.setButton), `green Set button: ${JSON.stringify(shot.regions.setButton)}`);
+  assert.ok(fadedGreen(shot.regions.setButton),
+    `Set faded until a coach is picked: ${JSON.stringify(shot.regions.setButton)}`);
   assert.deepEqual(game.errors, []);
   } finally {
     await game.close();
