@@ -257,12 +257,13 @@ void BuildCharacterMenu(Scene& scene, CharacterMenuUIController& menu) {
   menu.faceMenu = &Tab(scene, bottom.transform(), "faceMenu",
                        GameIcon(scene, screen_sprites::EGameIcon::PLAYER), "FACE", 200);
   menu.backNumberMenu = &Tab(scene, bottom.transform(), "backNumberMenu", nullptr, "NUMBER", 425);
-  // The number tab shows a shirt number instead of an icon.
+  // The number tab shows the player's shirt number instead of an icon.
   Text& number = Node(scene, menu.backNumberMenu->transform(), "backNumberMenu Number",
                       {0.5f, 0.5f}, {200, 100}, {0, 26})
                      .gameObject()
-                     .AddComponent<Text>("14", 80, Ink);
+                     .AddComponent<Text>("", 80, Ink);
   number.RaycastTarget = false;
+  menu.backNumberTabNumber = &number;
   menu.selectedColor = Gold;
 }
 

@@ -86,7 +86,9 @@ void LockedLook(Scene& scene, B& item, Transform& card, RawImage& picture) {
   item.lockImg->PreserveAspect = true;
   item.lockImg->RaycastTarget = false;
 
-  RectTransform& cost = Panel(scene, card, "costContainer", {0.5f, 0}, {170, 56}, {0, 40},
+  // The coin sits at the pill's left end and the price fills the rest: five digits (the dearest
+  // items) stay clear of the coin.
+  RectTransform& cost = Panel(scene, card, "costContainer", {0.5f, 0}, {200, 56}, {0, 40},
                               Color(0.1f, 0.14f, 0.25f, 0.85f), 28);
   cost.gameObject().GetComponent<Image>()->RaycastTarget = false;
   item.costContainer = &cost.gameObject();
@@ -100,9 +102,11 @@ void LockedLook(Scene& scene, B& item, Transform& card, RawImage& picture) {
   item.SoftCurrencyColor = Gold;
   item.HardCurrencyColor = GemBlue;
   item.CurrencyImage->SetSprite(item.SoftCurrencySpr);
-  item.costText = &Node(scene, cost.transform(), "costText", {0.5f, 0.5f}, {100, 48}, {22, 0})
+  item.costText = &Node(scene, cost.transform(), "costText", {0.5f, 0.5f}, {126, 48}, {25, 0})
                        .gameObject()
                        .AddComponent<Text>("0", 34, Color::White());
+  item.costText->BestFit = true;
+  item.costText->MinFontSize = 24;
 }
 
 template <class B>

@@ -368,7 +368,7 @@ Button& BuildSideButton(Kit& kit, Transform& root, const char* name, std::shared
 
 void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu,
                        GameController& controller) {
-  RectTransform& card = Node(kit.scene, root, "playerCard", {0, 1}, {440, 150}, {32, -166});
+  RectTransform& card = Node(kit.scene, root, "playerCard", {0, 1}, {500, 150}, {32, -166});
   card.Pivot = {0, 1};
   card.SetAnchoredPosition({32, -166});
   Image& face = card.gameObject().AddComponent<Image>(kit.Round(40), Glass);
@@ -384,8 +384,10 @@ void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu
   UI::Playercard& playercard = card.gameObject().AddComponent<UI::Playercard>();
   playercard.PlayerLevel =
       &kit.Plain(t, "PlayerLevel", "1", 30, {0, 0.5f}, {58, 58}, {124, -40}, Ink);
+  // The name runs from the BEST row's left edge to just short of the flag; the longest names
+  // (twelve capitals) shrink to fit.
   playercard.PlayerName =
-      &kit.Bold(t, "PlayerName", "", 40, {0, 0.5f}, {210, 52}, {270, 30}, Color::White(), 3);
+      &kit.Bold(t, "PlayerName", "", 40, {0, 0.5f}, {254, 52}, {293, 30}, Color::White(), 3);
   Panel(kit.scene, t, "FlagBorder", {1, 0.5f}, {64, 42}, {-38, 30}, PanelWhite, 6);
   playercard.Country = &Node(kit.scene, t, "Country", {1, 0.5f}, {58, 36}, {-38, 30})
                             .gameObject()
@@ -393,7 +395,7 @@ void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu
   playercard.Country->RaycastTarget = false;
   playercard.PlayerName->Alignment = ETextAnchor::MIDDLE_LEFT;
   playercard.PlayerName->BestFit = true;
-  playercard.PlayerName->MinFontSize = 26;
+  playercard.PlayerName->MinFontSize = 20;
 
   RectTransform& best = Node(kit.scene, t, "Best", {0, 0.5f}, {10, 48}, {166, -30});
   best.Pivot = {0, 0.5f};

@@ -67,6 +67,7 @@ void CharacterMenuUIController::OnInitialize() {
   if (CarousselContainer) carousselContainerStartPos = CarousselContainer->AnchoredPosition().y;
   if (backName) backName->SetText(GameController->PlayerData->Name);
   if (backNmbr) backNmbr->SetText(GameController->PlayerData->BackNumber);
+  if (backNumberTabNumber) backNumberTabNumber->SetText(GameController->PlayerData->BackNumber);
   Close(0);
 }
 
@@ -207,6 +208,7 @@ Routine CharacterMenuUIController::HideAndShowCarousselContainer(float waitTime,
 
 void CharacterMenuUIController::setBackNumber(const std::string& number) {
   if (backNmbr) backNmbr->SetText(number);
+  if (backNumberTabNumber) backNumberTabNumber->SetText(number);
   GameController->PlayerData->BackNumber = number;
   GameController->SavePlayerData();
 }

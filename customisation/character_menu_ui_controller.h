@@ -44,6 +44,7 @@ class CharacterMenuUIController : public Base::BaseUIController {
   ShirtLettering* backNmbr = nullptr;
   ShirtLettering* backName = nullptr;
   Text* carousselTitle = nullptr;
+  Text* backNumberTabNumber = nullptr;  // the number tab's caption: the player's own back number
   Color selectedColor = Color::FromHex(0xFFC83D);
 
   static constexpr float OpenCarouselY = -280;  // anchored Y of the slid-up carousel

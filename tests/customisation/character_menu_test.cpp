@@ -155,6 +155,24 @@ TEST_F(CharacterMenuTest, TypingSavesOncePerCharacterAndThePrintShowsIt) {
   EXPECT_EQ(Menu().backNmbr->GetText(), "77");
 }
 
+// Mended fault: the number tab always read 14, whatever number the player wore.
+TEST_F(CharacterMenuTest, TheNumberTabShowsThePlayersOwnNumber) {
+  game.reset();
+  StoreProfile(dir.Path(), [](PlayerData& p) { p.BackNumber = "9"; });
+  game = std::make_unique<GameSceneFixture>(dir.Path());
+  game->RunFrames(2);
+  OpenMenu();
+  const Text& tab = *Menu().backNumberTabNumber;
+  EXPECT_EQ(tab.GetText(), "9");
+  ASSERT_TRUE(Click(*game, "backNumberMenu"));
+  game->RunSeconds(2.5f);
+  Menu().backNmbrInputField->SetText("");
+  EXPECT_EQ(tab.GetText(), "");
+  Menu().backNmbrInputField->SetText("7");
+  Menu().backNmbrInputField->SetText("77");
+  EXPECT_EQ(tab.GetText(), "77");
+}
+
 TEST_F(CharacterMenuTest, TheInputsRefuseWhatPassesTheirLimitsAsItIsTyped) {
   OpenMenu();
   InputField& name = *Menu().backNameInputField;

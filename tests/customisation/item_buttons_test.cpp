@@ -161,6 +161,34 @@ TEST_F(ItemButtonsTest, ALockedItemOpensTheBuyPopupWithItsNamePictureAndPrice) {
   EXPECT_TRUE(Popup().IsOpen());
 }
 
+// Mended fault: a five-figure price ran into the coin at the left end of its pill.
+TEST_F(ItemButtonsTest, TheDearestPriceStaysClearOfItsCoin) {
+  StoreProfile(dir.Path());
+  Start();
+  std::shared_ptr<Clothing> dearest = Game().Clothes.front();
+  for (const auto& kit : Game().Clothes)
+    if (kit->Cost > dearest->Cost) dearest = kit;
+  ASSERT_GE(std::to_string(dearest->Cost).size(), 5u);
+  UnlockableClothingButton& button =
+      Make<UnlockableClothingButton>(item_buttons::ClothingButton(), dearest);
+  // Horizontal extents in the pill's own units, from its left edge.
+  const RectTransform& pill = *button.costContainer->GetComponent<RectTransform>();
+  const auto span = [&](const RectTransform& r, float width) {
+    const float centre = r.AnchorMin.x * pill.SizeDelta.x + r.AnchoredPosition().x +
+                         (0.5f - r.Pivot.x) * r.SizeDelta.x;
+    return std::make_pair(centre - width / 2, centre + width / 2);
+  };
+  const RectTransform& coinRect = *button.CurrencyImage->GetComponent<RectTransform>();
+  const RectTransform& priceRect = *button.costText->GetComponent<RectTransform>();
+  Text& price = *button.costText;
+  const float drawn = price.PreferredWidth() * price.EffectiveFontSize() / price.FontSize;
+  const auto coin = span(coinRect, coinRect.SizeDelta.x);
+  const auto digits = span(priceRect, drawn);
+  EXPECT_GT(digits.first, coin.second + 2) << price.GetText() << " reaches the coin";
+  EXPECT_LT(digits.second, pill.SizeDelta.x) << price.GetText() << " runs out of the pill";
+  EXPECT_GE(price.EffectiveFontSize(), price.MinFontSize);
+}
+
 // Mended fault: the flag follows the unlock string at once, so the second click wears the item
 // instead of opening the popup and charging again.
 TEST_F(ItemButtonsTest, AfterUnlockTheItemIsOwnedAtOnceAndTheNextClickWearsIt) {

@@ -4,6 +4,7 @@
 // settings screen opened from the main menu, which pauses nothing.
 #include <gtest/gtest.h>
 
+#include "customisation/playercard.h"
 #include "kick/ball.h"
 #include "kick/parabola_controller.h"
 #include "platform/physics.h"
@@ -252,6 +253,30 @@ TEST_F(LoopScreensTest, SettingsFromTheMainMenuPauseNothing) {
   EXPECT_FALSE(settings.IsOpen());
   EXPECT_TRUE(ball.rb->IsKinematic()) << "closing touches no ball";
   EXPECT_EQ(ball.transform().Position(), rest);
+}
+
+// Mended fault: a long name on the main menu's card ran under the flag beside it.
+TEST_F(LoopScreensTest, TheLongestNamesOnTheMainMenuCardStayClearOfTheFlag) {
+  for (const char* name : {"Maximilian O", "Wolfgang Wim", "MMMMMMMMMMMM"}) {
+    StoreProfile(dir.Path(), [&](Code::Game::PlayerData& d) { d.Name = name; });
+    game = std::make_unique<GameSceneFixture>(dir.Path());
+    game->RunFrames(2);
+    Text& label = *Controller(*game).mainMenuCard->PlayerName;
+    ASSERT_EQ(label.GetText(), name);
+    const UIRect box = label.GetComponent<RectTransform>()->ScreenRect();
+    const UIRect flag = label.transform()
+                            .Parent()
+                            ->Find("FlagBorder")
+                            ->gameObject()
+                            .GetComponent<RectTransform>()
+                            ->ScreenRect();
+    // Left-aligned: the drawn name starts at its box's left edge.
+    const float scale = box.Width / label.GetComponent<RectTransform>()->SizeDelta.x;
+    const float drawn = label.PreferredWidth() * label.EffectiveFontSize() / label.FontSize * scale;
+    EXPECT_LT(box.X + drawn, flag.X) << name << " runs under the flag";
+    EXPECT_LE(box.X + box.Width, flag.X) << "the name's box overlaps the flag";
+    game.reset();
+  }
 }
 
 }  // namespace
