@@ -76,7 +76,7 @@ Application::Application(const CommandLine& commandLine)
     renderer = std::move(gl);
     worldOptions.InputSource = window.get();
     worldOptions.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
-    worldOptions.SoundsOnAWorker = true;
+    worldOptions.Sounds = ESoundMaking::OnAWorker;
   } else {
     input.SetScreenSize(options.ScreenWidth, options.ScreenHeight);
     renderer = std::make_unique<NullRenderer>();

@@ -85,6 +85,7 @@ class WebApplication {
     options.InputSource = &canvas;
     options.Share = &share;
     options.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
+    options.Sounds = ESoundMaking::OverFrames;  // no threads here; the first frame waits for none
     if (!backendUrl.empty()) {
       BackendClientSettings backend;
       backend.Url = backendUrl;

@@ -46,8 +46,8 @@ class BenchGame {
       window->SetUnpaced(true);
       window->AttachRenderer(renderer.get());
       world.InputSource = window.get();
-      world.Headless = true;         // no sound while measuring
-      world.SoundsOnAWorker = true;  // made as the game makes them
+      world.Headless = true;                   // no sound while measuring
+      world.Sounds = ESoundMaking::OnAWorker;  // made as the game makes them
       drawer = std::move(renderer);
     } else {
       input.SetScreenSize(1080, 1920);

@@ -1,10 +1,11 @@
 // Cost of the customisation screens in the real game:
-// - the item pictures: flags and card backgrounds painted while the scene loads (CPU), and the
+// - the item pictures: flags and card backgrounds painted (CPU; on first use in the game), and the
 //   faces, kits and footballs filmed by the picture studio, one per frame after start-up (with
 //   LONGSHOT_BENCH_GL=1: the time those frames take beyond an ordinary frame);
 // - a frame of the character menu while the camera flies between the clothing and face views,
 //   headless (null renderer's planning) and with the GL renderer in a 540 x 960 window
-//   (LONGSHOT_BENCH_GL=1 under xvfb-run), swap included, never paced.
+//   (LONGSHOT_BENCH_GL=1 under xvfb-run), swap included, never paced;
+// - the shirt lettering: the back name and back number drawn at their pictures' sizes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "content/item_pictures.h"
 #include "core/game_controller.h"
 #include "customisation/character_menu_ui_controller.h"
+#include "customisation/shirt_lettering.h"
 #include "kick/camera_controller.h"
 #include "platform/camera_timeline.h"
 #include "tests/test_support.h"
@@ -39,7 +41,7 @@ void BM_PaintFlags(benchmark::State& state) {
   const CatalogueLists catalogue = LoadCatalogue(ContentDirectory() / "catalogue.json");
   for (auto _ : state)
     for (const auto& country : catalogue.Countries)
-      benchmark::DoNotOptimize(item_pictures::PaintFlag(country->Look));
+      benchmark::DoNotOptimize(item_pictures::PaintFlag(country->Look)->Pixels().data());
   state.counters["pictures"] = static_cast<double>(catalogue.Countries.size());
 }
 
@@ -47,7 +49,8 @@ void BM_PaintCardBackgrounds(benchmark::State& state) {
   const CatalogueLists catalogue = LoadCatalogue(ContentDirectory() / "catalogue.json");
   for (auto _ : state)
     for (const auto& background : catalogue.PlayercardBackgrounds)
-      benchmark::DoNotOptimize(item_pictures::PaintCardBackground(background->Look));
+      benchmark::DoNotOptimize(
+          item_pictures::PaintCardBackground(background->Look)->Pixels().data());
   state.counters["pictures"] = static_cast<double>(catalogue.PlayercardBackgrounds.size());
 }
 
@@ -114,6 +117,21 @@ void BM_CharacterMenuFlyingFrame_GL(benchmark::State& state) {
   CharacterMenuFlyingFrame(state, true);
 }
 
+void BM_ShirtLettering(benchmark::State& state) {
+  ShirtLettering name, number;  // the two patches' sizes (content/game_scene.cpp)
+  name.Picture = std::make_shared<Texture>(384, 96, Color::Clear());
+  number.Picture = std::make_shared<Texture>(256, 192, Color::Clear());
+  int round = 0;
+  for (auto _ : state) {
+    // A different text each time: the lettering skips a text it already shows.
+    name.SetText(round % 2 ? "Robin" : "Robyn");
+    number.SetText(round % 2 ? "10" : "11");
+    ++round;
+    benchmark::DoNotOptimize(number.Picture->Pixels().data());
+  }
+}
+
+BENCHMARK(BM_ShirtLettering)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFlags)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintCardBackgrounds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilmItemPictures_GL)->Unit(benchmark::kMillisecond)->Iterations(3);

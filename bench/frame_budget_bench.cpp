@@ -9,6 +9,7 @@
 // one. Options: --frames N per screen (default 300), --no-session.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,8 +82,27 @@ void PrintBreakdown(BenchGame& game) {
     if (batch.Image && std::find(pictures.begin(), pictures.end(), batch.Image) == pictures.end())
       pictures.push_back(batch.Image);
   }
-  std::printf("%-18s camera passes:%s; interface: %zu batches (%d blurs) from %zu pictures\n", "",
-              passes.c_str(), plan.UI.size(), blurs, pictures.size());
+  // The interface's fill: the area of its triangles in screens, and how much of it is invisible
+  // (every corner so faint, below 1/510, that blending cannot move an 8-bit colour by half a step).
+  const UIDrawList& list = game.World().UI().DrawList();
+  double area = 0, invisible = 0;
+  for (std::size_t i = 0; i + 2 < list.Indices.size(); i += 3) {
+    const UIVertex &a = list.Vertices[list.Indices[i]], &b = list.Vertices[list.Indices[i + 1]],
+                   &c = list.Vertices[list.Indices[i + 2]];
+    const double twice = (b.Position.x - a.Position.x) * (c.Position.y - a.Position.y) -
+                         (c.Position.x - a.Position.x) * (b.Position.y - a.Position.y);
+    const double pixels = std::abs(twice) / 2;
+    area += pixels;
+    constexpr float Faint = 1.0f / 510;
+    if (a.Tint.a < Faint && b.Tint.a < Faint && c.Tint.a < Faint) invisible += pixels;
+  }
+  const double screen =
+      static_cast<double>(game.Drawer().ScreenWidth()) * std::max(1, game.Drawer().ScreenHeight());
+  std::printf(
+      "%-18s camera passes:%s; interface: %zu batches (%d blurs) from %zu pictures, "
+      "%.2f screens of quads (%.2f invisible)\n",
+      "", passes.c_str(), plan.UI.size(), blurs, pictures.size(), area / screen,
+      invisible / screen);
   if (std::getenv("LONGSHOT_BENCH_BATCHES")) {  // one letter a batch: picture index, c = clipped
     std::string order;
     for (const UIBatch& batch : plan.UI) {

@@ -299,8 +299,20 @@ void BuildCloseUps(Scene& scene, const GameSceneOptions& options,
 GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   GameSceneRefs refs;
   // First, so that a worker makes them while the rest is built.
-  const GameSounds sounds =
-      options.SoundsOnAWorker ? MakeGameSoundsInBackground() : MakeGameSounds();
+  std::unique_ptr<SoundWorkshop> workshop;
+  GameSounds sounds;
+  switch (options.Sounds) {
+    case ESoundMaking::AtOnce:
+      sounds = MakeGameSounds();
+      break;
+    case ESoundMaking::OnAWorker:
+      sounds = MakeGameSoundsInBackground();
+      break;
+    case ESoundMaking::OverFrames:
+      workshop = std::make_unique<SoundWorkshop>();
+      sounds = workshop->Sounds();
+      break;
+  }
   scene.BeginLoad();
   DefineLayers(scene);
   CatalogueLists catalogue = LoadCatalogue(options.ContentDirectory / "catalogue.json");
@@ -323,6 +335,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
       .AddComponent<AdvertisementService>(options.AdGameId)
       ._testMode = options.AdTestMode;
   BuildAudio(scene, sounds);
+  if (workshop)
+    scene.CreateObject("SoundWorkshop").AddComponent<SoundWorkshopRunner>().Workshop =
+        std::move(workshop);
 
   // The ball, its path and the steering.
   Parabola::Ball& ball = BuildBall(scene, tuning, catalogue);
@@ -386,6 +401,10 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
 
   // The interface.
   BuildScreens(scene, controller, refs, *tap.arrow, taps.Zones, ball);
+  // The painted pictures are first needed by the player-card menu, whose opening gives them time.
+  item_pictures::PicturePainter& painter = item_pictures::BuildPicturePainter(scene, catalogue);
+  const UI::PlayercardMenuUIController* cardMenu = controller.PlayercardMenuUIController;
+  painter.StartWhen = [cardMenu] { return cardMenu && cardMenu->IsOpen(); };
   controller.FootballMenuUIController->ballRenderer =
       ball.meshTransform->gameObject().GetComponent<MeshRenderer>();
   UI::CharacterMenuUIController& characterMenu = *controller.characterMenuUIController;

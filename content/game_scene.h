@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/sounds.h"
 #include "platform/scene.h"
 
 namespace Code::Game {
@@ -24,9 +25,9 @@ struct GameSceneOptions {
   /// What the AdvertisementService starts the ad network with (content/ads.json).
   std::string AdGameId = "4817305";
   bool AdTestMode = true;
-  /// Synthesize the sounds on a worker thread (the first frame does not wait for them); off where
-  /// there are no threads (the browser) and in headless runs, which must repeat exactly.
-  bool SoundsOnAWorker = false;
+  /// How the sounds are made: at once for headless runs, which must repeat exactly; on a worker
+  /// or over frames where the first frame should not wait for them (the browser has no threads).
+  ESoundMaking Sounds = ESoundMaking::AtOnce;
 };
 
 struct GameSceneRefs {

@@ -40,7 +40,7 @@ GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input,
   sceneOptions.Aspect = options.Aspect > 0 ? options.Aspect : input.Aspect();
   sceneOptions.AdGameId = adContent.GameId;
   sceneOptions.AdTestMode = adContent.TestMode;
-  sceneOptions.SoundsOnAWorker = options.SoundsOnAWorker;
+  sceneOptions.Sounds = options.Sounds;
   refs = BuildGameScene(*scene, sceneOptions);
 }
 

@@ -30,8 +30,8 @@ class StoredSettings;
 struct GameWorldOptions {
   std::filesystem::path ContentDirectory;
   bool Headless = true;
-  /// See GameSceneOptions::SoundsOnAWorker.
-  bool SoundsOnAWorker = false;
+  /// See GameSceneOptions::Sounds.
+  ESoundMaking Sounds = ESoundMaking::AtOnce;
   /// The audio backend the application chose; none: silence (the headless device keeps timing).
   std::function<std::unique_ptr<AudioDevice>()> AudioOutput;
   /// Input stages that must run before the script player and the UI (the window's event poll).

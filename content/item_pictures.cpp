@@ -32,23 +32,26 @@ std::uint8_t Byte(float v) {
   return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-/// A texture filled from `paint`, one sample at each pixel's centre, when it is first looked at:
-/// most of the flags and card backgrounds are only ever shown in a menu, if at all.
-std::shared_ptr<Texture> Fill(int width, int height, Paint paint) {
-  return Texture::PaintedOnFirstUse(width, height, [paint = std::move(paint)](Texture& texture) {
-    const int w = texture.Width(), h = texture.Height();
-    std::uint8_t* out = texture.Pixels().data();
-    const float du = 1.0f / static_cast<float>(w), dv = 1.0f / static_cast<float>(h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x, out += 4) {
-        const Color c =
-            paint((static_cast<float>(x) + 0.5f) * du, (static_cast<float>(y) + 0.5f) * dv);
-        out[0] = Byte(c.r);
-        out[1] = Byte(c.g);
-        out[2] = Byte(c.b);
-        out[3] = Byte(c.a);
-      }
-  });
+/// Writes `paint` into `texture`'s pixels, one sample at each pixel's centre.
+void FillPixels(Texture& texture, const Paint& paint) {
+  const int width = texture.Width(), height = texture.Height();
+  std::uint8_t* out = texture.Pixels().data();
+  const float du = 1.0f / static_cast<float>(width), dv = 1.0f / static_cast<float>(height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x, out += 4) {
+      const Color c =
+          paint((static_cast<float>(x) + 0.5f) * du, (static_cast<float>(y) + 0.5f) * dv);
+      out[0] = Byte(c.r);
+      out[1] = Byte(c.g);
+      out[2] = Byte(c.b);
+      out[3] = Byte(c.a);
+    }
+}
+
+/// A picture painted from `paint` the first time it is shown (or painted ahead).
+std::shared_ptr<Texture> PaintLater(int width, int height, Paint paint) {
+  return Texture::PaintedOnFirstUse(
+      width, height, [paint = std::move(paint)](Texture& texture) { FillPixels(texture, paint); });
 }
 
 float Distance(float ax, float ay, float bx, float by) { return std::hypot(ax - bx, ay - by); }
@@ -167,11 +170,11 @@ void Film(const std::vector<std::shared_ptr<Item>>& items) {
 }  // namespace
 
 std::shared_ptr<Texture> PaintFlag(const ItemLook& look, int width, int height) {
-  return Fill(width, height, FlagPaint(look, static_cast<float>(width) / height));
+  return PaintLater(width, height, FlagPaint(look, static_cast<float>(width) / height));
 }
 
 std::shared_ptr<Texture> PaintCardBackground(const ItemLook& look, int width, int height) {
-  return Fill(width, height, CardPaint(look, static_cast<float>(width) / height));
+  return PaintLater(width, height, CardPaint(look, static_cast<float>(width) / height));
 }
 
 void AssignPictures(CatalogueLists& catalogue) {
@@ -182,6 +185,24 @@ void AssignPictures(CatalogueLists& catalogue) {
     if (!country->Texture) country->Texture = PaintFlag(country->Look);
   for (const auto& background : catalogue.PlayercardBackgrounds)
     if (!background->Texture) background->Texture = PaintCardBackground(background->Look);
+}
+
+// --- painting ahead ------------------------------------------------------------------------------
+
+void PicturePainter::Update() {
+  if (Pending.empty() || !StartWhen || !StartWhen()) return;
+  for (int painted = 0; painted < PerFrame && !Pending.empty(); ++painted) {
+    if (const std::shared_ptr<Texture> picture = Pending.front().lock()) picture->Paint();
+    Pending.erase(Pending.begin());
+  }
+}
+
+PicturePainter& BuildPicturePainter(Scene& scene, const CatalogueLists& catalogue) {
+  PicturePainter& painter = scene.CreateObject("PicturePainter").AddComponent<PicturePainter>();
+  for (const auto& country : catalogue.Countries) painter.Pending.push_back(country->Texture);
+  for (const auto& background : catalogue.PlayercardBackgrounds)
+    painter.Pending.push_back(background->Texture);
+  return painter;
 }
 
 // --- the studio ----------------------------------------------------------------------------------

@@ -4,10 +4,13 @@
 //   road holds a footballer and a ball, and its camera takes one item per frame into the item's
 //   render texture after start-up (under a second at 60 frames a second), then switches off. A
 //   headless run draws nothing, so its render textures stay cheap placeholders of the right size.
-// - flags and card backgrounds are flat designs, painted from the item's colours and pattern
-//   while the scene loads, so they are the same in every run (the player card shows them too).
+// - flags and card backgrounds are flat designs, painted from the item's colours and pattern, the
+//   same in every run. Each is painted the first time it is shown (the main menu's player card
+//   shows two), and a PicturePainter paints the rest a few a frame once their menu starts to
+//   open, so the carousel finds them ready.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,12 +44,26 @@ inline constexpr int CardWidth = 300, CardHeight = 425;
 /// painted textures for flags and card backgrounds.
 void AssignPictures(CatalogueLists& catalogue);
 
-/// A flag or a card background painted from its look (pattern names as in content/catalogue.json;
-/// an unknown one paints the primary colour with a warning).
+/// A flag or a card background painted from its look on first use (pattern names as in
+/// content/catalogue.json; an unknown one paints the primary colour with a warning).
 std::shared_ptr<Texture> PaintFlag(const Code::Game::ItemLook& look, int width = FlagWidth,
                                    int height = FlagHeight);
 std::shared_ptr<Texture> PaintCardBackground(const Code::Game::ItemLook& look,
                                              int width = CardWidth, int height = CardHeight);
+
+/// Paints waiting pictures ahead of their first use, PerFrame of them each frame from the first
+/// frame StartWhen gives true (none before: start-up pays for none of them).
+class PicturePainter : public Behaviour {
+ public:
+  std::vector<std::weak_ptr<Texture>> Pending;  // in the order they are painted
+  std::function<bool()> StartWhen;
+  int PerFrame = 2;
+
+  void Update() override;
+};
+
+/// A painter holding the catalogue's painted pictures (flags, then card backgrounds).
+PicturePainter& BuildPicturePainter(Scene& scene, const CatalogueLists& catalogue);
 
 /// Films the faces, kits and footballs, one per frame, then switches itself off.
 class ItemPictureStudio : public Behaviour {

@@ -165,32 +165,34 @@ std::shared_ptr<Sprite> Toggle(UIAtlas& atlas, bool on, float width, float heigh
 }
 
 std::shared_ptr<Texture> CoachBackground(Color primary, Color secondary, int width, int height) {
-  auto texture = std::make_shared<Texture>(width, height, Color::Clear());
+  // Painted when first shown: the main menu shows one coach's card, the rest wait for the popup
+  // or the carousel.
+  auto texture = Texture::PaintedOnFirstUse(width, height, [=](Texture& picture) {
+    const float radius = width * 0.12f;
+    const Vector2 centre{width * 0.5f, height * 0.5f};
+    const Vector2 light{width * 0.5f, height * 0.42f};
+    // The card is in the coach's second colour, so the kit (the first colour) stands out on it.
+    const Color top = Color::Lerp(secondary, Color::White(), 0.3f);
+    const Color bottom = Color::Lerp(secondary, Color::Black(), 0.25f);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const Vector2 p{x + 0.5f, y + 0.5f};
+        const float edge = Box(p, centre, centre, radius);
+        const float inside = Cover(edge);
+        if (inside <= 0) continue;
+        Color c = Color::Lerp(bottom, top, p.y / height);
+        // Faint diagonal bands and a spotlight behind the coach.
+        const float band = std::fmod((p.x + p.y) / (width * 0.18f), 2.0f) < 1 ? 0.06f : 0;
+        c = Color::Lerp(c, Color::White(), band);
+        const float glow = std::max(0.0f, 1 - (p - light).Length() / (width * 0.55f));
+        c = Color::Lerp(c, Color::White(), 0.35f * glow * glow);
+        // A rim of the kit colour, 6 pixels wide, along the edge.
+        c = Color::Lerp(primary, c, Cover(edge + 6));
+        c.a = inside;
+        picture.SetPixel(x, y, c);
+      }
+  });
   texture->Mipmaps = false;  // shown at about its own size on the cards
-  const float radius = width * 0.12f;
-  const Vector2 centre{width * 0.5f, height * 0.5f};
-  const Vector2 light{width * 0.5f, height * 0.42f};
-  // The card is in the coach's second colour, so the kit (the first colour) stands out on it.
-  const Color top = Color::Lerp(secondary, Color::White(), 0.3f);
-  const Color bottom = Color::Lerp(secondary, Color::Black(), 0.25f);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const Vector2 p{x + 0.5f, y + 0.5f};
-      const float edge = Box(p, centre, centre, radius);
-      const float inside = Cover(edge);
-      if (inside <= 0) continue;
-      Color c = Color::Lerp(bottom, top, p.y / height);
-      // Faint diagonal bands and a spotlight behind the coach.
-      const float band = std::fmod((p.x + p.y) / (width * 0.18f), 2.0f) < 1 ? 0.06f : 0;
-      c = Color::Lerp(c, Color::White(), band);
-      const float glow = std::max(0.0f, 1 - (p - light).Length() / (width * 0.55f));
-      c = Color::Lerp(c, Color::White(), 0.35f * glow * glow);
-      // A rim of the kit colour, 6 pixels wide, along the edge.
-      c = Color::Lerp(primary, c, Cover(edge + 6));
-      c.a = inside;
-      texture->SetPixel(x, y, c);
-    }
-  texture->Apply();
   return texture;
 }
 

@@ -24,7 +24,8 @@ std::shared_ptr<Sprite> Icon(UIAtlas& atlas, EGameIcon icon, int pixels = 128);
 std::shared_ptr<Sprite> Toggle(UIAtlas& atlas, bool on, float width = 150, float height = 84);
 
 /// A coach card's background: a rounded card in the coach's colours, lighter at the top, with a
-/// soft spotlight behind where the coach stands; transparent outside the corners.
+/// soft spotlight behind where the coach stands; transparent outside the corners. Painted the first
+/// time it is shown.
 std::shared_ptr<Texture> CoachBackground(Color primary, Color secondary, int width = 256,
                                          int height = 320);
 

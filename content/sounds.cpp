@@ -260,28 +260,40 @@ struct Note {
   int Eighths;  // duration
 };
 
-std::shared_ptr<AudioClip> MakeMusic(const SineTable& sine) {
-  const int length = Bars * BeatsPerBar * SamplesPerBeat;  // 15.24 s
-  Bus bus(length, true);
-  const Instruments play{sine};
-  Noise noise(0x5eed0001u);
+/// The music, made a bar at a time (every note starts in its own bar; tails ring on into the
+/// next ones on the looping bus). The same bytes whether made at once or a bar a frame.
+class MusicMaker {
+ public:
+  explicit MusicMaker(const SineTable& sine) : play{sine} {}
+  bool Done() const { return bar >= Bars; }
+  /// Adds the next bar's notes.
+  void NextBar() {
+    if (Done()) return;
+    AddBar(bar++);
+  }
+  /// The clip, once every bar is in.
+  std::shared_ptr<AudioClip> Clip() {
+    // No fades: the bus wrapped every tail round, so end and start already meet.
+    return Finish("BGMusic", bus.samples, 0, 0);
+  }
 
-  // C - G - Am - F, twice: chord tones (around middle C) and bass roots.
-  const int chords[4][3] = {{60, 64, 67}, {59, 62, 67}, {60, 64, 69}, {60, 65, 69}};
-  const int roots[4] = {48, 43, 45, 41};
-  // The tune, bar by bar, eight eighths each; the second half answers the first an octave-ish up.
-  const std::vector<std::vector<Note>> melody = {
-      {{67, 2}, {72, 1}, {76, 1}, {79, 2}, {76, 2}},           // C
-      {{74, 2}, {79, 1}, {77, 1}, {74, 2}, {71, 2}},           // G
-      {{72, 2}, {76, 1}, {81, 1}, {79, 2}, {76, 2}},           // Am
-      {{77, 1}, {76, 1}, {74, 1}, {72, 1}, {69, 2}, {72, 2}},  // F
-      {{76, 1}, {79, 1}, {84, 2}, {83, 1}, {81, 1}, {79, 2}},  // C
-      {{74, 1}, {79, 1}, {83, 2}, {81, 1}, {79, 1}, {74, 2}},  // G
-      {{76, 1}, {81, 1}, {84, 2}, {83, 1}, {81, 1}, {76, 2}},  // Am
-      {{77, 2}, {81, 1}, {79, 1}, {77, 1}, {76, 1}, {74, 2}},  // F, leading back to the top
-  };
-
-  for (int bar = 0; bar < Bars; ++bar) {
+ private:
+  void AddBar(int bar) {
+    // C - G - Am - F, twice: chord tones (around middle C) and bass roots.
+    static constexpr int chords[4][3] = {{60, 64, 67}, {59, 62, 67}, {60, 64, 69}, {60, 65, 69}};
+    static constexpr int roots[4] = {48, 43, 45, 41};
+    // The tune, bar by bar, eight eighths each; the second half answers the first an octave-ish
+    // up.
+    static const std::vector<std::vector<Note>> melody = {
+        {{67, 2}, {72, 1}, {76, 1}, {79, 2}, {76, 2}},           // C
+        {{74, 2}, {79, 1}, {77, 1}, {74, 2}, {71, 2}},           // G
+        {{72, 2}, {76, 1}, {81, 1}, {79, 2}, {76, 2}},           // Am
+        {{77, 1}, {76, 1}, {74, 1}, {72, 1}, {69, 2}, {72, 2}},  // F
+        {{76, 1}, {79, 1}, {84, 2}, {83, 1}, {81, 1}, {79, 2}},  // C
+        {{74, 1}, {79, 1}, {83, 2}, {81, 1}, {79, 1}, {74, 2}},  // G
+        {{76, 1}, {81, 1}, {84, 2}, {83, 1}, {81, 1}, {76, 2}},  // Am
+        {{77, 2}, {81, 1}, {79, 1}, {77, 1}, {76, 1}, {74, 2}},  // F, leading back to the top
+    };
     const long barStart = static_cast<long>(bar) * BeatsPerBar * SamplesPerBeat;
     const int chord = bar % 4;
     for (int tone : chords[chord]) {
@@ -317,8 +329,17 @@ std::shared_ptr<AudioClip> MakeMusic(const SineTable& sine) {
                               Biquad::HighPass(6000, 0.7), noise, 0.001, 0.014,
                               e % 2 ? 0.07f : 0.045f);
   }
-  // No fades: the bus wrapped every tail round, so end and start already meet.
-  return Finish("BGMusic", bus.samples, 0, 0);
+
+  Bus bus{Bars * BeatsPerBar * SamplesPerBeat, true};  // 15.24 s
+  Instruments play;
+  Noise noise{0x5eed0001u};
+  int bar = 0;
+};
+
+std::shared_ptr<AudioClip> MakeMusic(const SineTable& sine) {
+  MusicMaker music(sine);
+  while (!music.Done()) music.NextBar();
+  return music.Clip();
 }
 
 // --- Effects -------------------------------------------------------------------------------------
@@ -378,25 +399,69 @@ std::shared_ptr<AudioClip> MakeKick(const SineTable& sine) {
   return Finish("Kick", bus.samples, 0.0005, 0.04);
 }
 
-std::shared_ptr<AudioClip> MakeCheer(const SineTable& sine) {
-  const double seconds = 2.6;
-  const int length = Samples(seconds);
-  Noise noise(0x5eed0005u);
-  // The crowd's loudness: swells in over 0.35 s, holds, and dies away by the end.
-  std::vector<float> crowd(length);
-  for (int i = 0; i < length; ++i) {
-    const double t = i / Rate;
-    const double rise = std::min(1.0, t / 0.35);
-    const double smooth = rise * rise * (3 - 2 * rise);
-    const double fall = t < 1.1 ? 1.0 : std::exp(-(t - 1.1) / 0.55);
-    crowd[i] = static_cast<float>(smooth * fall);
+/// The cheer, made in pieces: the crowd's loudness, its voices a quarter at a time, then the mix
+/// (formants, the roar, claps and whistles). The same bytes whether made at once or in pieces.
+class CheerMaker {
+ public:
+  static constexpr int VoiceCount = 32;
+  static constexpr int VoicesAPiece = 8;
+
+  explicit CheerMaker(const SineTable& sine) : sine(sine) {
+    // The crowd's loudness: swells in over 0.35 s, holds, and dies away by the end.
+    for (int i = 0; i < length; ++i) {
+      const double t = i / Rate;
+      const double rise = std::min(1.0, t / 0.35);
+      const double smooth = rise * rise * (3 - 2 * rise);
+      const double fall = t < 1.1 ? 1.0 : std::exp(-(t - 1.1) / 0.55);
+      crowd[i] = static_cast<float>(smooth * fall);
+    }
+  }
+  bool Done() const { return voice >= VoiceCount; }
+  /// Adds the next few voices.
+  void NextPiece() {
+    for (int end = std::min(VoiceCount, voice + VoicesAPiece); voice < end; ++voice) AddVoice();
+  }
+  /// Mixes the clip, once every voice is in.
+  std::shared_ptr<AudioClip> Clip() {
+    Biquad f1 = Biquad::BandPass(750, 2.0), f2 = Biquad::BandPass(1200, 3.0),
+           f3 = Biquad::BandPass(2600, 4.0);
+    Biquad soften = Biquad::LowPass(3800, 0.7);
+
+    // The roar under the voices: band-limited noise with a slow wander in loudness.
+    Biquad roarBand = Biquad::BandPass(1000, 0.6), roarLow = Biquad::LowPass(4000, 0.7);
+    Phase wander;
+
+    Bus bus(length, false);
+    for (int i = 0; i < length; ++i) {
+      const float x = voices[i];
+      const float vowel = soften(f1(x) + 0.6f * f2(x) + 0.25f * f3(x));
+      const float roar =
+          roarLow(roarBand(noise.Signed())) * (1.0f + 0.2f * sine(wander.Advance(1.3)));
+      bus.Add(i, crowd[i] * (0.16f * vowel + 0.4f * roar));
+    }
+    // Claps scattered over the cheer, thicker while it is loud.
+    for (int c = 0; c < 70; ++c) {
+      const int at = Samples(noise.Range(0.08f, 2.2f));
+      Instruments::NoiseBurst(bus, at, Biquad::BandPass(noise.Range(1200, 2200), 1.2), noise,
+                              0.0008, 0.012, crowd[at] * noise.Range(0.15f, 0.35f));
+    }
+    // Two whistles rising through the crowd.
+    for (int w = 0; w < 2; ++w) {
+      const int start = Samples(0.25 + 0.5 * w), len = Samples(0.45);
+      Phase p;
+      for (int i = 0; i < len; ++i) {
+        const double t = static_cast<double>(i) / len;
+        const float e = static_cast<float>(std::sin(3.14159265 * t));
+        bus.Add(start + i, 0.06f * e * e * sine(p.Advance(2100 + 700 * t + 40 * w)));
+      }
+    }
+    return Finish("Cheer", bus.samples, 0.002, 0.06);
   }
 
-  // Voices: naive saw waves (their buzz is what a shout is made of), each with its own pitch,
-  // glide up ("yeah!"), vibrato and timing; then one set of vowel formants shapes them all.
-  std::vector<float> voices(length, 0.0f);
-  constexpr int VoiceCount = 32;
-  for (int v = 0; v < VoiceCount; ++v) {
+ private:
+  /// One voice: a naive saw wave (its buzz is what a shout is made of) with its own pitch, glide
+  /// up ("yeah!"), vibrato and timing; the mix's vowel formants shape them all.
+  void AddVoice() {
     const double f0 = noise.Range(150.0f, 430.0f);
     const double rise = std::pow(2.0, noise.Range(0.5f, 4.0f) / 12.0);
     const int start = Samples(noise.Range(0.0f, 0.4f));
@@ -415,39 +480,19 @@ std::shared_ptr<AudioClip> MakeCheer(const SineTable& sine) {
       voices[start + i] += amp * e * static_cast<float>(2 * saw.Advance(hz) - 1);
     }
   }
-  Biquad f1 = Biquad::BandPass(750, 2.0), f2 = Biquad::BandPass(1200, 3.0),
-         f3 = Biquad::BandPass(2600, 4.0);
-  Biquad soften = Biquad::LowPass(3800, 0.7);
 
-  // The roar under the voices: band-limited noise with a slow wander in loudness.
-  Biquad roarBand = Biquad::BandPass(1000, 0.6), roarLow = Biquad::LowPass(4000, 0.7);
-  Phase wander;
+  const SineTable& sine;
+  const int length = Samples(2.6);
+  Noise noise{0x5eed0005u};
+  std::vector<float> crowd = std::vector<float>(length);
+  std::vector<float> voices = std::vector<float>(length, 0.0f);
+  int voice = 0;
+};
 
-  Bus bus(length, false);
-  for (int i = 0; i < length; ++i) {
-    const float x = voices[i];
-    const float vowel = soften(f1(x) + 0.6f * f2(x) + 0.25f * f3(x));
-    const float roar =
-        roarLow(roarBand(noise.Signed())) * (1.0f + 0.2f * sine(wander.Advance(1.3)));
-    bus.Add(i, crowd[i] * (0.16f * vowel + 0.4f * roar));
-  }
-  // Claps scattered over the cheer, thicker while it is loud.
-  for (int c = 0; c < 70; ++c) {
-    const int at = Samples(noise.Range(0.08f, 2.2f));
-    Instruments::NoiseBurst(bus, at, Biquad::BandPass(noise.Range(1200, 2200), 1.2), noise, 0.0008,
-                            0.012, crowd[at] * noise.Range(0.15f, 0.35f));
-  }
-  // Two whistles rising through the crowd.
-  for (int w = 0; w < 2; ++w) {
-    const int start = Samples(0.25 + 0.5 * w), len = Samples(0.45);
-    Phase p;
-    for (int i = 0; i < len; ++i) {
-      const double t = static_cast<double>(i) / len;
-      const float e = static_cast<float>(std::sin(3.14159265 * t));
-      bus.Add(start + i, 0.06f * e * e * sine(p.Advance(2100 + 700 * t + 40 * w)));
-    }
-  }
-  return Finish("Cheer", bus.samples, 0.002, 0.06);
+std::shared_ptr<AudioClip> MakeCheer(const SineTable& sine) {
+  CheerMaker cheer(sine);
+  while (!cheer.Done()) cheer.NextPiece();
+  return cheer.Clip();
 }
 
 }  // namespace
@@ -482,6 +527,83 @@ GameSounds MakeGameSoundsInBackground() {
                                         }).share();
   for (std::shared_ptr<AudioClip>* clip : clips) (*clip)->Pending = done;
   return later;
+}
+
+// --- A piece at a time
+// ----------------------------------------------------------------------------
+
+struct SoundWorkshop::Work {
+  SineTable sine;
+  MusicMaker music{sine};
+  /// The pieces after the music's bars, in order: each makes one clip.
+  std::vector<
+      std::pair<std::shared_ptr<AudioClip> (*)(const SineTable&), std::shared_ptr<AudioClip>>>
+      effects;
+  std::size_t nextEffect = 0;
+  CheerMaker cheer{sine};
+  bool musicDone = false, cheerDone = false;
+  std::vector<std::pair<std::shared_ptr<AudioClip>, std::promise<void>>> promises;
+
+  /// Moves `made`'s samples into `clip` and tells whoever waits for it.
+  void Deliver(const std::shared_ptr<AudioClip>& clip, std::shared_ptr<AudioClip> made) {
+    clip->Samples = std::move(made->Samples);
+    for (auto& [waiting, promise] : promises)
+      if (waiting == clip) promise.set_value();
+  }
+};
+
+SoundWorkshop::SoundWorkshop() : work(std::make_unique<Work>()) {
+  const std::pair<std::shared_ptr<AudioClip>*, const char*> clips[] = {
+      {&sounds.BGMusic, "BGMusic"},
+      {&sounds.GrassHit, "GrassHit"},
+      {&sounds.SandHit, "SandHit"},
+      {&sounds.Kick, "Kick"},
+      {&sounds.Cheer, "Cheer"}};
+  for (const auto& [clip, name] : clips) {
+    *clip = std::make_shared<AudioClip>();
+    (*clip)->Name = name;
+    (*clip)->SampleRate = SoundSampleRate;
+    std::promise<void> promise;
+    (*clip)->Pending = promise.get_future().share();
+    work->promises.emplace_back(*clip, std::move(promise));
+  }
+  // A shot kicks, lands on grass or sand and may be cheered, in that order.
+  work->effects = {
+      {MakeKick, sounds.Kick}, {MakeGrassHit, sounds.GrassHit}, {MakeSandHit, sounds.SandHit}};
+}
+
+SoundWorkshop::~SoundWorkshop() = default;
+
+bool SoundWorkshop::Done() const {
+  return work->musicDone && work->nextEffect >= work->effects.size() && work->cheerDone;
+}
+
+bool SoundWorkshop::MakeNextPiece() {
+  if (Done()) return false;
+  if (!work->music.Done()) {
+    work->music.NextBar();
+  } else if (!work->musicDone) {
+    work->Deliver(sounds.BGMusic, work->music.Clip());
+    work->musicDone = true;
+  } else if (work->nextEffect < work->effects.size()) {
+    const auto& [make, clip] = work->effects[work->nextEffect++];
+    work->Deliver(clip, make(work->sine));
+  } else if (!work->cheer.Done()) {
+    work->cheer.NextPiece();
+  } else {
+    work->Deliver(sounds.Cheer, work->cheer.Clip());
+    work->cheerDone = true;
+  }
+  return true;
+}
+
+void SoundWorkshopRunner::Update() {
+  // The first frame waits for no sound: the music starts a few frames later.
+  if (++frames < 2) return;
+  if (!Workshop || !Workshop->MakeNextPiece()) {
+    Workshop.reset();
+    SetEnabled(false);
+  }
 }
 
 std::shared_ptr<AudioClip> MakeClip(std::string_view name) {

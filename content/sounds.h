@@ -1,8 +1,9 @@
 // The game's sounds, synthesized by our own code at start-up (no sound files): the looping music
 // and four effects, mono 16-bit at SoundSampleRate, peak-normalised to about -1 dBFS. The scene's
-// assembly makes them once (on a worker thread where it may) and hands them to the
-// AudioController; deterministic (same bytes on every run of one build). All five together take
-// a few tens of milliseconds on one core.
+// assembly makes them once and hands them to the AudioController: at once (tests), on a worker
+// thread (the desktop) or a piece a frame after the first frame (the browser, which has no
+// threads). Deterministic: the same bytes on every run of one build, however they are made. All
+// five together take a few tens of milliseconds on one core.
 #pragma once
 
 #include <memory>
@@ -28,6 +29,48 @@ GameSounds MakeGameSounds();
 /// the same bytes as MakeGameSounds). For start-up on a platform with threads: the first frame
 /// does not wait for the music, which starts a frame or two later.
 GameSounds MakeGameSoundsInBackground();
+
+/// How the scene's assembly makes the sounds.
+enum class ESoundMaking {
+  AtOnce,      // before the scene is built: every clip ready from the first frame
+  OnAWorker,   // MakeGameSoundsInBackground
+  OverFrames,  // a SoundWorkshop, a piece a frame from the second frame on
+};
+
+/// The five clips made a piece at a time, for a platform without threads: each clip is Pending
+/// until its last piece is made. The music comes first (a bar a piece, then the finish), then the
+/// effects in the order a shot needs them (Kick, GrassHit, SandHit one piece each, the Cheer's
+/// voices a quarter a piece and then its mix): about a millisecond or two a piece here. The
+/// same bytes as MakeGameSounds. A clip whose workshop goes before it is made counts as ready and
+/// empty (never played).
+class SoundWorkshop {
+ public:
+  SoundWorkshop();
+  ~SoundWorkshop();
+  SoundWorkshop(const SoundWorkshop&) = delete;
+  SoundWorkshop& operator=(const SoundWorkshop&) = delete;
+
+  const GameSounds& Sounds() const { return sounds; }
+  /// Makes the next piece (a few milliseconds of work); false when every clip was made already.
+  bool MakeNextPiece();
+  bool Done() const;
+
+ private:
+  struct Work;
+  std::unique_ptr<Work> work;
+  GameSounds sounds;
+};
+
+/// Runs a workshop a piece a frame from the scene's second frame, then lets it go and switches
+/// itself off.
+class SoundWorkshopRunner : public Behaviour {
+ public:
+  std::unique_ptr<SoundWorkshop> Workshop;
+  void Update() override;
+
+ private:
+  int frames = 0;
+};
 
 /// One clip by its name (the names above); nullptr, with a warning, for a name we do not make.
 std::shared_ptr<AudioClip> MakeClip(std::string_view name);

@@ -6,6 +6,65 @@
 
 #include "platform/ui/font.h"
 
+std::vector<float> DiscMaximum(const std::vector<float>& values, int width, int height,
+                               int radius) {
+  std::vector<float> out(values.size(), 0.0f);
+  if (width <= 0 || height <= 0 || values.size() != static_cast<std::size_t>(width * height))
+    return out;
+  radius = std::max(radius, 0);
+  // Only the box round what is above zero can change (the rest stays 0).
+  int minX = width, maxX = -1, minY = height, maxY = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (values[static_cast<std::size_t>(y * width + x)] > 0) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+  if (maxX < 0) return out;
+  const int x0 = std::max(0, minX - radius), x1 = std::min(width - 1, maxX + radius);
+  const int y0 = std::max(0, minY - radius), y1 = std::min(height - 1, maxY + radius);
+
+  // spans[r]: the maximum over the row's pixels within r to either side; each widens the last
+  // by one pixel each way.
+  std::vector<std::vector<float>> spans(static_cast<std::size_t>(radius) + 1);
+  spans[0] = values;
+  for (int r = 1; r <= radius; ++r) {
+    const std::vector<float>& narrower = spans[static_cast<std::size_t>(r - 1)];
+    std::vector<float>& wider = spans[static_cast<std::size_t>(r)];
+    wider.assign(values.size(), 0.0f);
+    for (int y = y0; y <= y1; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y * width);
+      for (int x = x0; x <= x1; ++x) {
+        float m = narrower[row + static_cast<std::size_t>(x)];
+        if (x > 0) m = std::max(m, narrower[row + static_cast<std::size_t>(x - 1)]);
+        if (x + 1 < width) m = std::max(m, narrower[row + static_cast<std::size_t>(x + 1)]);
+        wider[row + static_cast<std::size_t>(x)] = m;
+      }
+    }
+  }
+  // The disc's half-width at each row offset: the largest s with s*s + dy*dy <= radius*radius.
+  std::vector<int> halfWidth(static_cast<std::size_t>(radius) + 1);
+  for (int dy = 0; dy <= radius; ++dy) {
+    int s = static_cast<int>(std::sqrt(static_cast<double>(radius * radius - dy * dy)));
+    while (s * s + dy * dy > radius * radius) --s;
+    while ((s + 1) * (s + 1) + dy * dy <= radius * radius) ++s;
+    halfWidth[static_cast<std::size_t>(dy)] = s;
+  }
+  for (int y = y0; y <= y1; ++y)
+    for (int dy = -radius; dy <= radius; ++dy) {
+      const int sy = y + dy;
+      if (sy < 0 || sy >= height) continue;
+      const std::vector<float>& span =
+          spans[static_cast<std::size_t>(halfWidth[static_cast<std::size_t>(std::abs(dy))])];
+      const std::size_t from = static_cast<std::size_t>(sy * width),
+                        to = static_cast<std::size_t>(y * width);
+      for (int x = x0; x <= x1; ++x)
+        out[to + static_cast<std::size_t>(x)] = std::max(out[to + static_cast<std::size_t>(x)],
+                                                         span[from + static_cast<std::size_t>(x)]);
+    }
+  return out;
+}
+
 void ShirtLettering::SetText(std::string_view value) {
   if (value == text && draws > 0) return;
   text = std::string(value);
@@ -76,23 +135,16 @@ void ShirtLettering::Draw() {
     if (i + 1 < codes.size())
       pen += font->Kerning(codes[i], codes[i + 1], static_cast<float>(pixelSize));
   }
+  const std::vector<float> ring = DiscMaximum(coverage, width, height, border);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const float ink = coverage[static_cast<std::size_t>(y * width + x)];
-      float ring = 0;
-      for (int dy = -border; dy <= border; ++dy)
-        for (int dx = -border; dx <= border; ++dx) {
-          const int sx = x + dx, sy = y + dy;
-          if (sx < 0 || sx >= width || sy < 0 || sy >= height ||
-              dx * dx + dy * dy > border * border)
-            continue;
-          ring = std::max(ring, coverage[static_cast<std::size_t>(sy * width + sx)]);
-        }
-      const float outlineAlpha = ring * Outline.a * (1 - ink);
+      const std::size_t at = static_cast<std::size_t>(y * width + x);
+      const float ink = coverage[at];
+      const float outlineAlpha = ring[at] * Outline.a * (1 - ink);
       const float alpha = ink * Ink.a + outlineAlpha;
       if (alpha <= 0) continue;
       const Color c = Color::Lerp(Outline, Ink, alpha > 0 ? ink * Ink.a / alpha : 0);
-      std::uint8_t* p = &pixels[static_cast<std::size_t>((y * width + x) * 4)];
+      std::uint8_t* p = &pixels[at * 4];
       p[0] = static_cast<std::uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255);
       p[1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255);
       p[2] = static_cast<std::uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -34,3 +35,9 @@ class ShirtLettering : public Behaviour {
   std::string text;
   int draws = 0;
 };
+
+/// For each pixel of a `width` x `height` grid (rows in order), the largest of `values` within
+/// `radius` pixels of it (a disc: dx * dx + dy * dy <= radius * radius): the lettering's outline.
+/// One pass along the rows per half-width and one down the columns, so its cost grows with the
+/// radius, not with its square.
+std::vector<float> DiscMaximum(const std::vector<float>& values, int width, int height, int radius);

@@ -22,6 +22,10 @@ class Texture : public Object {
   /// picture most runs never show (a flag in a menu) costs neither time nor memory until then.
   static std::shared_ptr<Texture> PaintedOnFirstUse(int width, int height,
                                                     std::function<void(Texture&)> paint);
+  /// False while a texture made by PaintedOnFirstUse waits for its first use.
+  bool IsPainted() const { return !painter; }
+  /// Paints a waiting texture now (nothing otherwise): to spread the work ahead of its first use.
+  void Paint() { PaintIfPending(); }
 
   int Width() const { return width; }
   int Height() const { return height; }

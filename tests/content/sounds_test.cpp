@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "kick/audio_controller.h"
 #include "platform/log.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -112,6 +114,69 @@ TEST_F(SoundsTest, SynthesisIsDeterministicAndEachClipCanBeMadeAloneOrOnAWorker)
   LogCapture log;
   EXPECT_EQ(MakeClip("Whistle"), nullptr);
   EXPECT_TRUE(log.ContainsFragment("no clip named \"Whistle\""));
+}
+
+TEST_F(SoundsTest, AWorkshopMakesTheMusicFirstThenTheEffectsInTheOrderAShotNeedsThem) {
+  SoundWorkshop workshop;
+  const GameSounds& made = workshop.Sounds();
+  const auto ready = [&] {
+    std::string names;
+    for (const Expect& e : Clips)
+      if (ByName(made, e.name).IsReady()) names += std::string(names.empty() ? "" : " ") + e.name;
+    return names;
+  };
+  EXPECT_EQ(ready(), "");
+  EXPECT_EQ(made.BGMusic->FrameCount(), 0u) << "a clip in the making counts as empty";
+  std::vector<std::string> seen;  // what is ready after each piece, when it changes
+  int pieces = 0;
+  while (workshop.MakeNextPiece()) {
+    ++pieces;
+    if (seen.empty() || seen.back() != ready()) seen.push_back(ready());
+  }
+  EXPECT_EQ(pieces, 8 + 1 + 3 + 4 + 1)
+      << "a bar a piece, the music's finish, one piece a short effect, the cheer in five";
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "BGMusic", "BGMusic Kick", "BGMusic GrassHit Kick",
+                                            "BGMusic GrassHit SandHit Kick",
+                                            "BGMusic GrassHit SandHit Kick Cheer"}));
+  EXPECT_TRUE(workshop.Done());
+  EXPECT_FALSE(workshop.MakeNextPiece());
+  for (const Expect& e : Clips) {
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(ByName(made, e.name).Name, e.name);
+    EXPECT_EQ(ByName(made, e.name).Samples, ByName(*sounds, e.name).Samples) << "the same bytes";
+  }
+}
+
+TEST_F(SoundsTest, MadeOverFramesTheFirstFrameWaitsForNoneAndTheMusicStartsSoonAfter) {
+  TempDir dir;
+  GameSceneFixture game(dir.Path(), 9.0f / 16.0f, [](GameWorldOptions& options) {
+    options.Sounds = ESoundMaking::OverFrames;
+  });
+  const auto& audio = Code::Game::AudioController::Instance();
+  game.RunFrames(1);
+  EXPECT_FALSE(audio.BGMusic->IsReady()) << "nothing made before the first frame is drawn";
+  EXPECT_TRUE(audio.BGSource->IsPlaying()) << "started at start-up, heard once it is made";
+  int frames = 1;
+  for (; frames < 60 && !audio.Cheer->IsReady(); ++frames) game.RunFrames(1);
+  EXPECT_LE(frames, 20) << "the last effect is ready a third of a second in";
+  for (const auto& clip : {audio.BGMusic, audio.Kick, audio.GrassHit, audio.SandHit, audio.Cheer})
+    EXPECT_EQ(clip->Samples, ByName(*sounds, clip->Name).Samples) << clip->Name;
+  game.RunFrames(1);
+  EXPECT_TRUE(audio.BGSource->IsPlaying());
+  EXPECT_FALSE(game.log.ContainsFragment("not played"));
+}
+
+TEST_F(SoundsTest, AClipWhoseWorkshopWentCountsAsReadyAndEmpty) {
+  GameSounds left;
+  {
+    SoundWorkshop workshop;
+    left = workshop.Sounds();
+    workshop.MakeNextPiece();
+  }
+  EXPECT_TRUE(left.BGMusic->IsReady());
+  EXPECT_FALSE(left.BGMusic->IsValid());
+  EXPECT_TRUE(left.Cheer->IsReady());
+  EXPECT_EQ(left.Cheer->FrameCount(), 0u);
 }
 
 }  // namespace

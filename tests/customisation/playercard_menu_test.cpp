@@ -255,3 +255,28 @@ TEST_F(PlayercardMenuTest, ClosingAndReopeningRestoresThePlayerInFrontWithNoCaro
 }
 
 }  // namespace
+
+TEST_F(PlayercardMenuTest, FlagsAndCardBackgroundsArePaintedWhileTheMenuOpensNotAtStartUp) {
+  Start();
+  std::vector<std::shared_ptr<Texture>> pictures;
+  for (const auto& country : Game().Countries) pictures.push_back(country->Texture);
+  for (const auto& background : Game().PlayercardBackgrounds)
+    pictures.push_back(background->Texture);
+  const auto painted = [&] {
+    return std::count_if(pictures.begin(), pictures.end(),
+                         [](const auto& picture) { return picture->IsPainted(); });
+  };
+  // Nothing here draws the main menu's card (no renderer reads its pixels), and nothing else asks.
+  EXPECT_EQ(painted(), 0);
+  game->RunFrames(30);
+  EXPECT_EQ(painted(), 0) << "the main menu pays for no picture";
+
+  OpenMenu();
+  ASSERT_GE(RunUntil(
+                *game, [&] { return painted() == static_cast<long>(pictures.size()); }, 1),
+            0)
+      << "every picture is ready within a second of the menu starting to open";
+  Tap(Menu().CountrySelect);
+  EXPECT_EQ(CarouselCount<Code::Game::UI::UnlockableCountryButton>(),
+            static_cast<int>(Game().Countries.size()));
+}

@@ -49,4 +49,26 @@ TEST(TextureTest, APaintedTexturePaintsOnceWhenItsPixelsAreFirstAskedFor) {
   }
 }
 
+TEST(TextureTest, PaintingIsNoChangeToUploadAndCanBeDoneAhead) {
+  int paints = 0;
+  const auto picture = Texture::PaintedOnFirstUse(3, 2, [&](Texture& t) {
+    ++paints, t.SetPixel(0, 0, Color{1, 0, 0, 1});
+  });
+  EXPECT_FALSE(picture->IsPainted());
+  const std::uint32_t version = picture->Version();
+  // A renderer reads the version, then the pixels: what it read still describes them.
+  (void)static_cast<const Texture&>(*picture).Pixels();
+  EXPECT_TRUE(picture->IsPainted());
+  EXPECT_EQ(picture->Version(), version);
+
+  const auto ahead = Texture::PaintedOnFirstUse(1, 1, [&](Texture& t) {
+    ++paints, t.SetPixel(0, 0, Color{1, 0, 0, 1});
+  });
+  ahead->Paint();
+  EXPECT_TRUE(ahead->IsPainted());
+  ahead->Paint();
+  EXPECT_EQ(ahead->GetPixel(0, 0).r, 1.0f);
+  EXPECT_EQ(paints, 2) << "painted once each, ahead or not";
+}
+
 }  // namespace
