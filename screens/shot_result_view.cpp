@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "kick/ball.h"
 #include "platform/numbers.h"
@@ -16,7 +17,8 @@ void ShotResultView::Refresh() {
   if (distance)
     distance->SetText((ball->DistanceText().empty() ? std::string("0") : ball->DistanceText()) +
                       " m");
-  if (reward) reward->SetText("+" + FormatN0(ball->lastCurrencyReward));
+  // Written as the coin marker on the road and every other coin amount are: no group separators.
+  if (reward) reward->SetText("+" + std::to_string(ball->lastCurrencyReward));
 }
 
 void LiveDistanceLabel::Update() {

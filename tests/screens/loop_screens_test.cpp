@@ -279,4 +279,20 @@ TEST_F(LoopScreensTest, TheLongestNamesOnTheMainMenuCardStayClearOfTheFlag) {
   }
 }
 
+// Mended fault: the result card wrote "+1,000" beside the road's "+1000" coin marker.
+TEST_F(LoopScreensTest, TheResultCardWritesTheRewardAsTheCoinMarkerDoes) {
+  Start();
+  KickAndLaunch();
+  RunToGameOver();
+  auto* result = Game()
+                     .GameOverUIController->gameObject()
+                     .GetComponentInChildren<Code::Game::UI::ShotResultView>();
+  ASSERT_NE(result, nullptr);
+  TheBall().lastCurrencyReward = 12000;  // as a long shot doubled by the offer
+  TheBall().SetCurrencyMarkerText();
+  result->Refresh();
+  EXPECT_EQ(result->reward->GetText(), "+12000");
+  EXPECT_EQ(result->reward->GetText(), TheBall().CurrencyRewardMarkerText->GetText());
+}
+
 }  // namespace
