@@ -36,7 +36,7 @@ void Image::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
   const Color top = color * tint;
   const Color bottom =
       UseGradient ? BottomColor * Color(tint.r, tint.g, tint.b, tint.a * color.a) : top;
-  if ((top.a <= 0 && bottom.a <= 0) || builder.Alpha() <= 0 || FillAmount <= 0) return;
+  if (builder.CannotShow(std::max(top.a, bottom.a)) || FillAmount <= 0) return;
 
   const Sprite* s = sprite && sprite->Source ? sprite.get() : nullptr;
   const Texture* texture = s ? s->Source.get() : nullptr;

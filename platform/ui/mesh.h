@@ -32,6 +32,10 @@ class UIMeshBuilder {
 
   const Matrix4& World() const { return world; }
   float Alpha() const { return alpha; }
+  /// True when a colour of alpha `a` on this node could not change an 8-bit pixel: blended at less
+  /// than half a step, it rounds back to the pixel beneath. Such quads (an invisible tap area kept
+  /// for its raycast) are not drawn at all.
+  bool CannotShow(float a) const { return a * alpha < 0.5f / 255; }
   UIAtlas& Atlas() const { return *atlas; }
   /// Node space to screen: position of a node-space point, and screen pixels per node unit
   /// (along the node's y axis, the one text size follows).

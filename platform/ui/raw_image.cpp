@@ -2,7 +2,7 @@
 
 void RawImage::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
   const Color c = color * tint;
-  if (c.a <= 0 || builder.Alpha() <= 0) return;
+  if (builder.CannotShow(c.a)) return;
   builder.AddQuad(texture.get(), {rect.X, rect.Y}, {rect.X + rect.Width, rect.Y + rect.Height},
                   {UVRect.X, UVRect.Y}, {UVRect.X + UVRect.Width, UVRect.Y + UVRect.Height}, c);
 }

@@ -521,6 +521,11 @@ TEST_F(UITest, TheDrawListSkipsTransparentNodesAndBatchesTheAtlas) {
   icon.gameObject().AddComponent<Image>(ui.Sprites().Icon(EIcon::GEAR));
   RectTransform& invisible = Node(panel, "Invisible", {100, 100});
   invisible.gameObject().AddComponent<Image>().SetAlpha(0);
+  // A tap area kept for its raycast: too faint to change a pixel, so it is not drawn, yet a tap
+  // on it is still routed to its button.
+  RectTransform& tapArea = Node(panel, "TapArea", {400, 100}, {0, -200});
+  tapArea.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.001f));
+  tapArea.gameObject().AddComponent<Button>();
 
   scene.RunFrame(1.0f / 60);
   const UIDrawList& list = ui.DrawList();
@@ -531,6 +536,9 @@ TEST_F(UITest, TheDrawListSkipsTransparentNodesAndBatchesTheAtlas) {
   const std::size_t quads = ui.Stats().Quads;
   EXPECT_EQ(quads, 9u + 8u * 2u + 1u) << "nine slices, eight glyphs with outlines, one icon";
   for (std::uint32_t index : list.Indices) ASSERT_LT(index, list.Vertices.size());
+  GameObject* hit = nullptr;
+  EXPECT_TRUE(ui.HitTest({540, 960 - 200}, &hit));
+  EXPECT_EQ(hit ? hit->Name() : std::string("(nothing)"), "TapArea");
 
   // A group at alpha 0 hides its whole subtree; at 0.5 it halves every vertex's alpha.
   auto& group = panel.gameObject().AddComponent<CanvasGroup>();
