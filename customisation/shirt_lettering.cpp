@@ -24,24 +24,6 @@ std::vector<float> DiscMaximum(const std::vector<float>& values, int width, int 
   const int x0 = std::max(0, minX - radius), x1 = std::min(width - 1, maxX + radius);
   const int y0 = std::max(0, minY - radius), y1 = std::min(height - 1, maxY + radius);
 
-  // spans[r]: the maximum over the row's pixels within r to either side; each widens the last
-  // by one pixel each way.
-  std::vector<std::vector<float>> spans(static_cast<std::size_t>(radius) + 1);
-  spans[0] = values;
-  for (int r = 1; r <= radius; ++r) {
-    const std::vector<float>& narrower = spans[static_cast<std::size_t>(r - 1)];
-    std::vector<float>& wider = spans[static_cast<std::size_t>(r)];
-    wider.assign(values.size(), 0.0f);
-    for (int y = y0; y <= y1; ++y) {
-      const std::size_t row = static_cast<std::size_t>(y * width);
-      for (int x = x0; x <= x1; ++x) {
-        float m = narrower[row + static_cast<std::size_t>(x)];
-        if (x > 0) m = std::max(m, narrower[row + static_cast<std::size_t>(x - 1)]);
-        if (x + 1 < width) m = std::max(m, narrower[row + static_cast<std::size_t>(x + 1)]);
-        wider[row + static_cast<std::size_t>(x)] = m;
-      }
-    }
-  }
   // The disc's half-width at each row offset: the largest s with s*s + dy*dy <= radius*radius.
   std::vector<int> halfWidth(static_cast<std::size_t>(radius) + 1);
   for (int dy = 0; dy <= radius; ++dy) {
@@ -50,18 +32,33 @@ std::vector<float> DiscMaximum(const std::vector<float>& values, int width, int 
     while ((s + 1) * (s + 1) + dy * dy <= radius * radius) ++s;
     halfWidth[static_cast<std::size_t>(dy)] = s;
   }
-  for (int y = y0; y <= y1; ++y)
-    for (int dy = -radius; dy <= radius; ++dy) {
-      const int sy = y + dy;
-      if (sy < 0 || sy >= height) continue;
-      const std::vector<float>& span =
-          spans[static_cast<std::size_t>(halfWidth[static_cast<std::size_t>(std::abs(dy))])];
-      const std::size_t from = static_cast<std::size_t>(sy * width),
-                        to = static_cast<std::size_t>(y * width);
-      for (int x = x0; x <= x1; ++x)
-        out[to + static_cast<std::size_t>(x)] = std::max(out[to + static_cast<std::size_t>(x)],
-                                                         span[from + static_cast<std::size_t>(x)]);
+  // span: the maximum over the row's pixels within r to either side, widened by one pixel each
+  // way per step; at each width it reaches the rows at the offsets whose half-width that is.
+  std::vector<float> span = values, wider(values.size(), 0.0f);
+  for (int r = 0; r <= radius; ++r) {
+    if (r > 0) {
+      for (int y = y0; y <= y1; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y * width);
+        for (int x = x0; x <= x1; ++x) {
+          float m = span[row + static_cast<std::size_t>(x)];
+          if (x > 0) m = std::max(m, span[row + static_cast<std::size_t>(x - 1)]);
+          if (x + 1 < width) m = std::max(m, span[row + static_cast<std::size_t>(x + 1)]);
+          wider[row + static_cast<std::size_t>(x)] = m;
+        }
+      }
+      span.swap(wider);
     }
+    for (int dy = -radius; dy <= radius; ++dy) {
+      if (halfWidth[static_cast<std::size_t>(std::abs(dy))] != r) continue;
+      for (int y = std::max(y0, -dy), end = std::min(y1, height - 1 - dy); y <= end; ++y) {
+        const std::size_t from = static_cast<std::size_t>((y + dy) * width),
+                          to = static_cast<std::size_t>(y * width);
+        for (int x = x0; x <= x1; ++x)
+          out[to + static_cast<std::size_t>(x)] = std::max(
+              out[to + static_cast<std::size_t>(x)], span[from + static_cast<std::size_t>(x)]);
+      }
+    }
+  }
   return out;
 }
 
