@@ -12,6 +12,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "screens/main_menu_ui_controller.h"
 #include "screens/settings_menu_ui_controller.h"
@@ -129,6 +130,10 @@ void CharacterMenuUIController::OnBackNumberTab() {
 
 void CharacterMenuUIController::ClearCarousel() {
   if (!scrollViewHolder) return;
+  // A refilled carousel starts at its first item, not where the last one was left scrolled.
+  if (Transform* viewport = scrollViewHolder->Parent())
+    if (ScrollRect* scroll = viewport->gameObject().GetComponent<ScrollRect>())
+      scroll->SetHorizontalNormalizedPosition(0);
   const std::vector<Transform*> children = scrollViewHolder->Children();  // a copy: Destroy edits
   for (Transform* child : children) {
     // Out of the layout at once; gone at the end of the frame.

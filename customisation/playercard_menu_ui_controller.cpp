@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "screens/main_menu_ui_controller.h"
 #include "screens/settings_menu_ui_controller.h"
@@ -145,6 +146,10 @@ Routine PlayercardMenuUIController::Fill(const std::vector<std::shared_ptr<Item>
     Debug::LogWarning("PlayercardMenuUIController: no carousel or button template to fill");
     co_return;
   }
+  // A refilled carousel starts at its first item, not where the last one was left scrolled.
+  if (Transform* viewport = scrollViewContentHolder->Parent())
+    if (ScrollRect* scroll = viewport->gameObject().GetComponent<ScrollRect>())
+      scroll->SetHorizontalNormalizedPosition(0);
   for (int i = scrollViewContentHolder->ChildCount() - 1; i >= 0; --i)
     scene().Destroy(scrollViewContentHolder->GetChild(i).gameObject());
   for (const std::shared_ptr<Item>& item : items) {

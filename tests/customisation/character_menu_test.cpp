@@ -173,6 +173,19 @@ TEST_F(CharacterMenuTest, TheNumberTabShowsThePlayersOwnNumber) {
   EXPECT_EQ(tab.GetText(), "77");
 }
 
+// Mended fault: a refilled carousel opened scrolled to where the last tab's had been left.
+TEST_F(CharacterMenuTest, ARefilledCarouselStartsAtItsFirstItem) {
+  OpenMenu();
+  game->RunSeconds(2);
+  ScrollRect& scroll = *Menu().scrollViewHolder->Parent()->gameObject().GetComponent<ScrollRect>();
+  scroll.SetHorizontalNormalizedPosition(1);  // the player scrolled the kits to the end
+  game->RunFrames(2);
+  ASSERT_NEAR(scroll.HorizontalNormalizedPosition(), 1, 0.01f);
+  ASSERT_TRUE(Click(*game, "faceMenu"));
+  game->RunSeconds(2.5f);
+  EXPECT_NEAR(scroll.HorizontalNormalizedPosition(), 0, 0.01f) << "the faces start at the first";
+}
+
 TEST_F(CharacterMenuTest, TheInputsRefuseWhatPassesTheirLimitsAsItIsTyped) {
   OpenMenu();
   InputField& name = *Menu().backNameInputField;

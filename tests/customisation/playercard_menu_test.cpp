@@ -155,6 +155,23 @@ TEST_F(PlayercardMenuTest, TappingTheCardAtTheBackSwapsThemAndTappingTheFrontOne
   ExpectPlayerInFront();
 }
 
+// Mended fault: a refilled carousel opened scrolled to where the last one had been left.
+TEST_F(PlayercardMenuTest, ARefilledCarouselStartsAtItsFirstItem) {
+  Start();
+  OpenMenu();
+  Tap(Menu().CountrySelect);
+  game->RunSeconds(1.1f);
+  ScrollRect& scroll =
+      *Menu().scrollViewContentHolder->Parent()->gameObject().GetComponent<ScrollRect>();
+  scroll.SetHorizontalNormalizedPosition(1);  // the player scrolled the countries to the end
+  game->RunFrames(2);
+  ASSERT_NEAR(scroll.HorizontalNormalizedPosition(), 1, 0.01f);
+  Tap(Menu().PlayercardBGSelect);
+  game->RunSeconds(2.2f);
+  EXPECT_NEAR(scroll.HorizontalNormalizedPosition(), 0, 0.01f)
+      << "the backgrounds start at the first";
+}
+
 TEST_F(PlayercardMenuTest, SelectorsOpenCarouselsAndAnotherSelectorRefillsTheOpenOne) {
   Start();
   OpenMenu();
