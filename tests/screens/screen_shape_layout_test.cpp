@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <memory>
 
+#include "customisation/playercard_menu_ui_controller.h"
 #include "kick/ball.h"
 #include "platform/camera.h"
 #include "platform/render.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using screen_test::Click;
 using screen_test::Controller;
 
 struct Shape {
@@ -105,6 +107,31 @@ TEST_P(ScreenShapeLayoutTest, TheTapBarAndItsCaptionStayClearOfTheFootballer) {
   if (GetParam().aspect > 0.7f)
     EXPECT_FALSE(Overlap(caption, player)) << "TAP TO KICK covers the footballer";
   EXPECT_FALSE(Overlap(caption, RectOf(*game, "Title")));
+}
+
+// Mended fault: on a 3:4 tablet the selectors covered the upper card: the coach card's name plate
+// with the player card in front, the player card's top with the coach card in front.
+TEST_P(ScreenShapeLayoutTest, TheUpperCardShowsBelowTheSelectorsInBothLayouts) {
+  auto& menu = *Controller(*game).PlayercardMenuUIController;
+  ASSERT_TRUE(Click(*game, "playerCard"));
+  game->RunSeconds(1.5f);
+  const UIRect selectors[] = {RectOf(*game, "PlayercardBGSelect"), RectOf(*game, "CountrySelect"),
+                              RectOf(*game, "share")};
+  const UIRect plate = RectOf(*game, "CoachCardPlate");
+  for (const UIRect& selector : selectors)
+    EXPECT_FALSE(Overlap(plate, selector)) << "a selector covers the coach card's name plate";
+
+  ASSERT_TRUE(Click(*game, "CoachCardSelect"));
+  game->RunSeconds(1.2f);  // the swap takes 1 s
+  ASSERT_TRUE(menu.CoachSelect->gameObject().ActiveInHierarchy()) << "the coach card is in front";
+  const UIRect upper = RectOf(*menu.PlayerCardSelect);
+  for (const UIRect& selector : selectors)
+    EXPECT_GT(selector.Y, upper.Y + upper.Height * 0.75f)
+        << "the selectors cover the player card's top quarter (flag, level, name)";
+  // Both cards stay on the screen.
+  const UIRect lower = RectOf(*menu.CoachCardSelect);
+  EXPECT_GE(lower.Y, 0);
+  EXPECT_GE(upper.X, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapeLayoutTest, ::testing::ValuesIn(Shapes),
