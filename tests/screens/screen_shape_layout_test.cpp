@@ -104,8 +104,9 @@ TEST_P(ScreenShapeLayoutTest, TheTapBarAndItsCaptionStayClearOfTheFootballer) {
     EXPECT_FALSE(Overlap(caption, RectOf(*card)));
   }
   // 9:16 and taller keep their layout, where the caption's lower edge meets the footballer's shins.
-  if (GetParam().aspect > 0.7f)
+  if (GetParam().aspect > 0.7f) {
     EXPECT_FALSE(Overlap(caption, player)) << "TAP TO KICK covers the footballer";
+  }
   EXPECT_FALSE(Overlap(caption, RectOf(*game, "Title")));
 }
 
