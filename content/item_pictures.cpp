@@ -161,6 +161,21 @@ Paint CardPaint(const ItemLook& look, float aspect) {
   return [=](float, float) { return p; };
 }
 
+/// `paint` inside a rectangle of `width` x `height` pixels with corners of `radius` pixels rounded
+/// off: outside them it is transparent, with a one-pixel soft edge.
+Paint WithRoundCorners(Paint paint, int width, int height, float radius) {
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  return [=, paint = std::move(paint)](float u, float v) {
+    Color c = paint(u, v);
+    // The distance past the rounded edge, from the nearest corner's centre.
+    const float x = std::max(0.0f, std::fabs(u * w - w / 2) - (w / 2 - radius));
+    const float y = std::max(0.0f, std::fabs(v * h - h / 2) - (h / 2 - radius));
+    const float outside = std::hypot(x, y) - radius;
+    c.a *= std::clamp(0.5f - outside, 0.0f, 1.0f);
+    return c;
+  };
+}
+
 template <class Item>
 void Film(const std::vector<std::shared_ptr<Item>>& items) {
   for (const auto& item : items)
@@ -174,7 +189,9 @@ std::shared_ptr<Texture> PaintFlag(const ItemLook& look, int width, int height) 
 }
 
 std::shared_ptr<Texture> PaintCardBackground(const ItemLook& look, int width, int height) {
-  return PaintLater(width, height, CardPaint(look, static_cast<float>(width) / height));
+  return PaintLater(width, height,
+                    WithRoundCorners(CardPaint(look, static_cast<float>(width) / height), width,
+                                     height, CardCornerShare * static_cast<float>(width)));
 }
 
 void AssignPictures(CatalogueLists& catalogue) {

@@ -39,13 +39,16 @@ namespace item_pictures {
 inline constexpr int ItemPixels = 256;  // faces, kits and footballs (square)
 inline constexpr int FlagWidth = 250, FlagHeight = 150;
 inline constexpr int CardWidth = 300, CardHeight = 425;
+/// A card background's corner radius over its width: the big player card's frame (30 on 600).
+inline constexpr float CardCornerShare = 0.05f;
 
 /// Gives every item of `catalogue` its picture texture: render textures for the filmed kinds,
 /// painted textures for flags and card backgrounds.
 void AssignPictures(CatalogueLists& catalogue);
 
 /// A flag or a card background painted from its look on first use (pattern names as in
-/// content/catalogue.json; an unknown one paints the primary colour with a warning).
+/// content/catalogue.json; an unknown one paints the primary colour with a warning). A card
+/// background's corners are rounded off (CardCornerShare) and transparent beyond.
 std::shared_ptr<Texture> PaintFlag(const Code::Game::ItemLook& look, int width = FlagWidth,
                                    int height = FlagHeight);
 std::shared_ptr<Texture> PaintCardBackground(const Code::Game::ItemLook& look,

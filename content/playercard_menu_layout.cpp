@@ -7,6 +7,7 @@
 #include "content/palette.h"
 #include "content/screen_builder.h"
 #include "content/screen_sprites.h"
+#include "content/short_screen_placement.h"
 #include "core/game_controller.h"
 #include "customisation/playercard.h"
 #include "customisation/playercard_coach_card.h"
@@ -230,7 +231,11 @@ void BuildPlayercardMenu(Scene& scene, UI::PlayercardMenuUIController& menu,
   menu.lowercardPos = &Node(scene, root, "lowercardPos", {0.5f, 0.5f}, {10, 10}, LowerCard);
   // The two cards share a layer of their own, so the one brought to the front is drawn over the
   // other and never over the bars or the carousel.
-  Transform& cards = Fill(scene, root, "Cards").transform();
+  RectTransform& cardLayer = Fill(scene, root, "Cards");
+  Transform& cards = cardLayer.transform();
+  // On a short canvas the upper card would reach under the selectors: both cards sit smaller and
+  // lower, so the upper one's name plate shows below them in either layout.
+  cardLayer.gameObject().AddComponent<ShortScreenPlacement>().Add(cardLayer, {0, -170}, 0, 0.85f);
   menu.CoachCardSelect = &BuildCoachCard(art, cards);
   menu.playercardHolder =
       &Node(scene, cards, "playercardHolder", {0.5f, 0.5f}, PlayerCardSize, LowerCard);

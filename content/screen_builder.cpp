@@ -6,6 +6,7 @@
 #include "content/palette.h"
 #include "content/playercard_menu_layout.h"
 #include "content/screen_sprites.h"
+#include "content/short_screen_placement.h"
 #include "content/tap_models_loader.h"
 #include "core/game_controller.h"
 #include "customisation/character_menu_ui_controller.h"
@@ -428,13 +429,22 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   menu.perfectTapBtn = &area.gameObject().AddComponent<Button>();
   menu.perfectTapBtn->PressedScale = 1;
   RectTransform& bar = Node(kit.scene, area.transform(), "TapBar", {0.5f, 0}, {900, 70}, {0, 200});
-  Panel(kit.scene, area.transform(), "TapBarFrame", {0.5f, 0}, {936, 106}, {0, 200}, Glass, 30);
+  RectTransform& frame =
+      Panel(kit.scene, area.transform(), "TapBarFrame", {0.5f, 0}, {936, 106}, {0, 200}, Glass, 30);
   bar.transform().SetParent(&area.transform(), false);  // drawn over its frame
   UI::TapBarView& view = bar.gameObject().AddComponent<UI::TapBarView>();
   view.arrow = &arrow;
   view.zones = zones;
   Text& prompt = kit.Bold(area.transform(), "TapPrompt", "TAP TO KICK", 76, {0.5f, 0}, {900, 110},
                           {0, 336}, Color::White(), 6);
+  // On a short canvas the footballer stands where the bar is: the bar goes below his feet, just
+  // above the upgrade cards, and the caption above his head, under the title. The camera frames
+  // him at a fixed share of the screen's height (feet 32%, head 52.5% up), so on short canvases
+  // taller than 3:4 both stay midway in their gaps.
+  ShortScreenPlacement& shortScreen = area.gameObject().AddComponent<ShortScreenPlacement>();
+  shortScreen.Add(bar, {0, 74}, 0.16f);
+  shortScreen.Add(frame, {0, 74}, 0.16f);
+  shortScreen.Add(*prompt.GetComponent<RectTransform>(), {0, 531}, 0.7625f);
   if (Tweens* tweens = kit.scene.TryService<Tweens>())
     tweens->Scale(prompt.transform(), 1.07f, 0.7f)
         .SetEase(EEase::IN_OUT_SINE)

@@ -1,0 +1,31 @@
+// The painted card backgrounds: the big player card draws them inside a rounded frame, so their
+// corners must be clear beyond the frame's curve, or they poke out past it.
+#include "content/item_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include "core/catalogue.h"
+#include "platform/texture.h"
+
+namespace {
+
+TEST(ItemPicturesTest, ACardBackgroundIsClearOutsideItsRoundedCorners) {
+  Code::Game::ItemLook look;
+  look.Pattern = "stripes";
+  const auto texture = item_pictures::PaintCardBackground(look);
+  const int w = texture->Width(), h = texture->Height();
+  const int inset = static_cast<int>(item_pictures::CardCornerShare * w * 0.25f);  // off the curve
+  const int corners[4][2] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}};
+  for (const auto& [x, y] : corners) {
+    SCOPED_TRACE(testing::Message() << "corner " << x << "," << y);
+    EXPECT_EQ(texture->GetPixel(x, y).a, 0.0f);
+    const int ix = x == 0 ? inset : x - inset, iy = y == 0 ? inset : y - inset;
+    EXPECT_EQ(texture->GetPixel(ix, iy).a, 0.0f) << "still outside the curve, near the corner";
+  }
+  // The straight edges and the middle stay fully painted.
+  EXPECT_EQ(texture->GetPixel(w / 2, 0).a, 1.0f);
+  EXPECT_EQ(texture->GetPixel(0, h / 2).a, 1.0f);
+  EXPECT_EQ(texture->GetPixel(w / 2, h / 2).a, 1.0f);
+}
+
+}  // namespace
