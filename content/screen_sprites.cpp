@@ -141,7 +141,7 @@ Color Over(Color bottom, Color top, float coverage) {
 }  // namespace
 
 std::shared_ptr<Sprite> Icon(UIAtlas& atlas, EGameIcon icon, int pixels) {
-  pixels = std::clamp(pixels, 8, 512);
+  pixels = std::clamp(ScaledSpritePixels(pixels, atlas.SpritePixelsPerUnit()), 8, 512);
   const float size = static_cast<float>(pixels);
   return Pack(atlas, pixels, pixels, [&](Vector2 p) {
     return Color(1, 1, 1, Cover(IconDistance(icon, p / size) * size));
@@ -149,7 +149,10 @@ std::shared_ptr<Sprite> Icon(UIAtlas& atlas, EGameIcon icon, int pixels) {
 }
 
 std::shared_ptr<Sprite> Toggle(UIAtlas& atlas, bool on, float width, float height) {
-  const int w = static_cast<int>(width * 2), h = static_cast<int>(height * 2);
+  const float ppu = atlas.SpritePixelsPerUnit();
+  const int w = std::max(8, static_cast<int>(std::lround(width * ppu)));
+  const int h = std::max(8, static_cast<int>(std::lround(height * ppu)));
+  const float unit = ppu * 0.5f;  // the shadow and knob insets below are for 2 pixels a unit
   const float r = h * 0.5f - 1;
   const Color track = on ? Color::FromHex(0x34C759) : Color::FromHex(0xB8BFCC);
   const Vector2 knob{on ? w - r - 1 : r + 1, h * 0.5f};
@@ -157,10 +160,10 @@ std::shared_ptr<Sprite> Toggle(UIAtlas& atlas, bool on, float width, float heigh
     Color c =
         Over(Color::Clear(), track, Cover(Box(p, {w * 0.5f, h * 0.5f}, {w * 0.5f - 1, r}, r)));
     c = Over(c, Color(0, 0, 0, 0.18f),
-             Cover(Circle(p, knob + Vector2{0, -3}, r - 5)));  // knob shadow
-    return Over(c, Color::White(), Cover(Circle(p, knob, r - 7)));
+             Cover(Circle(p, knob + Vector2{0, -3 * unit}, r - 5 * unit)));  // knob shadow
+    return Over(c, Color::White(), Cover(Circle(p, knob, r - 7 * unit)));
   });
-  if (sprite) sprite->PixelsPerUnit = 2;
+  if (sprite) sprite->PixelsPerUnit = ppu;
   return sprite;
 }
 

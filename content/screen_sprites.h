@@ -15,12 +15,13 @@ namespace screen_sprites {
 
 enum class EGameIcon { PAUSE, POWER, BOUNCE, KIT, BALL, PLAYER, HOME };
 
-/// A white-on-transparent icon in a square of `pixels`, packed into `atlas` (tint it with the
-/// image colour). Null when the atlas is full.
+/// A white-on-transparent icon in a square of `pixels` at two pixels a unit (128: a 64-unit
+/// square), made at the atlas's sprite scale and packed into it (tint it with the image colour).
+/// Null when the atlas is full.
 std::shared_ptr<Sprite> Icon(UIAtlas& atlas, EGameIcon icon, int pixels = 128);
 
 /// A switch in full colour: a green track with the knob on the right (on), or a grey track with
-/// the knob on the left (off). `width` x `height` canvas units, drawn at two pixels a unit.
+/// the knob on the left (off). `width` x `height` canvas units, drawn at the atlas's sprite scale.
 std::shared_ptr<Sprite> Toggle(UIAtlas& atlas, bool on, float width = 150, float height = 84);
 
 /// A coach card's background: a rounded card in the coach's colours, lighter at the top, with a

@@ -10,8 +10,11 @@ namespace {
 constexpr int Padding = 2;  // pixels around every region (edge-extended or transparent)
 }
 
-UIAtlas::UIAtlas(int width, int height, int maximum)
-    : pageWidth(width), pageHeight(height), maxPages(maximum) {
+UIAtlas::UIAtlas(int width, int height, int maximum, float spriteScale)
+    : pageWidth(width),
+      pageHeight(height),
+      maxPages(maximum),
+      spritePixelsPerUnit(std::isfinite(spriteScale) && spriteScale > 0 ? spriteScale : 2.0f) {
   assert(width >= 64 && height >= 64 && maximum >= 1 &&
          "UIAtlas needs pages of at least 64 x 64 pixels and at least one page");
   std::uint8_t solid[8 * 8 * 4];

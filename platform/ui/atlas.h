@@ -35,7 +35,10 @@ struct AtlasGlyph {
 
 class UIAtlas {
  public:
-  explicit UIAtlas(int pageWidth = 2048, int pageHeight = 2048, int maxPages = 2);
+  /// Sprites packed here are made at `spritePixelsPerUnit` texture pixels per canvas unit (2 is
+  /// the 1080 x 1920 reference canvas's own resolution with room for a 2x screen).
+  explicit UIAtlas(int pageWidth = 2048, int pageHeight = 2048, int maxPages = 2,
+                   float spritePixelsPerUnit = 2);
   UIAtlas(const UIAtlas&) = delete;
   UIAtlas& operator=(const UIAtlas&) = delete;
 
@@ -64,6 +67,8 @@ class UIAtlas {
   std::size_t UsedPixels(std::size_t page) const {
     return page < space.size() ? space[page].UsedPixels : 0;
   }
+  /// Texture pixels per canvas unit for the sprites made into this atlas.
+  float SpritePixelsPerUnit() const { return spritePixelsPerUnit; }
   int PageWidth() const { return pageWidth; }
   int PageHeight() const { return pageHeight; }
 
@@ -90,6 +95,7 @@ class UIAtlas {
 
   int pageWidth, pageHeight;
   int maxPages;
+  float spritePixelsPerUnit;
   std::vector<std::shared_ptr<Texture>> pages;
   std::vector<PageSpace> space;
   std::vector<std::shared_ptr<const Font>> fonts;  // kept alive: glyph keys use their index

@@ -279,26 +279,38 @@ std::shared_ptr<Sprite> MakeIconSprite(EIcon icon, int pixels, UIAtlas* atlas) {
       pixels, pixels, [=](Vector2 p) { return IconDistance(icon, p / size) * size; }, atlas);
 }
 
+float SpriteScaleForScreen(Vector2 screen) {
+  if (!(screen.x > 0) || !(screen.y > 0)) return MaxSpriteScale;
+  const float scale = std::max(screen.x / 1080.0f, screen.y / 1920.0f);
+  return std::clamp(scale, MinSpriteScale, MaxSpriteScale);
+}
+
+int ScaledSpritePixels(int referencePixels, float pixelsPerUnit) {
+  return std::max(8,
+                  static_cast<int>(std::lround(referencePixels * pixelsPerUnit / MaxSpriteScale)));
+}
+
 std::shared_ptr<Sprite> SpriteLibrary::RoundedRect(float radius) {
   auto& slot = made[{0, radius, 0.0f}];
-  if (!slot) slot = MakeRoundedRectSprite(radius, atlas);
+  if (!slot) slot = MakeRoundedRectSprite(radius, atlas, atlas->SpritePixelsPerUnit());
   return slot;
 }
 
 std::shared_ptr<Sprite> SpriteLibrary::RoundedFrame(float radius, float thickness) {
   auto& slot = made[{1, radius, thickness}];
-  if (!slot) slot = MakeRoundedFrameSprite(radius, thickness, atlas);
+  if (!slot) slot = MakeRoundedFrameSprite(radius, thickness, atlas, atlas->SpritePixelsPerUnit());
   return slot;
 }
 
 std::shared_ptr<Sprite> SpriteLibrary::Circle(float diameter) {
   auto& slot = made[{2, diameter, 0.0f}];
-  if (!slot) slot = MakeCircleSprite(diameter, atlas);
+  if (!slot) slot = MakeCircleSprite(diameter, atlas, atlas->SpritePixelsPerUnit());
   return slot;
 }
 
 std::shared_ptr<Sprite> SpriteLibrary::Icon(EIcon icon, int pixels) {
   auto& slot = made[{3 + static_cast<int>(icon), static_cast<float>(pixels), 0.0f}];
-  if (!slot) slot = MakeIconSprite(icon, pixels, atlas);
+  if (!slot)
+    slot = MakeIconSprite(icon, ScaledSpritePixels(pixels, atlas->SpritePixelsPerUnit()), atlas);
   return slot;
 }

@@ -76,13 +76,25 @@ std::shared_ptr<Sprite> MakeCircleSprite(float diameter, UIAtlas* atlas = nullpt
 /// An icon in a square of `pixels` texture pixels.
 std::shared_ptr<Sprite> MakeIconSprite(EIcon icon, int pixels = 128, UIAtlas* atlas = nullptr);
 
-/// One shared sprite per shape, packed into one atlas. Owned by the UI system (UISystem::Sprites).
+/// Texture pixels per canvas unit at which to make sprites for a screen of `screen` pixels: the
+/// most screen pixels a unit covers on it (by width or by height against the 1080 x 1920
+/// reference), within MinSpriteScale..MaxSpriteScale; MaxSpriteScale for no screen.
+inline constexpr float MinSpriteScale = 0.5f, MaxSpriteScale = 2.0f;
+float SpriteScaleForScreen(Vector2 screen);
+/// Pixels for a picture of `referencePixels` at MaxSpriteScale, made at `pixelsPerUnit` (at least
+/// 8).
+int ScaledSpritePixels(int referencePixels, float pixelsPerUnit);
+
+/// One shared sprite per shape, packed into one atlas at the atlas's sprite scale, so a 9-slice
+/// border or an icon covers the same canvas units at any scale. Owned by the UI system
+/// (UISystem::Sprites).
 class SpriteLibrary {
  public:
   explicit SpriteLibrary(UIAtlas& atlas) : atlas(&atlas) {}
   std::shared_ptr<Sprite> RoundedRect(float radius);
   std::shared_ptr<Sprite> RoundedFrame(float radius, float thickness);
   std::shared_ptr<Sprite> Circle(float diameter);
+  /// An icon of `pixels` at MaxSpriteScale (128: a 64-unit square), made at the atlas's scale.
   std::shared_ptr<Sprite> Icon(EIcon icon, int pixels = 128);
 
  private:

@@ -34,7 +34,15 @@ UIRect Intersect(const UIRect& a, const UIRect& b) {
 // -----------------------------------------------------------------------------------------
 
 UISystem::UISystem(Scene& s, Input& i)
-    : scene(&s), input(&i), sprites(atlas), builder(drawList, atlas), registry(i) {
+    : scene(&s),
+      input(&i),
+      // Sprites are made for the screen at start-up: at the pixels it will show them at.
+      atlas(2048, 2048, 2,
+            SpriteScaleForScreen(
+                {static_cast<float>(i.ScreenWidth()), static_cast<float>(i.ScreenHeight())})),
+      sprites(atlas),
+      builder(drawList, atlas),
+      registry(i) {
   assert(!s.TryService<UISystem>() &&
          "A scene has one UISystem; destroy the old one before making another");
   inputStage.Owner = renderStage.Owner = this;

@@ -1,6 +1,7 @@
 // The interface atlas's packer: regions never overlap (with their padding), stay inside the page,
 // carry the picture with its edges repeated into the padding, spill to a second page and then
-// refuse; and a realistic mix of glyphs and sprites fills the used rows densely.
+// refuse; and a realistic mix of glyphs and sprites fills the used rows densely. Sprites are made
+// at the screen's scale and keep their size in canvas units at any scale.
 #include "platform/ui/atlas.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "platform/ui/sprite.h"
 
 namespace {
 
@@ -120,6 +123,41 @@ TEST(AtlasTest, TheSkylineFillsTheGapBesideATallPicture) {
   for (int i = 0; i < 12; ++i) regions.push_back(atlas.Add(20, 20, small.data()));
   ExpectDisjointAndInside(atlas, regions);
   EXPECT_EQ(atlas.UsedRows(0), 104) << "short pictures went beside the tall one";
+}
+
+TEST(SpriteScaleTest, SpritesAreMadeAtTheScreensPixelsWithinTheirRange) {
+  const struct {
+    Vector2 Screen;
+    float Scale;
+  } cases[] = {
+      {{540, 960}, 0.5f},              // a unit covers half a pixel
+      {{1080, 1920}, 1.0f},            // the reference canvas
+      {{1536, 2048}, 1536.0f / 1080},  // a tablet: the wider of the two fits wins
+      {{720, 2400}, 1.25f},            // a tall phone: its height
+      {{2160, 3840}, 2.0f},            // never above two pixels a unit
+      {{4000, 8000}, 2.0f},
+      {{270, 480}, 0.5f},  // nor below half a pixel
+      {{0, 0}, 2.0f},      // no screen: the reference's full resolution
+  };
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(SpriteScaleForScreen(c.Screen), c.Scale) << c.Screen.x << "x" << c.Screen.y;
+}
+
+TEST(SpriteScaleTest, LibrarySpritesCoverTheSameUnitsAtAnyScale) {
+  for (float scale : {0.5f, 1.0f, 2.0f}) {
+    SCOPED_TRACE(scale);
+    UIAtlas atlas(512, 512, 1, scale);
+    SpriteLibrary sprites(atlas);
+    const auto rounded = sprites.RoundedRect(20);
+    ASSERT_TRUE(rounded);
+    EXPECT_FLOAT_EQ(rounded->PixelsPerUnit, scale);
+    // The border holds the corner (radius 20 units) plus one pixel.
+    EXPECT_NEAR(rounded->BorderLeft / rounded->PixelsPerUnit, 20.0f, 1.0f / scale + 0.01f);
+    const auto icon = sprites.Icon(EIcon::GEAR);  // 64 units square
+    ASSERT_TRUE(icon);
+    EXPECT_FLOAT_EQ(icon->PixelRect().Width, 64 * scale);
+    EXPECT_EQ(sprites.Icon(EIcon::GEAR), icon) << "one shared sprite per shape";
+  }
 }
 
 }  // namespace
