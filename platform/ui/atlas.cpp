@@ -19,6 +19,58 @@ UIAtlas::UIAtlas(int width, int height, int maximum)
   white = Add(8, 8, solid);
 }
 
+bool UIAtlas::FindPlace(const PageSpace& s, int w, int h, std::size_t& span, int& y) const {
+  int bestTop = pageHeight + 1, bestWaste = 0;
+  bool found = false;
+  for (std::size_t i = 0; i < s.Skyline.size(); ++i) {
+    const int left = s.Skyline[i].X;
+    if (left + w > pageWidth) break;
+    // The block rests on the highest span under it; the gaps below it are wasted.
+    int rest = 0;
+    for (std::size_t j = i; j < s.Skyline.size() && s.Skyline[j].X < left + w; ++j)
+      rest = std::max(rest, s.Skyline[j].Y);
+    if (rest + h > pageHeight) continue;
+    int waste = 0;
+    for (std::size_t j = i; j < s.Skyline.size() && s.Skyline[j].X < left + w; ++j) {
+      const int overlap =
+          std::min(s.Skyline[j].X + s.Skyline[j].Width, left + w) - std::max(s.Skyline[j].X, left);
+      waste += overlap * (rest - s.Skyline[j].Y);
+    }
+    // Lowest top first (keeps the page's used rows low), then the least space lost beneath.
+    if (!found || rest + h < bestTop || (rest + h == bestTop && waste < bestWaste)) {
+      found = true;
+      bestTop = rest + h;
+      bestWaste = waste;
+      span = i;
+      y = rest;
+    }
+  }
+  return found;
+}
+
+void UIAtlas::RaiseSkyline(PageSpace& s, std::size_t span, int w, int top) {
+  const int left = s.Skyline[span].X, right = left + w;
+  // Spans wholly under the block go; one that reaches past its right edge is cut short.
+  std::size_t end = span;
+  while (end < s.Skyline.size() && s.Skyline[end].X + s.Skyline[end].Width <= right) ++end;
+  if (end < s.Skyline.size() && s.Skyline[end].X < right) {
+    s.Skyline[end].Width -= right - s.Skyline[end].X;
+    s.Skyline[end].X = right;
+  }
+  s.Skyline.erase(s.Skyline.begin() + static_cast<std::ptrdiff_t>(span),
+                  s.Skyline.begin() + static_cast<std::ptrdiff_t>(end));
+  s.Skyline.insert(s.Skyline.begin() + static_cast<std::ptrdiff_t>(span), Span{left, top, w});
+  // Neighbours at the same height become one span, so the skyline stays short.
+  for (std::size_t i = 0; i + 1 < s.Skyline.size();) {
+    if (s.Skyline[i].Y == s.Skyline[i + 1].Y) {
+      s.Skyline[i].Width += s.Skyline[i + 1].Width;
+      s.Skyline.erase(s.Skyline.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    } else {
+      ++i;
+    }
+  }
+}
+
 bool UIAtlas::Allocate(int width, int height, int& page, int& x, int& y) {
   const int w = width + 2 * Padding, h = height + 2 * Padding;
   if (w > pageWidth || h > pageHeight) return false;
@@ -28,26 +80,20 @@ bool UIAtlas::Allocate(int width, int height, int& page, int& x, int& y) {
       pages.push_back(std::make_shared<Texture>(pageWidth, pageHeight, Color(1, 1, 1, 0)));
       pages.back()->Mipmaps = false;  // drawn at about its own size
       space.emplace_back();
+      space.back().Skyline.push_back({0, 0, pageWidth});
       space.back().Touch(0, pageHeight);  // uploaded whole the first time
     }
     PageSpace& s = space[p];
-    // Best shelf: tall enough, not much taller (little waste), with room left on it.
-    Shelf* best = nullptr;
-    for (Shelf& shelf : s.Shelves)
-      if (shelf.Height >= h && shelf.Height <= h + h / 3 + 2 && shelf.X + w <= pageWidth &&
-          (!best || shelf.Height < best->Height))
-        best = &shelf;
-    if (!best && s.UsedHeight + h <= pageHeight) {
-      s.Shelves.push_back({s.UsedHeight, h, 0});
-      s.UsedHeight += h;
-      best = &s.Shelves.back();
-    }
-    if (!best) continue;
+    std::size_t span = 0;
+    int top = 0;
+    if (!FindPlace(s, w, h, span, top)) continue;
     page = static_cast<int>(p);
-    x = best->X + Padding;
-    y = best->Y + Padding;
-    best->X += w;
-    s.Touch(best->Y, h);
+    x = s.Skyline[span].X + Padding;
+    y = top + Padding;
+    RaiseSkyline(s, span, w, top + h);
+    s.UsedHeight = std::max(s.UsedHeight, top + h);
+    s.UsedPixels += static_cast<std::size_t>(w) * h;
+    s.Touch(top, h);
     return true;
   }
 }

@@ -2,9 +2,10 @@
 // plain quads are packed, so most of the interface draws from one texture in one draw call.
 // Owned by the UI system (one per scene); filled while the draw list is built (frame step 7) and
 // when sprites are made. Pixels are white with the shape in alpha, so vertex colours tint them.
-// Budget: regions are never freed; one 2048 x 2048 page (16 MB) holds the game's glyphs and
-// sprites, so the interface draws from one texture; a second page is the overflow. Pages have no
-// mipmaps and upload only the rows that changed.
+// Regions are never freed, so each page is packed by a skyline (bottom-left): the lowest place a
+// picture fits, on the outline of what is already there. Budget: one page holds the game's glyphs
+// and sprites, so the interface draws from one texture; a second page is the overflow. Pages have
+// no mipmaps and upload only the rows that changed.
 #pragma once
 
 #include <algorithm>
@@ -59,14 +60,22 @@ class UIAtlas {
   std::size_t GlyphCount() const { return glyphs.size(); }
   /// Rows of `page` that hold regions so far (for the benchmarks' figures); 0 for no such page.
   int UsedRows(std::size_t page) const { return page < space.size() ? space[page].UsedHeight : 0; }
+  /// Pixels of `page` taken by regions with their padding; 0 for no such page.
+  std::size_t UsedPixels(std::size_t page) const {
+    return page < space.size() ? space[page].UsedPixels : 0;
+  }
+  int PageWidth() const { return pageWidth; }
+  int PageHeight() const { return pageHeight; }
 
  private:
-  struct Shelf {
-    int Y = 0, Height = 0, X = 0;
+  /// A run of the skyline: columns X..X+Width-1 are taken up to row Y (exclusive).
+  struct Span {
+    int X = 0, Y = 0, Width = 0;
   };
   struct PageSpace {
-    std::vector<Shelf> Shelves;
+    std::vector<Span> Skyline;  // left to right, covering the page's width
     int UsedHeight = 0;
+    std::size_t UsedPixels = 0;
     int DirtyFirst = 0, DirtyEnd = 0;  // rows written since the last Flush
     void Touch(int y, int height) {
       DirtyFirst = DirtyEnd > DirtyFirst ? std::min(DirtyFirst, y) : y;
@@ -74,6 +83,9 @@ class UIAtlas {
     }
   };
   bool Allocate(int width, int height, int& page, int& x, int& y);
+  /// The lowest place on `s` for a `w` x `h` block: its left span and row; false when none fits.
+  bool FindPlace(const PageSpace& s, int w, int h, std::size_t& span, int& y) const;
+  static void RaiseSkyline(PageSpace& s, std::size_t span, int w, int top);
   AtlasRegion RegionAt(int page, int x, int y, int width, int height) const;
 
   int pageWidth, pageHeight;

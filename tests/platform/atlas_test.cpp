@@ -1,0 +1,125 @@
+// The interface atlas's packer: regions never overlap (with their padding), stay inside the page,
+// carry the picture with its edges repeated into the padding, spill to a second page and then
+// refuse; and a realistic mix of glyphs and sprites fills the used rows densely.
+#include "platform/ui/atlas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int Pad = 2;  // the atlas's ring around every region
+
+struct Placed {
+  int Page, X, Y, W, H;
+};
+
+/// Fails on any two padded regions of one page that overlap, or a padded region outside its page.
+void ExpectDisjointAndInside(const UIAtlas& atlas, const std::vector<AtlasRegion>& regions) {
+  std::vector<Placed> placed;
+  for (const AtlasRegion& r : regions) {
+    ASSERT_TRUE(r.IsValid());
+    int page = 0;
+    while (atlas.Pages()[page] != r.Page) ++page;
+    placed.push_back({page, r.X - Pad, r.Y - Pad, r.Width + 2 * Pad, r.Height + 2 * Pad});
+  }
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const Placed& a = placed[i];
+    ASSERT_GE(a.X, 0);
+    ASSERT_GE(a.Y, 0);
+    ASSERT_LE(a.X + a.W, atlas.PageWidth()) << "region " << i;
+    ASSERT_LE(a.Y + a.H, atlas.PageHeight()) << "region " << i;
+    for (std::size_t j = 0; j < i; ++j) {
+      const Placed& b = placed[j];
+      const bool apart = a.Page != b.Page || a.X + a.W <= b.X || b.X + b.W <= a.X ||
+                         a.Y + a.H <= b.Y || b.Y + b.H <= a.Y;
+      ASSERT_TRUE(apart) << "regions " << j << " and " << i << " overlap";
+    }
+  }
+}
+
+std::vector<std::uint8_t> Solid(int w, int h, std::uint8_t value) {
+  return std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, value);
+}
+
+TEST(AtlasTest, ARealisticMixPacksWithoutOverlapAndFillsTheRowsItUses) {
+  // Glyphs of four text sizes (narrow and tall), then sprites: 9-slice squares, icons, switches.
+  UIAtlas atlas(1024, 1024, 1);
+  std::mt19937 random(7);
+  std::vector<std::pair<int, int>> sizes;
+  for (int px : {18, 26, 40, 64})
+    for (int i = 0; i < 70; ++i)
+      sizes.push_back({std::uniform_int_distribution<int>(px / 4, px)(random),
+                       std::uniform_int_distribution<int>(px / 3, px + px / 4)(random)});
+  for (int side : {12, 20, 36, 44, 60, 84, 100, 124})
+    for (int i = 0; i < 3; ++i) sizes.push_back({side, side});
+  for (int i = 0; i < 12; ++i) sizes.push_back({64, 64});
+  sizes.push_back({150, 84});
+  sizes.push_back({150, 84});
+
+  std::vector<AtlasRegion> regions{atlas.White()};
+  std::size_t content = 0;
+  for (auto [w, h] : sizes) {
+    const auto pixels = Solid(w, h, 200);
+    regions.push_back(atlas.Add(w, h, pixels.data()));
+    content += static_cast<std::size_t>(w + 2 * Pad) * (h + 2 * Pad);
+  }
+  ExpectDisjointAndInside(atlas, regions);
+  EXPECT_EQ(atlas.UsedPixels(0), content + 12 * 12);  // the white block is 8 x 8 with its ring
+  const double fill =
+      static_cast<double>(atlas.UsedPixels(0)) / (static_cast<double>(atlas.UsedRows(0)) * 1024);
+  EXPECT_GT(fill, 0.7) << "used rows " << atlas.UsedRows(0);
+}
+
+TEST(AtlasTest, APictureKeepsItsPixelsAndItsEdgesFillThePadding) {
+  UIAtlas atlas(64, 64, 1);
+  // 3 x 2, rows from the bottom up; each pixel's red is its index.
+  std::vector<std::uint8_t> rgba(3 * 2 * 4);
+  for (int i = 0; i < 6; ++i) rgba[i * 4] = static_cast<std::uint8_t>(10 * (i + 1));
+  const AtlasRegion r = atlas.Add(3, 2, rgba.data());
+  ASSERT_TRUE(r.IsValid());
+  const Texture& page = *r.Page;
+  const auto red = [&](int x, int y) { return page.Pixels()[(y * 64 + x) * 4]; };
+  EXPECT_EQ(red(r.X, r.Y), 10);
+  EXPECT_EQ(red(r.X + 2, r.Y + 1), 60);
+  EXPECT_EQ(red(r.X - Pad, r.Y - Pad), 10) << "the corner pixel is repeated outwards";
+  EXPECT_EQ(red(r.X + 2 + Pad, r.Y + 1 + Pad), 60);
+  EXPECT_FLOAT_EQ(r.UVMin.x, r.X / 64.0f);
+  EXPECT_FLOAT_EQ(r.UVMax.y, (r.Y + 2) / 64.0f);
+}
+
+TEST(AtlasTest, AFullPageSpillsToTheNextAndAFullAtlasRefusesWithoutHarm) {
+  UIAtlas atlas(64, 64, 2);
+  const auto block = Solid(28, 28, 255);  // 32 x 32 with its ring: four to a page
+  std::vector<AtlasRegion> regions;
+  for (int i = 0; i < 6; ++i) regions.push_back(atlas.Add(28, 28, block.data()));
+  ASSERT_EQ(atlas.Pages().size(), 2u);
+  ExpectDisjointAndInside(atlas, regions);
+  EXPECT_EQ(regions[1].Page, atlas.Pages()[0]);
+  EXPECT_EQ(regions[2].Page, atlas.Pages()[1]) << "the white block cost the first page two";
+
+  const AtlasRegion refused = atlas.Add(28, 28, block.data());
+  EXPECT_FALSE(refused.IsValid());
+  EXPECT_FALSE(atlas.Add(100, 4, block.data()).IsValid()) << "wider than a page";
+  EXPECT_FALSE(atlas.Add(0, 4, block.data()).IsValid());
+  // Small pictures still find the gaps that are left.
+  const auto dot = Solid(2, 2, 255);
+  regions.push_back(atlas.Add(2, 2, dot.data()));
+  ExpectDisjointAndInside(atlas, regions);
+}
+
+TEST(AtlasTest, TheSkylineFillsTheGapBesideATallPicture) {
+  // A tall picture then short ones: a shelf packer opens a shelf as tall as the first; the
+  // skyline sets the short ones beside it and above each other.
+  UIAtlas atlas(128, 128, 1);
+  const auto tall = Solid(40, 100, 255), small = Solid(20, 20, 255);
+  std::vector<AtlasRegion> regions{atlas.White(), atlas.Add(40, 100, tall.data())};
+  for (int i = 0; i < 12; ++i) regions.push_back(atlas.Add(20, 20, small.data()));
+  ExpectDisjointAndInside(atlas, regions);
+  EXPECT_EQ(atlas.UsedRows(0), 104) << "short pictures went beside the tall one";
+}
+
+}  // namespace
