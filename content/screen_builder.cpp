@@ -623,8 +623,8 @@ Button& BuildSwitchRow(Kit& kit, Transform& panel, const char* name, const char*
                        std::shared_ptr<Sprite> icon, Color accent, float y) {
   const std::string base = name;
   RectTransform& row = Node(kit.scene, panel, base + " Row", {0.5f, 0.5f}, {740, 130}, {0, y});
-  Panel(kit.scene, row.transform(), base + " RowBack", {0.5f, 0.5f}, {740, 124}, {},
-        Color::FromHex(0xEEF2F8), 36);
+  RectTransform& back = Panel(kit.scene, row.transform(), base + " RowBack", {0.5f, 0.5f},
+                              {740, 124}, {}, Color::FromHex(0xEEF2F8), 36);
   Image& disc = *Panel(kit.scene, row.transform(), base + " IconDisc", {0, 0.5f}, {92, 92}, {70, 0},
                        accent, 46)
                      .gameObject()
@@ -636,6 +636,13 @@ Button& BuildSwitchRow(Kit& kit, Transform& panel, const char* name, const char*
   toggle.gameObject().AddComponent<Image>(kit.Toggle(true));
   Button& button = toggle.gameObject().AddComponent<Button>();
   button.PressedScale = 0.92f;
+  // The whole row is the switch: a tap on its label or icon flips it as a tap on the switch does.
+  Button& rowButton = row.gameObject().AddComponent<Button>();
+  rowButton.TargetGraphic = back.gameObject().GetComponent<Image>();
+  rowButton.PressedScale = 1;
+  rowButton.AddListener([target = Handle<Button>(&button)] {
+    if (Button* toggle = target.Get()) toggle->Click();
+  });
   return button;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
 #include "platform/audio.h"
@@ -123,6 +125,51 @@ TEST_F(SettingsTest, ASwitchLeftThroughBackToMainIsInEffectButNotSaved) {
   game->RunSeconds(2);
   EXPECT_FALSE(Controller(*game).PlayerData->Settings.SoundEffectsOn);
   EXPECT_EQ(StoredProfile(*game)["Settings"]["SoundEffectsOn"], true);
+}
+
+// Mended fault: only the switch itself took a tap; a tap on its row's label did nothing.
+TEST_F(SettingsTest, ATapOnASwitchRowsLabelFlipsItsSwitchOnce) {
+  Start();
+  OpenFromMainMenu();
+  const auto& settings = Controller(*game).PlayerData->Settings;
+  struct Row {
+    const char* caption;
+    Button* toggle;
+    const bool* value;
+    const Sprite* offPicture;
+  };
+  const Row rows[] = {
+      {"Music Caption", Settings().Music, &settings.MusicOn, Settings().MusicOffSpr.get()},
+      {"SoundEffects Caption", Settings().SoundEffects, &settings.SoundEffectsOn,
+       Settings().SoundEffectsOffSpr.get()},
+      {"Haptics Caption", Settings().Haptics, &settings.HapticsOn, Settings().HapticsOffSpr.get()}};
+  // A scripted finger's tap (down, and up the next frame) on a spot of the screen.
+  const auto tapAt = [&](Vector2 at) {
+    const double now = game->scene->Time().Time;
+    const float w = static_cast<float>(game->input.ScreenWidth());
+    const float h = static_cast<float>(game->input.ScreenHeight());
+    std::string error;
+    ASSERT_TRUE(game->world->Script().Load("at " + std::to_string(now + 0.02) + " tap " +
+                                               std::to_string(at.x / w) + " " +
+                                               std::to_string(1 - at.y / h) + "\n",
+                                           error))
+        << error;
+    game->RunFrames(6);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.caption);
+    const Transform* caption = row.toggle->transform().Parent()->Find(row.caption);
+    ASSERT_NE(caption, nullptr);
+    const UIRect label = caption->gameObject().GetComponent<RectTransform>()->ScreenRect();
+    ASSERT_TRUE(*row.value);
+    tapAt({label.X + label.Width * 0.3f, label.Y + label.Height / 2});
+    EXPECT_FALSE(*row.value) << "the label's tap flips the switch";
+    EXPECT_EQ(Shown(row.toggle), row.offPicture) << "and its picture";
+    Vector2 centre;
+    ASSERT_TRUE(game->world->UI().ScreenCentre(*row.toggle, centre));
+    tapAt(centre);
+    EXPECT_TRUE(*row.value) << "a tap on the switch itself flips it once, not twice";
+  }
 }
 
 TEST_F(SettingsTest, TheIdentifierLabelShowsTheBackendPlayer) {
