@@ -22,6 +22,17 @@
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
+float StartupSpriteScale(const Input& input) {
+  return SpriteScaleForScreen(
+      {static_cast<float>(input.ScreenWidth()), static_cast<float>(input.ScreenHeight())});
+}
+
+/// The atlas page's side for sprites made at `spriteScale`. The game's glyphs and sprites take
+/// about 0.4 M pixels at half a pixel a unit (a 540-wide screen) and grow with the scale's square:
+/// up to about 0.6 they fit a 1024 x 1024 page (4 MB) with room to spare; above, 2048 (16 MB).
+/// Whatever does not fit goes to a second page, at the cost of a draw call per switch.
+int AtlasPageSide(float spriteScale) { return spriteScale <= 0.6f ? 1024 : 2048; }
+
 UIRect Intersect(const UIRect& a, const UIRect& b) {
   const float x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
   const float x1 = std::min(a.X + a.Width, b.X + b.Width),
@@ -37,9 +48,8 @@ UISystem::UISystem(Scene& s, Input& i)
     : scene(&s),
       input(&i),
       // Sprites are made for the screen at start-up: at the pixels it will show them at.
-      atlas(2048, 2048, 2,
-            SpriteScaleForScreen(
-                {static_cast<float>(i.ScreenWidth()), static_cast<float>(i.ScreenHeight())})),
+      atlas(AtlasPageSide(StartupSpriteScale(i)), AtlasPageSide(StartupSpriteScale(i)), 2,
+            StartupSpriteScale(i)),
       sprites(atlas),
       builder(drawList, atlas),
       registry(i) {

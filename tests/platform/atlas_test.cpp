@@ -10,7 +10,10 @@
 #include <random>
 #include <vector>
 
+#include "platform/input.h"
+#include "platform/scene.h"
 #include "platform/ui/sprite.h"
+#include "platform/ui/system.h"
 
 namespace {
 
@@ -157,6 +160,25 @@ TEST(SpriteScaleTest, LibrarySpritesCoverTheSameUnitsAtAnyScale) {
     ASSERT_TRUE(icon);
     EXPECT_FLOAT_EQ(icon->PixelRect().Width, 64 * scale);
     EXPECT_EQ(sprites.Icon(EIcon::GEAR), icon) << "one shared sprite per shape";
+  }
+}
+
+TEST(SpriteScaleTest, TheInterfaceAtlasIsMadeForTheScreenAtStartUp) {
+  const struct {
+    int Width, Height;
+    float Scale;
+    int Side;
+  } cases[] = {{540, 960, 0.5f, 1024}, {1080, 1920, 1.0f, 2048}, {720, 1280, 720.0f / 1080, 2048}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Width);
+    Scene scene;
+    Input input;
+    input.SetScreenSize(c.Width, c.Height);
+    UISystem ui(scene, input);
+    EXPECT_FLOAT_EQ(ui.Atlas().SpritePixelsPerUnit(), c.Scale);
+    EXPECT_EQ(ui.Atlas().PageWidth(), c.Side);
+    EXPECT_EQ(ui.Atlas().PageHeight(), c.Side);
+    EXPECT_FLOAT_EQ(ui.Sprites().Circle(40)->PixelsPerUnit, c.Scale);
   }
 }
 
