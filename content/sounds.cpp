@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <future>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -514,17 +515,22 @@ GameSounds MakeGameSoundsInBackground() {
   }
   // The worker holds the clips, so they outlive it whoever lets go of them first; it writes only
   // their samples, which no one reads before the future is ready. It lets go of them at the end,
-  // or the clips (which hold the future, which holds the worker) would keep each other alive.
-  const std::shared_future<void> done = std::async(std::launch::async, [later]() mutable {
-                                          GameSounds made = MakeGameSounds();
-                                          later.BGMusic->Samples = std::move(made.BGMusic->Samples);
-                                          later.GrassHit->Samples =
-                                              std::move(made.GrassHit->Samples);
-                                          later.SandHit->Samples = std::move(made.SandHit->Samples);
-                                          later.Kick->Samples = std::move(made.Kick->Samples);
-                                          later.Cheer->Samples = std::move(made.Cheer->Samples);
-                                          later = {};
-                                        }).share();
+  // or the clips (which hold the future) would never be freed. The thread is detached and the
+  // future comes from a promise, not from std::async: an async future joins its thread when its
+  // last copy goes, and the last copy may be the one this very thread drops, in a game closed
+  // before its sounds were made (a thread cannot join itself).
+  std::promise<void> made;
+  const std::shared_future<void> done = made.get_future().share();
+  std::thread([later, made = std::move(made)]() mutable {
+    GameSounds sounds = MakeGameSounds();
+    later.BGMusic->Samples = std::move(sounds.BGMusic->Samples);
+    later.GrassHit->Samples = std::move(sounds.GrassHit->Samples);
+    later.SandHit->Samples = std::move(sounds.SandHit->Samples);
+    later.Kick->Samples = std::move(sounds.Kick->Samples);
+    later.Cheer->Samples = std::move(sounds.Cheer->Samples);
+    made.set_value();
+    later = {};
+  }).detach();
   for (std::shared_ptr<AudioClip>* clip : clips) (*clip)->Pending = done;
   return later;
 }

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kick/audio_controller.h"
@@ -111,6 +114,15 @@ TEST_F(SoundsTest, SynthesisIsDeterministicAndEachClipCanBeMadeAloneOrOnAWorker)
     EXPECT_EQ(clip.SampleRate, SoundSampleRate);
     EXPECT_EQ(clip.Samples, ByName(*sounds, e.name).Samples) << "made on a worker, the same bytes";
   }
+  // A game closed before its sounds are made lets go of the clips first: the worker then frees
+  // them itself, and with them the last hold on their future.
+  std::weak_ptr<AudioClip> dropped;
+  {
+    GameSounds abandoned = MakeGameSoundsInBackground();
+    dropped = abandoned.Cheer;
+  }
+  while (!dropped.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
   LogCapture log;
   EXPECT_EQ(MakeClip("Whistle"), nullptr);
   EXPECT_TRUE(log.ContainsFragment("no clip named \"Whistle\""));
