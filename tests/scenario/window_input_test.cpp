@@ -227,6 +227,22 @@ TEST_F(WindowInputTest, APressOnTheGearOpensTheSettings) {
   EXPECT_FALSE(state["ball"]["inPlay"].get<bool>()) << "the press reached the gear only";
 }
 
+TEST_F(WindowInputTest, APressOnASettingsRowsLabelFlipsItsSwitch) {
+  window->Start("--seconds 6");
+  ASSERT_TRUE(FindTapBar(*window)) << window->Log();
+  Sleep(0.8);
+  ASSERT_TRUE(Tap(*window, Width - 46, 46));  // the gear
+  Sleep(2.0);                                 // the settings panel has slid in
+  ASSERT_TRUE(Tap(*window, 240, 417));        // the words "Sound effects", left of the switch
+  const Json state = window->Finish();
+  ASSERT_TRUE(state.is_object()) << window->Log();
+  EXPECT_TRUE(state["screens"]["SettingsMenuUIController"].get<bool>());
+  const Json& settings = state["profile"]["Settings"];
+  EXPECT_FALSE(settings["SoundEffectsOn"].get<bool>()) << "the row's label flipped its switch";
+  EXPECT_TRUE(settings["MusicOn"].get<bool>()) << "and no other";
+  EXPECT_TRUE(settings["HapticsOn"].get<bool>());
+}
+
 TEST_F(WindowInputTest, ADragAcrossTheMiddleThirdSteersTheBall) {
   window->Start("--seconds 8");
   const std::optional<int> bar = FindTapBar(*window);
