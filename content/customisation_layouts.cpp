@@ -184,18 +184,7 @@ RectTransform& Carousel(Scene& scene, Transform& screen, Transform*& holder, Tex
   }
   RectTransform& view =
       Node(scene, panel.transform(), "Viewport", {0.5f, 0.5f}, {1020, 380}, {0, -30});
-  view.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.001f));  // catches drags
-  ScrollRect& scroll = view.gameObject().AddComponent<ScrollRect>();
-  RectTransform& row = Node(scene, view.transform(), "scrollViewHolder", {0, 0.5f}, {10, 370});
-  row.Pivot = {0, 0.5f};
-  row.SetAnchoredPosition({0, 0});
-  HorizontalLayoutGroup& layout = row.gameObject().AddComponent<HorizontalLayoutGroup>();
-  layout.Spacing = 26;
-  layout.Padding = {24, 24, 0, 0};
-  layout.ChildAlignment = ETextAnchor::MIDDLE_LEFT;
-  row.gameObject().AddComponent<ContentSizeFitter>();
-  scroll.Content = &row;
-  holder = &row.transform();
+  holder = &CarouselRow(scene, view, "scrollViewHolder").transform();
   return panel;
 }
 

@@ -197,19 +197,8 @@ RectTransform& BuildCarousel(const Art& art, Transform& root,
                                   {700, 76}, {0, -56});
   RectTransform& view =
       Node(art.scene, panel.transform(), "Viewport", {0.5f, 1}, {1020, 380}, {0, -300});
-  view.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.001f));  // catches drags
-  ScrollRect& scroll = view.gameObject().AddComponent<ScrollRect>();
-  RectTransform& row =
-      Node(art.scene, view.transform(), "scrollViewContentHolder", {0, 0.5f}, {10, 370});
-  row.Pivot = {0, 0.5f};
-  row.SetAnchoredPosition({0, 0});
-  HorizontalLayoutGroup& layout = row.gameObject().AddComponent<HorizontalLayoutGroup>();
-  layout.Spacing = 26;
-  layout.Padding = {24, 24, 0, 0};
-  layout.ChildAlignment = ETextAnchor::MIDDLE_LEFT;
-  row.gameObject().AddComponent<ContentSizeFitter>();
-  scroll.Content = &row;
-  menu.scrollViewContentHolder = &row.transform();
+  menu.scrollViewContentHolder =
+      &CarouselRow(art.scene, view, "scrollViewContentHolder").transform();
   return panel;
 }
 

@@ -120,6 +120,21 @@ Button& LabelButton(Scene& scene, Transform& parent, std::string name, std::stri
   return button;
 }
 
+RectTransform& CarouselRow(Scene& scene, RectTransform& viewport, std::string rowName) {
+  viewport.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.001f));  // catches drags
+  ScrollRect& scroll = viewport.gameObject().AddComponent<ScrollRect>();
+  RectTransform& row = Node(scene, viewport.transform(), std::move(rowName), {0, 0.5f}, {10, 370});
+  row.Pivot = {0, 0.5f};
+  row.SetAnchoredPosition({0, 0});
+  HorizontalLayoutGroup& layout = row.gameObject().AddComponent<HorizontalLayoutGroup>();
+  layout.Spacing = 26;
+  layout.Padding = {24, 24, 0, 0};
+  layout.ChildAlignment = ETextAnchor::MIDDLE_LEFT;
+  row.gameObject().AddComponent<ContentSizeFitter>();
+  scroll.Content = &row;
+  return row;
+}
+
 }  // namespace ui_build
 
 namespace {

@@ -68,4 +68,9 @@ Code::Game::UI::CurrencyContainer& CurrencyDisplay(Scene& scene, Transform& scre
 Button& RoundIconButton(Scene& scene, Transform& parent, const std::string& name,
                         std::shared_ptr<Sprite> icon, Vector2 anchor, Vector2 position,
                         float diameter = 116);
+/// A horizontal carousel inside `viewport`: the viewport catches drags and scrolls a row (named
+/// `rowName`, anchored at its left) that lays its items out side by side and fits their width.
+/// Returns the row, the holder the items are made under.
+RectTransform& CarouselRow(Scene& scene, RectTransform& viewport, std::string rowName);
+
 }  // namespace ui_build
