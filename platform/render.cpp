@@ -123,6 +123,15 @@ bool Contiguous(const UIBatch& batch, const UIDrawCommand& c) {
 
 void Mesh::Apply() {
   ++version;
+  if (grown) {
+    // shrink_to_fit leaves an array already at its size alone.
+    Positions.shrink_to_fit();
+    Normals.shrink_to_fit();
+    Colors.shrink_to_fit();
+    UVs.shrink_to_fit();
+    Indices.shrink_to_fit();
+    grown = false;
+  }
   if (Positions.empty()) {
     boundsMin = boundsMax = Vector3::Zero();
     boundsRadius = 0;
@@ -165,9 +174,22 @@ bool Mesh::IsValid(std::string* why) const {
   return true;
 }
 
+void Mesh::Grow(std::size_t vertices, std::size_t indices) {
+  grown = true;
+  const auto room = [](auto& array, std::size_t size) {
+    if (array.capacity() < size) array.reserve(std::max(size, 2 * array.capacity()));
+  };
+  room(Positions, vertices);
+  room(Normals, vertices);
+  room(Colors, vertices);
+  room(UVs, vertices);
+  room(Indices, indices);
+}
+
 void Mesh::AddTriangle(Vector3 a, Vector3 b, Vector3 c, Color color, Vector2 uvA, Vector2 uvB,
                        Vector2 uvC) {
   const std::size_t base = Positions.size();
+  Grow(base + 3, Indices.size() + 3);
   Colors.resize(base, Color::White());
   UVs.resize(base);
   Normals.resize(base, Vector3::Up());
@@ -208,7 +230,7 @@ void Mesh::RecalculateNormals() {
 
 void Mesh::MakeFaceted() {
   Mesh faceted;
-  faceted.Positions.reserve(Indices.size());
+  faceted.Grow(Indices.size(), Indices.size());
   for (std::size_t t = 0; t + 2 < Indices.size(); t += 3) {
     const std::uint32_t i[3] = {Indices[t], Indices[t + 1], Indices[t + 2]};
     if (i[0] >= Positions.size() || i[1] >= Positions.size() || i[2] >= Positions.size()) continue;
@@ -229,6 +251,7 @@ void Mesh::MakeFaceted() {
   Colors = std::move(faceted.Colors);
   UVs = std::move(faceted.UVs);
   Indices = std::move(faceted.Indices);
+  grown = true;
 }
 
 void Mesh::SetColor(Color color) { Colors.assign(Positions.size(), color); }
@@ -246,10 +269,10 @@ void Mesh::Append(const Mesh& source, const Matrix4& matrix, Color tint) {
   const std::size_t base = Positions.size();
   const std::size_t n = source.Positions.size();
   const NormalMatrix normalMatrix(matrix);
+  Grow(base + n, Indices.size() + source.Indices.size());
   Colors.resize(base, Color::White());
   UVs.resize(base);
   Normals.resize(base, Vector3::Up());
-  Positions.reserve(base + n);
   for (std::size_t i = 0; i < n; ++i) {
     Positions.push_back(matrix.MultiplyPoint(source.Positions[i]));
     Normals.push_back(

@@ -35,7 +35,9 @@ class Mesh : public Object {
   std::vector<std::uint32_t>
       Indices;  // three per triangle a, b, c; cross(b - a, c - a) points out of the front
 
-  /// Marks the data changed: recomputes the bounds and makes the renderer upload it again.
+  /// Marks the data changed: recomputes the bounds and makes the renderer upload it again. A mesh
+  /// grown by AddTriangle, AddQuad, Append or MakeFaceted since the last Apply() has its arrays
+  /// trimmed to their size here: growing leaves up to half of each array unused.
   void Apply();
   std::uint32_t Version() const { return version; }
 
@@ -84,7 +86,12 @@ class Mesh : public Object {
   mutable std::uint32_t BackendVersion = 0;
 
  private:
+  /// Makes room for `vertices` in every vertex array and `indices` indices, growing each the way
+  /// push_back does so that a mesh built from many appends is copied a few times, not each time.
+  void Grow(std::size_t vertices, std::size_t indices);
+
   std::uint32_t version = 1;
+  bool grown = false;  // arrays grown since the last Apply(), which trims them
   Vector3 boundsMin, boundsMax;
   float boundsRadius = 0;
 };

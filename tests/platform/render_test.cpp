@@ -134,6 +134,32 @@ TEST(MeshTest, BoundsHoldEveryPositionAfterApply) {
   EXPECT_GT(m.Version(), before) << "Apply marks the mesh for upload again";
 }
 
+TEST(MeshTest, ApplyTrimsTheArraysOfAGrownMeshButNotOfOneFilledInPlace) {
+  // Built by appending: the arrays grow by doubling; once applied they hold no spare room.
+  const auto sphere = meshes::MakeSphere(1, 2, Color::White());
+  Mesh built;
+  for (int k = 0; k < 7; ++k) built.Append(*sphere, Matrix4::TRS({2.0f * k, 0, 0}, {}, {1, 1, 1}));
+  built.AddQuad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, Color::White());
+  built.Apply();
+  const std::size_t vertices = 7 * sphere->Positions.size() + 6;
+  ASSERT_EQ(built.Positions.size(), vertices);
+  EXPECT_EQ(built.Positions.capacity(), vertices);
+  EXPECT_EQ(built.Normals.capacity(), vertices);
+  EXPECT_EQ(built.Colors.capacity(), vertices);
+  EXPECT_EQ(built.UVs.capacity(), vertices);
+  EXPECT_EQ(built.Indices.capacity(), built.Indices.size());
+  EXPECT_TRUE(built.IsValid());
+  EXPECT_EQ(built.Positions[vertices - 7], (Vector3{12, 0, 0}) + sphere->Positions.back());
+
+  // Refilled in place every frame (as particles are): its room is kept for the next frame.
+  Mesh live;
+  live.Positions.reserve(600);
+  live.Positions.resize(30);
+  live.Normals.resize(30);
+  live.Apply();
+  EXPECT_GE(live.Positions.capacity(), 600u);
+}
+
 TEST(MeshTest, IsValidNamesWhatIsWrong) {
   Mesh m;
   m.AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, Color::White());
