@@ -122,6 +122,15 @@ bool Contiguous(const UIBatch& batch, const UIDrawCommand& c) {
 // --- Mesh ----------------------------------------------------------------------------------------
 
 void Mesh::Apply() {
+  if (released) {
+    if (Positions.empty() && Indices.empty()) {
+      // An edit of data that is no longer here would upload nothing: keep drawing the GPU copy.
+      Debug::LogWarning(
+          "Mesh::Apply: the mesh's data was released after upload; fill its arrays anew first");
+      return;
+    }
+    released = false;
+  }
   ++version;
   if (grown) {
     // shrink_to_fit leaves an array already at its size alone.
@@ -156,6 +165,7 @@ bool Mesh::IsValid(std::string* why) const {
     if (why) *why = reason;
     return false;
   };
+  if (released) return fail("its data was released after upload");
   const std::size_t n = Positions.size();
   if (Normals.size() != n)
     return fail("normals: " + std::to_string(Normals.size()) + " for " + std::to_string(n) +
@@ -172,6 +182,20 @@ bool Mesh::IsValid(std::string* why) const {
       return fail("index " + std::to_string(index) + " out of range for " + std::to_string(n) +
                   " vertices");
   return true;
+}
+
+void Mesh::ReleaseData() {
+  if (released) return;
+  releasedVertices = static_cast<int>(Positions.size());
+  releasedTriangles = static_cast<int>(Indices.size() / 3);
+  // Swapping with empty arrays frees the memory (clear() would keep it).
+  std::vector<Vector3>().swap(Positions);
+  std::vector<Vector3>().swap(Normals);
+  std::vector<Color>().swap(Colors);
+  std::vector<Vector2>().swap(UVs);
+  std::vector<std::uint32_t>().swap(Indices);
+  grown = false;
+  released = true;
 }
 
 void Mesh::Grow(std::size_t vertices, std::size_t indices) {
@@ -266,6 +290,10 @@ void Mesh::TransformBy(const Matrix4& matrix) {
 }
 
 void Mesh::Append(const Mesh& source, const Matrix4& matrix, Color tint) {
+  if (source.released) {
+    Debug::LogWarning("Mesh::Append: the source's data was released after upload; nothing added");
+    return;
+  }
   const std::size_t base = Positions.size();
   const std::size_t n = source.Positions.size();
   const NormalMatrix normalMatrix(matrix);
@@ -427,7 +455,7 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
       }
 
       const Mesh* mesh = renderer->SharedMesh.get();
-      if (!mesh || mesh->Indices.empty()) continue;
+      if (!mesh || mesh->TriangleCount() == 0) continue;
       const Material* material =
           renderer->SharedMaterial ? renderer->SharedMaterial.get() : &DefaultMaterial();
       const Vector3 center = model.MultiplyPoint(mesh->BoundsCenter());

@@ -160,6 +160,51 @@ TEST(MeshTest, ApplyTrimsTheArraysOfAGrownMeshButNotOfOneFilledInPlace) {
   EXPECT_GE(live.Positions.capacity(), 600u);
 }
 
+TEST(MeshTest, ReleasedDataKeepsCountsAndBoundsAndIsNeverReadAsAnEmptyMesh) {
+  auto mesh = meshes::MakeSphere(2, 2, Color::White());
+  mesh->TransformBy(Matrix4::TRS({5, 0, 0}, Quaternion::Identity(), {1, 1, 1}));
+  mesh->Apply();
+  const int vertices = mesh->VertexCount(), triangles = mesh->TriangleCount();
+  const Vector3 centre = mesh->BoundsCenter();
+  const float radius = mesh->BoundsRadius();
+  const std::uint32_t version = mesh->Version();
+  mesh->ReleaseData();
+  EXPECT_TRUE(mesh->DataReleased());
+  EXPECT_EQ(mesh->Positions.capacity(), 0u) << "the memory is freed, not just cleared";
+  EXPECT_EQ(mesh->Indices.capacity(), 0u);
+  EXPECT_EQ(mesh->VertexCount(), vertices) << "frame statistics still count it";
+  EXPECT_EQ(mesh->TriangleCount(), triangles);
+  EXPECT_EQ(mesh->BoundsCenter(), centre) << "culling still places it";
+  EXPECT_FLOAT_EQ(mesh->BoundsRadius(), radius);
+  EXPECT_EQ(mesh->Version(), version) << "releasing is not a change to upload";
+
+  LogCapture log;
+  std::string why;
+  EXPECT_FALSE(mesh->IsValid(&why));
+  EXPECT_NE(why.find("released after upload"), std::string::npos) << why;
+  const auto box = meshes::MakeBox({1, 1, 1}, Color::White());
+  const auto combined = Mesh::Combine({{mesh.get(), Matrix4::Identity(), Color::White()},
+                                       {box.get(), Matrix4::Identity(), Color::White()}});
+  EXPECT_EQ(combined->VertexCount(), box->VertexCount()) << "the released part is skipped";
+  EXPECT_TRUE(log.ContainsFragment("released after upload")) << "and said so";
+  Mesh appended;
+  appended.Append(*mesh);
+  EXPECT_EQ(appended.VertexCount(), 0);
+  EXPECT_EQ(log.Lines().size(), 2u) << "appending it is refused aloud too";
+
+  mesh->Apply();
+  EXPECT_EQ(mesh->Version(), version) << "an edit with no data keeps the GPU copy drawn";
+  EXPECT_TRUE(mesh->DataReleased());
+  EXPECT_EQ(log.Lines().size(), 3u);
+
+  mesh->AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, Color::Red());
+  mesh->Apply();
+  EXPECT_FALSE(mesh->DataReleased()) << "filled anew, it is an ordinary mesh again";
+  EXPECT_GT(mesh->Version(), version);
+  EXPECT_EQ(mesh->TriangleCount(), 1);
+  EXPECT_TRUE(mesh->IsValid());
+}
+
 TEST(MeshTest, IsValidNamesWhatIsWrong) {
   Mesh m;
   m.AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, Color::White());
