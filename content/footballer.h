@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/game_object.h"
@@ -65,7 +66,9 @@ class FootballerParts {
     std::string Part;     // "Head", "LeftArm", "Shirt", ...
     std::string Pattern;  // the hair or kit pattern the part is made with
     std::vector<float> Numbers;
-    auto operator<=>(const Key&) const = default;
+    bool operator<(const Key& o) const {
+      return std::tie(Part, Pattern, Numbers) < std::tie(o.Part, o.Pattern, o.Numbers);
+    }
   };
   /// The mesh made for `key`, made now by `make` the first time.
   template <class Make>
