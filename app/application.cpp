@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <chrono>
+#include <exception>
 #include <fstream>
 #include <thread>
 
@@ -60,30 +61,17 @@ Application::Application(const CommandLine& commandLine)
   worldOptions.AdLoadDelay = options.AdLoadDelay;
 
   if (!options.Headless) {
-    window = std::make_unique<GlfwWindow>(input, &device);
-    share = std::make_unique<DesktopShareSheet>();
-    worldOptions.Share = share.get();
-    auto gl = std::make_unique<GlRenderer>();
-    WindowSettings windowSettings;
-    windowSettings.Width = options.WindowWidth;
-    windowSettings.Height = options.WindowHeight;
-    if (!window->Create(windowSettings) || !gl->Create()) {
-      Debug::LogError("No window could be opened; run with --headless to play without one");
+    if (!OpenWindowWhileTheWorldBuilds(worldOptions)) {
       ready = false;
       return;
     }
-    window->AttachRenderer(gl.get());
-    renderer = std::move(gl);
-    worldOptions.InputSource = window.get();
-    worldOptions.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
-    worldOptions.Sounds = ESoundMaking::OnAWorker;
   } else {
     input.SetScreenSize(options.ScreenWidth, options.ScreenHeight);
     renderer = std::make_unique<NullRenderer>();
     renderer->SetScreenSize(options.ScreenWidth, options.ScreenHeight);
+    world = std::make_unique<GameWorld>(settings, device, input, worldOptions);
   }
 
-  world = std::make_unique<GameWorld>(settings, device, input, worldOptions);
   renderer->SetUIDrawList(&world->UI().DrawList());
   world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
   world->GetScene().SetService<Renderer>(renderer.get());  // screen capture reads it
@@ -95,6 +83,45 @@ Application::Application(const CommandLine& commandLine)
       ready = false;
     }
   }
+}
+
+bool Application::OpenWindowWhileTheWorldBuilds(GameWorldOptions worldOptions) {
+  window = std::make_unique<GlfwWindow>(input, &device);
+  share = std::make_unique<DesktopShareSheet>();
+  worldOptions.Share = share.get();
+  worldOptions.InputSource = window.get();
+  worldOptions.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
+  worldOptions.Sounds = ESoundMaking::OnAWorker;
+  // The world reads the screen's size while it builds; until the window reports its framebuffer
+  // it is the size asked for.
+  input.SetScreenSize(options.WindowWidth, options.WindowHeight);
+
+  // Opening the display, its driver and the GL context takes about as long as building the world,
+  // and the window must open on this thread: the world is built beside it. The two share only the
+  // input's screen size (atomic) and the log (locked).
+  std::exception_ptr buildFailure;
+  std::thread builder([&] {
+    try {
+      world = std::make_unique<GameWorld>(settings, device, input, worldOptions);
+    } catch (...) {
+      buildFailure = std::current_exception();
+    }
+  });
+  auto gl = std::make_unique<GlRenderer>();
+  WindowSettings windowSettings;
+  windowSettings.Width = options.WindowWidth;
+  windowSettings.Height = options.WindowHeight;
+  const bool opened = window->Create(windowSettings) && gl->Create();
+  builder.join();
+  if (buildFailure) std::rethrow_exception(buildFailure);
+  if (!opened) {
+    Debug::LogError("No window could be opened; run with --headless to play without one");
+    world.reset();
+    return false;
+  }
+  window->AttachRenderer(gl.get());
+  renderer = std::move(gl);
+  return true;
 }
 
 Application::~Application() {
@@ -159,7 +186,7 @@ int Application::Run() {
       std::this_thread::sleep_for(std::chrono::duration<float>(delta));
     const bool lastFrame = ShouldStop(frames);
     if (lastFrame && !options.Screenshot.empty() && !WriteScreenshot()) return 1;
-    if (window) window->SwapBuffers();
+    if (window) window->SwapBuffers(!lastFrame);
   }
   if (!options.DumpState.empty()) {
     std::ofstream out(options.DumpState, std::ios::trunc);

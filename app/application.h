@@ -39,6 +39,9 @@ class Application {
   int ProgressExitCode() const;
   static constexpr double MaxShotSeconds = 300;
   bool WriteScreenshot() const;
+  /// Opens the window and its renderer here while the world is built on a worker; false (the
+  /// reason logged) when no window could be opened.
+  bool OpenWindowWhileTheWorldBuilds(GameWorldOptions worldOptions);
 
   CommandLine options;
   StoredSettings settings;

@@ -2,11 +2,20 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/application.h"
 #include "app/command_line.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // One heap for every thread: the world is built on a worker at start-up, and memory it frees in
+  // a heap of its own would stay there, out of the frame loop's reach (about 3.5 MB of the peak).
+  // The game's threads allocate little once it runs, so they do not queue for the one heap.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   std::string error;
   const std::optional<CommandLine> line =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);

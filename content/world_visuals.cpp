@@ -34,10 +34,18 @@ Matrix4 At(float x, float y, float z, float yawDegrees = 0, float scale = 1) {
                       {scale, scale, scale});
 }
 
-/// One chunk's meshes while a segment is assembled.
+/// A mesh that is only drawn: the renderer frees its arrays once they are on the GPU.
+std::shared_ptr<Mesh> MakeRenderOnlyMesh() {
+  auto mesh = std::make_shared<Mesh>();
+  mesh->ReleaseDataAfterUpload = true;
+  return mesh;
+}
+
+/// One chunk's meshes while a segment is assembled. Nothing reads them once they are drawn: the
+/// road's physics has shapes of its own.
 struct Chunk {
-  std::shared_ptr<Mesh> Ground = std::make_shared<Mesh>();
-  std::shared_ptr<Mesh> Nets = std::make_shared<Mesh>();
+  std::shared_ptr<Mesh> Ground = MakeRenderOnlyMesh();
+  std::shared_ptr<Mesh> Nets = MakeRenderOnlyMesh();
 };
 
 class ChunkedSegment {
@@ -135,7 +143,7 @@ void AddDecoration(ChunkedSegment& chunks, const SegmentVisualDef& def) {
 /// underneath, shaded by each face's tilt since the material is unlit.
 std::shared_ptr<Mesh> MakeClouds(const SegmentVisualDef& def) {
   Sequence random(def.Seed * 7919u + 3);
-  auto clouds = std::make_shared<Mesh>();
+  auto clouds = MakeRenderOnlyMesh();
   const auto puff = meshes::MakeSphere(1, 1, Color::White());
   const Color top = Color::White(), bottom = Color::FromHex(0xC9DCF0);
   const int count = 2 + static_cast<int>(def.Length / 160);

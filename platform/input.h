@@ -2,9 +2,13 @@
 // application; its own stage begins the frame first in frame step 1, then the window (mouse) and a
 // script both write to it, and the UI's event routing and steering read it. The finger is down
 // while either source holds it. Positions are screen pixels with the origin at the bottom left.
+// The screen's size is kept as one atomic value: the window reports it while the world that reads
+// it may still be building on another thread.
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "platform/math.h"
@@ -22,10 +26,11 @@ class Input : public FrameStage {
   bool PointerDown() const { return down; }
   bool PointerUp() const { return up; }
   Vector2 PointerPosition() const { return position; }
-  int ScreenWidth() const { return screenWidth; }
-  int ScreenHeight() const { return screenHeight; }
+  int ScreenWidth() const { return WidthOf(screenSize.load(std::memory_order_relaxed)); }
+  int ScreenHeight() const { return HeightOf(screenSize.load(std::memory_order_relaxed)); }
   float Aspect() const {
-    return screenHeight > 0 ? static_cast<float>(screenWidth) / screenHeight : 1.0f;
+    const std::uint64_t size = screenSize.load(std::memory_order_relaxed);
+    return HeightOf(size) > 0 ? static_cast<float>(WidthOf(size)) / HeightOf(size) : 1.0f;
   }
   /// UTF-8 text typed during this frame, and whether backspace was pressed (for text inputs).
   const std::string& TypedText() const { return typed; }
@@ -66,8 +71,7 @@ class Input : public FrameStage {
     SetPointer(PointerHeldBy(source), pixels, source);
   }
   void SetScreenSize(int width, int height) {
-    screenWidth = width;
-    screenHeight = height;
+    screenSize.store(SizeOf(width, height), std::memory_order_relaxed);
   }
   void AddTypedText(const std::string& utf8) { typed += utf8; }
   void AddBackspace() { ++backspaces; }
@@ -76,11 +80,17 @@ class Input : public FrameStage {
   static std::size_t Index(EPointerSource source) {
     return source == EPointerSource::MOUSE ? 0 : 1;
   }
+  static std::uint64_t SizeOf(int width, int height) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(width)) << 32 |
+           static_cast<std::uint32_t>(height);
+  }
+  static int WidthOf(std::uint64_t size) { return static_cast<std::int32_t>(size >> 32); }
+  static int HeightOf(std::uint64_t size) { return static_cast<std::int32_t>(size & 0xFFFFFFFFu); }
 
   std::array<bool, 2> heldBy{};
   bool held = false, down = false, up = false;
   Vector2 position;
-  int screenWidth = 1080, screenHeight = 1920;
+  std::atomic<std::uint64_t> screenSize{SizeOf(1080, 1920)};
   std::string typed;
   int backspaces = 0;
 };

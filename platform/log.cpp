@@ -1,11 +1,14 @@
 #include "platform/log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace {
 // The innermost live capture; captures form a stack through their `previous` links.
 LogCapture* activeCapture = nullptr;
 bool echo = true;
+// Keeps lines whole and the captures consistent when two threads write.
+std::mutex writing;
 
 const char* Prefix(ELogLevel level) {
   switch (level) {
@@ -22,6 +25,7 @@ const char* Prefix(ELogLevel level) {
 
 namespace Debug {
 void Write(ELogLevel level, std::string_view text) {
+  const std::lock_guard lock(writing);
   for (LogCapture* capture = activeCapture; capture; capture = capture->previous)
     capture->lines.push_back({level, std::string(text)});
   if (echo)
@@ -33,8 +37,15 @@ void LogError(std::string_view text) { Write(ELogLevel::ERROR, text); }
 void SetEcho(bool on) { echo = on; }
 }  // namespace Debug
 
-LogCapture::LogCapture() : previous(activeCapture) { activeCapture = this; }
-LogCapture::~LogCapture() { activeCapture = previous; }
+LogCapture::LogCapture() {
+  const std::lock_guard lock(writing);
+  previous = activeCapture;
+  activeCapture = this;
+}
+LogCapture::~LogCapture() {
+  const std::lock_guard lock(writing);
+  activeCapture = previous;
+}
 
 bool LogCapture::Contains(std::string_view text, ELogLevel level) const {
   for (const LogLine& line : lines)

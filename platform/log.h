@@ -1,6 +1,7 @@
 // The debug log: three levels (normal, warning, error), written to standard error.
 // Tests capture it with a LogCapture, which takes every line while it lives (captures nest).
-// Used from every step of the frame; main thread only.
+// Used from every step of the frame; lines may come from any thread (the world can be built on
+// a worker while the window opens). Captures are made and read on one thread.
 #pragma once
 
 #include <string>
@@ -43,5 +44,5 @@ class LogCapture {
  private:
   friend void Debug::Write(ELogLevel, std::string_view);
   std::vector<LogLine> lines;
-  LogCapture* previous;
+  LogCapture* previous = nullptr;
 };

@@ -122,7 +122,25 @@ bool Contiguous(const UIBatch& batch, const UIDrawCommand& c) {
 // --- Mesh ----------------------------------------------------------------------------------------
 
 void Mesh::Apply() {
+  if (released) {
+    if (Positions.empty() && Indices.empty()) {
+      // An edit of data that is no longer here would upload nothing: keep drawing the GPU copy.
+      Debug::LogWarning(
+          "Mesh::Apply: the mesh's data was released after upload; fill its arrays anew first");
+      return;
+    }
+    released = false;
+  }
   ++version;
+  if (grown) {
+    // shrink_to_fit leaves an array already at its size alone.
+    Positions.shrink_to_fit();
+    Normals.shrink_to_fit();
+    Colors.shrink_to_fit();
+    UVs.shrink_to_fit();
+    Indices.shrink_to_fit();
+    grown = false;
+  }
   if (Positions.empty()) {
     boundsMin = boundsMax = Vector3::Zero();
     boundsRadius = 0;
@@ -147,6 +165,7 @@ bool Mesh::IsValid(std::string* why) const {
     if (why) *why = reason;
     return false;
   };
+  if (released) return fail("its data was released after upload");
   const std::size_t n = Positions.size();
   if (Normals.size() != n)
     return fail("normals: " + std::to_string(Normals.size()) + " for " + std::to_string(n) +
@@ -165,9 +184,36 @@ bool Mesh::IsValid(std::string* why) const {
   return true;
 }
 
+void Mesh::ReleaseData() {
+  if (released) return;
+  releasedVertices = static_cast<int>(Positions.size());
+  releasedTriangles = static_cast<int>(Indices.size() / 3);
+  // Swapping with empty arrays frees the memory (clear() would keep it).
+  std::vector<Vector3>().swap(Positions);
+  std::vector<Vector3>().swap(Normals);
+  std::vector<Color>().swap(Colors);
+  std::vector<Vector2>().swap(UVs);
+  std::vector<std::uint32_t>().swap(Indices);
+  grown = false;
+  released = true;
+}
+
+void Mesh::Grow(std::size_t vertices, std::size_t indices) {
+  grown = true;
+  const auto room = [](auto& array, std::size_t size) {
+    if (array.capacity() < size) array.reserve(std::max(size, 2 * array.capacity()));
+  };
+  room(Positions, vertices);
+  room(Normals, vertices);
+  room(Colors, vertices);
+  room(UVs, vertices);
+  room(Indices, indices);
+}
+
 void Mesh::AddTriangle(Vector3 a, Vector3 b, Vector3 c, Color color, Vector2 uvA, Vector2 uvB,
                        Vector2 uvC) {
   const std::size_t base = Positions.size();
+  Grow(base + 3, Indices.size() + 3);
   Colors.resize(base, Color::White());
   UVs.resize(base);
   Normals.resize(base, Vector3::Up());
@@ -208,7 +254,7 @@ void Mesh::RecalculateNormals() {
 
 void Mesh::MakeFaceted() {
   Mesh faceted;
-  faceted.Positions.reserve(Indices.size());
+  faceted.Grow(Indices.size(), Indices.size());
   for (std::size_t t = 0; t + 2 < Indices.size(); t += 3) {
     const std::uint32_t i[3] = {Indices[t], Indices[t + 1], Indices[t + 2]};
     if (i[0] >= Positions.size() || i[1] >= Positions.size() || i[2] >= Positions.size()) continue;
@@ -229,6 +275,7 @@ void Mesh::MakeFaceted() {
   Colors = std::move(faceted.Colors);
   UVs = std::move(faceted.UVs);
   Indices = std::move(faceted.Indices);
+  grown = true;
 }
 
 void Mesh::SetColor(Color color) { Colors.assign(Positions.size(), color); }
@@ -243,13 +290,17 @@ void Mesh::TransformBy(const Matrix4& matrix) {
 }
 
 void Mesh::Append(const Mesh& source, const Matrix4& matrix, Color tint) {
+  if (source.released) {
+    Debug::LogWarning("Mesh::Append: the source's data was released after upload; nothing added");
+    return;
+  }
   const std::size_t base = Positions.size();
   const std::size_t n = source.Positions.size();
   const NormalMatrix normalMatrix(matrix);
+  Grow(base + n, Indices.size() + source.Indices.size());
   Colors.resize(base, Color::White());
   UVs.resize(base);
   Normals.resize(base, Vector3::Up());
-  Positions.reserve(base + n);
   for (std::size_t i = 0; i < n; ++i) {
     Positions.push_back(matrix.MultiplyPoint(source.Positions[i]));
     Normals.push_back(
@@ -404,7 +455,7 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
       }
 
       const Mesh* mesh = renderer->SharedMesh.get();
-      if (!mesh || mesh->Indices.empty()) continue;
+      if (!mesh || mesh->TriangleCount() == 0) continue;
       const Material* material =
           renderer->SharedMaterial ? renderer->SharedMaterial.get() : &DefaultMaterial();
       const Vector3 center = model.MultiplyPoint(mesh->BoundsCenter());

@@ -35,12 +35,19 @@ class Mesh : public Object {
   std::vector<std::uint32_t>
       Indices;  // three per triangle a, b, c; cross(b - a, c - a) points out of the front
 
-  /// Marks the data changed: recomputes the bounds and makes the renderer upload it again.
+  /// Marks the data changed: recomputes the bounds and makes the renderer upload it again. A mesh
+  /// grown by AddTriangle, AddQuad, Append or MakeFaceted since the last Apply() has its arrays
+  /// trimmed to their size here: growing leaves up to half of each array unused.
   void Apply();
   std::uint32_t Version() const { return version; }
 
-  int VertexCount() const { return static_cast<int>(Positions.size()); }
-  int TriangleCount() const { return static_cast<int>(Indices.size() / 3); }
+  /// Counts of the arrays, or of the data the renderer released (see ReleaseDataAfterUpload).
+  int VertexCount() const {
+    return released ? releasedVertices : static_cast<int>(Positions.size());
+  }
+  int TriangleCount() const {
+    return released ? releasedTriangles : static_cast<int>(Indices.size() / 3);
+  }
   /// Axis-aligned bounds of the positions as of the last Apply() (zero for an empty mesh).
   Vector3 BoundsMin() const { return boundsMin; }
   Vector3 BoundsMax() const { return boundsMax; }
@@ -49,7 +56,21 @@ class Mesh : public Object {
   float BoundsRadius() const { return boundsRadius; }
 
   /// True when the arrays agree in size and every index names a vertex; else says why in `why`.
+  /// A mesh whose data was released is not valid: there is nothing left to read.
   bool IsValid(std::string* why = nullptr) const;
+
+  /// For meshes that are only drawn (a road's ground, clouds): once the GL renderer has copied
+  /// the arrays to the GPU it empties them, keeping the bounds and counts, since the GPU copy is
+  /// all that is used from then on. Leave it false for a mesh anything reads or edits after it is
+  /// drawn (physics shapes, a source for Combine or Append, a picture that is re-coloured), and
+  /// for any mesh a renderer may have to upload again. The headless renderer never releases.
+  bool ReleaseDataAfterUpload = false;
+  /// True once the data went to the GPU and was released; filling the arrays anew and calling
+  /// Apply() makes it an ordinary mesh again.
+  bool DataReleased() const { return released; }
+  /// Empties the arrays and frees their memory, keeping the counts and bounds (the renderer's
+  /// step after uploading a mesh marked ReleaseDataAfterUpload).
+  void ReleaseData();
 
   /// Appends one triangle with its own vertices and its face normal (a faceted look).
   void AddTriangle(Vector3 a, Vector3 b, Vector3 c, Color color, Vector2 uvA = {}, Vector2 uvB = {},
@@ -84,7 +105,14 @@ class Mesh : public Object {
   mutable std::uint32_t BackendVersion = 0;
 
  private:
+  /// Makes room for `vertices` in every vertex array and `indices` indices, growing each the way
+  /// push_back does so that a mesh built from many appends is copied a few times, not each time.
+  void Grow(std::size_t vertices, std::size_t indices);
+
   std::uint32_t version = 1;
+  bool grown = false;     // arrays grown since the last Apply(), which trims them
+  bool released = false;  // the arrays went to the GPU and were freed
+  int releasedVertices = 0, releasedTriangles = 0;
   Vector3 boundsMin, boundsMax;
   float boundsRadius = 0;
 };

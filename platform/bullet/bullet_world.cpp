@@ -119,7 +119,14 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
 // --- Construction ------------------------------------------------------------------------------
 
 BulletWorld::BulletWorld(const PhysicsSettings& settings) : gravity(settings.Gravity) {
-  configuration = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms (4.4 MB,
+  // every page written at start-up) for worlds with thousands of touching pairs; a shot has a
+  // handful (at most four at once in a whole flight). Past the pools Bullet allocates each one
+  // on the heap, so small pools only cost a rare allocation.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = ManifoldPoolSize;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = ManifoldPoolSize;
+  configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();

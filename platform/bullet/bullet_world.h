@@ -165,6 +165,7 @@ class BulletWorld {
                bool trigger);
   void Dispatch();
 
+  static constexpr int ManifoldPoolSize = 64;  // contact manifolds kept ready (and algorithms)
   Vector3 gravity;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;

@@ -124,6 +124,8 @@ const MeshSlot* Resources::Upload(const Mesh& m) {
     s.IndexCount = static_cast<GLsizei>(m.Indices.size());
     s.Version = m.Version();
     m.BackendVersion = m.Version();
+    // Its owner made it editable and marked it render-only: the GPU copy is all that is used now.
+    if (m.ReleaseDataAfterUpload) const_cast<Mesh&>(m).ReleaseData();
   }
   return s.IndexCount > 0 ? &s : nullptr;
 }

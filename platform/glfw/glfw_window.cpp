@@ -166,7 +166,7 @@ double GlfwWindow::Time() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - created).count();
 }
 
-void GlfwWindow::SwapBuffers() {
+void GlfwWindow::SwapBuffers(bool thenPace) {
   if (!window) return;
   const int vSync = unpaced ? 0 : std::max(device ? device->VSyncCount : ownVSyncCount, 0);
   const int target = device ? device->TargetFrameRate : ownTargetFrameRate;
@@ -175,7 +175,7 @@ void GlfwWindow::SwapBuffers() {
     appliedSwapInterval = vSync;
   }
   glfwSwapBuffers(window);
-  if (unpaced) return;
+  if (unpaced || !thenPace) return;
 
   // The frame period we want. With vertical sync the swap itself should wait; the sleep is only a
   // backstop for displays that ignore the swap interval (a virtual framebuffer), so it keeps a

@@ -49,8 +49,9 @@ class GlfwWindow : public FrameStage {
   void RequestClose();
   /// Shows the frame drawn, then paces: VSyncCount > 0 waits for that many refreshes;
   /// VSyncCount 0 with TargetFrameRate > 0 sleeps to that rate; with -1 to the display's refresh
-  /// rate, so the loop never spins uncapped.
-  void SwapBuffers();
+  /// rate, so the loop never spins uncapped. The last frame before closing passes false: nothing
+  /// follows it to wait for.
+  void SwapBuffers(bool thenPace = true);
   /// Pacing used when no Device was given (benchmarks: SetFramePacing(0, 10000) runs flat out).
   void SetFramePacing(int vSyncCount, int targetFrameRate) {
     ownVSyncCount = vSyncCount;

@@ -189,6 +189,44 @@ TEST_F(GlScreenshotTest, MeshChangesAreUploadedAgain) {
   EXPECT_GT(now.b, 200);
 }
 
+TEST_F(GlScreenshotTest, OnlyRenderOnlyMeshesLoseTheirDataOnceUploaded) {
+  AddGroundAndBall();
+  Mesh& ground = *scene.Find("Ground")->GetComponent<MeshRenderer>()->SharedMesh;
+  Mesh& ballMesh = *ball->GetComponent<MeshRenderer>()->SharedMesh;
+  ground.ReleaseDataAfterUpload = true;  // only drawn; the ball's mesh is left as it was made
+  const int groundTriangles = ground.TriangleCount();
+  const int ballVertices = ballMesh.VertexCount();
+  ball->GetComponent<MeshRenderer>()->SharedMaterial->BaseColor = Color::White();
+  Draw();
+  EXPECT_TRUE(ground.DataReleased());
+  EXPECT_TRUE(ground.Positions.empty());
+  EXPECT_EQ(ground.TriangleCount(), groundTriangles);
+  EXPECT_FALSE(ballMesh.DataReleased()) << "a mesh not marked keeps its data";
+  EXPECT_EQ(ballMesh.Positions.size(), static_cast<std::size_t>(ballVertices));
+
+  const FloatRgb field = Mean(0, 0, kWidth, 40);
+  const Vector3 centre = camera->WorldToScreenPoint(ball->transform().Position(), kWidth, kHeight);
+  Draw();
+  const FloatRgb fieldAgain = Mean(0, 0, kWidth, 40);
+  EXPECT_GT(fieldAgain.g, fieldAgain.b + 40) << "the ground is still drawn from its GPU copy";
+  EXPECT_NEAR(fieldAgain.g, field.g, 1);
+
+  // The kept mesh can still be edited and re-uploaded; a released one filled anew is drawn anew.
+  ballMesh.SetColor(Color(0, 0, 1));
+  ballMesh.Apply();
+  ground.Positions.clear();
+  ground.AddQuad({-40, 0.1f, -200}, {-40, 0.1f, 200}, {40, 0.1f, 200}, {40, 0.1f, -200},
+                 Color(1, 0, 0));  // the field's top in its own space, red: no green left
+  ground.Apply();
+  Draw();
+  const FloatRgb ballNow = At(static_cast<int>(centre.x), static_cast<int>(centre.y));
+  EXPECT_GT(ballNow.b, 200);
+  EXPECT_LT(ballNow.g, 40);
+  const FloatRgb fieldNow = Mean(0, 0, kWidth, 40);
+  EXPECT_LT(fieldNow.g, field.g - 60) << "the refilled ground is uploaded again";
+  EXPECT_TRUE(ground.DataReleased()) << "and released again, as it is still marked";
+}
+
 TEST_F(GlScreenshotTest, OneSidedFacesShowTheirFrontOnlyAlsoWhenMirrored) {
   camera->ClearToSky = false;
   camera->ClearColor = Color(0, 0, 0);

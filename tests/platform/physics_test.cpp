@@ -237,6 +237,25 @@ TEST_F(PhysicsTest, AContactIsReportedOnceWhenItBeginsToBothSides) {
   EXPECT_EQ(ballReports.contacts.size(), 2u);
 }
 
+TEST_F(PhysicsTest, MoreTouchingPairsThanThePhysicsKeepsReadyStillCollide) {
+  // The world keeps a small pool of contact records (a shot has a handful of contacts at once);
+  // more than that at once must still land, rest and report, not fall through or stop the run.
+  MakeGround();
+  constexpr int Side = 12;  // 144 balls on the ground at once, each its own contact
+  std::vector<Recorder*> reports;
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < Side * Side; ++i) {
+    GameObject& ball = MakeBall({-16.5f + 3.0f * (i % Side), 1.5f, -16.5f + 3.0f * (i / Side)});
+    reports.push_back(&ball.AddComponent<Recorder>());
+    balls.push_back(&ball);
+  }
+  Run(150);
+  for (std::size_t i = 0; i < balls.size(); ++i) {
+    EXPECT_NEAR(balls[i]->transform().Position().y, 0.5f, 0.02f) << "ball " << i;
+    EXPECT_EQ(reports[i]->contacts.size(), 1u) << "ball " << i;
+  }
+}
+
 struct RemovalCase {
   const char* name;
   std::function<void(GameObject&)> remove;

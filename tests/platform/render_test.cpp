@@ -134,6 +134,77 @@ TEST(MeshTest, BoundsHoldEveryPositionAfterApply) {
   EXPECT_GT(m.Version(), before) << "Apply marks the mesh for upload again";
 }
 
+TEST(MeshTest, ApplyTrimsTheArraysOfAGrownMeshButNotOfOneFilledInPlace) {
+  // Built by appending: the arrays grow by doubling; once applied they hold no spare room.
+  const auto sphere = meshes::MakeSphere(1, 2, Color::White());
+  Mesh built;
+  for (int k = 0; k < 7; ++k) built.Append(*sphere, Matrix4::TRS({2.0f * k, 0, 0}, {}, {1, 1, 1}));
+  built.AddQuad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, Color::White());
+  built.Apply();
+  const std::size_t vertices = 7 * sphere->Positions.size() + 6;
+  ASSERT_EQ(built.Positions.size(), vertices);
+  EXPECT_EQ(built.Positions.capacity(), vertices);
+  EXPECT_EQ(built.Normals.capacity(), vertices);
+  EXPECT_EQ(built.Colors.capacity(), vertices);
+  EXPECT_EQ(built.UVs.capacity(), vertices);
+  EXPECT_EQ(built.Indices.capacity(), built.Indices.size());
+  EXPECT_TRUE(built.IsValid());
+  EXPECT_EQ(built.Positions[vertices - 7], (Vector3{12, 0, 0}) + sphere->Positions.back());
+
+  // Refilled in place every frame (as particles are): its room is kept for the next frame.
+  Mesh live;
+  live.Positions.reserve(600);
+  live.Positions.resize(30);
+  live.Normals.resize(30);
+  live.Apply();
+  EXPECT_GE(live.Positions.capacity(), 600u);
+}
+
+TEST(MeshTest, ReleasedDataKeepsCountsAndBoundsAndIsNeverReadAsAnEmptyMesh) {
+  auto mesh = meshes::MakeSphere(2, 2, Color::White());
+  mesh->TransformBy(Matrix4::TRS({5, 0, 0}, Quaternion::Identity(), {1, 1, 1}));
+  mesh->Apply();
+  const int vertices = mesh->VertexCount(), triangles = mesh->TriangleCount();
+  const Vector3 centre = mesh->BoundsCenter();
+  const float radius = mesh->BoundsRadius();
+  const std::uint32_t version = mesh->Version();
+  mesh->ReleaseData();
+  EXPECT_TRUE(mesh->DataReleased());
+  EXPECT_EQ(mesh->Positions.capacity(), 0u) << "the memory is freed, not just cleared";
+  EXPECT_EQ(mesh->Indices.capacity(), 0u);
+  EXPECT_EQ(mesh->VertexCount(), vertices) << "frame statistics still count it";
+  EXPECT_EQ(mesh->TriangleCount(), triangles);
+  EXPECT_EQ(mesh->BoundsCenter(), centre) << "culling still places it";
+  EXPECT_FLOAT_EQ(mesh->BoundsRadius(), radius);
+  EXPECT_EQ(mesh->Version(), version) << "releasing is not a change to upload";
+
+  LogCapture log;
+  std::string why;
+  EXPECT_FALSE(mesh->IsValid(&why));
+  EXPECT_NE(why.find("released after upload"), std::string::npos) << why;
+  const auto box = meshes::MakeBox({1, 1, 1}, Color::White());
+  const auto combined = Mesh::Combine({{mesh.get(), Matrix4::Identity(), Color::White()},
+                                       {box.get(), Matrix4::Identity(), Color::White()}});
+  EXPECT_EQ(combined->VertexCount(), box->VertexCount()) << "the released part is skipped";
+  EXPECT_TRUE(log.ContainsFragment("released after upload")) << "and said so";
+  Mesh appended;
+  appended.Append(*mesh);
+  EXPECT_EQ(appended.VertexCount(), 0);
+  EXPECT_EQ(log.Lines().size(), 2u) << "appending it is refused aloud too";
+
+  mesh->Apply();
+  EXPECT_EQ(mesh->Version(), version) << "an edit with no data keeps the GPU copy drawn";
+  EXPECT_TRUE(mesh->DataReleased());
+  EXPECT_EQ(log.Lines().size(), 3u);
+
+  mesh->AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, Color::Red());
+  mesh->Apply();
+  EXPECT_FALSE(mesh->DataReleased()) << "filled anew, it is an ordinary mesh again";
+  EXPECT_GT(mesh->Version(), version);
+  EXPECT_EQ(mesh->TriangleCount(), 1);
+  EXPECT_TRUE(mesh->IsValid());
+}
+
 TEST(MeshTest, IsValidNamesWhatIsWrong) {
   Mesh m;
   m.AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, Color::White());
