@@ -1,5 +1,6 @@
 // longshot: plays the game in a window, or headless for tests, scripted play and benchmarks.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #if defined(__GLIBC__)
@@ -27,6 +28,14 @@ int main(int argc, char** argv) {
     std::fputs(CommandLineUsage(), stdout);
     return 0;
   }
-  Application application(*line);
-  return application.Run();
+  int exitCode = 0;
+  {
+    Application application(*line);
+    exitCode = application.Run();
+  }
+  // The game has closed everything it opened and saved what it keeps; what is left is the
+  // libraries' own teardown at exit and the freeing of what they hold, which nobody waits for.
+  // Leave without it (a sound still being made on its worker is dropped with the process).
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
 }

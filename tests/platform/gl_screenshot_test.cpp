@@ -523,14 +523,13 @@ TEST_F(GlScreenshotTest, CapturedPictureIsTheScreenAndSurvivesAPngFile) {
       ASSERT_EQ(std::vector<std::uint8_t>(got, got + 3), std::vector<std::uint8_t>(want, want + 3))
           << x << "," << y;
     }
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / "longshot_gl_capture.png";
+  const TempDir dir;  // its own folder: test runs side by side must not share the file
+  const std::filesystem::path file = dir.Path() / "capture.png";
   std::string error;
   ASSERT_TRUE(WritePng(picture, file, &error)) << error;
   Picture back;
   ASSERT_TRUE(ReadPng(file, back, &error)) << error;
   EXPECT_EQ(back.Rgb, picture.Rgb);
-  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/scene.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -676,15 +677,8 @@ TEST(WorldVisualsTest, SegmentIsChunkedWithNetsOnlyWhereGoalsStand) {
 
 class PngTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("longshot_png_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::filesystem::path folder;
+  TempDir dir;  // a folder of its own, also when test runs go side by side
+  const std::filesystem::path& folder = dir.Path();
 };
 
 /// A picture whose every pixel encodes its own position, so any flip or shift shows.
