@@ -234,11 +234,14 @@ class Kit {
     return image;
   }
 
-  /// A white card with a soft shadow under it.
+  /// A white card with a soft shadow under it. The opaque card hides the shadow's middle, which is
+  /// then not drawn (the slices 6 units larger than the card's, 14 lower: the middle lies within
+  /// the card for any radius over 15).
   RectTransform& Card(Transform& parent, const std::string& name, Vector2 anchor, Vector2 size,
                       Vector2 position, float radius = 56) {
-    Panel(scene, parent, name + " Shadow", anchor, size + Vector2{12, 12},
-          position + Vector2{0, -14}, Color(0, 0, 0, 0.28f), radius + 6);
+    RectTransform& shadow = Panel(scene, parent, name + " Shadow", anchor, size + Vector2{12, 12},
+                                  position + Vector2{0, -14}, Color(0, 0, 0, 0.28f), radius + 6);
+    shadow.gameObject().GetComponent<Image>()->CentreCovered = true;
     RectTransform& card = Panel(scene, parent, name, anchor, size, position, PanelWhite, radius);
     Image& image = *card.gameObject().GetComponent<Image>();
     image.UseGradient = true;

@@ -186,14 +186,21 @@ void main() {
 }
 )";
 
+// The composite lays the blurred copy back with an opacity and, in the same pass, the plain
+// colour a dimming backdrop would blend over it (a software renderer pays for every full-screen
+// pass). Premultiplied: drawn with blending (ONE, ONE_MINUS_SRC_ALPHA), or without over a screen
+// that holds nothing yet, where the opacity is 1.
 const char* const kCompositeFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUV;
 uniform sampler2D uSource;
 uniform float uAlpha;
+uniform vec4 uDim;  // straight colour and its alpha; alpha 0: no dimming
 out vec4 fragColor;
 void main() {
-  fragColor = vec4(texture(uSource, vUV).rgb, uAlpha);
+  vec3 blurred = texture(uSource, vUV).rgb;
+  fragColor = vec4(blurred * (uAlpha * (1.0 - uDim.a)) + uDim.rgb * uDim.a,
+                   uAlpha + uDim.a - uAlpha * uDim.a);
 }
 )";
 
@@ -301,6 +308,7 @@ bool Programs::Create() {
   Composite.Target = at(Composite.Id, "uTarget");
   Composite.Source = at(Composite.Id, "uSource");
   Composite.Alpha = at(Composite.Id, "uAlpha");
+  Composite.Dim = at(Composite.Id, "uDim");
   glUseProgram(Composite.Id);
   glUniform1i(Composite.Source, 0);
   glUseProgram(0);

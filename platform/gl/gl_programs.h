@@ -40,10 +40,10 @@ struct BlurProgram {
   GLint Target = -1, Source = -1, Step = -1;
 };
 
-/// The blurred copy laid over the screen with an opacity.
+/// The blurred copy laid over the screen with an opacity, and a dimming colour over it.
 struct CompositeProgram {
   GLuint Id = 0;
-  GLint Target = -1, Source = -1, Alpha = -1;
+  GLint Target = -1, Source = -1, Alpha = -1, Dim = -1;
 };
 
 struct Programs {

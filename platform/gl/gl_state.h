@@ -92,6 +92,21 @@ class Resources {
   bool reportedBadMesh = false, reportedBadTexture = false;
 };
 
+/// A rectangle of whole screen pixels, [X0, X1) x [Y0, Y1) from the bottom left.
+struct PixelBox {
+  int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+};
+/// A backdrop blur over fewer pixels a side than this is not drawn.
+constexpr int MinBlurSide = 4;
+
+/// The colour `batch`'s first quad lays over `box` when that quad is a plain rectangle over
+/// exactly the box's pixels: two triangles splitting it along a diagonal, one tint at every corner,
+/// one colour of its picture under every pixel (the atlas's white), not clipped within the box.
+/// A dimming backdrop draws one right after its blur; the blur's composite then lays the colour
+/// itself and the quad is not drawn. False for anything else.
+bool PlainCoverColour(const UIDrawList& list, const UIBatch& batch, const PixelBox& box,
+                      Color& colour);
+
 void EnsureTarget(Target& t, int width, int height, bool withFramebuffer, GLenum format);
 /// How opaque a backdrop blur lays its copy back: it fades in over the first third of its factor.
 inline float BlurOpacity(float factor) { return std::clamp(factor * 3.0f, 0.0f, 1.0f); }
@@ -141,8 +156,9 @@ struct RendererState {
   /// before the covering blur (if any) go into the backdrop target.
   void DrawInterface(const FramePlan& plan, const UIDrawList& list);
   /// Blurs what is on screen under the batch's region (or the backdrop target, for the covering
-  /// blur) and lays it back, faded by its factor.
-  void DrawBackdropBlur(const UIBatch& batch, bool fromBackdrop);
+  /// blur) and lays it back, faded by its factor, with `dim` (straight alpha; alpha 0: none)
+  /// blended over it in the same pass.
+  void DrawBackdropBlur(const UIBatch& batch, bool fromBackdrop, Color dim);
   /// The backdrop target at a quarter of the screen's size (made or resized on demand); its
   /// framebuffer, 0 when it cannot be made.
   GLuint EnsureBackdrop();

@@ -107,8 +107,11 @@ void Image::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
                        uvMax.x};
   const float vs[4] = {uvMin.y, uvMin.y + s->BorderBottom / th, uvMax.y - s->BorderTop / th,
                        uvMax.y};
+  const bool centreHidden = CentreCovered && builder.Alpha() >= 1;
   for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+      if (centreHidden && i == 1 && j == 1) continue;
       EmitCut(builder, texture, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]},
               {us[i + 1], vs[j + 1]}, keep, r, bottom, top);
+    }
 }

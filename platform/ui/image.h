@@ -33,6 +33,10 @@ class Image : public Graphic {
   /// A vertical gradient: the colour at the top, BottomColor at the bottom.
   bool UseGradient = false;
   Color BottomColor = Color::White();
+  /// Sliced sprites: an opaque graphic drawn over this one hides its centre slice (a card over its
+  /// shadow), so the centre is left out while the node is drawn at full alpha. A fading node draws
+  /// it: the shadow then shows through the card.
+  bool CentreCovered = false;
 
   void Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) override;
 

@@ -395,6 +395,59 @@ TEST_F(GlScreenshotTest, ABlurOverTheWholeScreenFrostsTheSceneAndTheInterfaceUnd
   EXPECT_EQ(renderer.DrawCalls(), 1 + FramePlan::BlurDrawCalls + 1);
 }
 
+TEST_F(GlScreenshotTest, ADimmingRectangleOverABlurLooksAsIfBlendedOverIt) {
+  // The blur's composite lays a plain rectangle over exactly its region itself; the same colour
+  // drawn as two halves is blended over the blur as any quad is. The two must look alike.
+  camera->ClearToSky = false;
+  camera->ClearColor = Color(0, 0, 0);
+  const Color dim(0.1f, 0.3f, 0.6f, 0.75f);
+  struct BlurCase {
+    const char* name;
+    UIRect region;
+    bool clipped;
+    float factor;
+  };
+  const float w = kWidth, h = kHeight;
+  const BlurCase cases[] = {
+      {"over the whole screen", {0, 0, w, h}, false, 1},
+      {"over part of it", {40, 100, 150, 200}, true, 1},
+      {"fading in", {0, 0, w, h}, false, 0.2f},
+  };
+  for (const BlurCase& c : cases) {
+    std::vector<std::uint8_t> frames[2];
+    for (int split = 0; split < 2; ++split) {
+      ui.Clear();
+      AddQuad({w / 2, 0, w / 2, h}, Color::White());  // black | white under the blur
+      UIDrawCommand blur;
+      blur.Kind = UIDrawCommand::EKind::BACKDROP_BLUR;
+      blur.Clipped = c.clipped;
+      blur.Clip = c.region;
+      blur.BlurFactor = c.factor;
+      blur.FirstIndex = static_cast<std::uint32_t>(ui.Indices.size());
+      ui.Commands.push_back(blur);
+      const UIRect& r = c.region;
+      if (split) {
+        AddQuad({r.X, r.Y, r.Width / 2, r.Height}, dim);
+        AddQuad({r.X + r.Width / 2, r.Y, r.Width / 2, r.Height}, dim);
+      } else {
+        AddQuad(r, dim);
+      }
+      AddQuad({50, 150, 30, 30}, Color(1, 0, 1));  // the rest of the batch, over the dimming
+      Draw();
+      frames[split] = pixels;
+    }
+    int worst = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      worst = std::max(worst, std::abs(frames[0][i] - frames[1][i]));
+    EXPECT_LE(worst, 2) << c.name << ": a colour step apart at most (8-bit rounding once or twice)";
+    pixels = frames[0];
+    const FloatRgb dimmedWhite = At(static_cast<int>(c.region.X + c.region.Width) - 5, 110);
+    EXPECT_LT(dimmedWhite.r, 120) << c.name << ": the white under it is dimmed";
+    EXPECT_GT(dimmedWhite.b, 100) << c.name << ": towards the dimming colour";
+    EXPECT_GT(At(60, 160).r, 240) << c.name << ": the quad after the dimming is still drawn";
+  }
+}
+
 TEST_F(GlScreenshotTest, AntiAliasingIsChosenByTheRendererAndResolvedUnderTheInterface) {
   if (renderer.DeviceName().find("llvmpipe") != std::string::npos) {
     EXPECT_EQ(renderer.Samples(), 0) << "a software renderer draws without multisampling";

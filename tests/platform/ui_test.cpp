@@ -550,6 +550,37 @@ TEST_F(UITest, TheDrawListSkipsTransparentNodesAndBatchesTheAtlas) {
   for (const UIVertex& v : ui.DrawList().Vertices) EXPECT_LE(v.Tint.a, 0.5f + 1e-5f);
 }
 
+TEST_F(UITest, AShadowsCoveredCentreIsLeftOutOnlyWhileItsCardIsOpaque) {
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& holder = Node(canvas, "Holder", {800, 600});
+  RectTransform& shadow = Node(holder, "Shadow", {812, 612}, {0, -14});
+  Image& shade =
+      shadow.gameObject().AddComponent<Image>(ui.Sprites().RoundedRect(38), Color(0, 0, 0, 0.28f));
+  shade.CentreCovered = true;
+  Node(holder, "Card", {800, 600}).gameObject().AddComponent<Image>(ui.Sprites().RoundedRect(32));
+  const auto shadowQuadOver = [&](Vector2 point) {
+    const UIDrawList& list = ui.DrawList();
+    int found = 0;
+    for (std::size_t q = 0; q + 3 < list.Vertices.size(); q += 4) {
+      const Vector2 lo = list.Vertices[q].Position, hi = list.Vertices[q + 2].Position;
+      if (list.Vertices[q].Tint.r < 0.5f && point.x > lo.x && point.x < hi.x && point.y > lo.y &&
+          point.y < hi.y)
+        ++found;
+    }
+    return found;
+  };
+  const Vector2 middle{540, 960 - 14}, edge{540, 960 - 14 - 300};  // the shadow's middle, its rim
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(ui.Stats().Quads, 8u + 9u) << "the shadow without its middle slice, the whole card";
+  EXPECT_EQ(shadowQuadOver(middle), 0) << "the card hides the shadow's middle";
+  EXPECT_EQ(shadowQuadOver(edge), 1) << "the rim below the card is drawn";
+
+  holder.gameObject().AddComponent<CanvasGroup>().Alpha = 0.6f;  // fading: it shows through
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(ui.Stats().Quads, 9u + 9u);
+  EXPECT_EQ(shadowQuadOver(middle), 1);
+}
+
 TEST_F(UITest, TextIsDrawnWhereItsAlignmentPutsIt) {
   RectTransform& canvas = PixelCanvas();
   RectTransform& box = Node(canvas, "Box", {1000, 400});  // x 40..1040, y 760..1160
