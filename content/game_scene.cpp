@@ -115,13 +115,16 @@ Parabola::Ball& BuildBall(Scene& scene, const ShotTuning& tuning, const Catalogu
   SphereCollider& collider = object.AddComponent<SphereCollider>(t.Radius);
   collider.SetMaterial({t.Bounciness, t.Friction, ECombineMode::MAXIMUM, ECombineMode::AVERAGE});
 
-  // Every football of the catalogue gets its model; the selected one is shown by SetCorrectBall.
+  // Every football of the catalogue gets its model, made when it is first shown (the selected
+  // one, shown by SetCorrectBall, in the first frame) or filmed for its button.
+  auto& models = object.AddComponent<meshes::MeshesOnFirstUse>();
   auto material = std::make_shared<Material>();
   material->Name = "Football";
   for (const auto& football : catalogue.Footballs) {
     const meshes::BallLook look{football->Look.Primary, football->Look.Secondary,
                                 football->Look.Tertiary, football->Look.Pattern};
-    football->Mesh = meshes::MakeBall(t.Radius, look);
+    football->Mesh =
+        models.Add([radius = t.Radius, look] { return meshes::MakeBall(radius, look); });
     football->Material = material;
   }
   GameObject& mesh = scene.CreateObject("BallMesh", &object.transform());
@@ -131,6 +134,7 @@ Parabola::Ball& BuildBall(Scene& scene, const ShotTuning& tuning, const Catalogu
                                                            material);
   renderer.CastBlobShadow = true;
   renderer.BlobRadius = t.Radius * 1.4f;
+  models.Watched.push_back(renderer);
 
   Parabola::Ball& ball = object.AddComponent<Parabola::Ball>();
   ball.rb = &body;
@@ -346,7 +350,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   // The ball, its path and the steering.
   Parabola::Ball& ball = BuildBall(scene, tuning, catalogue);
   // After the footballs have their models.
-  item_pictures::BuildPictureStudio(scene, catalogue, &footballerParts);
+  item_pictures::BuildPictureStudio(scene, catalogue, &footballerParts).BallModels =
+      ball.gameObject().GetComponent<meshes::MeshesOnFirstUse>();
   controller.BallParabolaController = &BuildPath(scene, tuning, ball, controller.parabolaEndPoint);
   PlayerInputController& steering =
       scene.CreateObject("PlayerInputController").AddComponent<PlayerInputController>();

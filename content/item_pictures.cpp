@@ -7,6 +7,7 @@
 
 #include "content/catalogue_loader.h"
 #include "content/footballer.h"
+#include "content/meshes.h"
 #include "customisation/unlockable_button.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -241,6 +242,7 @@ void ItemPictureStudio::LateUpdate() {
     Ball->gameObject().SetActive(shot.Ball >= 0);
     if (shot.Ball >= 0 && shot.Ball < static_cast<int>(Balls.size())) {
       Ball->SharedMesh = Balls[static_cast<std::size_t>(shot.Ball)].first;
+      if (BallModels) BallModels->Make(Ball->SharedMesh.get());
       Ball->SharedMaterial = Balls[static_cast<std::size_t>(shot.Ball)].second;
     }
   }

@@ -34,6 +34,9 @@ class Transform;
 namespace Code::Game {
 struct ItemLook;
 }
+namespace meshes {
+class MeshesOnFirstUse;
+}
 
 namespace item_pictures {
 
@@ -85,6 +88,9 @@ class ItemPictureStudio : public Behaviour {
   Camera* Lens = nullptr;
   /// The ball of each ball shot (mesh and material), in catalogue order.
   std::vector<std::pair<std::shared_ptr<Mesh>, std::shared_ptr<Material>>> Balls;
+  /// Where the balls' meshes wait to be made, when they are made on first use: each is made
+  /// before its shot.
+  meshes::MeshesOnFirstUse* BallModels = nullptr;
 
   /// Shots taken so far; all are taken once Done().
   int Taken() const { return next; }

@@ -526,4 +526,38 @@ std::shared_ptr<Mesh> MakePalm(float height, Color trunk, Color leaves, std::uin
   return Finish(mesh);
 }
 
+// --- Made on first use ---------------------------------------------------------------------------
+
+std::shared_ptr<Mesh> MeshesOnFirstUse::Add(std::function<std::shared_ptr<Mesh>()> make) {
+  auto mesh = std::make_shared<Mesh>();
+  pending.push_back({mesh, std::move(make)});
+  SetEnabled(true);
+  return mesh;
+}
+
+void MeshesOnFirstUse::Make(const Mesh* mesh) {
+  if (!mesh) return;
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    const std::shared_ptr<Mesh> target = pending[i].Target.lock();
+    if (target.get() != mesh) continue;
+    const auto make = std::move(pending[i].Make);
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+    if (const std::shared_ptr<Mesh> made = make ? make() : nullptr) {
+      target->Positions = std::move(made->Positions);
+      target->Normals = std::move(made->Normals);
+      target->Colors = std::move(made->Colors);
+      target->UVs = std::move(made->UVs);
+      target->Indices = std::move(made->Indices);
+      target->Apply();
+    }
+    break;
+  }
+  if (pending.empty()) SetEnabled(false);
+}
+
+void MeshesOnFirstUse::LateUpdate() {
+  for (const Handle<MeshRenderer>& renderer : Watched)
+    if (const MeshRenderer* r = renderer.Get()) Make(r->SharedMesh.get());
+}
+
 }  // namespace meshes

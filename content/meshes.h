@@ -2,12 +2,17 @@
 // its panel patterns, sand dunes, goals with nets, the striped grass road and roadside decoration.
 // Content code calls these while assembling the scene; each returns a fresh mesh the caller owns.
 // Units are world units (metres), y up, the road along +z; faceted (flat-shaded) unless noted.
+// MeshesOnFirstUse holds meshes that are made only when first needed (the footballs not worn).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/math.h"
 #include "platform/render.h"
 #include "platform/texture.h"
@@ -107,5 +112,33 @@ std::shared_ptr<Mesh> MakeCone(float radius, float height, Color color, Color st
 std::shared_ptr<Mesh> MakeRock(float radius, Color color, std::uint32_t seed);
 /// A palm tree on y = 0: a leaning, ringed trunk and a crown of drooping leaves. `seed` varies it.
 std::shared_ptr<Mesh> MakePalm(float height, Color trunk, Color leaves, std::uint32_t seed);
+
+// --- Made on first use ---------------------------------------------------------------------------
+
+/// Meshes made the first time they are needed rather than at start-up. Each is an empty Mesh from
+/// the start, so it can be handed out and put on renderers; it is filled by Make, or, when one of
+/// the Watched renderers shows it, after the frame's updates and before the frame is drawn. A
+/// component on any object of the scene; it switches itself off once every mesh is made.
+class MeshesOnFirstUse : public Behaviour {
+ public:
+  /// An empty mesh that the mesh `make` gives is moved into when first needed.
+  std::shared_ptr<Mesh> Add(std::function<std::shared_ptr<Mesh>()> make);
+  /// Makes `mesh` now if it is still waiting; nothing otherwise (or for a mesh not added here).
+  void Make(const Mesh* mesh);
+  /// Meshes not made yet.
+  std::size_t Waiting() const { return pending.size(); }
+
+  /// Renderers whose mesh is made before it is drawn.
+  std::vector<Handle<MeshRenderer>> Watched;
+
+  void LateUpdate() override;
+
+ private:
+  struct Pending {
+    std::weak_ptr<Mesh> Target;
+    std::function<std::shared_ptr<Mesh>()> Make;
+  };
+  std::vector<Pending> pending;
+};
 
 }  // namespace meshes

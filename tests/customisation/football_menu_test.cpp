@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "content/item_pictures.h"
+#include "content/meshes.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/unlockable_football_button.h"
 #include "kick/camera_controller.h"
@@ -86,6 +88,29 @@ TEST_F(FootballMenuTest, AChosenBallIsShownSavedAndAppliedAgainAtTheNextStart) {
   Start();
   EXPECT_EQ(Menu().ShownBall(), name);
   EXPECT_EQ(Menu().ballRenderer->SharedMesh, Controller(*game).Footballs[2]->Mesh);
+}
+
+TEST_F(FootballMenuTest, OnlyTheWornBallIsMadeAtStartAndEachOtherBeforeItIsFilmed) {
+  StoreProfile(dir.Path(), [](PlayerData& p) { p.SelectedBallID = "Street"; });
+  Start();
+  const auto& balls = Controller(*game).Footballs;
+  ASSERT_EQ(Menu().ballRenderer->SharedMesh, balls[2]->Mesh);
+  for (std::size_t i = 0; i < balls.size(); ++i)
+    EXPECT_EQ(balls[i]->Mesh->TriangleCount() > 0, i == 2) << balls[i]->Name;
+
+  // The picture studio films every ball for its button: never an empty one.
+  auto studios = game->scene->FindObjectsOfType<item_pictures::ItemPictureStudio>();
+  ASSERT_EQ(studios.size(), 1u);
+  const item_pictures::ItemPictureStudio& studio = *studios[0];
+  int ballShots = 0;
+  while (!studio.Done()) {
+    game->RunFrames(1);
+    if (!studio.Ball->gameObject().ActiveSelf()) continue;
+    ++ballShots;
+    EXPECT_GT(studio.Ball->SharedMesh->TriangleCount(), 0) << "shot " << studio.Taken();
+  }
+  EXPECT_EQ(ballShots, static_cast<int>(balls.size()));
+  for (const auto& ball : balls) EXPECT_GT(ball->Mesh->TriangleCount(), 0) << ball->Name;
 }
 
 TEST_F(FootballMenuTest, TheKitButtonFliesToTheClothingViewAndOpensTheCharacterMenu) {

@@ -697,6 +697,44 @@ TEST_F(FootballerTest, SharedPartsAreKeyedByWhatMakesThemNotByName) {
   }
 }
 
+TEST(MeshesOnFirstUseTest, AWaitingMeshIsMadeOnceInTheFrameAWatchedRendererFirstShowsIt) {
+  Scene scene;
+  GameObject& eye = scene.CreateObject("Main Camera");
+  eye.SetTag("MainCamera");
+  eye.transform().SetPosition({0, 0, -2});
+  eye.AddComponent<Camera>().ClearToSky = false;
+  NullRenderer renderer;
+  scene.AddStage(EFrameStage::RENDER, renderer);
+  auto& models = scene.CreateObject("Models").AddComponent<meshes::MeshesOnFirstUse>();
+  int made[2] = {0, 0};
+  const meshes::BallLook red{Color::Red(), Color::White(), Color::White(), "stripes"};
+  const auto worn = models.Add([&] { return ++made[0], meshes::MakeBall(0.2f, {}); });
+  const auto other = models.Add([&] { return ++made[1], meshes::MakeBall(0.2f, red); });
+  EXPECT_EQ(worn->TriangleCount(), 0);
+  MeshRenderer& ball =
+      scene.CreateObject("Ball").AddComponent<MeshRenderer>(worn, std::make_shared<Material>());
+  models.Watched.push_back(ball);
+
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(renderer.DrawCalls(), 1) << "the worn ball was made before it was drawn";
+  EXPECT_EQ(made[0], 1);
+  EXPECT_EQ(made[1], 0) << "not shown: not made";
+  // Chosen between frames (a button's tap): drawn whole in the same frame.
+  ball.SharedMesh = other;
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(renderer.DrawCalls(), 1);
+  const auto alone = meshes::MakeBall(0.2f, red);
+  EXPECT_EQ(other->Positions, alone->Positions);
+  EXPECT_EQ(other->Colors, alone->Colors);
+  EXPECT_EQ(other->Indices, alone->Indices);
+  EXPECT_EQ(models.Waiting(), 0u);
+  models.Make(worn.get());
+  ball.SharedMesh = worn;
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(made[0], 1) << "each is made once";
+  EXPECT_EQ(renderer.DrawCalls(), 1);
+}
+
 TEST(WorldVisualsTest, SegmentIsChunkedWithNetsOnlyWhereGoalsStand) {
   Scene scene;
   const WorldMaterials materials = MakeWorldMaterials();
