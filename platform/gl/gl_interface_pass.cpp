@@ -190,21 +190,27 @@ void gl::RendererState::DrawBackdropBlur(const UIBatch& batch, bool fromBackdrop
   glBindVertexArray(quad.Vao);
   glDisable(GL_BLEND);
   glUniform4f(p.Target, -1, -1, 1, 1);
-  const auto step = [&](const gl::Target& from, const gl::Target& to, float stepX, float stepY) {
+  const auto step = [&](const gl::Target& from, const gl::Target& to, float stepX, float stepY,
+                        float alpha, Color over) {
     glBindFramebuffer(GL_FRAMEBUFFER, to.Framebuffer);
     glViewport(0, 0, to.Width, to.Height);
     glBindTexture(GL_TEXTURE_2D, from.Texture);
     glUniform2f(p.Step, stepX / from.Width, stepY / from.Height);
+    glUniform1f(p.Alpha, alpha);
+    glUniform4f(p.Dim, over.r, over.g, over.b, over.a);
     DrawArrays(6);
   };
   // Strength: the blur radius grows with the factor (up to ~40 screen pixels at 1).
   const float spread = 0.35f + 2.4f * batch.BlurFactor;
-  step(fromBackdrop ? backdrop : blurB, blurA, spread, 0);
-  step(blurA, blurB, 0, spread);
+  step(fromBackdrop ? backdrop : blurB, blurA, spread, 0, 1, Color::Clear());
+  // Clamped as a fragment colour is before it is blended.
+  const Color over(std::clamp(dim.r, 0.0f, 1.0f), std::clamp(dim.g, 0.0f, 1.0f),
+                   std::clamp(dim.b, 0.0f, 1.0f), std::clamp(dim.a, 0.0f, 1.0f));
+  step(blurA, blurB, 0, spread, gl::BlurOpacity(batch.BlurFactor), over);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, screenWidth, screenHeight);
   // Laid over a screen that holds nothing yet this frame (the backdrop took it all): no blending.
-  // Otherwise premultiplied, as the composite writes it.
+  // Otherwise premultiplied, as the last step wrote it.
   if (!fromBackdrop) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -212,10 +218,6 @@ void gl::RendererState::DrawBackdropBlur(const UIBatch& batch, bool fromBackdrop
   glBindTexture(GL_TEXTURE_2D, blurB.Texture);
   const gl::CompositeProgram& c = programs.Composite;
   glUseProgram(c.Id);
-  glUniform1f(c.Alpha, gl::BlurOpacity(batch.BlurFactor));
-  // Clamped as a fragment colour is before it is blended.
-  glUniform4f(c.Dim, std::clamp(dim.r, 0.0f, 1.0f), std::clamp(dim.g, 0.0f, 1.0f),
-              std::clamp(dim.b, 0.0f, 1.0f), std::clamp(dim.a, 0.0f, 1.0f));
   glUniform4f(c.Target, 2.0f * x0 / screenWidth - 1, 2.0f * y0 / screenHeight - 1,
               2.0f * x1 / screenWidth - 1, 2.0f * y1 / screenHeight - 1);
   DrawArrays(6);
