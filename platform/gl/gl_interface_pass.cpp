@@ -25,9 +25,10 @@ void Scissor(const UIBatch& b, float scaleX = 1, float scaleY = 1) {
   glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
-/// A blur's region in whole pixels, clamped to the screen.
-gl::PixelBox BlurRegion(const UIBatch& batch, int screenWidth, int screenHeight) {
-  gl::PixelBox r{0, 0, screenWidth, screenHeight};
+}  // namespace
+
+gl::PixelBox gl::BlurRegion(const UIBatch& batch, int screenWidth, int screenHeight) {
+  PixelBox r{0, 0, screenWidth, screenHeight};
   if (batch.Clipped) {
     r.X0 = std::max(0, static_cast<int>(std::floor(batch.Clip.X)));
     r.Y0 = std::max(0, static_cast<int>(std::floor(batch.Clip.Y)));
@@ -36,8 +37,6 @@ gl::PixelBox BlurRegion(const UIBatch& batch, int screenWidth, int screenHeight)
   }
   return r;
 }
-
-}  // namespace
 
 bool gl::PlainCoverColour(const UIDrawList& list, const UIBatch& batch, const PixelBox& box,
                           Color& colour) {
@@ -129,7 +128,7 @@ void gl::RendererState::DrawInterface(const FramePlan& plan, const UIDrawList& l
     if (batch.Kind == UIDrawCommand::EKind::BACKDROP_BLUR) {
       // A plain rectangle right over the blur's region (the backdrop's dimming colour) is laid by
       // the blur's composite: one full pass over those pixels instead of two.
-      const gl::PixelBox region = BlurRegion(batch, screenWidth, screenHeight);
+      const gl::PixelBox region = gl::BlurRegion(batch, screenWidth, screenHeight);
       Color dim = Color::Clear();
       if (region.X1 - region.X0 >= gl::MinBlurSide && region.Y1 - region.Y0 >= gl::MinBlurSide &&
           i + 1 < plan.UI.size() && gl::PlainCoverColour(list, plan.UI[i + 1], region, dim))
@@ -166,7 +165,7 @@ void gl::RendererState::DrawInterface(const FramePlan& plan, const UIDrawList& l
 }
 
 void gl::RendererState::DrawBackdropBlur(const UIBatch& batch, bool fromBackdrop, Color dim) {
-  const gl::PixelBox region = BlurRegion(batch, screenWidth, screenHeight);
+  const gl::PixelBox region = gl::BlurRegion(batch, screenWidth, screenHeight);
   const int x0 = region.X0, y0 = region.Y0, x1 = region.X1, y1 = region.Y1;
   const int w = x1 - x0, h = y1 - y0;
   if (w < gl::MinBlurSide || h < gl::MinBlurSide) {
