@@ -272,11 +272,25 @@ std::string Checked(const std::string& pattern, const char* const (&known)[N], c
   return fallback;
 }
 
+/// What a part of `v` is made from, beyond the part's name and pattern: every colour and size that
+/// reaches a part builder, so two parts with equal keys come out the same.
+FootballerParts::Key KeyOf(const char* part, const std::string& pattern, float side,
+                           const FootballerVariant& v, const FootballerLook& look, float scale) {
+  FootballerParts::Key key{part, pattern, {scale, side}};
+  for (const Color& c :
+       {v.Primary, v.Secondary, v.Tertiary, look.BootColor, look.BootTrimColor, look.LipColor})
+    key.Numbers.insert(key.Numbers.end(), {c.r, c.g, c.b, c.a});
+  return key;
+}
+
 }  // namespace
 
 GameObject& BuildFootballer(Scene& scene, const FootballerLook& base,
                             const std::vector<FootballerVariant>& bodies,
-                            const std::vector<FootballerVariant>& clothing) {
+                            const std::vector<FootballerVariant>& clothing,
+                            FootballerParts* shared) {
+  FootballerParts own;
+  FootballerParts& parts = shared ? *shared : own;
   const float s = base.Height > 0 ? base.Height / 1.8f : 1.0f;
   GameObject& root = scene.CreateObject(base.Name);
   if (base.BlobShadow) {
@@ -315,22 +329,34 @@ GameObject& BuildFootballer(Scene& scene, const FootballerLook& base,
     GameObject& variant = scene.CreateObject(v.Name, &root.transform());
     variant.SetLayer(bodyLayer);
     const std::string hair = Checked(v.Pattern, knownHair, "short", "Hair");
-    addPart(variant, head, BuildHead(v, base, hair, s));
-    addPart(variant, leftArm, BuildBareArm(v, -1, s));
-    addPart(variant, rightArm, BuildBareArm(v, 1, s));
-    addPart(variant, leftLeg, BuildBareLeg(v, s));
-    addPart(variant, rightLeg, BuildBareLeg(v, s));
+    const auto key = [&](const char* part, float side) {
+      return KeyOf(part, hair, side, v, base, s);
+    };
+    addPart(variant, head, parts.Get(key("Head", 0), [&] { return BuildHead(v, base, hair, s); }));
+    addPart(variant, leftArm,
+            parts.Get(key("BareArm", -1), [&] { return BuildBareArm(v, -1, s); }));
+    addPart(variant, rightArm, parts.Get(key("BareArm", 1), [&] { return BuildBareArm(v, 1, s); }));
+    const auto bareLeg = parts.Get(key("BareLeg", 0), [&] { return BuildBareLeg(v, s); });
+    addPart(variant, leftLeg, bareLeg);
+    addPart(variant, rightLeg, bareLeg);
   }
   const int clothingLayer = scene.DefineLayer("Clothing");
   for (const FootballerVariant& v : clothing) {
     GameObject& variant = scene.CreateObject(v.Name, &root.transform());
     variant.SetLayer(clothingLayer);
     const std::string pattern = Checked(v.Pattern, knownKits, "plain", "Kit");
-    addPart(variant, torso, BuildShirt(v, pattern, s));
-    addPart(variant, leftArm, BuildSleeve(v, pattern, -1, s));
-    addPart(variant, rightArm, BuildSleeve(v, pattern, 1, s));
-    addPart(variant, leftLeg, BuildClothedLeg(v, base, pattern, s));
-    addPart(variant, rightLeg, BuildClothedLeg(v, base, pattern, s));
+    const auto key = [&](const char* part, float side) {
+      return KeyOf(part, pattern, side, v, base, s);
+    };
+    addPart(variant, torso, parts.Get(key("Shirt", 0), [&] { return BuildShirt(v, pattern, s); }));
+    addPart(variant, leftArm,
+            parts.Get(key("Sleeve", -1), [&] { return BuildSleeve(v, pattern, -1, s); }));
+    addPart(variant, rightArm,
+            parts.Get(key("Sleeve", 1), [&] { return BuildSleeve(v, pattern, 1, s); }));
+    const auto clothedLeg =
+        parts.Get(key("ClothedLeg", 0), [&] { return BuildClothedLeg(v, base, pattern, s); });
+    addPart(variant, leftLeg, clothedLeg);
+    addPart(variant, rightLeg, clothedLeg);
   }
   return root;
 }

@@ -20,7 +20,10 @@
 // is posed. So the animation moves only the pivots, and any variant switched on follows the pose.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/game_object.h"
@@ -50,11 +53,44 @@ struct FootballerLook {
   float BlobRadius = 0.42f;  // metres at the standard height
 };
 
+class Mesh;
+
+/// Part meshes for reuse across footballers: a part is made once for each set of what shapes and
+/// paints it (the part, the side, the height, the variant's colours and pattern, the boots and
+/// lips), whatever its variant is called, and every footballer built with the same FootballerParts
+/// draws that one mesh. The meshes are never changed after building. Hold one while assembling a
+/// scene; the meshes live on in their renderers.
+class FootballerParts {
+ public:
+  struct Key {
+    std::string Part;     // "Head", "LeftArm", "Shirt", ...
+    std::string Pattern;  // the hair or kit pattern the part is made with
+    std::vector<float> Numbers;
+    bool operator<(const Key& o) const {
+      return std::tie(Part, Pattern, Numbers) < std::tie(o.Part, o.Pattern, o.Numbers);
+    }
+  };
+  /// The mesh made for `key`, made now by `make` the first time.
+  template <class Make>
+  std::shared_ptr<Mesh> Get(const Key& key, Make&& make) {
+    std::shared_ptr<Mesh>& mesh = meshes[key];
+    if (!mesh) mesh = make();
+    return mesh;
+  }
+  /// Distinct part meshes made so far.
+  std::size_t Count() const { return meshes.size(); }
+
+ private:
+  std::map<Key, std::shared_ptr<Mesh>> meshes;
+};
+
 /// Builds the footballer at the scene's root (move it with its transform). Every variant starts
 /// active; the game hides all but the selected ones. Defines the layers "Body" and "Clothing".
+/// With `shared`, parts already made for another footballer are reused.
 GameObject& BuildFootballer(Scene& scene, const FootballerLook& base,
                             const std::vector<FootballerVariant>& bodies,
-                            const std::vector<FootballerVariant>& clothing);
+                            const std::vector<FootballerVariant>& clothing,
+                            FootballerParts* shared = nullptr);
 
 /// A pivot of `footballer` by name ("Torso", "Head", "LeftArm", ...), at any depth; nullptr if
 /// none.

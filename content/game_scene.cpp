@@ -70,11 +70,11 @@ std::vector<FootballerVariant> VariantsOf(const std::vector<std::shared_ptr<Item
 
 /// A footballer model whose direct children are its face variants ("Body") and kits ("Clothing").
 GameObject& BuildPlayer(Scene& scene, const char* name, const CatalogueLists& catalogue,
-                        Vector3 position, Quaternion rotation) {
+                        FootballerParts& parts, Vector3 position, Quaternion rotation) {
   FootballerLook look;
   look.Name = name;
-  GameObject& model =
-      BuildFootballer(scene, look, VariantsOf(catalogue.Bodies), VariantsOf(catalogue.Clothes));
+  GameObject& model = BuildFootballer(scene, look, VariantsOf(catalogue.Bodies),
+                                      VariantsOf(catalogue.Clothes), &parts);
   model.transform().SetPosition(position);
   model.transform().SetRotation(rotation);
   return model;
@@ -339,9 +339,14 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     scene.CreateObject("SoundWorkshop").AddComponent<SoundWorkshopRunner>().Workshop =
         std::move(workshop);
 
+  // The player, the card's player and the picture studio's model wear the same looks: they share
+  // their part meshes.
+  FootballerParts footballerParts;
+
   // The ball, its path and the steering.
   Parabola::Ball& ball = BuildBall(scene, tuning, catalogue);
-  item_pictures::BuildPictureStudio(scene, catalogue);  // after the footballs have their models
+  // After the footballs have their models.
+  item_pictures::BuildPictureStudio(scene, catalogue, &footballerParts);
   controller.BallParabolaController = &BuildPath(scene, tuning, ball, controller.parabolaEndPoint);
   PlayerInputController& steering =
       scene.CreateObject("PlayerInputController").AddComponent<PlayerInputController>();
@@ -349,13 +354,13 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   steering.ball = &ball;
 
   // The footballer stands behind the ball, facing down the road; a second one poses for the card.
-  GameObject& player =
-      BuildPlayer(scene, "Player", catalogue, {-0.35f, 0, -0.25f}, Quaternion::Identity());
+  GameObject& player = BuildPlayer(scene, "Player", catalogue, footballerParts, {-0.35f, 0, -0.25f},
+                                   Quaternion::Identity());
   controller.PlayerModel = &player.transform();
   AnimationController& playerAnimator = player.AddComponent<AnimationController>();
   SetupFootballerAnimation(playerAnimator);
-  GameObject& cardPlayer =
-      BuildPlayer(scene, "PlayerCardPlayer", catalogue, {400, 0, 0}, Quaternion::Euler(0, 180, 0));
+  GameObject& cardPlayer = BuildPlayer(scene, "PlayerCardPlayer", catalogue, footballerParts,
+                                       {400, 0, 0}, Quaternion::Euler(0, 180, 0));
   controller.PlayerCardPlayerModel = &cardPlayer.transform();
 
   // The coaches, each on its own stage far off the road, filmed into its card's live picture.
@@ -367,7 +372,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
                                  coach->Look.Secondary, "short"};
     const FootballerVariant kit{"kit", coach->Look.Primary, coach->Look.Secondary,
                                 coach->Look.Primary, "plain"};
-    GameObject& model = BuildFootballer(scene, look, {body}, {kit});
+    GameObject& model = BuildFootballer(scene, look, {body}, {kit}, &footballerParts);
     model.transform().SetPosition({-400.0f - 10.0f * static_cast<float>(i), 0, 0});
     AnimationController& animator = model.AddComponent<AnimationController>();
     SetupCoachAnimation(animator);

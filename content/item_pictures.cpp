@@ -253,7 +253,8 @@ void ItemPictureStudio::LateUpdate() {
   Lens->SetEnabled(true);
 }
 
-ItemPictureStudio& BuildPictureStudio(Scene& scene, const CatalogueLists& catalogue) {
+ItemPictureStudio& BuildPictureStudio(Scene& scene, const CatalogueLists& catalogue,
+                                      FootballerParts* parts) {
   GameObject& root = scene.CreateObject("ItemPictureStudio");
   root.transform().SetPosition(StudioAt);
   ItemPictureStudio& studio = root.AddComponent<ItemPictureStudio>();
@@ -269,7 +270,7 @@ ItemPictureStudio& BuildPictureStudio(Scene& scene, const CatalogueLists& catalo
   look.Name = "StudioFootballer";
   look.BlobShadow = false;
   GameObject& model =
-      BuildFootballer(scene, look, variants(catalogue.Bodies), variants(catalogue.Clothes));
+      BuildFootballer(scene, look, variants(catalogue.Bodies), variants(catalogue.Clothes), parts);
   model.transform().SetParent(&root.transform(), false);
   model.transform().SetLocalPosition({});
   studio.Footballer = &model.transform();

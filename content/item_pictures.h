@@ -21,6 +21,7 @@
 
 struct CatalogueLists;
 class Camera;
+class FootballerParts;
 class GameObject;
 class Material;
 class Mesh;
@@ -95,7 +96,9 @@ class ItemPictureStudio : public Behaviour {
   int next = 0;
 };
 
-/// Builds the studio for `catalogue` (after the footballs have their meshes) far off the road.
-ItemPictureStudio& BuildPictureStudio(Scene& scene, const CatalogueLists& catalogue);
+/// Builds the studio for `catalogue` (after the footballs have their meshes) far off the road; its
+/// footballer reuses the part meshes of `parts` when given.
+ItemPictureStudio& BuildPictureStudio(Scene& scene, const CatalogueLists& catalogue,
+                                      FootballerParts* parts = nullptr);
 
 }  // namespace item_pictures

@@ -8,7 +8,25 @@
 
 namespace {
 constexpr int Padding = 2;  // pixels around every region (edge-extended or transparent)
-}
+
+/// A page whose height grows by rows added on top: rows are stored from the bottom up, so every
+/// pixel already written stays where it is.
+class AtlasPage : public Texture {
+ public:
+  AtlasPage(int width, int height) : Texture(width, height, Color(1, 1, 1, 0)) {
+    Mipmaps = false;  // drawn at about its own size
+  }
+  void Grow(int rows) {
+    if (rows <= height) return;
+    // The new rows are white and clear, as the page was made.
+    std::vector<std::uint8_t> grown(static_cast<std::size_t>(width) * rows * 4, 255);
+    std::copy(pixels.begin(), pixels.end(), grown.begin());
+    for (std::size_t alpha = pixels.size() + 3; alpha < grown.size(); alpha += 4) grown[alpha] = 0;
+    pixels = std::move(grown);
+    height = rows;
+  }
+};
+}  // namespace
 
 UIAtlas::UIAtlas(int width, int height, int maximum, float spriteScale)
     : pageWidth(width),
@@ -80,16 +98,17 @@ bool UIAtlas::Allocate(int width, int height, int& page, int& x, int& y) {
   for (std::size_t p = 0;; ++p) {
     if (p == pages.size()) {
       if (static_cast<int>(pages.size()) >= maxPages) return false;
-      pages.push_back(std::make_shared<Texture>(pageWidth, pageHeight, Color(1, 1, 1, 0)));
-      pages.back()->Mipmaps = false;  // drawn at about its own size
+      const int firstRows = std::min(pageHeight, std::max(64, pageHeight / 4));
+      pages.push_back(std::make_shared<AtlasPage>(pageWidth, firstRows));
       space.emplace_back();
       space.back().Skyline.push_back({0, 0, pageWidth});
-      space.back().Touch(0, pageHeight);  // uploaded whole the first time
+      space.back().Touch(0, firstRows);  // uploaded whole the first time
     }
     PageSpace& s = space[p];
     std::size_t span = 0;
     int top = 0;
     if (!FindPlace(s, w, h, span, top)) continue;
+    if (top + h > pages[p]->Height()) GrowPage(p, top + h);
     page = static_cast<int>(p);
     x = s.Skyline[span].X + Padding;
     y = top + Padding;
@@ -101,6 +120,23 @@ bool UIAtlas::Allocate(int width, int height, int& page, int& x, int& y) {
   }
 }
 
+void UIAtlas::GrowPage(std::size_t page, int rows) {
+  Texture& texture = *pages[page];
+  const int oldHeight = texture.Height();
+  int newHeight = oldHeight;
+  while (newHeight < rows) newHeight *= 2;
+  newHeight = std::min(newHeight, pageHeight);
+  static_cast<AtlasPage&>(texture).Grow(newHeight);
+  space[page].Touch(0, newHeight);  // a new size is uploaded whole
+  // Texture coordinates are fractions of the height: the ones kept here are made anew.
+  const auto renormalise = [&](AtlasRegion& r) {
+    if (r.Page.get() == &texture) r = RegionAt(static_cast<int>(page), r.X, r.Y, r.Width, r.Height);
+  };
+  renormalise(white);
+  for (auto& [key, glyph] : glyphs) renormalise(glyph.Region);
+  if (PageGrown) PageGrown(texture, oldHeight, newHeight);
+}
+
 AtlasRegion UIAtlas::RegionAt(int page, int x, int y, int width, int height) const {
   AtlasRegion r;
   r.Page = pages[page];
@@ -108,7 +144,7 @@ AtlasRegion UIAtlas::RegionAt(int page, int x, int y, int width, int height) con
   r.Y = y;
   r.Width = width;
   r.Height = height;
-  const float w = static_cast<float>(pageWidth), h = static_cast<float>(pageHeight);
+  const float w = static_cast<float>(pageWidth), h = static_cast<float>(r.Page->Height());
   r.UVMin = {x / w, y / h};
   r.UVMax = {(x + width) / w, (y + height) / h};
   return r;

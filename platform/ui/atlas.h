@@ -6,10 +6,15 @@
 // picture fits, on the outline of what is already there. Budget: one page holds the game's glyphs
 // and sprites, so the interface draws from one texture; a second page is the overflow. Pages have
 // no mipmaps and upload only the rows that changed.
+// A page starts with a quarter of its rows and doubles its height when a picture needs more (up to
+// the page height given): rows never move, so every placed picture keeps its pixels, and the
+// atlas re-normalises the texture coordinates it keeps; what already went into a draw list is told
+// through PageGrown.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -36,7 +41,8 @@ struct AtlasGlyph {
 class UIAtlas {
  public:
   /// Sprites packed here are made at `spritePixelsPerUnit` texture pixels per canvas unit (2 is
-  /// the 1080 x 1920 reference canvas's own resolution with room for a 2x screen).
+  /// the 1080 x 1920 reference canvas's own resolution with room for a 2x screen). Pages are
+  /// `pageWidth` wide and grow to at most `pageHeight` rows.
   explicit UIAtlas(int pageWidth = 2048, int pageHeight = 2048, int maxPages = 2,
                    float spritePixelsPerUnit = 2);
   UIAtlas(const UIAtlas&) = delete;
@@ -44,7 +50,7 @@ class UIAtlas {
 
   /// Copies a `width` x `height` RGBA8 picture (rows from the bottom up) into a page; its edge
   /// pixels are repeated into the padding so filtering never bleeds. Invalid when the atlas is
-  /// full.
+  /// full. Its texture coordinates hold until the page next grows: keep the pixel rectangle.
   AtlasRegion Add(int width, int height, const std::uint8_t* rgba);
   /// The glyph of `codepoint` at `pixelSize` px, grown by `outlinePixels` (a dilated outline
   /// picture) when above 0; rasterised on first use. Null when the font is invalid or the atlas
@@ -70,7 +76,13 @@ class UIAtlas {
   /// Texture pixels per canvas unit for the sprites made into this atlas.
   float SpritePixelsPerUnit() const { return spritePixelsPerUnit; }
   int PageWidth() const { return pageWidth; }
+  /// The most rows a page grows to (each page's texture has the rows it has grown to so far).
   int PageHeight() const { return pageHeight; }
+
+  /// Called when `page` grows from `oldHeight` to `newHeight` rows, before the picture that needed
+  /// the room is placed: texture coordinates taken from the page before then have their v scaled
+  /// by oldHeight / newHeight to show the same pixels.
+  std::function<void(const Texture& page, int oldHeight, int newHeight)> PageGrown;
 
  private:
   /// A run of the skyline: columns X..X+Width-1 are taken up to row Y (exclusive).
@@ -91,6 +103,8 @@ class UIAtlas {
   /// The lowest place on `s` for a `w` x `h` block: its left span and row; false when none fits.
   bool FindPlace(const PageSpace& s, int w, int h, std::size_t& span, int& y) const;
   static void RaiseSkyline(PageSpace& s, std::size_t span, int w, int top);
+  /// Grows page `page` to hold rows below `rows` at least.
+  void GrowPage(std::size_t page, int rows);
   AtlasRegion RegionAt(int page, int x, int y, int width, int height) const;
 
   int pageWidth, pageHeight;

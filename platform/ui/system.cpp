@@ -30,8 +30,25 @@ float StartupSpriteScale(const Input& input) {
 /// The atlas page's side for sprites made at `spriteScale`. The game's glyphs and sprites take
 /// about 0.4 M pixels at half a pixel a unit (a 540-wide screen) and grow with the scale's square:
 /// up to about 0.6 they fit a 1024 x 1024 page (4 MB) with room to spare; above, 2048 (16 MB).
-/// Whatever does not fit goes to a second page, at the cost of a draw call per switch.
+/// A page holds only the rows it has needed so far (1024 x 512 at 540 x 960); whatever does not
+/// fit goes to a second page, at the cost of a draw call per switch.
 int AtlasPageSide(float spriteScale) { return spriteScale <= 0.6f ? 1024 : 2048; }
+
+/// After `page` grew from `oldHeight` rows to `newHeight`: the v of every vertex drawn from it so
+/// far, so each still samples the pixels it was placed on.
+void RescalePageV(UIDrawList& list, const Texture& page, int oldHeight, int newHeight) {
+  const float scale = static_cast<float>(oldHeight) / static_cast<float>(newHeight);
+  std::vector<bool> done(list.Vertices.size(), false);  // quads share vertices between triangles
+  for (const UIDrawCommand& command : list.Commands) {
+    if (command.Kind != UIDrawCommand::EKind::QUADS || command.Image != &page) continue;
+    for (std::uint32_t i = command.FirstIndex; i < command.FirstIndex + command.IndexCount; ++i) {
+      const std::uint32_t vertex = list.Indices[i];
+      if (done[vertex]) continue;
+      done[vertex] = true;
+      list.Vertices[vertex].UV.y *= scale;
+    }
+  }
+}
 
 UIRect Intersect(const UIRect& a, const UIRect& b) {
   const float x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
@@ -57,6 +74,9 @@ UISystem::UISystem(Scene& s, Input& i)
          "A scene has one UISystem; destroy the old one before making another");
   inputStage.Owner = renderStage.Owner = this;
   renderStage.Render = true;
+  atlas.PageGrown = [this](const Texture& page, int oldHeight, int newHeight) {
+    RescalePageV(drawList, page, oldHeight, newHeight);
+  };
   s.SetService<UISystem>(this);
   s.SetService<CanvasRegistry>(&registry);
   s.AddStage(EFrameStage::INPUT, inputStage, StageOrder::Last);

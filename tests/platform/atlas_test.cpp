@@ -37,7 +37,7 @@ void ExpectDisjointAndInside(const UIAtlas& atlas, const std::vector<AtlasRegion
     ASSERT_GE(a.X, 0);
     ASSERT_GE(a.Y, 0);
     ASSERT_LE(a.X + a.W, atlas.PageWidth()) << "region " << i;
-    ASSERT_LE(a.Y + a.H, atlas.PageHeight()) << "region " << i;
+    ASSERT_LE(a.Y + a.H, atlas.Pages()[a.Page]->Height()) << "region " << i << " past the rows";
     for (std::size_t j = 0; j < i; ++j) {
       const Placed& b = placed[j];
       const bool apart = a.Page != b.Page || a.X + a.W <= b.X || b.X + b.W <= a.X ||
@@ -95,6 +95,46 @@ TEST(AtlasTest, APictureKeepsItsPixelsAndItsEdgesFillThePadding) {
   EXPECT_EQ(red(r.X + 2 + Pad, r.Y + 1 + Pad), 60);
   EXPECT_FLOAT_EQ(r.UVMin.x, r.X / 64.0f);
   EXPECT_FLOAT_EQ(r.UVMax.y, (r.Y + 2) / 64.0f);
+}
+
+TEST(AtlasTest, APageGrowsByDoublingAndEveryPlacedPictureKeepsItsPixels) {
+  UIAtlas atlas(128, 512, 1);
+  std::vector<std::pair<int, int>> grown;
+  atlas.PageGrown = [&](const Texture&, int from, int to) { grown.emplace_back(from, to); };
+  const Texture& page = *atlas.Pages()[0];
+  EXPECT_EQ(page.Height(), 128) << "a quarter of the rows to begin with";
+  const Vector2 whiteUV = atlas.WhiteUV();
+
+  // Pictures whose every pixel differs, each taller than what is left.
+  const auto picture = [](int w, int h, int seed) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+      rgba[i] = static_cast<std::uint8_t>((i * 7 + seed) % 251);
+    return rgba;
+  };
+  const struct { int W, H; } sizes[] = {{120, 100}, {60, 60}, {20, 300}};
+  std::vector<std::vector<std::uint8_t>> sources;
+  std::vector<AtlasRegion> regions{atlas.White()};
+  for (const auto& size : sizes) {
+    sources.push_back(picture(size.W, size.H, static_cast<int>(sources.size())));
+    regions.push_back(atlas.Add(size.W, size.H, sources.back().data()));
+  }
+  EXPECT_EQ(grown, (std::vector<std::pair<int, int>>{{128, 256}, {256, 512}}));
+  EXPECT_EQ(page.Height(), 512);
+  ASSERT_EQ(page.Pixels().size(), std::size_t{128} * 512 * 4);
+  ExpectDisjointAndInside(atlas, regions);
+  for (std::size_t k = 0; k < sources.size(); ++k) {
+    const AtlasRegion& r = regions[k + 1];
+    for (int y = 0; y < r.Height; ++y)
+      for (int x = 0; x < r.Width; ++x)
+        for (int c = 0; c < 4; ++c)
+          ASSERT_EQ(page.Pixels()[((r.Y + y) * 128 + r.X + x) * 4 + c],
+                    sources[k][(y * r.Width + x) * 4 + c])
+              << "picture " << k << " at " << x << "," << y;
+  }
+  EXPECT_EQ(page.Pixels()[(500 * 128 + 127) * 4 + 3], 0) << "new rows are clear";
+  EXPECT_FLOAT_EQ(atlas.WhiteUV().y * 512, whiteUV.y * 128) << "the white block's v follows";
+  EXPECT_FALSE(atlas.Add(4, 600, sources[0].data()).IsValid()) << "taller than a page grows";
 }
 
 TEST(AtlasTest, AFullPageSpillsToTheNextAndAFullAtlasRefusesWithoutHarm) {

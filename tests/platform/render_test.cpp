@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -645,6 +646,55 @@ TEST_F(FootballerTest, UnknownPatternsWarnAndFallBack) {
                   {{"k", Color::Red(), Color::White(), Color::Red(), "polka"}});
   EXPECT_TRUE(log.ContainsFragment("\"afro-pony\" is unknown"));
   EXPECT_TRUE(log.ContainsFragment("\"polka\" is unknown"));
+}
+
+/// Each part's mesh by "variant/part".
+std::map<std::string, const Mesh*> PartMeshes(GameObject& footballer) {
+  std::map<std::string, const Mesh*> out;
+  for (Transform* variant : footballer.transform().Children())
+    for (Transform* part : variant->Children())
+      if (auto* r = part->gameObject().GetComponent<MeshRenderer>())
+        out[variant->gameObject().Name() + "/" + part->gameObject().Name()] = r->SharedMesh.get();
+  return out;
+}
+
+TEST_F(FootballerTest, SharedPartsAreKeyedByWhatMakesThemNotByName) {
+  FootballerParts parts;
+  const auto player = PartMeshes(BuildFootballer(scene, {.Name = "Player"}, bodies, kits, &parts));
+  const std::size_t made = parts.Count();
+  const auto card = PartMeshes(BuildFootballer(scene, {.Name = "Card"}, bodies, kits, &parts));
+  EXPECT_EQ(card, player) << "the same looks draw the same meshes";
+  EXPECT_EQ(parts.Count(), made) << "nothing new was made for the second";
+  EXPECT_EQ(player.at("body-a/LeftLegMesh"), player.at("body-a/RightLegMesh"));
+  EXPECT_NE(player.at("body-a/LeftArmMesh"), player.at("body-a/RightArmMesh"))
+      << "the arms hang to opposite sides";
+  EXPECT_NE(player.at("body-a/HeadMesh"), player.at("body-b/HeadMesh")) << "other hair";
+  EXPECT_NE(player.at("kit-b/TorsoMesh"), player.at("kit-c/TorsoMesh")) << "other pattern";
+
+  // Coaches' variants all have the same names; only equal looks may share.
+  const FootballerVariant body{"body", Color::White(), Color::Black(), Color::Red(), "short"};
+  const FootballerVariant kit{"kit", Color::Red(), Color::White(), Color::Red(), "plain"};
+  FootballerVariant otherKit = kit;
+  otherKit.Tertiary = Color::FromHex(0x2040C0);  // shorts and socks only
+  const auto first = PartMeshes(BuildFootballer(scene, {.Name = "A"}, {body}, {kit}, &parts));
+  const auto second = PartMeshes(BuildFootballer(scene, {.Name = "B"}, {body}, {otherKit}, &parts));
+  const auto taller =
+      PartMeshes(BuildFootballer(scene, {.Name = "C", .Height = 1.9f}, {body}, {kit}, &parts));
+  const auto booted = PartMeshes(
+      BuildFootballer(scene, {.Name = "D", .BootColor = Color::Red()}, {body}, {kit}, &parts));
+  EXPECT_EQ(second.at("body/HeadMesh"), first.at("body/HeadMesh"));
+  EXPECT_NE(second.at("kit/TorsoMesh"), first.at("kit/TorsoMesh")) << "the shorts differ";
+  EXPECT_NE(second.at("kit/LeftLegMesh"), first.at("kit/LeftLegMesh")) << "the socks differ";
+  for (const auto& [name, mesh] : taller) EXPECT_NE(mesh, first.at(name)) << name;
+  EXPECT_NE(booted.at("kit/LeftLegMesh"), first.at("kit/LeftLegMesh")) << "other boots";
+
+  // A shared mesh is the same as one built alone.
+  Scene alone;
+  const auto own = PartMeshes(BuildFootballer(alone, {.Name = "B"}, {body}, {otherKit}));
+  for (const auto& [name, mesh] : own) {
+    EXPECT_EQ(mesh->Positions, second.at(name)->Positions) << name;
+    EXPECT_EQ(mesh->Colors, second.at(name)->Colors) << name;
+  }
 }
 
 TEST(WorldVisualsTest, SegmentIsChunkedWithNetsOnlyWhereGoalsStand) {

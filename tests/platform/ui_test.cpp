@@ -550,6 +550,26 @@ TEST_F(UITest, TheDrawListSkipsTransparentNodesAndBatchesTheAtlas) {
   for (const UIVertex& v : ui.DrawList().Vertices) EXPECT_LE(v.Tint.a, 0.5f + 1e-5f);
 }
 
+TEST_F(UITest, QuadsDrawnBeforeTheAtlasPageGrowsInTheSameFrameKeepTheirPixels) {
+  // Small glyphs are placed first; a huge one then needs more rows than the page has, so the page
+  // grows while the frame's draw list is half built.
+  RectTransform& canvas = PixelCanvas();
+  Node(canvas, "Small", {600, 60}, {0, 300}).gameObject().AddComponent<Text>("small print", 24);
+  Node(canvas, "Huge", {1080, 1100}).gameObject().AddComponent<Text>("W", 900);
+  const Texture& page = *ui.Atlas().Pages()[0];
+  const int rowsBefore = page.Height();
+  scene.RunFrame(1.0f / 60);
+  ASSERT_GT(page.Height(), rowsBefore) << "the huge glyph should have grown the page";
+  const std::vector<UIVertex> growing = ui.DrawList().Vertices;
+  scene.RunFrame(1.0f / 60);  // every glyph is in place: nothing grows
+  const std::vector<UIVertex>& settled = ui.DrawList().Vertices;
+  ASSERT_EQ(settled.size(), growing.size());
+  for (std::size_t i = 0; i < settled.size(); ++i) {
+    EXPECT_NEAR(growing[i].UV.x, settled[i].UV.x, 1e-6f) << "vertex " << i;
+    EXPECT_NEAR(growing[i].UV.y, settled[i].UV.y, 1e-6f) << "vertex " << i;
+  }
+}
+
 TEST_F(UITest, AShadowsCoveredCentreIsLeftOutOnlyWhileItsCardIsOpaque) {
   RectTransform& canvas = PixelCanvas();
   RectTransform& holder = Node(canvas, "Holder", {800, 600});
