@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_game.h"
+#include "platform/gl/gl_state.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/ui_controller.h"
 
@@ -96,13 +97,22 @@ void PrintBreakdown(BenchGame& game) {
     constexpr float Faint = 1.0f / 510;
     if (a.Tint.a < Faint && b.Tint.a < Faint && c.Tint.a < Faint) invisible += pixels;
   }
-  const double screen =
-      static_cast<double>(game.Drawer().ScreenWidth()) * std::max(1, game.Drawer().ScreenHeight());
+  const int width = game.Drawer().ScreenWidth(), height = game.Drawer().ScreenHeight();
+  const double screen = static_cast<double>(width) * std::max(1, height);
+  // A plain rectangle right over a blur (a backdrop's dimming) is laid by the blur's last step.
+  double laid = 0;
+  for (std::size_t i = 0; i + 1 < plan.UI.size(); ++i) {
+    const gl::PixelBox region = gl::BlurRegion(plan.UI[i], width, height);
+    Color colour;
+    if (plan.UI[i].Kind == UIDrawCommand::EKind::BACKDROP_BLUR &&
+        gl::PlainCoverColour(list, plan.UI[i + 1], region, colour))
+      laid += static_cast<double>(region.X1 - region.X0) * (region.Y1 - region.Y0);
+  }
   std::printf(
       "%-18s camera passes:%s; interface: %zu batches (%d blurs) from %zu pictures, "
-      "%.2f screens of quads (%.2f invisible)\n",
-      "", passes.c_str(), plan.UI.size(), blurs, pictures.size(), area / screen,
-      invisible / screen);
+      "%.2f screens of quads (%.2f invisible, %.2f laid by a blur)\n",
+      "", passes.c_str(), plan.UI.size(), blurs, pictures.size(), area / screen, invisible / screen,
+      laid / screen);
   if (std::getenv("LONGSHOT_BENCH_BATCHES")) {  // one letter a batch: picture index, c = clipped
     std::string order;
     for (const UIBatch& batch : plan.UI) {

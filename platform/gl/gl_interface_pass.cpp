@@ -25,9 +25,10 @@ void Scissor(const UIBatch& b, float scaleX = 1, float scaleY = 1) {
   glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
-/// A blur's region in whole pixels, clamped to the screen.
-gl::PixelBox BlurRegion(const UIBatch& batch, int screenWidth, int screenHeight) {
-  gl::PixelBox r{0, 0, screenWidth, screenHeight};
+}  // namespace
+
+gl::PixelBox gl::BlurRegion(const UIBatch& batch, int screenWidth, int screenHeight) {
+  PixelBox r{0, 0, screenWidth, screenHeight};
   if (batch.Clipped) {
     r.X0 = std::max(0, static_cast<int>(std::floor(batch.Clip.X)));
     r.Y0 = std::max(0, static_cast<int>(std::floor(batch.Clip.Y)));
@@ -36,8 +37,6 @@ gl::PixelBox BlurRegion(const UIBatch& batch, int screenWidth, int screenHeight)
   }
   return r;
 }
-
-}  // namespace
 
 bool gl::PlainCoverColour(const UIDrawList& list, const UIBatch& batch, const PixelBox& box,
                           Color& colour) {
@@ -129,7 +128,7 @@ void gl::RendererState::DrawInterface(const FramePlan& plan, const UIDrawList& l
     if (batch.Kind == UIDrawCommand::EKind::BACKDROP_BLUR) {
       // A plain rectangle right over the blur's region (the backdrop's dimming colour) is laid by
       // the blur's composite: one full pass over those pixels instead of two.
-      const gl::PixelBox region = BlurRegion(batch, screenWidth, screenHeight);
+      const gl::PixelBox region = gl::BlurRegion(batch, screenWidth, screenHeight);
       Color dim = Color::Clear();
       if (region.X1 - region.X0 >= gl::MinBlurSide && region.Y1 - region.Y0 >= gl::MinBlurSide &&
           i + 1 < plan.UI.size() && gl::PlainCoverColour(list, plan.UI[i + 1], region, dim))
@@ -166,7 +165,7 @@ void gl::RendererState::DrawInterface(const FramePlan& plan, const UIDrawList& l
 }
 
 void gl::RendererState::DrawBackdropBlur(const UIBatch& batch, bool fromBackdrop, Color dim) {
-  const gl::PixelBox region = BlurRegion(batch, screenWidth, screenHeight);
+  const gl::PixelBox region = gl::BlurRegion(batch, screenWidth, screenHeight);
   const int x0 = region.X0, y0 = region.Y0, x1 = region.X1, y1 = region.Y1;
   const int w = x1 - x0, h = y1 - y0;
   if (w < gl::MinBlurSide || h < gl::MinBlurSide) {
@@ -190,21 +189,27 @@ void gl::RendererState::DrawBackdropBlur(const UIBatch& batch, bool fromBackdrop
   glBindVertexArray(quad.Vao);
   glDisable(GL_BLEND);
   glUniform4f(p.Target, -1, -1, 1, 1);
-  const auto step = [&](const gl::Target& from, const gl::Target& to, float stepX, float stepY) {
+  const auto step = [&](const gl::Target& from, const gl::Target& to, float stepX, float stepY,
+                        float alpha, Color over) {
     glBindFramebuffer(GL_FRAMEBUFFER, to.Framebuffer);
     glViewport(0, 0, to.Width, to.Height);
     glBindTexture(GL_TEXTURE_2D, from.Texture);
     glUniform2f(p.Step, stepX / from.Width, stepY / from.Height);
+    glUniform1f(p.Alpha, alpha);
+    glUniform4f(p.Dim, over.r, over.g, over.b, over.a);
     DrawArrays(6);
   };
   // Strength: the blur radius grows with the factor (up to ~40 screen pixels at 1).
   const float spread = 0.35f + 2.4f * batch.BlurFactor;
-  step(fromBackdrop ? backdrop : blurB, blurA, spread, 0);
-  step(blurA, blurB, 0, spread);
+  step(fromBackdrop ? backdrop : blurB, blurA, spread, 0, 1, Color::Clear());
+  // Clamped as a fragment colour is before it is blended.
+  const Color over(std::clamp(dim.r, 0.0f, 1.0f), std::clamp(dim.g, 0.0f, 1.0f),
+                   std::clamp(dim.b, 0.0f, 1.0f), std::clamp(dim.a, 0.0f, 1.0f));
+  step(blurA, blurB, 0, spread, gl::BlurOpacity(batch.BlurFactor), over);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, screenWidth, screenHeight);
   // Laid over a screen that holds nothing yet this frame (the backdrop took it all): no blending.
-  // Otherwise premultiplied, as the composite writes it.
+  // Otherwise premultiplied, as the last step wrote it.
   if (!fromBackdrop) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -212,10 +217,6 @@ void gl::RendererState::DrawBackdropBlur(const UIBatch& batch, bool fromBackdrop
   glBindTexture(GL_TEXTURE_2D, blurB.Texture);
   const gl::CompositeProgram& c = programs.Composite;
   glUseProgram(c.Id);
-  glUniform1f(c.Alpha, gl::BlurOpacity(batch.BlurFactor));
-  // Clamped as a fragment colour is before it is blended.
-  glUniform4f(c.Dim, std::clamp(dim.r, 0.0f, 1.0f), std::clamp(dim.g, 0.0f, 1.0f),
-              std::clamp(dim.b, 0.0f, 1.0f), std::clamp(dim.a, 0.0f, 1.0f));
   glUniform4f(c.Target, 2.0f * x0 / screenWidth - 1, 2.0f * y0 / screenHeight - 1,
               2.0f * x1 / screenWidth - 1, 2.0f * y1 / screenHeight - 1);
   DrawArrays(6);

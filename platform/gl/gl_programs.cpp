@@ -170,37 +170,37 @@ void main() {
 )";
 
 // The gaussian steps and the composite are separate programs: a software renderer runs both sides
-// of a branch, and the full-screen composite would pay for the five reads of the gaussian.
+// of a branch, and the full-screen composite would pay for the five reads of the gaussian. The last
+// step also lays the opacity and the plain colour a dimming backdrop would blend over the copy
+// (mixing commutes with the composite's filtering), so the composite at the screen's size is a
+// plain copy and the dimming no second pass over it. Premultiplied: the composite is drawn with
+// blending (ONE, ONE_MINUS_SRC_ALPHA), or without over a screen that holds nothing yet, where the
+// opacity is 1. The first step passes the colour on as it is (opacity 1, no dimming).
 const char* const kBlurFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUV;
 uniform sampler2D uSource;
 uniform vec2 uStep;   // texels of the source between taps
+uniform float uAlpha; // the opacity the copy is laid back with
+uniform vec4 uDim;    // the dimming colour over it, straight alpha; alpha 0: none
 out vec4 fragColor;
 void main() {
   // 9 taps folded into 5 bilinear fetches (weights of a binomial kernel).
   vec4 c = texture(uSource, vUV) * 0.2270270;
   c += (texture(uSource, vUV + uStep * 1.3846154) + texture(uSource, vUV - uStep * 1.3846154)) * 0.3162162;
   c += (texture(uSource, vUV + uStep * 3.2307692) + texture(uSource, vUV - uStep * 3.2307692)) * 0.0702703;
-  fragColor = vec4(c.rgb, 1.0);
+  fragColor = vec4(c.rgb * (uAlpha * (1.0 - uDim.a)) + uDim.rgb * uDim.a,
+                   uAlpha + uDim.a - uAlpha * uDim.a);
 }
 )";
 
-// The composite lays the blurred copy back with an opacity and, in the same pass, the plain
-// colour a dimming backdrop would blend over it (a software renderer pays for every full-screen
-// pass). Premultiplied: drawn with blending (ONE, ONE_MINUS_SRC_ALPHA), or without over a screen
-// that holds nothing yet, where the opacity is 1.
 const char* const kCompositeFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUV;
 uniform sampler2D uSource;
-uniform float uAlpha;
-uniform vec4 uDim;  // straight colour and its alpha; alpha 0: no dimming
 out vec4 fragColor;
 void main() {
-  vec3 blurred = texture(uSource, vUV).rgb;
-  fragColor = vec4(blurred * (uAlpha * (1.0 - uDim.a)) + uDim.rgb * uDim.a,
-                   uAlpha + uDim.a - uAlpha * uDim.a);
+  fragColor = texture(uSource, vUV);
 }
 )";
 
@@ -303,12 +303,12 @@ bool Programs::Create() {
   Blur.Target = at(Blur.Id, "uTarget");
   Blur.Source = at(Blur.Id, "uSource");
   Blur.Step = at(Blur.Id, "uStep");
+  Blur.Alpha = at(Blur.Id, "uAlpha");
+  Blur.Dim = at(Blur.Id, "uDim");
   glUseProgram(Blur.Id);
   glUniform1i(Blur.Source, 0);
   Composite.Target = at(Composite.Id, "uTarget");
   Composite.Source = at(Composite.Id, "uSource");
-  Composite.Alpha = at(Composite.Id, "uAlpha");
-  Composite.Dim = at(Composite.Id, "uDim");
   glUseProgram(Composite.Id);
   glUniform1i(Composite.Source, 0);
   glUseProgram(0);

@@ -34,16 +34,17 @@ struct InterfaceProgram {
   GLint Screen = -1, Texture = -1, Mode = -1;
 };
 
-/// The backdrop blur's gaussian along one axis, drawn into a quarter-size target.
+/// The backdrop blur's gaussian along one axis, drawn into a quarter-size target; the last step
+/// also lays the opacity and a dimming colour (premultiplied).
 struct BlurProgram {
   GLuint Id = 0;
-  GLint Target = -1, Source = -1, Step = -1;
+  GLint Target = -1, Source = -1, Step = -1, Alpha = -1, Dim = -1;
 };
 
-/// The blurred copy laid over the screen with an opacity, and a dimming colour over it.
+/// The blurred copy laid over the screen as it is (premultiplied).
 struct CompositeProgram {
   GLuint Id = 0;
-  GLint Target = -1, Source = -1, Alpha = -1, Dim = -1;
+  GLint Target = -1, Source = -1;
 };
 
 struct Programs {

@@ -98,6 +98,8 @@ struct PixelBox {
 };
 /// A backdrop blur over fewer pixels a side than this is not drawn.
 constexpr int MinBlurSide = 4;
+/// A blur batch's region in whole pixels, clamped to the screen.
+PixelBox BlurRegion(const UIBatch& batch, int screenWidth, int screenHeight);
 
 /// The colour `batch`'s first quad lays over `box` when that quad is a plain rectangle over
 /// exactly the box's pixels: two triangles splitting it along a diagonal, one tint at every corner,
