@@ -240,13 +240,15 @@ int main(int argc, char** argv) {
   std::printf("worst frame after the first two: frame %d (%s) %.2f ms\n", worst.frame, worst.phase,
               worst.ms);
   const UIAtlas& atlas = game.World().UI().Atlas();
-  std::printf("interface atlas: %zu page(s) of %d x %d; %zu glyphs\n", atlas.Pages().size(),
-              atlas.PageWidth(), atlas.PageHeight(), atlas.GlyphCount());
+  std::printf("interface atlas: %zu page(s) %d wide, growing to %d rows; %zu glyphs\n",
+              atlas.Pages().size(), atlas.PageWidth(), atlas.PageHeight(), atlas.GlyphCount());
   for (std::size_t p = 0; p < atlas.Pages().size(); ++p) {
     const double used = static_cast<double>(atlas.UsedRows(p)) * atlas.PageWidth();
-    std::printf("  page %zu: rows used %d; %.2f M pixels of regions, %.0f%% of the used rows\n", p,
-                atlas.UsedRows(p), atlas.UsedPixels(p) / 1e6,
-                used > 0 ? 100.0 * atlas.UsedPixels(p) / used : 0.0);
+    std::printf(
+        "  page %zu: %d rows so far, rows used %d; %.2f M pixels of regions, %.0f%% of the used "
+        "rows\n",
+        p, atlas.Pages()[p]->Height(), atlas.UsedRows(p), atlas.UsedPixels(p) / 1e6,
+        used > 0 ? 100.0 * atlas.UsedPixels(p) / used : 0.0);
   }
   std::printf("frames over 33 ms after the first two: %zu; the worst:\n", slow.size());
   std::sort(slow.begin(), slow.end(), [](const Slow& a, const Slow& b) { return a.ms > b.ms; });
