@@ -82,6 +82,7 @@ bool gl::PlainCoverColour(const UIDrawList& list, const UIBatch& batch, const Pi
   const int tx = static_cast<int>(std::floor(first.UV.x * static_cast<float>(w) - 0.5f));
   const int ty = static_cast<int>(std::floor(first.UV.y * static_cast<float>(h) - 0.5f));
   const std::vector<std::uint8_t>& pixels = texture->Pixels();
+  if (pixels.size() < static_cast<std::size_t>(w) * h * 4) return false;  // not kept in memory
   const auto texel = [&](int x, int y) {
     return &pixels[(static_cast<std::size_t>(std::clamp(y, 0, h - 1)) * w +
                     std::clamp(x, 0, w - 1)) *
