@@ -139,6 +139,7 @@ void gl::RendererState::DrawInterface(const FramePlan& plan, const UIDrawList& l
       glBindVertexArray(ui.Vao);
       continue;
     }
+    if (intoBackdrop && backdropHeld) continue;  // what the held backdrop already shows
     const std::uint32_t skipped = std::exchange(laidByBlur, 0);
     if (skipped == batch.IndexCount) {
       ++drawCalls;  // the plan counted it; keep the two in step

@@ -193,10 +193,18 @@ void GlRenderer::RunStage(Scene& scene, float) {
   s.coveringBlur = CoveringBlur(plan, screenWidth, screenHeight);
   const GLuint backdrop = s.coveringBlur >= 0 ? s.EnsureBackdrop() : 0;
   if (!backdrop) s.coveringBlur = -1;
+  s.backdropHeld = backdrop && s.backdropDrawnFrame == s.frames - 1 &&
+                   s.backdropDrawnWidth == s.backdrop.Width &&
+                   s.backdropDrawnHeight == s.backdrop.Height;
+  if (backdrop && !s.backdropHeld) {
+    s.backdropDrawnFrame = s.frames;
+    s.backdropDrawnWidth = s.backdrop.Width;
+    s.backdropDrawnHeight = s.backdrop.Height;
+  }
   s.sceneFramebuffer = backdrop ? backdrop : s.samples > 0 ? s.EnsureMultisample() : 0;
   s.sceneWidth = backdrop ? s.backdrop.Width : screenWidth;
   s.sceneHeight = backdrop ? s.backdrop.Height : screenHeight;
-  if (!plan.ScreenCleared) {
+  if (!plan.ScreenCleared && !s.backdropHeld) {
     glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFramebuffer);
     glViewport(0, 0, s.sceneWidth, s.sceneHeight);
     const Color& c = Settings.SkyHorizonColor;
@@ -204,7 +212,8 @@ void GlRenderer::RunStage(Scene& scene, float) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (const CameraPass& pass : plan.Passes) s.DrawCameraPass(pass, Settings);
+  for (const CameraPass& pass : plan.Passes)
+    if (pass.Target || !s.backdropHeld) s.DrawCameraPass(pass, Settings);
 
   if (s.sceneFramebuffer && !backdrop) {  // resolve the samples onto the screen
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFramebuffer);

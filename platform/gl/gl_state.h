@@ -135,6 +135,12 @@ struct RendererState {
   gl::Target backdrop;
   GLuint backdropDepth = 0;
   int coveringBlur = -1;  // index in the plan's interface batches of that blur; -1: none
+  /// The backdrop is drawn every second frame while a covering blur stays; in between the last
+  /// one is blurred again (under so strong a blur a frame's change hardly shows, and drawing what
+  /// lies beneath is most of such a frame's cost).
+  bool backdropHeld = false;             // this frame blurs the backdrop drawn the frame before
+  std::int64_t backdropDrawnFrame = -2;  // the frame that last drew the backdrop
+  int backdropDrawnWidth = 0, backdropDrawnHeight = 0;  // its size then
   int drawCalls = 0;
   bool frameDrawn = false;
   std::int64_t frames = 0;

@@ -395,6 +395,39 @@ TEST_F(GlScreenshotTest, ABlurOverTheWholeScreenFrostsTheSceneAndTheInterfaceUnd
   EXPECT_EQ(renderer.DrawCalls(), 1 + FramePlan::BlurDrawCalls + 1);
 }
 
+TEST_F(GlScreenshotTest, UnderACoveringBlurWhatLiesBeneathIsDrawnEverySecondFrame) {
+  camera->ClearToSky = false;
+  camera->ClearColor = Color(0, 0, 1);
+  AddQuad({kWidth / 2.0f, 0, kWidth / 2.0f, static_cast<float>(kHeight)}, Color::White());
+  UIDrawCommand blur;
+  blur.Kind = UIDrawCommand::EKind::BACKDROP_BLUR;
+  blur.BlurFactor = 1;
+  ui.Commands.push_back(blur);
+  AddQuad({20, 300, 60, 60}, Color(1, 0, 1));  // over the blur
+  const int under = 1, over = 1;
+
+  Draw();
+  EXPECT_GT(At(30, 100).b, 200) << "the first frame under the blur draws what lies beneath";
+  EXPECT_EQ(renderer.DrawCalls(), under + FramePlan::BlurDrawCalls + over);
+  camera->ClearColor = Color(1, 0, 0);
+  Draw();
+  EXPECT_GT(At(30, 100).b, 200) << "the second blurs the first one's backdrop again";
+  EXPECT_LT(At(30, 100).r, 40);
+  EXPECT_GT(At(21, 301).r, 240) << "while what lies over the blur is drawn as ever";
+  EXPECT_EQ(renderer.DrawCalls(), FramePlan::BlurDrawCalls + over);
+  Draw();
+  EXPECT_GT(At(30, 100).r, 200) << "the third draws the backdrop anew";
+  EXPECT_EQ(renderer.DrawCalls(), under + FramePlan::BlurDrawCalls + over);
+
+  ui.Commands[1].BlurFactor = 0.2f;  // no longer hides the screen: every frame draws it all
+  camera->ClearColor = Color(0, 1, 0);
+  for (int frame = 0; frame < 2; ++frame) {
+    Draw();
+    EXPECT_GT(At(30, 100).g, 150) << frame;
+    EXPECT_EQ(renderer.DrawCalls(), under + FramePlan::BlurDrawCalls + over) << frame;
+  }
+}
+
 TEST_F(GlScreenshotTest, ADimmingRectangleOverABlurLooksAsIfBlendedOverIt) {
   // The blur's composite lays a plain rectangle over exactly its region itself; the same colour
   // drawn as two halves is blended over the blur as any quad is. The two must look alike.
