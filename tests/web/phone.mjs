@@ -123,6 +123,11 @@ export class Game {
   /** Turns the phone: the page becomes `width` x `height` CSS pixels. */
   async turn(width, height) {
     await this.page.setViewportSize({ width, height });
+    // The page hears of its new size at its next rendering step, and the game then fits the
+    // canvas's box to the page's height: wait for that before measuring it.
+    await this.page.waitForFunction(
+      (h) => Math.round(document.getElementById('canvas').getBoundingClientRect().height) === h,
+      height, { timeout: 10000 });
     await this.fitToCanvas();
   }
 
