@@ -1,7 +1,5 @@
 #include "server/game_server.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -20,18 +18,19 @@ std::int64_t Now() {
       .count();
 }
 
-void Reply(httplib::Response& response, int status, const Json& body) {
-  response.status = status;
-  response.set_content(body.dump(), "application/json");
+void Reply(HttpResponse& response, int status, const Json& body) {
+  response.Status = status;
+  response.ContentType = "application/json";
+  response.Body = body.dump();
 }
 
-void Fail(httplib::Response& response, int status, const std::string& message) {
+void Fail(HttpResponse& response, int status, const std::string& message) {
   Reply(response, status, Json{{"error", message}});
 }
 
 /// The request's JSON object, or none with 400 answered.
-std::optional<Json> ReadBody(const httplib::Request& request, httplib::Response& response) {
-  Json body = Json::parse(request.body, nullptr, false);
+std::optional<Json> ReadBody(const HttpRequest& request, HttpResponse& response) {
+  Json body = Json::parse(request.Body, nullptr, false);
   if (body.is_discarded()) {
     Fail(response, 400, "the body is not valid JSON");
     return std::nullopt;
@@ -84,51 +83,86 @@ GameServer::GameServer(Storage& storage_, const DistanceBounds& bounds_,
       bounds(bounds_),
       settings(settings_),
       addressLimiter(settings_.PerAddress),
-      sessionLimiter(settings_.PerSession) {}
+      sessionLimiter(settings_.PerSession),
+      preflight{"OPTIONS", {}, "preflight", &GameServer::Preflight} {
+  const std::string player = std::string(BackendWire::PlayersPath) + "*";
+  const std::string board = std::string(BackendWire::BoardsPath) + "*";
+  AddRoute("POST", BackendWire::LoginPath, "login", &GameServer::Login);
+  AddRoute("PUT", player + std::string(BackendWire::StatisticsSuffix), "put_statistics",
+           &GameServer::PutStatistics);
+  AddRoute("GET", player + std::string(BackendWire::StatisticsSuffix), "get_statistics",
+           &GameServer::GetStatistics);
+  AddRoute("PUT", player + std::string(BackendWire::UserDataSuffix), "put_user_data",
+           &GameServer::PutUserData);
+  AddRoute("GET", player + std::string(BackendWire::UserDataSuffix), "get_user_data",
+           &GameServer::GetUserData);
+  AddRoute("POST", board + std::string(BackendWire::ScoresSuffix), "submit_score",
+           &GameServer::SubmitScore);
+  AddRoute("GET", board, "read_board", &GameServer::ReadBoard);
+  AddRoute("GET", BackendWire::HealthPath, "health", &GameServer::Health);
+  AddRoute("GET", BackendWire::MetricsPath, "metrics", &GameServer::MetricsPage);
+  if (settings.TestFaults) AddRoute("POST", "/v1/test/fail", "test_fail", &GameServer::SetFault);
+}
 
-void GameServer::Install(httplib::Server& http) {
-  http.set_payload_max_length(BackendWire::MaxBodyBytes);
-  // Answers the library makes itself (404, 413, ...) get a JSON error like ours.
-  http.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const char* text = response.status == 413   ? "the body is larger than 16 KB"
-                           : response.status == 404 ? "no such route"
-                                                    : "the request was refused";
-        Fail(response, response.status, text);
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& response,
-                                std::exception_ptr) { Fail(response, 500, "internal error"); });
-  // Every answer to an allowed origin's page says so, the library's own errors included; any other
-  // origin gets no CORS headers at all, so its page cannot read the answer.
-  http.set_post_routing_handler(
-      [this](const httplib::Request& request, httplib::Response& response) {
-        const std::string origin = request.get_header_value("Origin");
-        if (origin.empty() || !AllowsOrigin(origin)) return;
-        response.set_header("Access-Control-Allow-Origin", origin);
-        response.set_header("Access-Control-Expose-Headers", "Retry-After");
-        response.set_header("Vary", "Origin");
-      });
+void GameServer::AddRoute(std::string method, std::string_view pattern, std::string name,
+                          Handler handler) {
+  Route route{std::move(method), {}, std::move(name), handler};
+  for (std::size_t start = 1; start <= pattern.size();) {
+    const std::size_t slash = std::min(pattern.find('/', start), pattern.size());
+    route.Segments.emplace_back(pattern.substr(start, slash - start));
+    start = slash + 1;
+  }
+  routes.push_back(std::move(route));
+}
 
-  const std::string player = std::string(BackendWire::PlayersPath) + "([^/]+)";
-  const std::string board = std::string(BackendWire::BoardsPath) + "([^/]+)";
-  Route(http, "POST", BackendWire::LoginPath.data(), "login", &GameServer::Login);
-  Route(http, "PUT", (player + std::string(BackendWire::StatisticsSuffix)).c_str(),
-        "put_statistics", &GameServer::PutStatistics);
-  Route(http, "GET", (player + std::string(BackendWire::StatisticsSuffix)).c_str(),
-        "get_statistics", &GameServer::GetStatistics);
-  Route(http, "PUT", (player + std::string(BackendWire::UserDataSuffix)).c_str(), "put_user_data",
-        &GameServer::PutUserData);
-  Route(http, "GET", (player + std::string(BackendWire::UserDataSuffix)).c_str(), "get_user_data",
-        &GameServer::GetUserData);
-  Route(http, "POST", (board + std::string(BackendWire::ScoresSuffix)).c_str(), "submit_score",
-        &GameServer::SubmitScore);
-  Route(http, "GET", board.c_str(), "read_board", &GameServer::ReadBoard);
-  Route(http, "GET", BackendWire::HealthPath.data(), "health", &GameServer::Health);
-  Route(http, "GET", BackendWire::MetricsPath.data(), "metrics", &GameServer::MetricsPage);
-  if (settings.TestFaults) Route(http, "POST", "/v1/test/fail", "test_fail", &GameServer::SetFault);
-  Route(http, "OPTIONS", ".*", "preflight", &GameServer::Preflight);
+const GameServer::Route* GameServer::Find(Request& request) const {
+  if (request.Path.empty() || request.Path[0] != '/') return nullptr;
+  std::vector<std::string_view> segments;
+  const std::string_view path = request.Path;
+  for (std::size_t start = 1; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    segments.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  for (const Route& route : routes) {
+    if (route.Method != request.Method || route.Segments.size() != segments.size()) continue;
+    bool matches = true;
+    for (std::size_t i = 0; i < segments.size() && matches; ++i)
+      matches = route.Segments[i] == "*" ? !segments[i].empty() : route.Segments[i] == segments[i];
+    if (!matches) continue;
+    request.PathParameters.clear();
+    for (std::size_t i = 0; i < segments.size(); ++i)
+      if (route.Segments[i] == "*") request.PathParameters.emplace_back(segments[i]);
+    return &route;
+  }
+  return nullptr;
+}
+
+void GameServer::Handle(Request& request, Response& response) {
+  // A browser's preflight may come for any path, before its cross-origin call.
+  if (const Route* route = request.Method == "OPTIONS" ? &preflight : Find(request)) {
+    Serve(*route, request, response);
+  } else {
+    Fail(response, 404, "no such route");
+    metrics.Record("unmatched", 404, 0);
+  }
+  AddCors(request, response);
+}
+
+void GameServer::Refuse(const Request& head, int status, const std::string& why,
+                        Response& response) {
+  Fail(response, status, why);
+  AddCors(head, response);
+}
+
+// Every answer to an allowed origin's page says so, the layer's own refusals included; any other
+// origin gets no CORS headers at all, so its page cannot read the answer.
+void GameServer::AddCors(const Request& request, Response& response) const {
+  const std::string origin = request.HeaderValue("Origin");
+  if (origin.empty() || !AllowsOrigin(origin)) return;
+  response.SetHeader("Access-Control-Allow-Origin", origin);
+  response.SetHeader("Access-Control-Expose-Headers", "Retry-After");
+  response.SetHeader("Vary", "Origin");
 }
 
 bool GameServer::AllowsOrigin(const std::string& origin) const {
@@ -137,75 +171,60 @@ bool GameServer::AllowsOrigin(const std::string& origin) const {
   return false;
 }
 
-void GameServer::Route(httplib::Server& http, const char* method, const char* pattern,
-                       const std::string& name, Handler handler) {
-  httplib::Server::Handler wrapped = [this, name, handler](const httplib::Request& request,
-                                                           httplib::Response& response) {
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      if (const int wait = addressLimiter.Take(request.remote_addr)) {
-        response.set_header("Retry-After", std::to_string(wait));
-        Fail(response, 429, "too many requests from this address");
-      } else if (settings.ReadReplica && request.method != "GET" && request.method != "OPTIONS") {
-        Fail(response, 503, "this server reads a replica; send writes to the primary");
-      } else if (!TakeFault(name, response)) {
-        (this->*handler)(request, response);
-      }
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "longshot-server: %s: %s\n", name.c_str(), error.what());
-      Fail(response, 500, "internal error");
+void GameServer::Serve(const Route& route, const Request& request, Response& response) {
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    if (const int wait = addressLimiter.Take(request.ClientAddress)) {
+      response.SetHeader("Retry-After", std::to_string(wait));
+      Fail(response, 429, "too many requests from this address");
+    } else if (settings.ReadReplica && request.Method != "GET" && request.Method != "OPTIONS") {
+      Fail(response, 503, "this server reads a replica; send writes to the primary");
+    } else if (!TakeFault(route.Name, response)) {
+      (this->*route.Run)(request, response);
     }
-    metrics.Record(
-        name, response.status,
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-  };
-  const std::string m = method;
-  if (m == "GET")
-    http.Get(pattern, wrapped);
-  else if (m == "PUT")
-    http.Put(pattern, wrapped);
-  else if (m == "OPTIONS")
-    http.Options(pattern, wrapped);
-  else
-    http.Post(pattern, wrapped);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "longshot-server: %s: %s\n", route.Name.c_str(), error.what());
+    response = Response();
+    Fail(response, 500, "internal error");
+  }
+  metrics.Record(
+      route.Name, response.Status,
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
-std::optional<std::string> GameServer::Authenticate(const httplib::Request& request,
-                                                    httplib::Response& response) {
-  const std::string token = BearerToken(request.get_header_value("Authorization"));
+std::optional<std::string> GameServer::Authenticate(const Request& request, Response& response) {
+  const std::string token = BearerToken(request.HeaderValue("Authorization"));
   if (token.empty()) {
-    response.set_header("WWW-Authenticate", "Bearer");
+    response.SetHeader("WWW-Authenticate", "Bearer");
     Fail(response, 401, "a session token is needed (Authorization: Bearer <token>)");
     return std::nullopt;
   }
   const std::string hash = Sha256Hex(token);
   const std::optional<std::string> player = storage.SessionPlayer(hash, Now());
   if (!player) {
-    response.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+    response.SetHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
     Fail(response, 401, "the session token is unknown or has expired; log in again");
     return std::nullopt;
   }
   if (const int wait = sessionLimiter.Take(hash)) {
-    response.set_header("Retry-After", std::to_string(wait));
+    response.SetHeader("Retry-After", std::to_string(wait));
     Fail(response, 429, "too many requests for this session");
     return std::nullopt;
   }
   return player;
 }
 
-std::optional<std::string> GameServer::AuthorisePlayer(const httplib::Request& request,
-                                                       httplib::Response& response) {
+std::optional<std::string> GameServer::AuthorisePlayer(const Request& request, Response& response) {
   std::optional<std::string> player = Authenticate(request, response);
   if (!player) return std::nullopt;
-  if (request.matches.size() < 2 || request.matches[1].str() != *player) {
+  if (request.PathParameters.empty() || request.PathParameters[0] != *player) {
     Fail(response, 403, "this session belongs to another player");
     return std::nullopt;
   }
   return player;
 }
 
-bool GameServer::TakeFault(const std::string& route, httplib::Response& response) {
+bool GameServer::TakeFault(const std::string& route, Response& response) {
   if (!settings.TestFaults) return false;
   std::lock_guard lock(faultsMutex);
   const auto fault = faults.find(route);
@@ -217,7 +236,7 @@ bool GameServer::TakeFault(const std::string& route, httplib::Response& response
 
 // --- routes --------------------------------------------------------------------------------------
 
-void GameServer::Login(const httplib::Request& request, httplib::Response& response) {
+void GameServer::Login(const Request& request, Response& response) {
   const std::optional<Json> body = ReadBody(request, response);
   if (!body) return;
   const Json title = body->value("title", Json());
@@ -247,7 +266,7 @@ void GameServer::Login(const httplib::Request& request, httplib::Response& respo
              {"expires_in", settings.SessionSeconds}});
 }
 
-void GameServer::PutStatistics(const httplib::Request& request, httplib::Response& response) {
+void GameServer::PutStatistics(const Request& request, Response& response) {
   const std::optional<std::string> player = AuthorisePlayer(request, response);
   if (!player) return;
   const std::optional<Json> body = ReadBody(request, response);
@@ -270,7 +289,7 @@ void GameServer::PutStatistics(const httplib::Request& request, httplib::Respons
   Reply(response, 200, Json{{"updated", statistics.size()}});
 }
 
-void GameServer::GetStatistics(const httplib::Request& request, httplib::Response& response) {
+void GameServer::GetStatistics(const Request& request, Response& response) {
   const std::optional<std::string> player = AuthorisePlayer(request, response);
   if (!player) return;
   Json list = Json::array();
@@ -279,7 +298,7 @@ void GameServer::GetStatistics(const httplib::Request& request, httplib::Respons
   Reply(response, 200, Json{{"statistics", list}});
 }
 
-void GameServer::PutUserData(const httplib::Request& request, httplib::Response& response) {
+void GameServer::PutUserData(const Request& request, Response& response) {
   const std::optional<std::string> player = AuthorisePlayer(request, response);
   if (!player) return;
   const std::optional<Json> body = ReadBody(request, response);
@@ -300,7 +319,7 @@ void GameServer::PutUserData(const httplib::Request& request, httplib::Response&
   Reply(response, 200, Json{{"updated", data.size()}});
 }
 
-void GameServer::GetUserData(const httplib::Request& request, httplib::Response& response) {
+void GameServer::GetUserData(const Request& request, Response& response) {
   const std::optional<std::string> player = AuthorisePlayer(request, response);
   if (!player) return;
   Json data = Json::object();
@@ -309,8 +328,8 @@ void GameServer::GetUserData(const httplib::Request& request, httplib::Response&
   Reply(response, 200, Json{{"data", data}});
 }
 
-void GameServer::SubmitScore(const httplib::Request& request, httplib::Response& response) {
-  if (request.matches[1].str() != BackendWire::DistanceBoard)
+void GameServer::SubmitScore(const Request& request, Response& response) {
+  if (request.PathParameters.at(0) != BackendWire::DistanceBoard)
     return Fail(response, 404, "no such board");
   const std::optional<std::string> player = Authenticate(request, response);
   if (!player) return;
@@ -329,12 +348,12 @@ void GameServer::SubmitScore(const httplib::Request& request, httplib::Response&
   Reply(response, 200, Json{{"rank", rank}, {"best", best}});
 }
 
-void GameServer::ReadBoard(const httplib::Request& request, httplib::Response& response) {
-  if (request.matches[1].str() != BackendWire::DistanceBoard)
+void GameServer::ReadBoard(const Request& request, Response& response) {
+  if (request.PathParameters.at(0) != BackendWire::DistanceBoard)
     return Fail(response, 404, "no such board");
   int top = 10;
-  if (request.has_param("top")) {
-    const std::string text = request.get_param_value("top");
+  if (const std::optional<std::string> parameter = request.QueryParameter("top")) {
+    const std::string& text = *parameter;
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || value < 1 || value > BackendWire::MaxBoardTop)
@@ -342,7 +361,7 @@ void GameServer::ReadBoard(const httplib::Request& request, httplib::Response& r
     top = static_cast<int>(value);
   }
   std::optional<std::string> player;
-  if (request.has_header("Authorization")) {
+  if (request.Header("Authorization")) {
     player = Authenticate(request, response);
     if (!player) return;
   }
@@ -357,35 +376,37 @@ void GameServer::ReadBoard(const httplib::Request& request, httplib::Response& r
   Reply(response, 200, Json{{"top", list}, {"own", own}});
 }
 
-void GameServer::Health(const httplib::Request&, httplib::Response& response) {
+void GameServer::Health(const Request&, Response& response) {
   if (!storage.Healthy()) return Fail(response, 503, "the database does not answer");
   Reply(response, 200, Json{{"status", "ok"}, {"schema", storage.SchemaVersion()}});
 }
 
-void GameServer::MetricsPage(const httplib::Request&, httplib::Response& response) {
-  response.set_content(metrics.Text(), "text/plain; charset=utf-8");
+void GameServer::MetricsPage(const Request&, Response& response) {
+  response.Status = 200;
+  response.ContentType = "text/plain; charset=utf-8";
+  response.Body = metrics.Text();
 }
 
-void GameServer::Preflight(const httplib::Request& request, httplib::Response& response) {
-  const std::string origin = request.get_header_value("Origin");
+void GameServer::Preflight(const Request& request, Response& response) {
+  const std::string origin = request.HeaderValue("Origin");
   if (origin.empty()) {
     // Not a browser's preflight: say what the server answers.
-    response.status = 204;
-    response.set_header("Allow", "GET, PUT, POST, OPTIONS");
+    response.Status = 204;
+    response.SetHeader("Allow", "GET, PUT, POST, OPTIONS");
     return;
   }
-  const std::string method = request.get_header_value("Access-Control-Request-Method");
+  const std::string method = request.HeaderValue("Access-Control-Request-Method");
   if (!AllowsOrigin(origin))
     return Fail(response, 403, "this origin may not call the server (its --cors-origin)");
   if (method != "GET" && method != "PUT" && method != "POST")
     return Fail(response, 405, "only GET, PUT and POST are answered");
-  response.status = 204;
-  response.set_header("Access-Control-Allow-Methods", "GET, PUT, POST");
-  response.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
-  response.set_header("Access-Control-Max-Age", "600");  // seconds the browser may skip asking
+  response.Status = 204;
+  response.SetHeader("Access-Control-Allow-Methods", "GET, PUT, POST");
+  response.SetHeader("Access-Control-Allow-Headers", "Authorization, Content-Type");
+  response.SetHeader("Access-Control-Max-Age", "600");  // seconds the browser may skip asking
 }
 
-void GameServer::SetFault(const httplib::Request& request, httplib::Response& response) {
+void GameServer::SetFault(const Request& request, Response& response) {
   const std::optional<Json> body = ReadBody(request, response);
   if (!body) return;
   const Json route = body->value("route", Json());

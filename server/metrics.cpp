@@ -15,6 +15,22 @@ void Metrics::Record(const std::string& route, int status, double milliseconds) 
   ++r.Count;
 }
 
+void Metrics::Count(const std::string& name, std::int64_t by) {
+  std::lock_guard lock(mutex);
+  series[name] += by;
+}
+
+void Metrics::Set(const std::string& name, std::int64_t value) {
+  std::lock_guard lock(mutex);
+  series[name] = value;
+}
+
+std::int64_t Metrics::Value(const std::string& name) const {
+  std::lock_guard lock(mutex);
+  const auto found = series.find(name);
+  return found == series.end() ? 0 : found->second;
+}
+
 std::string Metrics::Text() const {
   std::lock_guard lock(mutex);
   std::string text = "# requests by route and status; latency in milliseconds by route\n";
@@ -42,6 +58,10 @@ std::string Metrics::Text() const {
     text += line;
     std::snprintf(line, sizeof line, "request_latency_ms_count{route=\"%s\"} %llu\n", name.c_str(),
                   static_cast<unsigned long long>(route.Count));
+    text += line;
+  }
+  for (const auto& [name, value] : series) {
+    std::snprintf(line, sizeof line, "%s %lld\n", name.c_str(), static_cast<long long>(value));
     text += line;
   }
   return text;

@@ -1,5 +1,7 @@
 #include "server/options.h"
 
+#include <arpa/inet.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -45,6 +47,25 @@ bool IsOrigin(const std::string& text) {
   return true;
 }
 
+/// "a,b,c" -> {"a", "b", "c"}; an empty part stays (and is refused by its check).
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+/// An IPv4 or IPv6 address in its usual text form (what the server sees as a peer).
+bool IsIpAddress(const std::string& text) {
+  unsigned char bytes[16];
+  return inet_pton(AF_INET, text.c_str(), bytes) == 1 ||
+         inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
+
 }  // namespace
 
 const char* Usage() {
@@ -52,9 +73,21 @@ const char* Usage() {
          "  --host ADDRESS          address to listen on (default 127.0.0.1; 0.0.0.0 for all)\n"
          "  --port N                port (default 8080; 0 picks a free one and prints it)\n"
          "  --db FILE|URI           SQLite file (default longshot.db) or postgresql://...\n"
-         "  --threads N             HTTP worker threads (default 64)\n"
+         "  --threads N             threads that run requests and their database calls\n"
+         "                          (default: SQLite 4, PostgreSQL one per connection)\n"
+         "  --io-threads N          threads that read and write the connections (default 2)\n"
          "  --db-connections N      database connections (default: SQLite one per thread,\n"
          "                          PostgreSQL 16)\n"
+         "  --max-connections N     open connections in all (default 10000; over it a new one\n"
+         "                          is closed at once)\n"
+         "  --max-connections-per-address N\n"
+         "                          open connections from one client address (default 256)\n"
+         "  --request-seconds S     time for a request's head and body (default 10)\n"
+         "  --idle-seconds S        time a kept-alive connection may wait for its next request\n"
+         "                          (default 5)\n"
+         "  --trusted-proxy ADDRESS the address of a proxy in front (nginx) whose\n"
+         "                          X-Forwarded-For names the client, for the per-address\n"
+         "                          limits (repeat or separate with commas)\n"
          "  --session-seconds S     life of a session token (default 2592000 = 30 days)\n"
          "  --rate-address R[/B]    requests per second (burst B) per client address\n"
          "                          (default 100/200; 0 = no limit)\n"
@@ -91,7 +124,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!v) return std::nullopt;
       if (v->empty()) return error = arg + " needs a value", std::nullopt;
       if (arg == "--host")
-        options.Host = *v;
+        options.Http.Host = *v;
       else if (arg == "--db")
         options.Db = *v;
       else
@@ -99,10 +132,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (arg == "--cors-origin") {
       const std::string* v = value();
       if (!v) return std::nullopt;
-      std::size_t start = 0;
-      for (;;) {
-        const std::size_t comma = v->find(',', start);
-        const std::string origin = v->substr(start, comma - start);
+      for (const std::string& origin : SplitCommas(*v)) {
         if (!IsOrigin(origin))
           return error =
                      "--cors-origin needs origins like https://play.example.com (scheme, host "
@@ -110,20 +140,42 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                      origin + "\")",
                  std::nullopt;
         options.Game.CorsOrigins.push_back(origin);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
       }
     } else if (arg == "--port") {
       const std::string* v = value();
       if (!v || !Number(*v, number) || number < 0 || number > 65535 || number != int(number))
         return error = "--port needs a whole number from 0 to 65535", std::nullopt;
-      options.Port = static_cast<int>(number);
-    } else if (arg == "--threads" || arg == "--db-connections") {
+      options.Http.Port = static_cast<int>(number);
+    } else if (arg == "--threads" || arg == "--db-connections" || arg == "--io-threads") {
       const std::string* v = value();
-      if (!v || !Number(*v, number) || number < 1 || number > 1024)
+      if (!v || !Number(*v, number) || number < 1 || number > 1024 || number != int(number))
         return error = arg + " needs a whole number from 1 to 1024", std::nullopt;
-      (arg == "--threads" ? options.Threads : options.Connections) =
+      (arg == "--threads"      ? options.Http.WorkThreads
+       : arg == "--io-threads" ? options.Http.NetworkThreads
+                               : options.Connections) = static_cast<std::size_t>(number);
+    } else if (arg == "--max-connections" || arg == "--max-connections-per-address") {
+      const std::string* v = value();
+      if (!v || !Number(*v, number) || number < 1 || number > 1'000'000 || number != int(number))
+        return error = arg + " needs a whole number from 1 to 1000000", std::nullopt;
+      (arg == "--max-connections" ? options.Http.Limits.MaxConnections
+                                  : options.Http.Limits.MaxConnectionsPerAddress) =
           static_cast<std::size_t>(number);
+    } else if (arg == "--request-seconds" || arg == "--idle-seconds") {
+      const std::string* v = value();
+      if (!v || !Number(*v, number) || number < 0.05 || number > 3600)
+        return error = arg + " needs a number of seconds from 0.05 to 3600", std::nullopt;
+      (arg == "--request-seconds" ? options.Http.Limits.RequestDeadline
+                                  : options.Http.Limits.IdleLimit) =
+          std::chrono::milliseconds(static_cast<std::int64_t>(number * 1000));
+    } else if (arg == "--trusted-proxy") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      for (const std::string& address : SplitCommas(*v)) {
+        if (!IsIpAddress(address))
+          return error = "--trusted-proxy needs IP addresses (got \"" + address + "\")",
+                 std::nullopt;
+        options.Http.TrustedProxies.push_back(address);
+      }
     } else if (arg == "--session-seconds") {
       const std::string* v = value();
       if (!v || !Number(*v, number) || number < 1)
