@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "platform/backend_wire.h"
@@ -226,11 +227,17 @@ std::optional<std::string> GameServer::AuthorisePlayer(const Request& request, R
 
 bool GameServer::TakeFault(const std::string& route, Response& response) {
   if (!settings.TestFaults) return false;
-  std::lock_guard lock(faultsMutex);
-  const auto fault = faults.find(route);
-  if (fault == faults.end()) return false;
-  Fail(response, fault->second.first, "test fault on " + route);
-  if (--fault->second.second <= 0) faults.erase(fault);
+  Fault fault;
+  {
+    std::lock_guard lock(faultsMutex);
+    const auto found = faults.find(route);
+    if (found == faults.end()) return false;
+    fault = found->second;
+    if (--found->second.RequestsLeft <= 0) faults.erase(found);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(fault.DelayMilliseconds));
+  if (!fault.Status) return false;
+  Fail(response, fault.Status, "test fault on " + route);
   return true;
 }
 
@@ -410,13 +417,19 @@ void GameServer::SetFault(const Request& request, Response& response) {
   const std::optional<Json> body = ReadBody(request, response);
   if (!body) return;
   const Json route = body->value("route", Json());
-  const std::optional<std::int32_t> status = Int32(body->value("status", Json(500)));
+  const bool delayed = body->contains("delay_ms");
+  const std::optional<std::int32_t> status = Int32(body->value("status", Json(delayed ? 0 : 500)));
+  const std::optional<std::int32_t> delay = Int32(body->value("delay_ms", Json(0)));
   const std::optional<std::int32_t> count = Int32(body->value("count", Json(1)));
-  if (!route.is_string() || !status || *status < 400 || *status > 599 || !count || *count < 1)
-    return Fail(response, 400, "needs \"route\", a \"status\" of 400-599 and a \"count\" >= 1");
+  if (!route.is_string() || !status || (*status && (*status < 400 || *status > 599)) || !delay ||
+      *delay < 0 || *delay > 60'000 || !count || *count < 1)
+    return Fail(response, 400,
+                "needs \"route\", a \"status\" of 400-599 or a \"delay_ms\" of 0-60000, "
+                "and a \"count\" >= 1");
   std::lock_guard lock(faultsMutex);
-  faults[route.get<std::string>()] = {*status, *count};
-  Reply(response, 200, Json{{"route", route}, {"status", *status}, {"count", *count}});
+  faults[route.get<std::string>()] = {*status, *delay, *count};
+  Reply(response, 200,
+        Json{{"route", route}, {"status", *status}, {"delay_ms", *delay}, {"count", *count}});
 }
 
 }  // namespace Server

@@ -83,7 +83,8 @@ class GameServer final : public HttpService {
   std::optional<std::string> Authenticate(const Request& request, Response& response);
   /// Authenticate, then 403 unless the path's player is the session's.
   std::optional<std::string> AuthorisePlayer(const Request& request, Response& response);
-  /// True (with the fault's status answered) when a test fault is set on `route`.
+  /// True (with the fault's status answered) when a test fault is set on `route`; a fault with a
+  /// delay waits first (and with no status lets the route answer after it).
   bool TakeFault(const std::string& route, Response& response);
 
   Storage& storage;
@@ -96,7 +97,12 @@ class GameServer final : public HttpService {
   Route preflight;  // OPTIONS on any path
   std::atomic<std::uint64_t> logins{0};
   std::mutex faultsMutex;
-  std::map<std::string, std::pair<int, int>> faults;  // route -> (status, requests left)
+  struct Fault {
+    int Status = 0;  // 0: no error, only the delay
+    int DelayMilliseconds = 0;
+    int RequestsLeft = 1;
+  };
+  std::map<std::string, Fault> faults;  // by route
 };
 
 }  // namespace Server

@@ -83,7 +83,17 @@ struct HttpServer::Impl {
         acceptPause(io),
         stopTimer(io),
         signals(io, SIGINT, SIGTERM),
-        work(settings.WorkThreads, settings.WorkQueue) {}
+        work(settings.WorkThreads, settings.WorkQueue) {
+    metrics.Watch("connections_open", [this] {
+      std::lock_guard lock(connectionsMutex);
+      return static_cast<std::int64_t>(connections.size());
+    });
+    metrics.Watch("requests_in_flight", [this] { return inFlight.load(); });
+  }
+  ~Impl() {
+    metrics.Unwatch("connections_open");
+    metrics.Unwatch("requests_in_flight");
+  }
 
   void Accept();
   void OnAccept(beast::error_code error, tcp::socket socket);
@@ -109,6 +119,7 @@ struct HttpServer::Impl {
   std::map<Connection*, std::weak_ptr<Connection>> connections;  // guarded
   std::unordered_map<std::string, std::size_t> perAddress;       // guarded
   std::atomic<bool> stopping{false};
+  std::atomic<std::int64_t> inFlight{0};  // requests read and not yet answered
 
   net::io_context io;
   tcp::acceptor acceptor;
@@ -242,6 +253,8 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
 
   void Dispatch() {
     state = EState::WORKING;
+    ++server.inFlight;
+    answering = true;
     keepAlive = parser->get().keep_alive();
     HttpRequest request = head;  // the head stays for a refusal below
     request.Body = std::move(parser->get().body());
@@ -356,6 +369,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   }
 
   void AfterWrite() {
+    Answered();
     if (closeAfter) return Linger();
     WaitForRequest();
   }
@@ -381,8 +395,14 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
                            });
   }
 
+  void Answered() {
+    if (answering) --server.inFlight;
+    answering = false;
+  }
+
   void Close() {
     if (state == EState::CLOSED) return;
+    Answered();
     state = EState::CLOSED;
     std::lock_guard lock(socketMutex);  // a work thread may be writing (at the stop deadline)
     socketClosed = true;
@@ -397,6 +417,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   HttpRequest head;
   std::string outgoingHead, outgoingBody;  // the answer being sent
   bool closeAfter = false;                 // the answer being sent is the last
+  bool answering = false;                  // counted in inFlight
   std::mutex socketMutex;                  // a work thread's write against the stop's close
   bool socketClosed = false;               // guarded by socketMutex
   const std::string peer;
@@ -432,7 +453,6 @@ void HttpServer::Impl::Release(const std::string& address) {
 void HttpServer::Impl::Register(const std::shared_ptr<Connection>& connection) {
   std::lock_guard lock(connectionsMutex);
   connections.emplace(connection.get(), connection);
-  metrics.Set("connections_open", static_cast<std::int64_t>(connections.size()));
 }
 
 void HttpServer::Impl::Unregister(Connection* connection) {
@@ -440,7 +460,6 @@ void HttpServer::Impl::Unregister(Connection* connection) {
   {
     std::lock_guard lock(connectionsMutex);
     connections.erase(connection);
-    metrics.Set("connections_open", static_cast<std::int64_t>(connections.size()));
     last = connections.empty() && stopping;
   }
   if (last) net::post(io, [this] { stopTimer.cancel(); });  // nothing left to wait for
@@ -551,6 +570,8 @@ void HttpServer::Run() {
 void HttpServer::Stop() {
   net::post(impl->io, [this] { impl->StartStop(); });
 }
+
+bool HttpServer::FinishWork(std::chrono::milliseconds limit) { return impl->work.WaitIdle(limit); }
 
 std::string HttpServer::ClientAddress(const std::string& peer, std::string_view forwardedFor,
                                       const std::vector<std::string>& trusted) {

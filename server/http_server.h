@@ -69,6 +69,9 @@ class HttpServer {
   void Run();
   /// Starts the graceful stop; thread-safe.
   void Stop();
+  /// After Run: waits for the requests' work still running (a request whose connection the stop
+  /// deadline cut) for at most `limit`; false when some is still running then.
+  bool FinishWork(std::chrono::milliseconds limit);
 
   /// The address a request comes from: `peer`, or when `peer` is one of `trusted`, the last
   /// address in `forwardedFor` (X-Forwarded-For) that is not a trusted proxy.

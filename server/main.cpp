@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 
 #include "server/database.h"
@@ -89,6 +90,12 @@ int main(int argc, char** argv) {
                 Printable(options.Db).c_str(), storage->SchemaVersion());
     std::fflush(stdout);
     server.Run();
+    if (!server.FinishWork(http.Limits.StopDeadline)) {
+      // A request stuck in the database: its transaction is left to the database to roll back.
+      std::fprintf(stderr, "longshot-server: requests still running at the stop deadline\n");
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "longshot-server: %s\n", failure.what());
     return 1;

@@ -31,6 +31,16 @@ std::int64_t Metrics::Value(const std::string& name) const {
   return found == series.end() ? 0 : found->second;
 }
 
+void Metrics::Watch(const std::string& name, std::function<std::int64_t()> read) {
+  std::lock_guard lock(mutex);
+  watched[name] = std::move(read);
+}
+
+void Metrics::Unwatch(const std::string& name) {
+  std::lock_guard lock(mutex);
+  watched.erase(name);
+}
+
 std::string Metrics::Text() const {
   std::lock_guard lock(mutex);
   std::string text = "# requests by route and status; latency in milliseconds by route\n";
@@ -60,7 +70,9 @@ std::string Metrics::Text() const {
                   static_cast<unsigned long long>(route.Count));
     text += line;
   }
-  for (const auto& [name, value] : series) {
+  std::map<std::string, std::int64_t> values = series;
+  for (const auto& [name, read] : watched) values[name] = read();
+  for (const auto& [name, value] : values) {
     std::snprintf(line, sizeof line, "%s %lld\n", name.c_str(), static_cast<long long>(value));
     text += line;
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,6 +21,9 @@ class Metrics {
   void Set(const std::string& series, std::int64_t value);
   /// The value of a count or gauge (0 when never set).
   std::int64_t Value(const std::string& series) const;
+  /// Shows the gauge `series` as `read` says at each reading of the page, until Unwatch.
+  void Watch(const std::string& series, std::function<std::int64_t()> read);
+  void Unwatch(const std::string& series);
   std::string Text() const;
 
   /// Upper bounds (ms) of the latency buckets; a last bucket holds everything slower.
@@ -35,6 +39,7 @@ class Metrics {
   mutable std::mutex mutex;
   std::map<std::string, Route> routes;
   std::map<std::string, std::int64_t> series;
+  std::map<std::string, std::function<std::int64_t()>> watched;
 };
 
 }  // namespace Server

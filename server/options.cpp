@@ -85,6 +85,8 @@ const char* Usage() {
          "  --request-seconds S     time for a request's head and body (default 10)\n"
          "  --idle-seconds S        time a kept-alive connection may wait for its next request\n"
          "                          (default 5)\n"
+         "  --stop-seconds S        on SIGTERM, time for the requests in flight before their\n"
+         "                          connections are cut (default 10)\n"
          "  --trusted-proxy ADDRESS the address of a proxy in front (nginx) whose\n"
          "                          X-Forwarded-For names the client, for the per-address\n"
          "                          limits (repeat or separate with commas)\n"
@@ -160,12 +162,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       (arg == "--max-connections" ? options.Http.Limits.MaxConnections
                                   : options.Http.Limits.MaxConnectionsPerAddress) =
           static_cast<std::size_t>(number);
-    } else if (arg == "--request-seconds" || arg == "--idle-seconds") {
+    } else if (arg == "--request-seconds" || arg == "--idle-seconds" || arg == "--stop-seconds") {
       const std::string* v = value();
       if (!v || !Number(*v, number) || number < 0.05 || number > 3600)
         return error = arg + " needs a number of seconds from 0.05 to 3600", std::nullopt;
       (arg == "--request-seconds" ? options.Http.Limits.RequestDeadline
-                                  : options.Http.Limits.IdleLimit) =
+       : arg == "--idle-seconds"  ? options.Http.Limits.IdleLimit
+                                  : options.Http.Limits.StopDeadline) =
           std::chrono::milliseconds(static_cast<std::int64_t>(number * 1000));
     } else if (arg == "--trusted-proxy") {
       const std::string* v = value();

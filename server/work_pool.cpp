@@ -31,6 +31,11 @@ std::size_t WorkPool::Busy() const {
   return queue.size() + running;
 }
 
+bool WorkPool::WaitIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex);
+  return idle.wait_for(lock, limit, [this] { return queue.empty() && running == 0; });
+}
+
 void WorkPool::Work() {
   std::unique_lock lock(mutex);
   for (;;) {
@@ -44,6 +49,7 @@ void WorkPool::Work() {
     task = nullptr;  // what it captured goes before the count says it is done
     lock.lock();
     --running;
+    if (running == 0 && queue.empty()) idle.notify_all();
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,6 +29,8 @@ class WorkPool {
   bool TryPost(std::function<void()> task);
   /// Tasks queued or running.
   std::size_t Busy() const;
+  /// Waits until no task is queued or running, for at most `limit`; false when some still are.
+  bool WaitIdle(std::chrono::milliseconds limit);
 
  private:
   void Work();
@@ -35,6 +38,7 @@ class WorkPool {
   const std::size_t queueLimit;
   mutable std::mutex mutex;
   std::condition_variable wake;
+  std::condition_variable idle;  // a task ended
   std::deque<std::function<void()>> queue;  // guarded by mutex
   std::size_t running = 0;                  // guarded by mutex
   bool stopping = false;                    // guarded by mutex
