@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
-#include <thread>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/backend_wire.h"
 

@@ -38,7 +38,7 @@ class WorkPool {
   const std::size_t queueLimit;
   mutable std::mutex mutex;
   std::condition_variable wake;
-  std::condition_variable idle;  // a task ended
+  std::condition_variable idle;             // a task ended
   std::deque<std::function<void()>> queue;  // guarded by mutex
   std::size_t running = 0;                  // guarded by mutex
   bool stopping = false;                    // guarded by mutex
