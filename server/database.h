@@ -94,10 +94,9 @@ class Database {
   /// "sqlite" or "postgresql".
   const std::string& Kind() const { return kind; }
 
-  /// Runs `task` on a connection of its own every `period` on a background thread until the
-  /// database closes (errors are written to stderr and the task tried again next time).
-  void RunInBackground(std::unique_ptr<Connection> connection,
-                       std::function<void(Connection&)> task, std::chrono::milliseconds period);
+  /// Runs `task` every `period` on a background thread until the database closes (errors are
+  /// written to stderr and the task tried again next time).
+  void RunInBackground(std::function<void()> task, std::chrono::milliseconds period);
   ~Database();
 
  private:
@@ -107,7 +106,6 @@ class Database {
   std::mutex mutex;
   std::condition_variable available;
   std::vector<std::unique_ptr<Connection>> idle;
-  std::unique_ptr<Connection> backgroundConnection;
   bool stopping = false;  // guarded by mutex
   std::condition_variable stop;
   std::thread background;

@@ -320,6 +320,10 @@ void GameServer::PutUserData(const Request& request, Response& response) {
     if (!value.is_string() ||
         Characters(value.get_ref<const std::string&>()) > BackendWire::MaxStringValue)
       return Fail(response, 400, "\"" + key + "\" needs a string of at most 64 characters");
+    // PostgreSQL's text cannot hold U+0000: refused on every database alike, so that a value reads
+    // back as it was written wherever it is kept.
+    if (value.get_ref<const std::string&>().find('\0') != std::string::npos)
+      return Fail(response, 400, "\"" + key + "\" may not hold the character U+0000");
     data[key] = value.get<std::string>();
   }
   storage.PutUserData(*player, data, Now());

@@ -11,6 +11,7 @@
 #include "server/game_server.h"
 #include "server/http_server.h"
 #include "server/options.h"
+#include "server/sqlite_connection.h"
 
 namespace {
 
@@ -36,6 +37,25 @@ std::size_t RaiseFileLimit(std::size_t wanted) {
   const rlim_t usable = limit.rlim_cur > Reserve ? limit.rlim_cur - Reserve : limit.rlim_cur / 2;
   return std::min<std::size_t>(wanted, static_cast<std::size_t>(usable));
 }
+/// --backup: a consistent copy of a SQLite file, made while servers may be writing to it.
+int Backup(const Server::Options& options) {
+  if (options.Db.find("://") != std::string::npos) {
+    std::fprintf(stderr,
+                 "longshot-server: --backup copies SQLite files; back up PostgreSQL with pg_dump "
+                 "(docs/SERVER.md)\n");
+    return 2;
+  }
+  try {
+    Server::BackupSqlite(options.Db, options.BackupTo);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "longshot-server: backup to %s: %s\n", options.BackupTo.c_str(),
+                 failure.what());
+    return 1;
+  }
+  std::printf("longshot-server: %s copied to %s\n", options.Db.c_str(), options.BackupTo.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +71,8 @@ int main(int argc, char** argv) {
     std::fputs(Server::Usage(), stdout);
     return 0;
   }
+
+  if (!options.BackupTo.empty()) return Backup(options);
 
   Server::DistanceBounds bounds;
   if (!bounds.Load(options.ContentDirectory / Server::DistanceBounds::FileName, error)) {

@@ -99,6 +99,8 @@ const char* Usage() {
          "                          e.g. https://play.example.com (repeat or separate with\n"
          "                          commas; default none: browsers refuse cross-origin calls)\n"
          "  --read-replica          the database is a read replica: no migrations, writes get 503\n"
+         "  --backup FILE           copy the SQLite database (live or not) consistently to FILE,\n"
+         "                          which must not exist, and exit (PostgreSQL: use pg_dump)\n"
          "  --test-faults           tests only: POST /v1/test/fail makes a route answer an error\n";
 }
 
@@ -121,7 +123,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       options.Game.ReadReplica = true;
     } else if (arg == "--test-faults") {
       options.Game.TestFaults = true;
-    } else if (arg == "--host" || arg == "--db" || arg == "--content") {
+    } else if (arg == "--host" || arg == "--db" || arg == "--content" || arg == "--backup") {
       const std::string* v = value();
       if (!v) return std::nullopt;
       if (v->empty()) return error = arg + " needs a value", std::nullopt;
@@ -129,6 +131,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         options.Http.Host = *v;
       else if (arg == "--db")
         options.Db = *v;
+      else if (arg == "--backup")
+        options.BackupTo = *v;
       else
         options.ContentDirectory = *v;
     } else if (arg == "--cors-origin") {

@@ -24,6 +24,8 @@ struct Options {
   GameServerSettings Game;
   Options() { Http.WorkThreads = 0; }
   bool ShowHelp = false;
+  /// Not empty: copy the SQLite database consistently to this file and exit (no serving).
+  std::string BackupTo;
 };
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);

@@ -39,7 +39,10 @@ class PostgresConnection final : public Connection {
       prepared.clear();
     }
     Prepare(statement);
+    // Text goes in binary form with its length, so it reaches the database byte for byte (a NUL
+    // inside is refused there rather than cutting the text short); integers go as decimal text.
     std::vector<const char*> values;
+    std::vector<int> lengths, formats;
     values.reserve(parameters.size());
     std::vector<std::string> integers(parameters.size());
     for (std::size_t i = 0; i < parameters.size(); ++i) {
@@ -47,19 +50,25 @@ class PostgresConnection final : public Connection {
       switch (value.Kind) {
         case SqlValue::EKind::NUL:
           values.push_back(nullptr);
+          lengths.push_back(0);
+          formats.push_back(0);
           break;
         case SqlValue::EKind::INTEGER:
           integers[i] = std::to_string(value.Integer);
           values.push_back(integers[i].c_str());
+          lengths.push_back(0);
+          formats.push_back(0);
           break;
         case SqlValue::EKind::TEXT:
-          values.push_back(value.Text.c_str());
+          values.push_back(value.Text.data());
+          lengths.push_back(static_cast<int>(value.Text.size()));
+          formats.push_back(1);
           break;
       }
     }
     const std::string name(statement.Name);
     Result result(PQexecPrepared(pg, name.c_str(), static_cast<int>(values.size()), values.data(),
-                                 nullptr, nullptr, 0));
+                                 lengths.data(), formats.data(), 0));
     const ExecStatusType status = PQresultStatus(result.result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
       throw DatabaseError(name + ": " + PQresultErrorMessage(result.result));
