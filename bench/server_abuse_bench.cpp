@@ -315,15 +315,15 @@ int main(int argc, char** argv) {
       {"ranges 2000 x8", {Ranges(8)}},
       {"one address 1000", {OneAddress(1000)}},
   };
-  std::vector<std::string> arguments = {"--rate-address", "0"};
-  if (Takes(binary, "--allow-dev-login")) arguments.push_back("--allow-dev-login");
+  const std::vector<std::string> arguments = {"--rate-address", "0"};
+  const bool devLogin = Takes(binary, "--allow-dev-login");
   std::printf("server %s; %d players at %.0f requests/s each, %.0f s per flood\n", binary.c_str(),
               Players, PlayerRate, seconds);
   std::printf("%-26s %8s %8s %8s %7s %9s  %s\n", "flood", "per s", "p50 ms", "p99 ms", "failed",
               "peak MB", "the flood met");
   for (const Scenario& scenario : scenarios) {
     if (!only.empty() && only != scenario.name) continue;
-    ServerProcess server(ServerSettings{arguments, {}, binary});
+    ServerProcess server(ServerSettings{arguments, {}, binary, devLogin});
     if (!server.Failure().empty()) {
       std::printf("%s: %s\n", scenario.name, server.Failure().c_str());
       return 1;

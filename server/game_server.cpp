@@ -89,6 +89,7 @@ GameServer::GameServer(Storage& storage_, const DistanceBounds& bounds_,
   const std::string player = std::string(BackendWire::PlayersPath) + "*";
   const std::string board = std::string(BackendWire::BoardsPath) + "*";
   AddRoute("POST", BackendWire::LoginPath, "login", &GameServer::Login);
+  AddRoute("POST", BackendWire::LogoutPath, "logout", &GameServer::Logout);
   AddRoute("PUT", player + std::string(BackendWire::StatisticsSuffix), "put_statistics",
            &GameServer::PutStatistics);
   AddRoute("GET", player + std::string(BackendWire::StatisticsSuffix), "get_statistics",
@@ -249,7 +250,7 @@ void GameServer::Login(const Request& request, Response& response) {
   const Json title = body->value("title", Json());
   const Json kind = body->value("kind", Json());
   const Json device = body->value("device_id", Json());
-  const Json create = body->value("create", Json(false));
+  const Json create = body->value("create", Json(true));
   if (!IsPlainText(title, BackendWire::MaxTitleLength))
     return Fail(response, 400, "\"title\" must be 1 to 32 printable characters");
   if (!kind.is_string() || (kind != BackendWire::KindAndroid && kind != BackendWire::KindIos &&
@@ -257,20 +258,31 @@ void GameServer::Login(const Request& request, Response& response) {
     return Fail(response, 400, "\"kind\" must be \"android\", \"ios\" or \"custom\"");
   if (!IsPlainText(device, BackendWire::MaxDeviceIdLength))
     return Fail(response, 400, "\"device_id\" must be 1 to 128 printable characters");
-  if (!create.is_boolean()) return Fail(response, 400, "\"create\" must be true or false");
+  // A login that may not make the account would only tell who has one: the game always makes it.
+  if (create != true)
+    return Fail(response, 400, "\"create\" must be true: a login makes the account when missing");
+  if (kind == BackendWire::KindCustom && !settings.AllowDevLogin)
+    return Fail(response, 403,
+                "development logins (kind \"custom\") are off on this server (--allow-dev-login)");
 
   const std::int64_t now = Now();
   const std::string token = NewSessionToken();
-  const std::optional<LoginRecord> account = storage.LoginDevice(
-      title.get<std::string>(), kind.get<std::string>(), device.get<std::string>(),
-      create.get<bool>(), NewPlayerId(), now, Sha256Hex(token), now + settings.SessionSeconds);
-  if (!account) return Fail(response, 404, "no account for this device");
+  const LoginRecord account = storage.LoginDevice(
+      {title.get<std::string>(), kind.get<std::string>(), device.get<std::string>(), NewPlayerId(),
+       now, Sha256Hex(token), now + settings.SessionSeconds, settings.SessionsPerAccount,
+       MicrosecondsNow()});
   if (++logins % 1000 == 0) storage.RemoveExpiredSessions(now);
   Reply(response, 200,
-        Json{{"player_id", account->PlayerId},
+        Json{{"player_id", account.PlayerId},
              {"session_token", token},
-             {"created", account->Created},
+             {"created", account.Created},
              {"expires_in", settings.SessionSeconds}});
+}
+
+void GameServer::Logout(const Request& request, Response& response) {
+  if (!Authenticate(request, response)) return;
+  storage.EndSession(Sha256Hex(BearerToken(request.HeaderValue("Authorization"))));
+  Reply(response, 200, Json{{"logged_out", true}});
 }
 
 void GameServer::PutStatistics(const Request& request, Response& response) {

@@ -22,7 +22,11 @@ namespace Server {
 
 struct GameServerSettings {
   std::int64_t SessionSeconds = 30 * 24 * 3600;  // a session token's life
-  RateLimit PerAddress{100, 200};                // requests per second, burst
+  /// A login ends the account's oldest sessions beyond this many (its device's earlier starts).
+  int SessionsPerAccount = 4;
+  /// Takes logins of kind "custom" (the development tools' identifier, which anyone may claim).
+  bool AllowDevLogin = false;
+  RateLimit PerAddress{100, 200};  // requests per second, burst
   RateLimit PerSession{20, 60};
   /// Adds POST /v1/test/fail, which makes a route answer an error: for tests only.
   bool TestFaults = false;
@@ -65,6 +69,7 @@ class GameServer final : public HttpService {
   void AddCors(const Request& request, Response& response) const;
 
   void Login(const Request& request, Response& response);
+  void Logout(const Request& request, Response& response);
   void PutStatistics(const Request& request, Response& response);
   void GetStatistics(const Request& request, Response& response);
   void PutUserData(const Request& request, Response& response);

@@ -91,6 +91,11 @@ const char* Usage() {
          "                          X-Forwarded-For names the client, for the per-address\n"
          "                          limits (repeat or separate with commas)\n"
          "  --session-seconds S     life of a session token (default 2592000 = 30 days)\n"
+         "  --sessions-per-account N\n"
+         "                          sessions an account keeps; a login ends the oldest beyond\n"
+         "                          them (default 4)\n"
+         "  --allow-dev-login       take logins of kind \"custom\" (the development tools' and\n"
+         "                          the tests'); refused by default\n"
          "  --rate-address R[/B]    requests per second (burst B) per client address\n"
          "                          (default 100/200; 0 = no limit)\n"
          "  --rate-session R[/B]    requests per second (burst B) per session (default 20/60)\n"
@@ -121,6 +126,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       options.ShowHelp = true;
     } else if (arg == "--read-replica") {
       options.Game.ReadReplica = true;
+    } else if (arg == "--allow-dev-login") {
+      options.Game.AllowDevLogin = true;
+    } else if (arg == "--sessions-per-account") {
+      const std::string* v = value();
+      if (!v || !Number(*v, number) || number < 1 || number > 1000 || number != int(number))
+        return error = arg + " needs a whole number from 1 to 1000", std::nullopt;
+      options.Game.SessionsPerAccount = static_cast<int>(number);
     } else if (arg == "--test-faults") {
       options.Game.TestFaults = true;
     } else if (arg == "--host" || arg == "--db" || arg == "--content" || arg == "--backup") {

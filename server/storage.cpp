@@ -14,7 +14,7 @@ struct Migration {
 
 // Append only: a released migration never changes; a new version adds the next step. The same
 // text runs on SQLite and PostgreSQL.
-constexpr std::array<Migration, 2> Migrations = {{
+constexpr std::array<Migration, 3> Migrations = {{
     {1, R"sql(
 CREATE TABLE accounts (
   player_id  TEXT PRIMARY KEY,
@@ -49,6 +49,10 @@ CREATE TABLE scores (
   PRIMARY KEY (board, player_id));
 CREATE INDEX scores_by_rank ON scores (board, score DESC, updated_at);
 )sql"},
+    {3, R"sql(
+ALTER TABLE sessions ADD COLUMN opened_at BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX sessions_by_player ON sessions (player_id, opened_at);
+)sql"},
 }};
 
 constexpr Statement CreateMigrationTable{
@@ -70,9 +74,16 @@ constexpr Statement FindAccount{
     "SELECT player_id FROM accounts WHERE title = $1 AND kind = $2 AND device_id = $3"};
 constexpr Statement InsertSession{
     "insert_session",
-    "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES ($1, $2, $3)"};
+    "INSERT INTO sessions (token_hash, player_id, expires_at, opened_at) VALUES ($1, $2, $3, $4)"};
 constexpr Statement FindSession{
     "find_session", "SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2"};
+// The sessions of the account opened before its `$2 + 1`th newest.
+constexpr Statement DeleteOldSessions{
+    "delete_old_sessions",
+    "DELETE FROM sessions WHERE player_id = $1 AND opened_at < (SELECT opened_at FROM sessions "
+    "WHERE player_id = $1 ORDER BY opened_at DESC LIMIT 1 OFFSET $2)"};
+constexpr Statement DeleteSession{
+    "delete_session", "DELETE FROM sessions WHERE token_hash = $1 RETURNING token_hash"};
 constexpr Statement DeleteExpiredSessions{
     "delete_expired_sessions", "DELETE FROM sessions WHERE expires_at <= $1 RETURNING token_hash"};
 constexpr Statement UpsertStatistic{
@@ -112,6 +123,12 @@ std::int64_t Now() {
 }
 
 }  // namespace
+
+std::int64_t MicrosecondsNow() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 Storage::Storage(Database& database_, bool migrate) : database(database_) {
   if (migrate) {
@@ -157,27 +174,26 @@ int Storage::SchemaVersion() {
   return static_cast<int>(connection->Run(ReadSchemaVersion, {}).at(0).Integer(0));
 }
 
-std::optional<LoginRecord> Storage::LoginDevice(const std::string& title, const std::string& kind,
-                                                const std::string& deviceId, bool create,
-                                                const std::string& newPlayerId, std::int64_t now,
-                                                const std::string& tokenHash,
-                                                std::int64_t expiresAt) {
+LoginRecord Storage::LoginDevice(const DeviceLogin& login) {
   Database::Lease connection = database.Borrow();
-  return InWriteTransaction(*connection, [&]() -> std::optional<LoginRecord> {
-    std::optional<LoginRecord> record;
-    if (create) {
-      // One statement decides: the unique key lets exactly one of racing logins insert.
-      const SqlRows inserted =
-          connection->Run(InsertAccount, {newPlayerId, title, kind, deviceId, now});
-      if (!inserted.empty()) record = LoginRecord{inserted[0].Text(0), true};
-    }
-    if (!record) {
-      const SqlRows found = connection->Run(FindAccount, {title, kind, deviceId});
-      if (found.empty()) return std::nullopt;
+  return InWriteTransaction(*connection, [&] {
+    LoginRecord record;
+    // One statement decides: the unique key lets exactly one of racing logins insert.
+    const SqlRows inserted = connection->Run(
+        InsertAccount, {login.NewPlayerId, login.Title, login.Kind, login.DeviceId, login.Now});
+    if (!inserted.empty()) {
+      record = LoginRecord{inserted[0].Text(0), true};
+    } else {
+      const SqlRows found = connection->Run(FindAccount, {login.Title, login.Kind, login.DeviceId});
+      if (found.empty())
+        throw DatabaseError("insert_account: the account is neither made nor found");
       record = LoginRecord{found[0].Text(0), false};
     }
-    if (!tokenHash.empty())
-      connection->Run(InsertSession, {tokenHash, record->PlayerId, expiresAt});
+    if (!login.TokenHash.empty()) {
+      connection->Run(InsertSession,
+                      {login.TokenHash, record.PlayerId, login.ExpiresAt, login.OpenedAt});
+      connection->Run(DeleteOldSessions, {record.PlayerId, login.KeepSessions - 1});
+    }
     return record;
   });
 }
@@ -186,7 +202,7 @@ void Storage::AddSession(const std::string& tokenHash, const std::string& player
                          std::int64_t expiresAt) {
   Database::Lease connection = database.Borrow();
   InWriteTransaction(*connection, [&] {
-    connection->Run(InsertSession, {tokenHash, playerId, expiresAt});
+    connection->Run(InsertSession, {tokenHash, playerId, expiresAt, MicrosecondsNow()});
   });
 }
 
@@ -195,6 +211,13 @@ std::optional<std::string> Storage::SessionPlayer(const std::string& tokenHash, 
   const SqlRows rows = connection->Run(FindSession, {tokenHash, now});
   if (rows.empty()) return std::nullopt;
   return rows[0].Text(0);
+}
+
+bool Storage::EndSession(const std::string& tokenHash) {
+  Database::Lease connection = database.Borrow();
+  return !InWriteTransaction(*connection, [&] {
+            return connection->Run(DeleteSession, {tokenHash});
+          }).empty();
 }
 
 std::int64_t Storage::RemoveExpiredSessions(std::int64_t now) {

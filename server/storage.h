@@ -15,6 +15,22 @@
 
 namespace Server {
 
+/// Microseconds since 1970 UTC: the order in which sessions were opened.
+std::int64_t MicrosecondsNow();
+
+/// A device's login: the account of (Title, Kind, DeviceId), made with NewPlayerId when missing,
+/// and with a TokenHash a session until ExpiresAt, the account's sessions opened before its
+/// KeepSessions newest ending.
+struct DeviceLogin {
+  std::string Title, Kind, DeviceId;
+  std::string NewPlayerId;
+  std::int64_t Now = 0;   // seconds since 1970 UTC
+  std::string TokenHash;  // empty: no session
+  std::int64_t ExpiresAt = 0;
+  int KeepSessions = 4;
+  std::int64_t OpenedAt = MicrosecondsNow();
+};
+
 struct LoginRecord {
   std::string PlayerId;
   bool Created = false;  // this call made the account
@@ -41,19 +57,15 @@ class Storage {
   int SchemaVersion();
   static int LatestSchemaVersion();
 
-  /// Finds the account of (title, kind, deviceId); makes it with `newPlayerId` when missing and
-  /// `create` is set. Of logins racing for a new device exactly one reports Created. None when
-  /// the account is missing and `create` is false. With a `tokenHash` the session (until
-  /// `expiresAt`) is opened in the same transaction.
-  std::optional<LoginRecord> LoginDevice(const std::string& title, const std::string& kind,
-                                         const std::string& deviceId, bool create,
-                                         const std::string& newPlayerId, std::int64_t now,
-                                         const std::string& tokenHash = {},
-                                         std::int64_t expiresAt = 0);
+  /// Finds or makes the account of the login, and opens its session, in one transaction. Of
+  /// logins racing for a new device exactly one reports Created.
+  LoginRecord LoginDevice(const DeviceLogin& login);
   void AddSession(const std::string& tokenHash, const std::string& playerId,
                   std::int64_t expiresAt);
   /// The player of a session that has not expired at `now`.
   std::optional<std::string> SessionPlayer(const std::string& tokenHash, std::int64_t now);
+  /// Ends the session; false when there was none.
+  bool EndSession(const std::string& tokenHash);
   /// Removes sessions that expired before `now`; returns how many.
   std::int64_t RemoveExpiredSessions(std::int64_t now);
 

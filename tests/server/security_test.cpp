@@ -161,6 +161,42 @@ TEST(ServerLimitsTest, ASessionsFloodIsRefusedWhateverTheAddress) {
   EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 429}));
 }
 
+TEST(ServerSessionTest, LogoutEndsTheSessionAndALoginEndsTheOldestBeyondTheAccountsCap) {
+  ServerProcess server({"--sessions-per-account", "2"});
+  ASSERT_EQ(server.Failure(), "");
+  std::vector<Session> starts;
+  for (int i = 0; i < 3; ++i) starts.push_back(*LoginDevice(server.Url(), "device-a"));
+  const auto read = [&](const Session& s) {
+    return Call(server.Url(), "GET", DataPath(s.playerId), "", s.token).status;
+  };
+  EXPECT_EQ(read(starts[0]), 401) << "the oldest of three, beyond the cap of two";
+  EXPECT_EQ(read(starts[1]), 200);
+  EXPECT_EQ(read(starts[2]), 200);
+  EXPECT_EQ(Call(server.Url(), "POST", "/v1/logout", "", starts[2].token).status, 200);
+  EXPECT_EQ(read(starts[2]), 401) << "logged out";
+  EXPECT_EQ(read(starts[1]), 200) << "the device's other session goes on";
+  EXPECT_EQ(Call(server.Url(), "POST", "/v1/logout", "", starts[2].token).status, 401);
+  EXPECT_EQ(Call(server.Url(), "POST", "/v1/logout", "").status, 401);
+}
+
+TEST(ServerSessionTest, DevelopmentLoginsNeedTheFlagAndNoLoginAsksWhetherAnAccountExists) {
+  ServerSettings settings;
+  settings.DevLogin = false;
+  ServerProcess server(settings);
+  ASSERT_EQ(server.Failure(), "");
+  const auto login = [&](const char* kind, bool create) {
+    return Call(
+        server.Url(), "POST", "/v1/login",
+        Json{{"title", "LS7Q2"}, {"kind", kind}, {"device_id", "d1"}, {"create", create}}.dump());
+  };
+  const HttpAnswer custom = login("custom", true);
+  EXPECT_EQ(custom.status, 403);
+  EXPECT_NE(custom.body["error"].get<std::string>().find("--allow-dev-login"), std::string::npos);
+  EXPECT_EQ(login("android", true).status, 200);
+  EXPECT_EQ(login("android", false).status, 400) << "an account is always made when missing";
+  EXPECT_EQ(login("ios", false).status, 400) << "the same answer whether it exists or not";
+}
+
 TEST(ServerFaultTest, TheTestFlagMakesARouteFailForTheCountAsked) {
   ServerProcess server({"--test-faults"});
   ASSERT_EQ(server.Failure(), "");

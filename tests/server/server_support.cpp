@@ -26,6 +26,7 @@ ServerProcess::ServerProcess(ServerSettings settings) : database(std::move(setti
   log = (folder.Path() / "server.log").string();
   std::vector<std::string> args = {settings.Binary, "--port", "0",     "--host",
                                    "127.0.0.1",     "--db",   database};
+  if (settings.DevLogin) args.push_back("--allow-dev-login");
   args.insert(args.end(), settings.Arguments.begin(), settings.Arguments.end());
   pid = fork();
   if (pid == 0) {

@@ -21,6 +21,8 @@ struct ServerSettings {
   std::vector<std::string> Arguments;
   std::string Database;                         // empty: a fresh SQLite file in the server's folder
   std::string Binary = LONGSHOT_SERVER_BINARY;  // another build's server, for benchmarks
+  /// Tests log in with custom identifiers, as the development tools do.
+  bool DevLogin = true;
 };
 
 class ServerProcess {
