@@ -86,6 +86,9 @@ GameServer::GameServer(Storage& storage_, const DistanceBounds& bounds_,
       addressLimiter(settings_.PerAddress),
       sessionLimiter(settings_.PerSession),
       preflight{"OPTIONS", {}, "preflight", &GameServer::Preflight} {
+  metrics.Watch("database_outages_total", [this] { return storage.Watch().Outages(); });
+  metrics.Watch("database_failed_calls_total", [this] { return storage.Watch().FailedCalls(); });
+  metrics.Watch("database_down", [this] { return std::int64_t{storage.Watch().Down()}; });
   const std::string player = std::string(BackendWire::PlayersPath) + "*";
   const std::string board = std::string(BackendWire::BoardsPath) + "*";
   AddRoute("POST", BackendWire::LoginPath, "login", &GameServer::Login);
@@ -183,6 +186,16 @@ void GameServer::Serve(const Route& route, const Request& request, Response& res
       Fail(response, 503, "this server reads a replica; send writes to the primary");
     } else if (!TakeFault(route.Name, response)) {
       (this->*route.Run)(request, response);
+    }
+  } catch (const DatabaseError& error) {
+    response = Response();
+    if (error.Unavailable) {
+      // The database's watch has said so once; the player is told to come back.
+      response.SetHeader("Retry-After", "1");
+      Fail(response, 503, "the database does not answer; try again in a moment");
+    } else {
+      std::fprintf(stderr, "longshot-server: %s: %s\n", route.Name.c_str(), error.what());
+      Fail(response, 500, "internal error");
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "longshot-server: %s: %s\n", route.Name.c_str(), error.what());

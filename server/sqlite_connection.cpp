@@ -18,6 +18,23 @@ std::string SqliteParameters(std::string_view sql) {
   return text;
 }
 
+/// The file cannot be used at all (as against a statement it refused).
+bool Unavailable(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_CORRUPT:
+    case SQLITE_READONLY:
+      return true;
+    default:
+      return false;
+  }
+}
+
 /// One lock per file for the writers of this process: they queue on it in turn instead of
 /// polling SQLite's busy wait, which sleeps in growing steps and stretches the slowest writes.
 /// Other processes on the same file still meet the busy wait.
@@ -40,7 +57,7 @@ class SqliteConnection final : public Connection {
       const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(opened);
       sqlite3_close(db);
       db = nullptr;
-      throw DatabaseError("cannot open the SQLite file " + path + ": " + message);
+      throw DatabaseError("cannot open the SQLite file " + path + ": " + message, true);
     }
     sqlite3_busy_timeout(db, 5000);  // ms a writer waits for another before giving up
     // WAL: readers and the one writer do not block each other. NORMAL sync: a commit survives a
@@ -86,7 +103,7 @@ class SqliteConnection final : public Connection {
       if (step != SQLITE_ROW) {
         const std::string message = sqlite3_errmsg(db);
         sqlite3_reset(stmt);
-        throw DatabaseError(std::string(statement.Name) + ": " + message);
+        throw DatabaseError(std::string(statement.Name) + ": " + message, Unavailable(step));
       }
       SqlRow row;
       const int columns = sqlite3_column_count(stmt);
@@ -111,7 +128,7 @@ class SqliteConnection final : public Connection {
     if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
       const std::string message = error ? error : "unknown error";
       sqlite3_free(error);
-      throw DatabaseError("SQLite: " + message);
+      throw DatabaseError("SQLite: " + message, Unavailable(sqlite3_errcode(db)));
     }
   }
 

@@ -124,6 +124,28 @@ std::int64_t Now() {
 
 }  // namespace
 
+template <class Work>
+auto Storage::Use(Work&& work) -> decltype(work(std::declval<Connection&>())) {
+  DatabaseWatch& watch = database.Watch();
+  try {
+    Database::Lease connection = database.Borrow();
+    if constexpr (std::is_void_v<decltype(work(*connection))>) {
+      work(*connection);
+      watch.Answered();
+    } else {
+      auto result = work(*connection);
+      watch.Answered();
+      return result;
+    }
+  } catch (const DatabaseError& error) {
+    if (error.Unavailable)
+      watch.Failed(error.what());
+    else
+      watch.Answered();  // it answered, refusing a statement
+    throw;
+  }
+}
+
 std::int64_t MicrosecondsNow() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -149,165 +171,180 @@ Storage::Storage(Database& database_, bool migrate) : database(database_) {
 int Storage::LatestSchemaVersion() { return Migrations.back().Version; }
 
 void Storage::Migrate() {
-  Database::Lease connection = database.Borrow();
-  connection->LockForMigration();
-  try {
-    connection->Run(CreateMigrationTable, {});
-    for (const Migration& migration : Migrations) {
-      InWriteTransaction(*connection, [&] {
-        // Read inside the write lock: another server may have applied it meanwhile.
-        const std::int64_t applied = connection->Run(ReadSchemaVersion, {}).at(0).Integer(0);
-        if (applied >= migration.Version) return;
-        connection->RunScript(migration.Sql);
-        connection->Run(RecordMigration, {migration.Version, Now()});
-      });
+  Use([&](Connection& connection) {
+    connection.LockForMigration();
+    try {
+      connection.Run(CreateMigrationTable, {});
+      for (const Migration& migration : Migrations) {
+        InWriteTransaction(connection, [&] {
+          // Read inside the write lock: another server may have applied it meanwhile.
+          const std::int64_t applied = connection.Run(ReadSchemaVersion, {}).at(0).Integer(0);
+          if (applied >= migration.Version) return;
+          connection.RunScript(migration.Sql);
+          connection.Run(RecordMigration, {migration.Version, Now()});
+        });
+      }
+    } catch (...) {
+      connection.UnlockForMigration();
+      throw;
     }
-  } catch (...) {
-    connection->UnlockForMigration();
-    throw;
-  }
-  connection->UnlockForMigration();
+    connection.UnlockForMigration();
+  });
 }
 
 int Storage::SchemaVersion() {
-  Database::Lease connection = database.Borrow();
-  return static_cast<int>(connection->Run(ReadSchemaVersion, {}).at(0).Integer(0));
+  return Use([&](Connection& connection) {
+    return static_cast<int>(connection.Run(ReadSchemaVersion, {}).at(0).Integer(0));
+  });
 }
 
 LoginRecord Storage::LoginDevice(const DeviceLogin& login) {
-  Database::Lease connection = database.Borrow();
-  return InWriteTransaction(*connection, [&] {
-    LoginRecord record;
-    // One statement decides: the unique key lets exactly one of racing logins insert.
-    const SqlRows inserted = connection->Run(
-        InsertAccount, {login.NewPlayerId, login.Title, login.Kind, login.DeviceId, login.Now});
-    if (!inserted.empty()) {
-      record = LoginRecord{inserted[0].Text(0), true};
-    } else {
-      const SqlRows found = connection->Run(FindAccount, {login.Title, login.Kind, login.DeviceId});
-      if (found.empty())
-        throw DatabaseError("insert_account: the account is neither made nor found");
-      record = LoginRecord{found[0].Text(0), false};
-    }
-    if (!login.TokenHash.empty()) {
-      connection->Run(InsertSession,
-                      {login.TokenHash, record.PlayerId, login.ExpiresAt, login.OpenedAt});
-      connection->Run(DeleteOldSessions, {record.PlayerId, login.KeepSessions - 1});
-    }
-    return record;
+  return Use([&](Connection& connection) {
+    return InWriteTransaction(connection, [&] {
+      LoginRecord record;
+      // One statement decides: the unique key lets exactly one of racing logins insert.
+      const SqlRows inserted = connection.Run(
+          InsertAccount, {login.NewPlayerId, login.Title, login.Kind, login.DeviceId, login.Now});
+      if (!inserted.empty()) {
+        record = LoginRecord{inserted[0].Text(0), true};
+      } else {
+        const SqlRows found =
+            connection.Run(FindAccount, {login.Title, login.Kind, login.DeviceId});
+        if (found.empty())
+          throw DatabaseError("insert_account: the account is neither made nor found");
+        record = LoginRecord{found[0].Text(0), false};
+      }
+      if (!login.TokenHash.empty()) {
+        connection.Run(InsertSession,
+                       {login.TokenHash, record.PlayerId, login.ExpiresAt, login.OpenedAt});
+        connection.Run(DeleteOldSessions, {record.PlayerId, login.KeepSessions - 1});
+      }
+      return record;
+    });
   });
 }
 
 void Storage::AddSession(const std::string& tokenHash, const std::string& playerId,
                          std::int64_t expiresAt) {
-  Database::Lease connection = database.Borrow();
-  InWriteTransaction(*connection, [&] {
-    connection->Run(InsertSession, {tokenHash, playerId, expiresAt, MicrosecondsNow()});
+  Use([&](Connection& connection) {
+    InWriteTransaction(connection, [&] {
+      connection.Run(InsertSession, {tokenHash, playerId, expiresAt, MicrosecondsNow()});
+    });
   });
 }
 
 std::optional<std::string> Storage::SessionPlayer(const std::string& tokenHash, std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows rows = connection->Run(FindSession, {tokenHash, now});
-  if (rows.empty()) return std::nullopt;
-  return rows[0].Text(0);
+  return Use([&](Connection& connection) -> std::optional<std::string> {
+    const SqlRows rows = connection.Run(FindSession, {tokenHash, now});
+    if (rows.empty()) return std::nullopt;
+    return rows[0].Text(0);
+  });
 }
 
 bool Storage::EndSession(const std::string& tokenHash) {
-  Database::Lease connection = database.Borrow();
-  return !InWriteTransaction(*connection, [&] {
-            return connection->Run(DeleteSession, {tokenHash});
-          }).empty();
+  return Use([&](Connection& connection) {
+    return !InWriteTransaction(connection, [&] {
+              return connection.Run(DeleteSession, {tokenHash});
+            }).empty();
+  });
 }
 
 std::int64_t Storage::RemoveExpiredSessions(std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows removed = InWriteTransaction(
-      *connection, [&] { return connection->Run(DeleteExpiredSessions, {now}); });
-  return static_cast<std::int64_t>(removed.size());
+  return Use([&](Connection& connection) {
+    const SqlRows removed = InWriteTransaction(
+        connection, [&] { return connection.Run(DeleteExpiredSessions, {now}); });
+    return static_cast<std::int64_t>(removed.size());
+  });
 }
 
 void Storage::PutStatistics(const std::string& playerId,
                             const std::vector<std::pair<std::string, std::int32_t>>& statistics) {
-  Database::Lease connection = database.Borrow();
-  InWriteTransaction(*connection, [&] {
-    for (const auto& [name, value] : statistics)
-      connection->Run(UpsertStatistic, {playerId, name, std::int64_t{value}});
+  Use([&](Connection& connection) {
+    InWriteTransaction(connection, [&] {
+      for (const auto& [name, value] : statistics)
+        connection.Run(UpsertStatistic, {playerId, name, std::int64_t{value}});
+    });
   });
 }
 
 std::vector<std::pair<std::string, std::int32_t>> Storage::GetStatistics(
     const std::string& playerId) {
-  Database::Lease connection = database.Borrow();
-  std::vector<std::pair<std::string, std::int32_t>> statistics;
-  for (const SqlRow& row : connection->Run(SelectStatistics, {playerId}))
-    statistics.emplace_back(row.Text(0), static_cast<std::int32_t>(row.Integer(1)));
-  return statistics;
+  return Use([&](Connection& connection) {
+    std::vector<std::pair<std::string, std::int32_t>> statistics;
+    for (const SqlRow& row : connection.Run(SelectStatistics, {playerId}))
+      statistics.emplace_back(row.Text(0), static_cast<std::int32_t>(row.Integer(1)));
+    return statistics;
+  });
 }
 
 std::optional<std::int32_t> Storage::GetStatistic(const std::string& playerId,
                                                   const std::string& name) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows rows = connection->Run(SelectStatistic, {playerId, name});
-  if (rows.empty()) return std::nullopt;
-  return static_cast<std::int32_t>(rows[0].Integer(0));
+  return Use([&](Connection& connection) -> std::optional<std::int32_t> {
+    const SqlRows rows = connection.Run(SelectStatistic, {playerId, name});
+    if (rows.empty()) return std::nullopt;
+    return static_cast<std::int32_t>(rows[0].Integer(0));
+  });
 }
 
 void Storage::PutUserData(const std::string& playerId,
                           const std::map<std::string, std::string>& data, std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  InWriteTransaction(*connection, [&] {
-    for (const auto& [key, value] : data)
-      connection->Run(UpsertUserData, {playerId, key, value, now});
+  Use([&](Connection& connection) {
+    InWriteTransaction(connection, [&] {
+      for (const auto& [key, value] : data)
+        connection.Run(UpsertUserData, {playerId, key, value, now});
+    });
   });
 }
 
 std::map<std::string, UserDataRecord> Storage::GetUserData(const std::string& playerId) {
-  Database::Lease connection = database.Borrow();
-  std::map<std::string, UserDataRecord> data;
-  for (const SqlRow& row : connection->Run(SelectUserData, {playerId}))
-    data[row.Text(0)] = UserDataRecord{row.Text(1), row.Integer(2)};
-  return data;
+  return Use([&](Connection& connection) {
+    std::map<std::string, UserDataRecord> data;
+    for (const SqlRow& row : connection.Run(SelectUserData, {playerId}))
+      data[row.Text(0)] = UserDataRecord{row.Text(1), row.Integer(2)};
+    return data;
+  });
 }
 
 std::pair<int, std::int64_t> Storage::SubmitScore(const std::string& board,
                                                   const std::string& playerId, std::int64_t score,
                                                   std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  return InWriteTransaction(*connection, [&] {
-    connection->Run(UpsertScore, {board, playerId, score, now});
-    const std::int64_t best = connection->Run(SelectScore, {board, playerId}).at(0).Integer(0);
-    const std::int64_t better = connection->Run(CountBetter, {board, best}).at(0).Integer(0);
-    return std::pair<int, std::int64_t>{static_cast<int>(better) + 1, best};
+  return Use([&](Connection& connection) {
+    return InWriteTransaction(connection, [&] {
+      connection.Run(UpsertScore, {board, playerId, score, now});
+      const std::int64_t best = connection.Run(SelectScore, {board, playerId}).at(0).Integer(0);
+      const std::int64_t better = connection.Run(CountBetter, {board, best}).at(0).Integer(0);
+      return std::pair<int, std::int64_t>{static_cast<int>(better) + 1, best};
+    });
   });
 }
 
 std::vector<BoardEntry> Storage::TopScores(const std::string& board, int count) {
-  Database::Lease connection = database.Borrow();
-  std::vector<BoardEntry> entries;
-  for (const SqlRow& row : connection->Run(SelectTop, {board, count})) {
-    BoardEntry entry{static_cast<int>(entries.size()) + 1, row.Text(0), row.Integer(1)};
-    // Equal scores share the better rank.
-    if (!entries.empty() && entries.back().Score == entry.Score) entry.Rank = entries.back().Rank;
-    entries.push_back(std::move(entry));
-  }
-  return entries;
+  return Use([&](Connection& connection) {
+    std::vector<BoardEntry> entries;
+    for (const SqlRow& row : connection.Run(SelectTop, {board, count})) {
+      BoardEntry entry{static_cast<int>(entries.size()) + 1, row.Text(0), row.Integer(1)};
+      // Equal scores share the better rank.
+      if (!entries.empty() && entries.back().Score == entry.Score) entry.Rank = entries.back().Rank;
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  });
 }
 
 std::optional<BoardEntry> Storage::PlayerRank(const std::string& board,
                                               const std::string& playerId) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows rows = connection->Run(SelectScore, {board, playerId});
-  if (rows.empty()) return std::nullopt;
-  const std::int64_t score = rows[0].Integer(0);
-  const std::int64_t better = connection->Run(CountBetter, {board, score}).at(0).Integer(0);
-  return BoardEntry{static_cast<int>(better) + 1, playerId, score};
+  return Use([&](Connection& connection) -> std::optional<BoardEntry> {
+    const SqlRows rows = connection.Run(SelectScore, {board, playerId});
+    if (rows.empty()) return std::nullopt;
+    const std::int64_t score = rows[0].Integer(0);
+    const std::int64_t better = connection.Run(CountBetter, {board, score}).at(0).Integer(0);
+    return BoardEntry{static_cast<int>(better) + 1, playerId, score};
+  });
 }
 
 bool Storage::Healthy() {
   try {
-    Database::Lease connection = database.Borrow();
-    return !connection->Run(Ping, {}).empty();
+    return Use([&](Connection& connection) { return !connection.Run(Ping, {}).empty(); });
   } catch (const DatabaseError&) {
     return false;
   }

@@ -87,9 +87,14 @@ class Storage {
 
   /// True when the database answers a trivial query.
   bool Healthy();
+  /// Whether the database answers, as the calls above found it.
+  const DatabaseWatch& Watch() const { return database.Watch(); }
 
  private:
   void Migrate();
+  /// Runs `work` on a borrowed connection and tells the database's watch how it went.
+  template <class Work>
+  auto Use(Work&& work) -> decltype(work(std::declval<Connection&>()));
   Database& database;
 };
 

@@ -220,6 +220,10 @@ std::string AdminUri() {
 
 bool PostgresDatabase::Available() { return !AdminUri().empty(); }
 
+void PostgresDatabase::RunAsAdmin(const std::string& sql) {
+  Server::OpenPostgresConnection(AdminUri())->RunScript(sql);
+}
+
 PostgresDatabase::PostgresDatabase() {
   const std::string admin = AdminUri();
   const std::size_t at = admin.find("/postgres");

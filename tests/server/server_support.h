@@ -117,6 +117,9 @@ class PostgresDatabase {
   PostgresDatabase(const PostgresDatabase&) = delete;
   PostgresDatabase& operator=(const PostgresDatabase&) = delete;
   const std::string& Uri() const { return uri; }
+  const std::string& Name() const { return name; }
+  /// Runs `sql` on the cluster's administration database (as its superuser).
+  static void RunAsAdmin(const std::string& sql);
   static bool Available();
 
  private:
