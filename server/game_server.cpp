@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/backend_wire.h"
+#include "server/progress_rules.h"
 
 namespace Server {
 namespace {
@@ -78,7 +79,7 @@ bool IsPlainText(const Json& value, std::size_t limit) {
 
 }  // namespace
 
-GameServer::GameServer(Storage& storage_, const DistanceBounds& bounds_,
+GameServer::GameServer(Storage& storage_, const ProgressBounds& bounds_,
                        GameServerSettings settings_)
     : storage(storage_),
       bounds(bounds_),
@@ -317,7 +318,12 @@ void GameServer::PutStatistics(const Request& request, Response& response) {
     if (!value) return Fail(response, 400, "\"" + name + "\" needs a 32-bit integer value");
     statistics.emplace_back(name, *value);
   }
-  storage.PutStatistics(*player, statistics);
+  const std::int64_t now = Now();
+  const std::string refused =
+      storage.PutStatistics(*player, statistics, now, [&](const PlayerProgress& progress) {
+        return JudgeStatistics(bounds, progress, statistics, now);
+      });
+  if (!refused.empty()) return Fail(response, 422, refused);
   Reply(response, 200, Json{{"updated", statistics.size()}});
 }
 
@@ -379,9 +385,10 @@ void GameServer::SubmitScore(const Request& request, Response& response) {
     return Fail(response, 422, "the score is above the player's stored \"top_distance\"");
   if (static_cast<double>(*score) > bounds.MaxDistance(power))
     return Fail(response, 422, "the score is farther than a shot can go at this power level");
-  const auto [rank, best] =
-      storage.SubmitScore(std::string(BackendWire::DistanceBoard), *player, *score, Now());
-  Reply(response, 200, Json{{"rank", rank}, {"best", best}});
+  const ScoreResult result = storage.SubmitScore(
+      std::string(BackendWire::DistanceBoard), *player, *score, Now(),
+      [&](std::optional<std::int64_t> best) { return NeedsReview(bounds, *score, best); });
+  Reply(response, 200, Json{{"rank", result.Rank}, {"best", result.Best}});
 }
 
 void GameServer::ReadBoard(const Request& request, Response& response) {

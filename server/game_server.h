@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "server/distance_bounds.h"
 #include "server/http_server.h"
 #include "server/metrics.h"
+#include "server/progress_bounds.h"
 #include "server/security.h"
 #include "server/storage.h"
 
@@ -40,7 +40,7 @@ struct GameServerSettings {
 
 class GameServer final : public HttpService {
  public:
-  GameServer(Storage& storage, const DistanceBounds& bounds, GameServerSettings settings);
+  GameServer(Storage& storage, const ProgressBounds& bounds, GameServerSettings settings);
 
   /// Routes a request; every answer is JSON but the metrics page's.
   void Handle(HttpRequest& request, HttpResponse& response) override;
@@ -93,7 +93,7 @@ class GameServer final : public HttpService {
   bool TakeFault(const std::string& route, Response& response);
 
   Storage& storage;
-  const DistanceBounds& bounds;
+  const ProgressBounds& bounds;
   GameServerSettings settings;
   RateLimiter addressLimiter;
   RateLimiter sessionLimiter;

@@ -6,12 +6,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "server/database.h"
 #include "server/game_server.h"
 #include "server/http_server.h"
 #include "server/options.h"
 #include "server/sqlite_connection.h"
+#include "server/storage.h"
 
 namespace {
 
@@ -56,6 +58,40 @@ int Backup(const Server::Options& options) {
   return 0;
 }
 
+/// --review, --review-accept, --review-reject: the scores that wait before the board shows them.
+int Review(const Server::Options& options) {
+  try {
+    auto database = Server::OpenDatabase(options.Db, 1);
+    Server::Storage storage(*database, !options.Game.ReadReplica);
+    int missing = 0;
+    for (const auto* players : {&options.ReviewAccept, &options.ReviewReject})
+      for (const std::string& player : *players) {
+        const bool show = players == &options.ReviewAccept;
+        const int changed = storage.ReviewScores(player, show);
+        std::printf("%s: %d score%s %s\n", player.c_str(), changed, changed == 1 ? "" : "s",
+                    show ? "shown" : "removed");
+        if (changed == 0) ++missing;
+      }
+    if (options.ReviewAccept.empty() && options.ReviewReject.empty()) {
+      std::printf("%-10s %-18s %8s  %s\n", "board", "player", "score", "submitted (UTC)");
+      for (const Server::HiddenScore& score : storage.HiddenScores()) {
+        char when[32] = "";
+        const std::time_t at = static_cast<std::time_t>(score.SubmittedAt);
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::gmtime(&at));
+        std::printf("%-10s %-18s %8lld  %s\n", score.Board.c_str(), score.PlayerId.c_str(),
+                    static_cast<long long>(score.Score), when);
+      }
+    }
+    if (missing)
+      std::fprintf(stderr, "longshot-server: %d of the players named have no score waiting\n",
+                   missing);
+    return missing ? 1 : 0;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "longshot-server: %s\n", failure.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,9 +109,11 @@ int main(int argc, char** argv) {
   }
 
   if (!options.BackupTo.empty()) return Backup(options);
+  if (options.Review || !options.ReviewAccept.empty() || !options.ReviewReject.empty())
+    return Review(options);
 
-  Server::DistanceBounds bounds;
-  if (!bounds.Load(options.ContentDirectory / Server::DistanceBounds::FileName, error)) {
+  Server::ProgressBounds bounds;
+  if (!bounds.Load(options.ContentDirectory / Server::ProgressBounds::FileName, error)) {
     std::fprintf(stderr, "longshot-server: %s\n", error.c_str());
     return 1;
   }

@@ -99,13 +99,18 @@ const char* Usage() {
          "  --rate-address R[/B]    requests per second (burst B) per client address\n"
          "                          (default 100/200; 0 = no limit)\n"
          "  --rate-session R[/B]    requests per second (burst B) per session (default 20/60)\n"
-         "  --content DIR           folder with distance_bounds.json (default the game's content)\n"
+         "  --content DIR           folder with progress_bounds.json (default the game's content)\n"
          "  --cors-origin ORIGIN    a web origin whose pages may call the server from a browser,\n"
          "                          e.g. https://play.example.com (repeat or separate with\n"
          "                          commas; default none: browsers refuse cross-origin calls)\n"
          "  --read-replica          the database is a read replica: no migrations, writes get 503\n"
          "  --backup FILE           copy the SQLite database (live or not) consistently to FILE,\n"
          "                          which must not exist, and exit (PostgreSQL: use pg_dump)\n"
+         "  --review                list the scores that wait for review before the public\n"
+         "                          board shows them, and exit\n"
+         "  --review-accept IDS     show these players' waiting scores on the board, and exit\n"
+         "  --review-reject IDS     remove these players' waiting scores, and exit (players\n"
+         "                          separated by commas)\n"
          "  --test-faults           tests only: POST /v1/test/fail makes a route answer an error\n";
 }
 
@@ -126,6 +131,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       options.ShowHelp = true;
     } else if (arg == "--read-replica") {
       options.Game.ReadReplica = true;
+    } else if (arg == "--review") {
+      options.Review = true;
+    } else if (arg == "--review-accept" || arg == "--review-reject") {
+      const std::string* v = value();
+      if (!v) return std::nullopt;
+      for (const std::string& player : SplitCommas(*v)) {
+        if (player.empty()) return error = arg + " needs player identifiers", std::nullopt;
+        (arg == "--review-accept" ? options.ReviewAccept : options.ReviewReject).push_back(player);
+      }
     } else if (arg == "--allow-dev-login") {
       options.Game.AllowDevLogin = true;
     } else if (arg == "--sessions-per-account") {

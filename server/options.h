@@ -26,6 +26,10 @@ struct Options {
   bool ShowHelp = false;
   /// Not empty: copy the SQLite database consistently to this file and exit (no serving).
   std::string BackupTo;
+  /// --review: list the scores waiting for review and exit; with players named, show
+  /// (ReviewAccept) or remove (ReviewReject) theirs.
+  bool Review = false;
+  std::vector<std::string> ReviewAccept, ReviewReject;
 };
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);

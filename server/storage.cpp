@@ -14,7 +14,7 @@ struct Migration {
 
 // Append only: a released migration never changes; a new version adds the next step. The same
 // text runs on SQLite and PostgreSQL.
-constexpr std::array<Migration, 3> Migrations = {{
+constexpr std::array<Migration, 4> Migrations = {{
     {1, R"sql(
 CREATE TABLE accounts (
   player_id  TEXT PRIMARY KEY,
@@ -52,6 +52,22 @@ CREATE INDEX scores_by_rank ON scores (board, score DESC, updated_at);
     {3, R"sql(
 ALTER TABLE sessions ADD COLUMN opened_at BIGINT NOT NULL DEFAULT 0;
 CREATE INDEX sessions_by_player ON sessions (player_id, opened_at);
+)sql"},
+    {4, R"sql(
+CREATE TABLE statistic_changes (
+  player_id  TEXT NOT NULL REFERENCES accounts (player_id),
+  name       TEXT NOT NULL,
+  value      INTEGER NOT NULL,
+  changed_at BIGINT NOT NULL);
+CREATE INDEX statistic_changes_by_player ON statistic_changes (player_id, name, changed_at);
+INSERT INTO statistic_changes (player_id, name, value, changed_at)
+  SELECT s.player_id, s.name, s.value, a.created_at
+  FROM statistics s JOIN accounts a ON a.player_id = s.player_id;
+ALTER TABLE scores ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;
+DROP INDEX scores_by_rank;
+CREATE INDEX public_scores_by_rank ON scores (board, score DESC, updated_at) WHERE hidden = 0;
+CREATE VIEW public_scores AS
+  SELECT board, player_id, score, updated_at FROM scores WHERE hidden = 0;
 )sql"},
 }};
 
@@ -92,6 +108,16 @@ constexpr Statement UpsertStatistic{
     "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value"};
 constexpr Statement SelectStatistics{
     "select_statistics", "SELECT name, value FROM statistics WHERE player_id = $1 ORDER BY name"};
+constexpr Statement LockAccount{
+    "lock_account",
+    "UPDATE accounts SET created_at = created_at WHERE player_id = $1 RETURNING created_at"};
+constexpr Statement InsertStatisticChange{
+    "insert_statistic_change",
+    "INSERT INTO statistic_changes (player_id, name, value, changed_at) VALUES ($1, $2, $3, $4)"};
+constexpr Statement SelectStatisticChanges{
+    "select_statistic_changes",
+    "SELECT changed_at, value FROM statistic_changes WHERE player_id = $1 AND name = $2 "
+    "ORDER BY changed_at"};
 constexpr Statement SelectStatistic{
     "select_statistic", "SELECT value FROM statistics WHERE player_id = $1 AND name = $2"};
 constexpr Statement UpsertUserData{
@@ -102,18 +128,30 @@ constexpr Statement UpsertUserData{
 constexpr Statement SelectUserData{
     "select_user_data",
     "SELECT data_key, value, updated_at FROM user_data WHERE player_id = $1 ORDER BY data_key"};
+// A board row keeps the player's best; `hidden` rows wait for review and no public board shows
+// them (public_scores is the view of the others).
 constexpr Statement UpsertScore{
     "upsert_score",
-    "INSERT INTO scores (board, player_id, score, updated_at) VALUES ($1, $2, $3, $4) "
+    "INSERT INTO scores (board, player_id, score, updated_at, hidden) VALUES ($1, $2, $3, $4, $5) "
     "ON CONFLICT (board, player_id) DO UPDATE SET score = excluded.score, "
-    "updated_at = excluded.updated_at WHERE scores.score < excluded.score"};
-constexpr Statement SelectScore{"select_score",
-                                "SELECT score FROM scores WHERE board = $1 AND player_id = $2"};
-constexpr Statement CountBetter{"count_better",
-                                "SELECT COUNT(*) FROM scores WHERE board = $1 AND score > $2"};
+    "updated_at = excluded.updated_at, hidden = excluded.hidden "
+    "WHERE scores.score < excluded.score"};
+constexpr Statement SelectScore{
+    "select_score", "SELECT score, hidden FROM scores WHERE board = $1 AND player_id = $2"};
+constexpr Statement CountBetter{
+    "count_better", "SELECT COUNT(*) FROM public_scores WHERE board = $1 AND score > $2"};
 constexpr Statement SelectTop{"select_top",
-                              "SELECT player_id, score FROM scores WHERE board = $1 "
+                              "SELECT player_id, score FROM public_scores WHERE board = $1 "
                               "ORDER BY score DESC, updated_at, player_id LIMIT $2"};
+constexpr Statement SelectHidden{
+    "select_hidden",
+    "SELECT board, player_id, score, updated_at FROM scores WHERE hidden = 1 "
+    "ORDER BY updated_at, board, player_id"};
+constexpr Statement ShowHidden{
+    "show_hidden",
+    "UPDATE scores SET hidden = 0 WHERE player_id = $1 AND hidden = 1 RETURNING board"};
+constexpr Statement DeleteHidden{
+    "delete_hidden", "DELETE FROM scores WHERE player_id = $1 AND hidden = 1 RETURNING board"};
 constexpr Statement Ping{"ping", "SELECT 1"};
 
 std::int64_t Now() {
@@ -257,12 +295,33 @@ std::int64_t Storage::RemoveExpiredSessions(std::int64_t now) {
   });
 }
 
-void Storage::PutStatistics(const std::string& playerId,
-                            const std::vector<std::pair<std::string, std::int32_t>>& statistics) {
-  Use([&](Connection& connection) {
-    InWriteTransaction(connection, [&] {
-      for (const auto& [name, value] : statistics)
+std::string Storage::PutStatistics(
+    const std::string& playerId,
+    const std::vector<std::pair<std::string, std::int32_t>>& statistics, std::int64_t now,
+    const std::function<std::string(const PlayerProgress&)>& judge) {
+  return Use([&](Connection& connection) {
+    return InWriteTransaction(connection, [&]() -> std::string {
+      // The account's row is the player's lock: uploads of one player are judged one at a time.
+      const SqlRows account = connection.Run(LockAccount, {playerId});
+      if (account.empty()) throw DatabaseError("lock_account: no account " + playerId);
+      PlayerProgress progress;
+      progress.AccountCreatedAt = account[0].Integer(0);
+      for (const SqlRow& row : connection.Run(SelectStatistics, {playerId}))
+        progress.Statistics[row.Text(0)] = static_cast<std::int32_t>(row.Integer(1));
+      for (const SqlRow& row : connection.Run(SelectStatisticChanges, {playerId, "level_power"}))
+        progress.PowerChanges.emplace_back(row.Integer(0),
+                                           static_cast<std::int32_t>(row.Integer(1)));
+      if (judge)
+        if (std::string refused = judge(progress); !refused.empty()) return refused;
+      std::map<std::string, std::int32_t> stored = progress.Statistics;
+      for (const auto& [name, value] : statistics) {
+        const auto found = stored.find(name);
+        if (found != stored.end() && found->second == value) continue;  // unchanged: no write
+        stored[name] = value;
         connection.Run(UpsertStatistic, {playerId, name, std::int64_t{value}});
+        connection.Run(InsertStatisticChange, {playerId, name, std::int64_t{value}, now});
+      }
+      return {};
     });
   });
 }
@@ -305,16 +364,42 @@ std::map<std::string, UserDataRecord> Storage::GetUserData(const std::string& pl
   });
 }
 
-std::pair<int, std::int64_t> Storage::SubmitScore(const std::string& board,
-                                                  const std::string& playerId, std::int64_t score,
-                                                  std::int64_t now) {
+ScoreResult Storage::SubmitScore(const std::string& board, const std::string& playerId,
+                                 std::int64_t score, std::int64_t now,
+                                 const std::function<bool(std::optional<std::int64_t>)>& review) {
   return Use([&](Connection& connection) {
     return InWriteTransaction(connection, [&] {
-      connection.Run(UpsertScore, {board, playerId, score, now});
-      const std::int64_t best = connection.Run(SelectScore, {board, playerId}).at(0).Integer(0);
-      const std::int64_t better = connection.Run(CountBetter, {board, best}).at(0).Integer(0);
-      return std::pair<int, std::int64_t>{static_cast<int>(better) + 1, best};
+      const SqlRows before = connection.Run(SelectScore, {board, playerId});
+      const std::optional<std::int64_t> best =
+          before.empty() ? std::nullopt : std::optional(before[0].Integer(0));
+      if (!best || score > *best) {
+        // A hidden best stays hidden until reviewed, whatever comes after it.
+        const bool hidden =
+            (!before.empty() && before[0].Integer(1) != 0) || (review && review(best));
+        connection.Run(UpsertScore, {board, playerId, score, now, hidden ? 1 : 0});
+      }
+      const SqlRows row = connection.Run(SelectScore, {board, playerId});
+      const std::int64_t kept = row.at(0).Integer(0);
+      const std::int64_t better = connection.Run(CountBetter, {board, kept}).at(0).Integer(0);
+      return ScoreResult{static_cast<int>(better) + 1, kept, row[0].Integer(1) != 0};
     });
+  });
+}
+
+std::vector<HiddenScore> Storage::HiddenScores() {
+  return Use([&](Connection& connection) {
+    std::vector<HiddenScore> hidden;
+    for (const SqlRow& row : connection.Run(SelectHidden, {}))
+      hidden.push_back({row.Text(0), row.Text(1), row.Integer(2), row.Integer(3)});
+    return hidden;
+  });
+}
+
+int Storage::ReviewScores(const std::string& playerId, bool show) {
+  return Use([&](Connection& connection) {
+    return static_cast<int>(InWriteTransaction(connection, [&] {
+                              return connection.Run(show ? ShowHidden : DeleteHidden, {playerId});
+                            }).size());
   });
 }
 

@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "platform/settings.h"
+#include "server/database.h"
+#include "server/storage.h"
 #include "tests/server/server_support.h"
 
 namespace {
@@ -47,14 +49,16 @@ class BackendSyncTest : public ::testing::Test {
     return run;
   }
 
-  /// Gives the device's account these statistics and user data, as an earlier install left them.
+  /// Gives the device's account these statistics and user data, as an earlier install left them
+  /// (the statistics straight into the server's database: a new account's upload of a high level
+  /// is refused as progress no player could have made yet).
   void Seed(const std::string& device, const Json& statistics, const Json& data) {
     const auto session = LoginDevice(server.Url(), device);
     ASSERT_TRUE(session);
-    ASSERT_EQ(Call(server.Url(), "PUT", "/v1/players/" + session->playerId + "/statistics",
-                   Json{{"statistics", statistics}}.dump(), session->token)
-                  .status,
-              200);
+    std::vector<std::pair<std::string, std::int32_t>> values;
+    for (const Json& s : statistics) values.emplace_back(s["name"], s["value"].get<std::int32_t>());
+    const auto database = Server::OpenDatabase(server.Database(), 1);
+    Server::Storage(*database).PutStatistics(session->playerId, values, 0);
     ASSERT_EQ(Call(server.Url(), "PUT", "/v1/players/" + session->playerId + "/data",
                    Json{{"data", data}}.dump(), session->token)
                   .status,
@@ -139,13 +143,16 @@ TEST_F(BackendSyncTest, AFreshDeviceMakesItsAccountAndEveryStartUploadsTheLocalP
   EXPECT_EQ(held["data"]["currency_soft"], "0");
   EXPECT_EQ(held["data"]["unlocked_faces"], first.profile["Inventory"]["FaceUnlockedData"]);
 
-  // The server's copy changes behind the device's back; the next start puts the local one back.
+  // The server's copy changes behind the device's back; the next start uploads the local one
+  // again: its user data is put back, its lower level refused (a level never falls).
   Seed("phone-2", Json::parse(R"([{"name":"level_power","value":50}])"),
        {{"currency_soft", "999999"}});
+  const int refused = server.Count("put_statistics", 422);
   const GameRun second = Play(dir, "phone-2", 2);
   ASSERT_EQ(second.game.exitCode, 0) << second.game.output;
   held = Held("phone-2");
-  EXPECT_EQ(held["statistics"]["level_power"], 1);
+  EXPECT_EQ(server.Count("put_statistics", 422), refused + 1) << "the start's upload went out";
+  EXPECT_EQ(held["statistics"]["level_power"], 50) << "and its lower level was refused";
   EXPECT_EQ(held["data"]["currency_soft"], "0");
   EXPECT_EQ(second.profile["Inventory"]["SoftCurrency"], 0) << "and keeps its own";
 }

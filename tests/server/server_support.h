@@ -100,6 +100,10 @@ struct HttpAnswer {
 HttpAnswer Call(const std::string& url, const std::string& method, const std::string& path,
                 const std::string& body = {}, const std::string& token = {});
 
+/// Runs the shell command `command` (stderr joined to stdout): its exit code (-1 when it did not
+/// exit) and what it printed.
+std::pair<int, std::string> RunCommand(const std::string& command);
+
 struct Session {
   std::string playerId;
   std::string token;

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -23,14 +22,7 @@ long long FileBytes(const std::string& path) {
 
 /// Runs `longshot-server ARGUMENTS`: its exit code and what it printed.
 std::pair<int, std::string> RunServerCommand(const std::string& arguments) {
-  std::string out;
-  FILE* pipe =
-      popen((std::string(LONGSHOT_SERVER_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
-  if (!pipe) return {-1, ""};
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return RunCommand(std::string(LONGSHOT_SERVER_BINARY) + " " + arguments);
 }
 
 TEST(SqliteFileTest, SustainedWritesKeepTheLogBoundedAndAPauseEmptiesIt) {

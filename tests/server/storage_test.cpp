@@ -54,7 +54,7 @@ class StorageTest : public ::testing::TestWithParam<std::string> {
 TEST_P(StorageTest, MigrationsRunOnceAndKeepTheData) {
   EXPECT_EQ(storage->SchemaVersion(), Storage::LatestSchemaVersion());
   storage->LoginDevice(Device("LS7Q2", "custom", "d1", "p1", 100));
-  storage->PutStatistics("p1", {{"top_distance", 120}});
+  storage->PutStatistics("p1", {{"top_distance", 120}}, 100);
   // A second server on the same database finds it migrated and its data in place.
   auto again = Server::OpenDatabase(target, 2);
   Storage reopened(*again);
@@ -115,9 +115,9 @@ TEST_P(StorageTest, ALoginKeepsTheAccountsNewestSessionsAndOneCanBeEnded) {
 
 TEST_P(StorageTest, StatisticsAndUserDataAreOverwrittenPerPlayerAndKeptApart) {
   for (const char* p : {"p1", "p2"}) storage->LoginDevice(Device("LS7Q2", "custom", p, p, 100));
-  storage->PutStatistics("p1", {{"top_distance", 5}, {"level_power", 2}});
-  storage->PutStatistics("p1", {{"top_distance", -7}});
-  storage->PutStatistics("p2", {{"top_distance", 2147483647}});
+  storage->PutStatistics("p1", {{"top_distance", 5}, {"level_power", 2}}, 100);
+  storage->PutStatistics("p1", {{"top_distance", -7}}, 100);
+  storage->PutStatistics("p2", {{"top_distance", 2147483647}}, 100);
   EXPECT_EQ(storage->GetStatistics("p1"), (std::vector<std::pair<std::string, std::int32_t>>{
                                               {"level_power", 2}, {"top_distance", -7}}));
   EXPECT_EQ(storage->GetStatistic("p2", "top_distance"), 2147483647);
@@ -135,9 +135,9 @@ TEST_P(StorageTest, StatisticsAndUserDataAreOverwrittenPerPlayerAndKeptApart) {
 
 TEST_P(StorageTest, TheBoardKeepsEachPlayersBestAndRanksIt) {
   for (const char* p : {"a", "b", "c"}) storage->LoginDevice(Device("LS7Q2", "custom", p, p, 100));
-  EXPECT_EQ(storage->SubmitScore("distance", "a", 300, 1), std::make_pair(1, std::int64_t{300}));
-  EXPECT_EQ(storage->SubmitScore("distance", "b", 500, 2), std::make_pair(1, std::int64_t{500}));
-  EXPECT_EQ(storage->SubmitScore("distance", "a", 200, 3), std::make_pair(2, std::int64_t{300}))
+  EXPECT_EQ(storage->SubmitScore("distance", "a", 300, 1), (Server::ScoreResult{1, 300, false}));
+  EXPECT_EQ(storage->SubmitScore("distance", "b", 500, 2), (Server::ScoreResult{1, 500, false}));
+  EXPECT_EQ(storage->SubmitScore("distance", "a", 200, 3), (Server::ScoreResult{2, 300, false}))
       << "a lower score keeps the best";
   storage->SubmitScore("distance", "c", 300, 4);
   const auto top = storage->TopScores("distance", 10);
@@ -149,6 +149,60 @@ TEST_P(StorageTest, TheBoardKeepsEachPlayersBestAndRanksIt) {
   EXPECT_EQ(storage->TopScores("distance", 1).size(), 1u);
   EXPECT_EQ(storage->PlayerRank("distance", "c")->Rank, 2);
   EXPECT_FALSE(storage->PlayerRank("distance", "nobody"));
+}
+
+TEST_P(StorageTest, StatisticChangesAreKeptAndAJudgedUploadIsAllOrNothing) {
+  storage->LoginDevice(Device("LS7Q2", "custom", "d1", "p1", 100));
+  std::vector<Server::PlayerProgress> seen;
+  const auto judge = [&](const Server::PlayerProgress& progress) {
+    seen.push_back(progress);
+    return std::string();
+  };
+  EXPECT_EQ(storage->PutStatistics("p1", {{"level_power", 2}, {"top_speed", 9}}, 110, judge), "");
+  EXPECT_EQ(storage->PutStatistics("p1", {{"level_power", 2}, {"top_speed", 9}}, 120, judge), "");
+  EXPECT_EQ(storage->PutStatistics("p1", {{"level_power", 3}}, 130, judge), "");
+  EXPECT_EQ(storage->PutStatistics("p1", {{"level_power", 9}, {"top_speed", 1}}, 140,
+                                   [](const auto&) { return std::string("no"); }),
+            "no");
+  storage->PutStatistics("p1", {{"top_speed", 10}}, 150, judge);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].AccountCreatedAt, 100);
+  EXPECT_TRUE(seen[0].Statistics.empty());
+  EXPECT_EQ(seen[1].Statistics.at("top_speed"), 9);
+  const auto changes = std::vector<std::pair<std::int64_t, std::int32_t>>{{110, 2}, {130, 3}};
+  EXPECT_EQ(seen[3].PowerChanges, changes) << "an unchanged value is no change, a refused none";
+  EXPECT_EQ(storage->GetStatistic("p1", "level_power"), 3);
+  EXPECT_EQ(storage->GetStatistic("p1", "top_speed"), 10);
+}
+
+TEST_P(StorageTest, AScoreWaitingForReviewIsTheOwnersButNotThePublicBoardsUntilShown) {
+  for (const char* p : {"a", "b", "c"}) storage->LoginDevice(Device("LS7Q2", "custom", p, p, 100));
+  const auto review = [](std::optional<std::int64_t> best) { return !best; };  // first scores
+  storage->SubmitScore("distance", "a", 500, 1);
+  EXPECT_EQ(storage->SubmitScore("distance", "b", 900, 2, review),
+            (Server::ScoreResult{1, 900, true}))
+      << "ranked where it would stand";
+  EXPECT_EQ(storage->SubmitScore("distance", "b", 950, 3), (Server::ScoreResult{1, 950, true}))
+      << "a hidden best stays hidden";
+  EXPECT_EQ(storage->SubmitScore("distance", "c", 700, 4, review).Hidden, true);
+  ASSERT_EQ(storage->TopScores("distance", 10).size(), 1u);
+  EXPECT_EQ(storage->TopScores("distance", 10)[0].PlayerId, "a");
+  EXPECT_EQ(storage->PlayerRank("distance", "b")->Score, 950) << "the player still sees it";
+  EXPECT_EQ(storage->PlayerRank("distance", "a")->Rank, 1);
+  const auto hidden = storage->HiddenScores();
+  ASSERT_EQ(hidden.size(), 2u);
+  EXPECT_EQ(hidden[0].PlayerId, "b");
+  EXPECT_EQ(hidden[0].Score, 950);
+  EXPECT_EQ(hidden[1].PlayerId, "c");
+
+  EXPECT_EQ(storage->ReviewScores("b", true), 1);
+  EXPECT_EQ(storage->ReviewScores("c", false), 1);
+  EXPECT_EQ(storage->ReviewScores("c", false), 0);
+  const auto top = storage->TopScores("distance", 10);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].PlayerId, "b");
+  EXPECT_FALSE(storage->PlayerRank("distance", "c")) << "a rejected score is gone";
+  EXPECT_TRUE(storage->HiddenScores().empty());
 }
 
 TEST_P(StorageTest, TextThatLooksLikeSqlIsStoredAsText) {
