@@ -50,7 +50,7 @@ void CharacterMenuUIController::OnInitialize() {
   if (faceMenu) faceMenu->AddListener([this] { OnFaceTab(); });
   if (backNumberMenu) backNumberMenu->AddListener([this] { OnBackNumberTab(); });
   if (Settings)
-    Settings->AddListener([this] { GameController::Instance().SettingsMenuUIController->Open(0); });
+    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
   if (backNmbrInputField) {
     backNmbrInputField->CharacterLimit = static_cast<int>(PlayerData::MaxBackNumberDigits);
     backNmbrInputField->AcceptsCharacter = &IsBackNumberCharacter;

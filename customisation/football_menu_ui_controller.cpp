@@ -30,7 +30,7 @@ void FootballMenuUIController::OnInitialize() {
       GameController::Instance().MainMenuUIController->Open(1);
     });
   if (Settings)
-    Settings->AddListener([this] { GameController::Instance().SettingsMenuUIController->Open(0); });
+    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
   if (ScrollViewContainer) scrollViewStartPos = ScrollViewContainer->AnchoredPosition().y;
   AddFootballs();
   Close(0);

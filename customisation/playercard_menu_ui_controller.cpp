@@ -85,7 +85,7 @@ void PlayercardMenuUIController::AddListeners() {
     });
   if (bgPannel) bgPannel->AddListener([this] { CloseScrollView(); });
   if (Settings)
-    Settings->AddListener([this] { GameController::Instance().SettingsMenuUIController->Open(0); });
+    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
 }
 
 void PlayercardMenuUIController::OpenCarousel(const char* title,

@@ -20,7 +20,7 @@ void GameOverUIController::OnInitialize() {
 void GameOverUIController::AddListeners() {
   if (retry) retry->AddListener([this] { Retry(); });
   if (Settings)
-    Settings->AddListener([this] { GameController::Instance().SettingsMenuUIController->Open(0); });
+    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
 }
 
 void GameOverUIController::Retry() {

@@ -41,7 +41,7 @@ void MainMenuUIController::AddListeners() {
       GameController::Instance().PlayercardMenuUIController->Open(0);
     });
   if (Settings)
-    Settings->AddListener([this] { GameController::Instance().SettingsMenuUIController->Open(0); });
+    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
 }
 
 }  // namespace Code::Game::UI
