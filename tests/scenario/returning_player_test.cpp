@@ -19,14 +19,17 @@ using namespace screen_test;
 ::testing::AssertionResult KickAndCollect(GameSceneFixture& game) {
   GameController& controller = Controller(game);
   const Button* tapArea = controller.MainMenuUIController->perfectTapBtn;
-  if (RunUntil(game, [&] { return game.world->UI().CanReceivePointer(*tapArea); }, 5) < 0)
+  if (RunUntil(
+          game, [&] { return game.world->UI().CanReceivePointer(*tapArea); }, 5) < 0)
     return ::testing::AssertionFailure() << "the tap area takes no taps";
   if (const auto tapped = TapOn(game, tapArea); !tapped) return tapped;
   const Button* collect = controller.GameOverUIController->retry;
-  if (RunUntil(game, [&] { return game.world->UI().CanReceivePointer(*collect); }, 90) < 0)
+  if (RunUntil(
+          game, [&] { return game.world->UI().CanReceivePointer(*collect); }, 90) < 0)
     return ::testing::AssertionFailure() << "the shot never reached the game-over screen";
   if (const auto tapped = TapOn(game, collect); !tapped) return tapped;
-  if (RunUntil(game, [&] { return controller.MainMenuUIController->IsOpen(); }, 3) < 0)
+  if (RunUntil(
+          game, [&] { return controller.MainMenuUIController->IsOpen(); }, 3) < 0)
     return ::testing::AssertionFailure() << "COLLECT did not lead back to the main menu";
   return ::testing::AssertionSuccess();
 }
