@@ -116,7 +116,9 @@ TEST_F(KickTest, TheKickRunsOnItsTimeline) {
   game.RunSeconds(1.0f);
   EXPECT_EQ(kicker->TriggerCount("Kick"), kicksBefore + 1) << "at 2 s";
   EXPECT_FALSE(ball.hasBeenKicked);
-  game.RunSeconds(0.42f);
+  game.RunSeconds(0.35f);
+  EXPECT_FALSE(ball.hasBeenKicked) << "still on the foot at 2.35 s";
+  game.RunSeconds(0.07f);
   EXPECT_TRUE(ball.hasBeenKicked) << "launched at 2.4 s";
   EXPECT_EQ(game.haptics->PulseCount(), pulsesBefore + 1);
   EXPECT_TRUE(PlayerInputController::Instance().TakeInput);
@@ -274,6 +276,26 @@ TEST_F(KickTest, OnlyTheMiddleThirdOfTheScreenSteers) {
   }
   game.input.SetPointer(false, {0, 0});
   EXPECT_NEAR(steering.HandleInput(), 0.2f, 1e-3) << "no finger: unchanged";
+}
+
+TEST_F(KickTest, AResetPutsThePathsRootAndTheSteeringBackToTheCentre) {
+  PlayerInputController& steering = PlayerInputController::Instance();
+  Transform& root = controller.BallParabolaController->ParabolaRoot->transform();
+  const float width = static_cast<float>(game.input.ScreenWidth());
+  const auto steerRoot = [&](float fingerX) {
+    steering.Target = &root;  // as the kick does
+    steering.TakeInput = true;
+    game.input.SetPointer(true, {fingerX, 500});
+    game.RunSeconds(1.5f);
+  };
+  steerRoot(width * 0.6f);  // input 0.8: towards x = 2.4
+  ASSERT_GT(root.Position().x, 1);
+  controller.Reset();
+  EXPECT_EQ(root.Position(), Vector3::Zero()) << "the shot was left before its first bounce";
+  // A finger resting outside the band keeps the input it had: after a reset, the centre's.
+  steerRoot(width * 0.1f);
+  EXPECT_NEAR(root.Position().x, 0, 1e-3);
+  game.input.SetPointer(false, {0, 0});
 }
 
 TEST_F(KickTest, SteeringEasesMoreSlowlyAsTheBallSlows) {
