@@ -7,7 +7,7 @@
 
 #include "app/state_dump.h"
 #include "core/backend_service.h"
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/camera.h"

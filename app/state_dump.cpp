@@ -1,7 +1,7 @@
 #include "app/state_dump.h"
 
 #include "core/backend_service.h"
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/player_input_controller.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"

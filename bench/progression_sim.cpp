@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "content/screen_builder.h"
 #include "content/screen_sprites.h"
 #include "content/short_screen_placement.h"
-#include "core/game_controller.h"
 #include "customisation/playercard.h"
 #include "customisation/playercard_coach_card.h"
 #include "customisation/playercard_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "platform/ui.h"
 #include "screens/share_button.h"
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/settings.h"

@@ -1,9 +1,9 @@
 #include "customisation/character_menu_ui_controller.h"
 
-#include "core/game_controller.h"
 #include "customisation/shirt_lettering.h"
 #include "customisation/unlockable_body_button.h"
 #include "customisation/unlockable_clothing_button.h"
+#include "game/game_controller.h"
 #include "kick/camera_controller.h"
 #include "platform/animation.h"
 #include "platform/game_object.h"

@@ -1,8 +1,8 @@
 #include "customisation/football_menu_ui_controller.h"
 
-#include "core/game_controller.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/unlockable_football_button.h"
+#include "game/game_controller.h"
 #include "kick/camera_controller.h"
 #include "platform/render.h"
 #include "platform/tween.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/game_controller.h"
 #include "customisation/unlockable_coach_button.h"
+#include "game/game_controller.h"
 #include "kick/audio_controller.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 

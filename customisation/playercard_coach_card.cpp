@@ -1,6 +1,6 @@
 #include "customisation/playercard_coach_card.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 

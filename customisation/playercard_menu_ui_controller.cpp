@@ -1,9 +1,9 @@
 #include "customisation/playercard_menu_ui_controller.h"
 
-#include "core/game_controller.h"
 #include "customisation/unlockable_card_bg_button.h"
 #include "customisation/unlockable_coach_button.h"
 #include "customisation/unlockable_country_button.h"
+#include "game/game_controller.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "platform/game_object.h"
 #include "platform/ui/blur.h"
 #include "platform/ui/button.h"

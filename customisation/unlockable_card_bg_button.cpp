@@ -1,7 +1,7 @@
 #include "customisation/unlockable_card_bg_button.h"
 
-#include "core/game_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "game/game_controller.h"
 
 namespace Code::Game::UI {
 

@@ -1,7 +1,7 @@
 #include "customisation/unlockable_coach_button.h"
 
-#include "core/game_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "platform/ui/button.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"

@@ -1,8 +1,8 @@
 #include "customisation/unlockable_football_button.h"
 
-#include "core/game_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "game/game_controller.h"
 
 namespace Code::Game::UI {
 

@@ -1,6 +1,6 @@
 #include "kick/audio_controller.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "platform/audio.h"
 
 namespace Code::Game {

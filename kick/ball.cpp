@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/goal.h"
 #include "kick/parabola_controller.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "platform/camera_timeline.h"
 #include "platform/log.h"
 #include "platform/numbers.h"

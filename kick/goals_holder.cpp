@@ -1,6 +1,6 @@
 #include "kick/goals_holder.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/goal.h"
 #include "platform/log.h"
 

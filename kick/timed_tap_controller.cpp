@@ -1,6 +1,6 @@
 #include "kick/timed_tap_controller.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/ball.h"

@@ -1,6 +1,6 @@
 #include "screens/coach_ui_controller.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "platform/tween.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/raw_image.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "platform/ui/layout_rebuilder.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"

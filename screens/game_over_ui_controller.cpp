@@ -1,6 +1,6 @@
 #include "screens/game_over_ui_controller.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
 #include "platform/numbers.h"

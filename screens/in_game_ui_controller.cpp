@@ -1,6 +1,6 @@
 #include "screens/in_game_ui_controller.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/ball.h"
 #include "kick/parabola_controller.h"
 #include "platform/physics.h"

@@ -1,9 +1,9 @@
 #include "screens/main_menu_ui_controller.h"
 
-#include "core/game_controller.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/playercard_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "kick/camera_controller.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/ui/button.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"

@@ -1,6 +1,6 @@
 #include "screens/rewarded_video_ad_button.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/ball.h"
 #include "platform/log.h"
 #include "platform/scene.h"

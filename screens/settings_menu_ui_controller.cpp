@@ -1,7 +1,7 @@
 #include "screens/settings_menu_ui_controller.h"
 
 #include "core/backend_service.h"
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
 #include "kick/parabola_controller.h"

@@ -1,6 +1,6 @@
 #include "screens/ui_controller.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "platform/log.h"
 #include "platform/ui/rect_transform.h"
 #include "screens/coach_ui_controller.h"

@@ -51,7 +51,7 @@ cp content/*.json "$out/data/content/"
 
 sources=$(ls platform/*.cpp platform/ui/*.cpp platform/headless/*.cpp platform/local/*.cpp platform/gl/*.cpp \
   platform/bullet/*.cpp platform/openal/*.cpp platform/stb/*.cpp platform/web/*.cpp \
-  core/*.cpp kick/*.cpp screens/*.cpp customisation/*.cpp content/*.cpp \
+  core/*.cpp kick/*.cpp screens/*.cpp customisation/*.cpp game/*.cpp content/*.cpp \
   app/state_dump.cpp app/web_main.cpp)
 
 # Link-time optimisation throughout. The game's code is optimised for speed (-O2): its start-up

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "content/content_file.h"
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "tests/test_support.h"
 
 using namespace Code::Game;

@@ -1,6 +1,6 @@
 // The controller's start-up on a fresh and a stored profile, the screen-shape bands, the
 // currency operations, the level-ups and the reset after a shot.
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 
 #include <gtest/gtest.h>
 

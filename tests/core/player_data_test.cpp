@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/game_controller.h"
 #include "customisation/football_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "platform/json.h"
 #include "platform/render.h"
 #include "tests/test_support.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/game_controller.h"
 #include "core/player_data.h"
+#include "game/game_controller.h"
 #include "platform/json.h"
 #include "screens/ui_controller.h"
 #include "tests/test_support.h"

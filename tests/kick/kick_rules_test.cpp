@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/camera_controller.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/game_controller.h"
 #include "core/player_data.h"
+#include "game/game_controller.h"
 #include "platform/json.h"
 #include "platform/settings.h"
 #include "platform/ui.h"

@@ -1,4 +1,4 @@
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 
 #include <cstdio>
 #include <string>
