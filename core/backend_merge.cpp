@@ -1,5 +1,6 @@
 #include "core/backend_merge.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/log.h"
@@ -22,6 +23,23 @@ bool OverlayUnlocks(std::string& local, std::string_view remote) {
   return true;
 }
 
+namespace {
+
+/// A downloaded level brought into the range a stored profile's levels are read into.
+std::int32_t CheckedLevel(const StatisticValue& stat) {
+  const std::int32_t kept =
+      std::clamp(stat.Value, PlayerData::MinUpgradeLevel, PlayerData::MaxUpgradeLevel);
+  if (kept != stat.Value)
+    Debug::LogWarning("BackendService: \"" + stat.StatisticName +
+                      "\" from the backend = " + std::to_string(stat.Value) + " is outside " +
+                      std::to_string(PlayerData::MinUpgradeLevel) + ".." +
+                      std::to_string(PlayerData::MaxUpgradeLevel) + "; using " +
+                      std::to_string(kept));
+  return kept;
+}
+
+}  // namespace
+
 void MergeStatistics(PlayerData& player, const std::vector<StatisticValue>& result) {
   PlayerStatistics& s = player.Statistics;
   for (const StatisticValue& stat : result) {
@@ -35,9 +53,9 @@ void MergeStatistics(PlayerData& player, const std::vector<StatisticValue>& resu
     else if (name == "top_accuracy")
       s.Accuracy = stat.Value;
     else if (name == "level_power")
-      s.PowerLevel = stat.Value;
+      s.PowerLevel = CheckedLevel(stat);
     else if (name == "level_bounce")
-      s.BounceLevel = stat.Value;
+      s.BounceLevel = CheckedLevel(stat);
     else if (name == "level_player")
       s.Level = stat.Value;
   }
@@ -63,6 +81,9 @@ void MergeUnlocks(std::string& local, const std::string& key, const std::string&
   if (value.size() > local.size())
     Debug::LogWarning("BackendService: \"" + key + "\" from the backend is longer than the local " +
                       "string; the positions past its end are left out");
+  if (OwnDefaultItem(local))
+    Debug::LogWarning("BackendService: \"" + key + "\" from the backend does not own the " +
+                      "default item; it stays owned");
 }
 
 }  // namespace

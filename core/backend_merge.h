@@ -1,7 +1,8 @@
 // The two merges of downloaded backend data into the live profile: statistics by name (the
 // remote value wins) and user data by key (currencies as decimal 32-bit integers, unlock strings
-// laid over the local ones). Values the game never writes are refused with a warning and leave the
-// local value as it was. Used by BackendService on the main thread.
+// laid over the local ones). Downloaded values pass the checks of a stored profile: levels are
+// brought into 1..100 and the default item stays owned; values the game never writes are refused
+// with a warning and leave the local value as it was. Used by BackendService on the main thread.
 #pragma once
 
 #include <map>

@@ -97,7 +97,7 @@ class PlayerData {
   /// taken as stored is named in a warning and in `changed`: one of the wrong type or out of range
   /// takes its default (a whole-valued number such as 500.0 is an integer), names and back numbers
   /// are cut to their limits, levels are brought into 1..100, and unlock strings keep only '1' and
-  /// '0' (anything else reads as locked, '0').
+  /// '0' (anything else reads as locked, '0') and always own the default item (index 0).
   static std::unique_ptr<PlayerData> CreateFromJSON(std::string_view json,
                                                     const AssetRefs& assets = {},
                                                     std::string* error = nullptr,

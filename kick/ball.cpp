@@ -78,7 +78,7 @@ void Ball::FollowParabola() {
   ParabolaController& path = *game.BallParabolaController;
   path.Speed = path.StartSpeed + 0.5f * static_cast<float>(statistics.PowerLevel);
   if (path.Speed > static_cast<float>(statistics.TopSpeed))
-    statistics.TopSpeed = static_cast<int>(path.Speed);
+    statistics.TopSpeed = Mathf::SaturatingToInt(path.Speed);
   path.FollowParabola();
   disableKinematic = StartRoutine(DisableKinematic());
 }
@@ -118,7 +118,7 @@ void Ball::EndRest() {
   GameController& game = GameController::Instance();
   PlayerStatistics& statistics = game.PlayerData->Statistics;
   if (maxYpos > static_cast<float>(statistics.TopHeight)) {
-    statistics.TopHeight = static_cast<int>(maxYpos);
+    statistics.TopHeight = Mathf::SaturatingToInt(maxYpos);
     game.UpdatePlayerCards();
   }
   if (!hitGoal && hasBeenKicked) StopBallMovement();
@@ -188,7 +188,8 @@ void Ball::StopBallMovement() {
 
   const Vector3 position = transform().Position();
   const float z = position.z;
-  lastCurrencyReward = 500 * static_cast<int>(Mathf::RoundToEven(static_cast<double>(z) / 100.0));
+  lastCurrencyReward =
+      Mathf::SaturatingToInt(500 * Mathf::RoundToEven(static_cast<double>(z) / 100));
   distanceText = FormatN0(z);
   if (DistanceMarkerText) DistanceMarkerText->SetText(distanceText);
 
@@ -208,14 +209,14 @@ void Ball::StopBallMovement() {
     rb->SetAngularVelocity(Vector3::Zero());
   }
   if (z > maxDistance) {
-    statistics.TopDistance = static_cast<int>(z);
+    statistics.TopDistance = Mathf::SaturatingToInt(z);
     if (Leaderboard* board = scene().TryService<Leaderboard>())
       board->SubmitScore("distance", statistics.TopDistance);
   }
   PlayerInputController::Instance().TakeInput = false;
   if (hitGoal) {
     Mathf::SaturatingIncrement(statistics.Accuracy);
-    lastCurrencyReward *= 2;
+    lastCurrencyReward = Mathf::SaturatingToInt(2.0 * lastCurrencyReward);
   }
   game.OnShotEnded(hitGoal);
   SetCurrencyMarkerText();

@@ -71,8 +71,21 @@ TEST(BackendMergeTest, UnlockStringsAreLaidOverTheLocalOnesWithinTheirLength) {
                          {"unlocked_football", {"0101", 0}},
                          {"_ownedCardBackgrounds", {"1", 0}}});
   EXPECT_EQ(player.Inventory.FaceUnlockedData, "1000000000000000");
-  EXPECT_EQ(player.Inventory.FootballUnlockedData, "0101000000000000");
+  EXPECT_EQ(player.Inventory.FootballUnlockedData, "1101000000000000")
+      << "the default ball stays owned";
   EXPECT_TRUE(log.ContainsFragment("\"unlocked_faces\" from the backend holds characters"));
+}
+
+TEST(BackendMergeTest, DownloadedValuesPassTheChecksOfAStoredProfile) {
+  PlayerData player;
+  LogCapture log;
+  MergeStatistics(player, {{"level_power", 2147483647}, {"level_bounce", 0}});
+  EXPECT_EQ(player.Statistics.PowerLevel, 100) << "levels run 1..100";
+  EXPECT_EQ(player.Statistics.BounceLevel, 1);
+  EXPECT_TRUE(log.ContainsFragment("\"level_power\" from the backend = 2147483647 is outside"));
+  MergeUserData(player, {{"unlocked_faces", {"000", 0}}, {"unlocked_football", {"", 0}}});
+  EXPECT_EQ(player.Inventory.FaceUnlockedData, "1000000000000000") << "the default face is owned";
+  EXPECT_EQ(player.Inventory.FootballUnlockedData, "1000000000000000");
 }
 
 TEST(BackendMergeTest, KeyChainDataReadsItsTwoMembers) {

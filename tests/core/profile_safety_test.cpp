@@ -124,11 +124,11 @@ TEST(ProfileSafetyTest, MembersThatCannotBeTakenAsStoredKeepTheDocumentInABackup
   }
 }
 
-TEST(ProfileSafetyTest, ABackNumberIsCutAndUnlockStringsKeepOnlyOnesAndZeros) {
+TEST(ProfileSafetyTest, ABackNumberIsCutAndUnlockStringsKeepOnlyOnesAndZerosAndTheDefaultItem) {
   TempDir dir;
   const std::string document =
       R"({"BackNumber": "12345", "Inventory": {"FaceUnlockedData": "1é0", )"
-      R"("ClothingUnlockedData": "1x1"}})";
+      R"("ClothingUnlockedData": "1x1", "FootballUnlockedData": "01"}})";
   StoreDocument(dir.Path(), document);
   GameSceneFixture game(dir.Path());
   GameController& controller = *game.refs.Controller;
@@ -136,6 +136,7 @@ TEST(ProfileSafetyTest, ABackNumberIsCutAndUnlockStringsKeepOnlyOnesAndZeros) {
   EXPECT_EQ(data.BackNumber, "12");
   EXPECT_EQ(data.Inventory.FaceUnlockedData, "1000") << "each byte of 'é' reads as locked";
   EXPECT_EQ(data.Inventory.ClothingUnlockedData, "1010000000000000");
+  EXPECT_EQ(data.Inventory.FootballUnlockedData, "1100000000000000") << "the default ball is owned";
   controller.UnlockFace(1);  // writes a byte where the multi-byte character stood
   const Json stored = Json::parse(game.settings.GetString(PlayerData::StoreKey), nullptr, false);
   ASSERT_FALSE(stored.is_discarded()) << "the save did not throw and wrote valid JSON";

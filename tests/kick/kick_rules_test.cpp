@@ -16,9 +16,11 @@
 #include "platform/animation.h"
 #include "platform/numbers.h"
 #include "platform/physics.h"
+#include "platform/ui/text.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/in_game_ui_controller.h"
+#include "screens/shot_result_view.h"
 #include "tests/test_support.h"
 
 using namespace Code::Game;
@@ -197,6 +199,25 @@ TEST_F(KickTest, TheRewardIsPricedByTheHundredHalvesToEven) {
     EXPECT_EQ(ball.DistanceText(), c.text);
     EXPECT_EQ(ball.RewardText(), "+" + std::to_string(c.reward));
   }
+}
+
+TEST_F(KickTest, TheFiguresOfABallFarBeyondAnyRoadStayInRange) {
+  ball.Reset();
+  ball.transform().SetPosition({0, 0.11f, 3e9f});  // 30 million hundreds: 15 billion coins
+  ball.StopBallMovement();
+  EXPECT_EQ(ball.lastCurrencyReward, INT32_MAX);
+  EXPECT_EQ(profile.Statistics.TopDistance, INT32_MAX);
+  ball.Reset();
+  ball.transform().SetPosition({0, 0.11f, 3e9f});
+  TriggerReport report;
+  report.OtherObject = &AddGoal({100, 1, 0}).gameObject();
+  report.OtherLayer = game.scene->NameToLayer("Goal");
+  ball.OnTriggerEntry(report);
+  EXPECT_EQ(ball.lastCurrencyReward, INT32_MAX) << "doubled for the goal, still in range";
+  game.RunFrames(1);
+  const auto* live = game.scene->FindObjectOfType<UI::LiveDistanceLabel>();
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->label->GetText(), "2,147,483,647 m");
 }
 
 TEST_F(KickTest, AGoalDoublesTheRewardAndDelaysTheGameOverScreen) {

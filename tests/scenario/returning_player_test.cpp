@@ -20,16 +20,6 @@ using Code::Game::GameController;
 using Code::Game::PlayerData;
 using namespace screen_test;
 
-/// Taps `button` once it takes taps (within `limit` s of game time).
-::testing::AssertionResult TapWhenReady(GameSceneFixture& game, const Button* button,
-                                        float limit = 5) {
-  if (!button) return ::testing::AssertionFailure() << "no such button";
-  if (RunUntil(
-          game, [&] { return game.world->UI().CanReceivePointer(*button); }, limit) < 0)
-    return ::testing::AssertionFailure() << button->Name() << " takes no taps";
-  return TapOn(game, button);
-}
-
 /// Taps the tap area once the main menu takes taps, and runs until the ball has left the foot.
 ::testing::AssertionResult Kick(GameSceneFixture& game) {
   GameController& controller = Controller(game);

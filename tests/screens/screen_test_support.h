@@ -68,6 +68,25 @@ inline float RunUntil(GameSceneFixture& game, const std::function<bool()>& condi
   return condition() ? limit : -1;
 }
 
+/// Taps the middle of `button` as soon as a finger could: it takes taps there and stands on the
+/// screen (a sliding panel's buttons are routed before they arrive). Waits at most `limit` s of
+/// game time.
+inline ::testing::AssertionResult TapWhenReady(GameSceneFixture& game, const Button* button,
+                                               float limit = 5) {
+  if (!button) return ::testing::AssertionFailure() << "no such button";
+  UISystem& ui = game.world->UI();
+  Vector2 centre;
+  const auto ready = [&] {
+    const Vector2 screen = ui.ScreenSize();
+    return ui.CanReceivePointer(*button) && ui.ScreenCentre(*button, centre) && centre.x >= 0 &&
+           centre.y >= 0 && centre.x < screen.x && centre.y < screen.y;
+  };
+  if (RunUntil(game, ready, limit) < 0)
+    return ::testing::AssertionFailure()
+           << button->Name() << " takes no tap within " << limit << " s";
+  return TapAt(game, centre);
+}
+
 /// A new profile's first step, as a player must take it: picks `coach` in the first-coach popup,
 /// accepts, and runs until the popup has gone and the tap area takes taps again (false if any step
 /// could not be tapped).
