@@ -46,6 +46,7 @@ constexpr std::array kCases{
     Include{"content/game_scene.cpp", "\"game/game_controller.h\"", nullptr},
     Include{"app/main.cpp", "\"platform/glfw/glfw_window.h\"", nullptr},
     Include{"server/storage.cpp", "\"platform/backend_wire.h\"", nullptr},
+    Include{"server/options.cpp", "\"platform/option_parser.h\"", nullptr},
     Include{"platform/gl/gl_renderer.cpp", "\"platform/stb/png.h\"", nullptr},
     Include{"platform/settings.cpp", "<unistd.h>", nullptr},
 };
