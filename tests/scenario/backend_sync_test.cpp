@@ -49,7 +49,7 @@ class BackendSyncTest : public ::testing::Test {
 
   /// Gives the device's account these statistics and user data, as an earlier install left them.
   void Seed(const std::string& device, const Json& statistics, const Json& data) {
-    ASSERT_TRUE(SeedAccount(server.Url(), device, statistics, data));
+    ASSERT_EQ(SeedAccount(server.Url(), device, statistics, data), "");
   }
 
   /// What the server holds for the device: {"statistics": {name: value}, "data": {key: value}}.
@@ -93,7 +93,7 @@ TEST_F(BackendSyncTest, AFirstStartOnADeviceWithAnAccountRestoresItAndUploadsNot
   EXPECT_EQ(stats["Accuracy"], 4);
   EXPECT_EQ(stats["PowerLevel"], 12);
   EXPECT_EQ(stats["BounceLevel"], 9);
-  EXPECT_EQ(stats["Level"], 11);
+  EXPECT_EQ(stats["Level"], 10) << "worked out from the levels, 6 + 4";
   const Json& inventory = run.profile["Inventory"];
   EXPECT_EQ(inventory["SoftCurrency"], 12345);
   EXPECT_EQ(inventory["HardCurrency"], 0);

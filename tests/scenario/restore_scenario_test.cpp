@@ -1,38 +1,74 @@
 // Restores from the game server as a player meets them: a fresh install of a device whose account
 // exists, played on the real game world headless, logged in to the real `longshot-server` on a
-// free loopback port, with a finger's taps at the widgets' places on the screen. The account holds
-// values out of range.
+// free loopback port, with a finger's taps at the widgets' places on the screen: an account that
+// holds values out of range, and a restore that fails once while the player plays on.
 #include <gtest/gtest.h>
 
 #include "core/backend_service.h"
 #include "customisation/character_menu_ui_controller.h"
+#include "customisation/playercard.h"
 #include "customisation/unlockable_body_button.h"
+#include "kick/arrow_controller.h"
+#include "kick/timed_tap_controller.h"
+#include "platform/ui/text.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/in_game_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
+#include "screens/upgrade_button.h"
 #include "tests/screens/screen_test_support.h"
 #include "tests/server/server_support.h"
 
 namespace {
 
 using Code::Game::GameController;
+using Code::Game::PlayerData;
 using namespace screen_test;
 
 class RestoreScenarioTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(server.Failure(), ""); }
 
-  /// A fresh install on `dir` as the development device `device`: the game starts, the new player
-  /// picks a coach by tapping the first-coach popup, and the restore finishes.
-  void StartFreshInstall(const std::string& device) {
+  /// The game on `dir`, logged in as the development device `device`.
+  void Start(const std::string& device) {
+    game.reset();
     game = std::make_unique<GameSceneFixture>(
         dir.Path(), 9.0f / 16.0f, OnlineAs(server.Url(), device), ERuntimePlatform::EDITOR);
+  }
+  /// Runs until the log holds `line` (at most `limit` s).
+  ::testing::AssertionResult RunUntilLogged(const char* line, float limit = 15) {
+    if (RunUntil(
+            *game, [&] { return game->log.ContainsFragment(line); }, limit) < 0)
+      return ::testing::AssertionFailure() << "never logged: " << line;
+    return ::testing::AssertionSuccess();
+  }
+  /// A new player's first step: the coach picked by tapping the first-coach popup.
+  void PickFirstCoach() {
     ASSERT_TRUE(TapWhenReady(*game, game->world->UI().FindButton("Orrin")));
     ASSERT_TRUE(TapWhenReady(*game, game->world->UI().FindButton("acceptButton")));
-    ASSERT_GE(RunUntil(
-                  *game, [&] { return game->log.ContainsFragment(RestoredLine); }, 15),
-              0)
-        << "the restore finished";
+  }
+  /// A fresh install on `dir` as `device`: the coach is picked and the restore finishes.
+  void StartFreshInstall(const std::string& device) {
+    Start(device);
+    PickFirstCoach();
+    ASSERT_TRUE(RunUntilLogged(RestoredLine));
+  }
+  /// A PERFECT kick (the tap comes while the arrow is over the red zone) whose reward is collected.
+  void PlayAPerfectShot() {
+    const auto& tap = Code::Game::TimedTap::TimedTapController::Instance();
+    const Button* tapArea = Game().MainMenuUIController->perfectTapBtn;
+    const std::function<bool()> aimed = [&] {
+      return game->world->UI().CanReceivePointer(*tapArea) &&
+             tap.arrow->CurrentOverlappingColor() == Code::Game::TimedTap::ETapColor::RED;
+    };
+    ASSERT_GE(RunUntil(*game, aimed, 5), 0);
+    ASSERT_TRUE(TapOn(*game, tapArea));
+    ASSERT_TRUE(TapWhenReady(*game, Game().GameOverUIController->retry, 90));
+  }
+  void FailNext(const std::string& route) {
+    ASSERT_EQ(Call(server.Url(), "POST", "/v1/test/fail",
+                   Json{{"route", route}, {"status", 503}, {"count", 1}}.dump())
+                  .status,
+              200);
   }
   GameController& Game() { return Controller(*game); }
 
@@ -43,10 +79,11 @@ class RestoreScenarioTest : public ::testing::Test {
 };
 
 TEST_F(RestoreScenarioTest, ValuesOutOfRangeFromTheServerAreCheckedAsAStoredProfileIs) {
-  ASSERT_TRUE(SeedAccount(server.Url(), "phone-range",
-                          Json::parse(R"([{"name":"level_power","value":2147483647},
+  ASSERT_EQ(SeedAccount(server.Url(), "phone-range",
+                        Json::parse(R"([{"name":"level_power","value":2147483647},
                                           {"name":"level_bounce","value":2147483647}])"),
-                          {{"unlocked_faces", "000"}}));
+                        {{"unlocked_faces", "000"}}),
+            "");
   StartFreshInstall("phone-range");
   const PlayerStatistics& statistics = Game().PlayerData->Statistics;
   ASSERT_EQ(statistics.PowerLevel, 100);
@@ -68,6 +105,40 @@ TEST_F(RestoreScenarioTest, ValuesOutOfRangeFromTheServerAreCheckedAsAStoredProf
                 *game, [&] { return Game().GameOverUIController->IsOpen(); }, 90),
             0)
       << "the shot ends";
+}
+
+TEST_F(RestoreScenarioTest, ARestoreThatFailedOnceMergesWhatWasPlayedSinceInsteadOfLosingIt) {
+  ASSERT_EQ(
+      SeedAccount(server.Url(), "phone-merge", Json::parse(R"([{"name":"top_distance","value":10},
+                                          {"name":"level_power","value":1}])"),
+                  {{"currency_soft", "5234"}, {"unlocked_clothing", "0100000000000000"}}),
+      "");
+  FailNext("get_user_data");
+  Start("phone-merge");
+  PickFirstCoach();
+  ASSERT_TRUE(RunUntilLogged("BackendService: user data not downloaded"));
+
+  // The player plays on: two shots paid out, and the coins spent on a power upgrade.
+  PlayAPerfectShot();
+  PlayAPerfectShot();
+  const PlayerData& played = *Game().PlayerData;
+  const std::int32_t record = played.Statistics.TopDistance;
+  ASSERT_GT(record, 10);
+  ASSERT_GE(played.Inventory.SoftCurrency, 1000) << "the shots paid for an upgrade";
+  ASSERT_TRUE(TapWhenReady(*game, Game().MainMenuUIController->buyPower));
+  ASSERT_EQ(played.Statistics.PowerLevel, 2);
+  const std::int32_t coins = played.Inventory.SoftCurrency;
+
+  // The next start takes the unfinished restore up: the server's coins and kit join the player's.
+  Start("phone-merge");
+  ASSERT_TRUE(RunUntilLogged(RestoredLine));
+  const PlayerData& merged = *Game().PlayerData;
+  EXPECT_EQ(merged.Statistics.TopDistance, record);
+  EXPECT_EQ(merged.Statistics.PowerLevel, 2);
+  EXPECT_EQ(merged.Inventory.SoftCurrency, 5234 + coins);
+  EXPECT_EQ(merged.Inventory.ClothingUnlockedData, "1100000000000000");
+  EXPECT_EQ(StoredProfile(*game)["Inventory"]["SoftCurrency"], 5234 + coins) << "and saved";
+  EXPECT_EQ(Game().mainMenuCard->TopDistance->GetText(), std::to_string(record));
 }
 
 }  // namespace

@@ -111,21 +111,19 @@ std::optional<Session> LoginDevice(const std::string& url, const std::string& de
                  answer.body["created"].get<bool>()};
 }
 
-::testing::AssertionResult SeedAccount(const std::string& url, const std::string& deviceId,
-                                       const Json& statistics, const Json& data) {
+std::string SeedAccount(const std::string& url, const std::string& deviceId, const Json& statistics,
+                        const Json& data) {
   const auto session = LoginDevice(url, deviceId);
-  if (!session) return ::testing::AssertionFailure() << deviceId << " cannot log in";
+  if (!session) return deviceId + " cannot log in";
   const std::string player = "/v1/players/" + session->playerId;
-  if (const int status = Call(url, "PUT", player + "/statistics",
-                              Json{{"statistics", statistics}}.dump(), session->token)
-                             .status;
-      status != 200)
-    return ::testing::AssertionFailure() << "statistics not stored: HTTP " << status;
-  if (const int status =
-          Call(url, "PUT", player + "/data", Json{{"data", data}}.dump(), session->token).status;
-      status != 200)
-    return ::testing::AssertionFailure() << "user data not stored: HTTP " << status;
-  return ::testing::AssertionSuccess();
+  const int stored = Call(url, "PUT", player + "/statistics",
+                          Json{{"statistics", statistics}}.dump(), session->token)
+                         .status;
+  if (stored != 200) return "statistics not stored: HTTP " + std::to_string(stored);
+  const int kept =
+      Call(url, "PUT", player + "/data", Json{{"data", data}}.dump(), session->token).status;
+  if (kept != 200) return "user data not stored: HTTP " + std::to_string(kept);
+  return {};
 }
 
 Json HeldFor(const std::string& url, const std::string& deviceId) {

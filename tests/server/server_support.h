@@ -58,9 +58,9 @@ struct Session {
 std::optional<Session> LoginDevice(const std::string& url, const std::string& deviceId);
 
 /// Gives the device's account these statistics ([{"name", "value"}, ...]) and user data
-/// ({key: text}), as an earlier install left them.
-::testing::AssertionResult SeedAccount(const std::string& url, const std::string& deviceId,
-                                       const Json& statistics, const Json& data);
+/// ({key: text}), as an earlier install left them. Empty when done, else what failed.
+std::string SeedAccount(const std::string& url, const std::string& deviceId, const Json& statistics,
+                        const Json& data);
 /// What the server holds for the device: {"playerId", "statistics": {name: value}, "data": {key:
 /// text}} (null when it cannot log in).
 Json HeldFor(const std::string& url, const std::string& deviceId);
