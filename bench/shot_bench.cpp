@@ -27,7 +27,7 @@ struct ShotFigures {
 /// Waits for the arrow over the bar's centre (a PERFECT tap), kicks, and runs until the shot ends.
 ShotFigures PlayShot(GameSceneFixture& game, int level) {
   using namespace Code::Game;
-  PlayerData& profile = *game.refs.Controller->PlayerData;
+  PlayerData& profile = *game.refs.Model->PlayerData;
   profile.Statistics.PowerLevel = level;
   profile.Statistics.BounceLevel = level;
   while (std::abs(TimedTap::ArrowController::SweepX(game.scene->Time().Time)) > 0.01f)

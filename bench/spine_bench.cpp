@@ -14,7 +14,7 @@ namespace {
 void BM_SavePlayerData(benchmark::State& state) {
   TempDir dir;
   GameSceneFixture game(dir.Path());
-  for (auto _ : state) game.refs.Controller->SavePlayerData();
+  for (auto _ : state) game.refs.Model->SavePlayerData();
 }
 BENCHMARK(BM_SavePlayerData)
     ->Unit(benchmark::kMicrosecond)

@@ -14,6 +14,7 @@
 #include "content/tuning.h"
 #include "content/world_visuals.h"
 #include "core/backend_service.h"
+#include "core/game_model.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
@@ -325,14 +326,18 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   TapContent taps = LoadTapContent(options.ContentDirectory / "tap_models.json");
   if (PhysicsWorld* physics = scene.TryService<PhysicsWorld>()) physics->SetGravity(tuning.Gravity);
 
-  GameController& controller = scene.CreateObject("GameController").AddComponent<GameController>();
+  GameObject& hub = scene.CreateObject("GameController");
+  GameModel& model = hub.AddComponent<GameModel>();
+  GameController& controller = hub.AddComponent<GameController>();
+  controller.Model = &model;
+  refs.Model = &model;
   refs.Controller = &controller;
-  controller.Coaches = catalogue.Coaches;
-  controller.Countries = catalogue.Countries;
-  controller.Footballs = catalogue.Footballs;
-  controller.Clothes = catalogue.Clothes;
-  controller.Bodies = catalogue.Bodies;
-  controller.PlayercardBackgrounds = catalogue.PlayercardBackgrounds;
+  model.Coaches = catalogue.Coaches;
+  model.Countries = catalogue.Countries;
+  model.Footballs = catalogue.Footballs;
+  model.Clothes = catalogue.Clothes;
+  model.Bodies = catalogue.Bodies;
+  model.PlayercardBackgrounds = catalogue.PlayercardBackgrounds;
 
   scene.CreateObject("BackendService").AddComponent<BackendService>();
   scene.CreateObject("AdvertisementService")
@@ -361,12 +366,12 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   // The footballer stands behind the ball, facing down the road; a second one poses for the card.
   GameObject& player = BuildPlayer(scene, "Player", catalogue, footballerParts, {-0.35f, 0, -0.25f},
                                    Quaternion::Identity());
-  controller.PlayerModel = &player.transform();
+  model.PlayerModel = &player.transform();
   AnimationController& playerAnimator = player.AddComponent<AnimationController>();
   SetupFootballerAnimation(playerAnimator);
   GameObject& cardPlayer = BuildPlayer(scene, "PlayerCardPlayer", catalogue, footballerParts,
                                        {400, 0, 0}, Quaternion::Euler(0, 180, 0));
-  controller.PlayerCardPlayerModel = &cardPlayer.transform();
+  model.PlayerCardPlayerModel = &cardPlayer.transform();
 
   // The coaches, each on its own stage far off the road, filmed into its card's live picture.
   for (std::size_t i = 0; i < catalogue.Coaches.size(); ++i) {

@@ -13,7 +13,8 @@
 
 namespace Code::Game {
 class GameController;
-}
+class GameModel;
+}  // namespace Code::Game
 namespace Code::Game::Base {
 class BaseUIController;
 }
@@ -32,6 +33,7 @@ struct GameSceneOptions {
 
 struct GameSceneRefs {
   Code::Game::GameController* Controller = nullptr;
+  Code::Game::GameModel* Model = nullptr;
   ::Camera* MainCamera = nullptr;
   /// Every screen and popup, in the order the controller initialises them.
   std::vector<Code::Game::Base::BaseUIController*> Screens;

@@ -108,8 +108,9 @@ UI::Playercard& BuildBigCard(const Art& art, Transform& parent, const GameContro
   baseImage.BottomColor = Color::FromHex(0x142642);
   RectTransform& card = Fill(art.scene, parent, "BigPlayerCard");
   RawImage& background = card.gameObject().AddComponent<RawImage>(
-      controller.PlayercardBackgrounds.empty() ? nullptr
-                                               : controller.PlayercardBackgrounds.front()->Texture);
+      controller.Model->PlayercardBackgrounds.empty()
+          ? nullptr
+          : controller.Model->PlayercardBackgrounds.front()->Texture);
   background.RaycastTarget = true;
   UI::Playercard& playercard = card.gameObject().AddComponent<UI::Playercard>();
   Transform& t = card.transform();

@@ -539,8 +539,8 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
 UI::CoachPictureCameras& BuildCoachCameras(Kit& kit, GameController& controller, Transform& ui) {
   UI::CoachPictureCameras& cameras =
       kit.scene.CreateObject("CoachPictureCameras", &ui).AddComponent<UI::CoachPictureCameras>();
-  for (std::size_t i = 0; i < controller.Coaches.size(); ++i) {
-    const std::shared_ptr<Coach>& coach = controller.Coaches[i];
+  for (std::size_t i = 0; i < controller.Model->Coaches.size(); ++i) {
+    const std::shared_ptr<Coach>& coach = controller.Model->Coaches[i];
     coach->Texture = screen_sprites::CoachBackground(coach->Look.Primary, coach->Look.Secondary);
     coach->renderTexture = std::make_shared<RenderTexture>(256, 320);
     // The coach stands on its own stage; the camera faces it from the front, close enough that
@@ -723,7 +723,7 @@ void BuildFirstCoachPopup(Kit& kit, UI::PopupUIController& screen, GameControlle
   RectTransform& grid = Node(kit.scene, t, "coachSelectHolder", {0.5f, 0.5f}, {760, 760}, {0, -40});
   screen.coachSelectHolder = &grid.gameObject();
   const auto coach = [&](const char* name) -> const std::shared_ptr<Coach>* {
-    for (const auto& c : controller.Coaches)
+    for (const auto& c : controller.Model->Coaches)
       if (c->Name == name) return &c;
     return nullptr;
   };

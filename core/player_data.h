@@ -1,5 +1,5 @@
 // The player profile: identity and looks, records and levels, currencies and unlock strings,
-// settings and the double-score counters. One live instance, owned by the GameController and
+// settings and the double-score counters. One live instance, owned by the GameModel and
 // changed in place by every part of the game; stored as one JSON document under "_playerData".
 #pragma once
 
@@ -40,7 +40,7 @@ struct PlayerSettings {
   std::int32_t ShotsTillNextDoubleScore = 2;  // kicks after which the offer is shown
 };
 
-/// Starting values of a player as authored on the controller; nothing reads them.
+/// Starting values of a player as authored on the model; nothing reads them.
 struct StartPlayerData {
   std::string Name;
   std::int32_t Level = 0;
@@ -51,7 +51,7 @@ struct StartPlayerData {
 
 namespace Code::Game {
 
-class GameController;
+class GameModel;
 
 /// The catalogue lists a document's asset references are resolved against (by asset name).
 struct AssetRefs {
@@ -108,14 +108,16 @@ class PlayerData {
   /// Writes the document to the store it was loaded from (the same as SaveToJson). True when it
   /// reached the disk; a temporary profile is never written and gives false.
   bool Save();
-  /// Tells the profile which store and controller it belongs to; set once by the load step. A
+  /// Tells the profile which store and model it belongs to; set once by the load step. A
   /// temporary profile (the stored one could not be read) is played but never saved.
-  void Attach(StoredSettings& store, GameController* controller, bool temporary = false);
+  void Attach(StoredSettings& store, GameModel* model, bool temporary = false);
   bool IsTemporary() const { return temporary; }
 
-  /// Level = trunc(Bounce x 0.5) + trunc(Power x 0.5), or 100 at 99/99; then refreshes both cards.
+  /// Level = trunc(Bounce x 0.5) + trunc(Power x 0.5), or 100 at 99/99; then tells the model the
+  /// profile changed (the cards show the level).
   void CalculateLevel();
-  /// Gives the scene's football the selected ball's mesh and material (matched by name).
+  /// Tells the model the selected ball is set, so the scene's football takes its mesh and material
+  /// (matched by name; nothing when no ball has that name).
   void SetCorrectBall();
   /// Shows only the selected face and clothing among the direct children of both footballer models.
   void SetCorrectClothing();
@@ -124,7 +126,7 @@ class PlayerData {
   bool SaveToJson();
   StoredSettings* store = nullptr;
   bool temporary = false;
-  GameController* controller = nullptr;
+  GameModel* model = nullptr;
 };
 
 /// The level formula on its own, for the profile and for tests.

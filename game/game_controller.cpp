@@ -46,10 +46,12 @@ void GameController::OnCreate() {
     device->VSyncCount = 0;
     device->TargetFrameRate = -1;
   }
-  PlayerData = LoadLocalPlayerData();  // 2
-  LoadOwnedCardBackgrounds();
-  PlayerData->SetCorrectClothing();  // 3
-  PlayerData->SetCorrectBall();
+  assert(Model && "The scene assembly gives the GameController its GameModel");
+  ListenToModel();
+  Model->LoadProfile();  // 2
+  Code::Game::PlayerData& profile = *Model->PlayerData;
+  profile.SetCorrectClothing();  // 3
+  profile.SetCorrectBall();
   for (UI::CurrencyContainer* container : scene().FindObjectsOfType<UI::CurrencyContainer>())  // 4
     CurrencyContainers.push_back(container);
   InitializeUI();                                                                 // 5
@@ -57,12 +59,12 @@ void GameController::OnCreate() {
   if (BallParabolaController) startBallSpeed = BallParabolaController->Speed;
   StartRoutine(ConnectToBackend());  // 7: its first stretch sends the login now
   if (Haptics* haptics = scene().TryService<Haptics>())
-    haptics->SetEnabled(PlayerData->Settings.HapticsOn);  // 8
-  AudioController::Instance().Initialize();               // 9
-  UpdatePlayerCards();                                    // 10
+    haptics->SetEnabled(profile.Settings.HapticsOn);  // 8
+  AudioController::Instance().Initialize();           // 9
+  UpdatePlayerCards();                                // 10
   UpdateCurrencyContainers();
-  FitInterfaceToScreen();            // 11, 12
-  if (PlayerData->IsNewlyCreated) {  // 13
+  FitInterfaceToScreen();        // 11, 12
+  if (profile.IsNewlyCreated) {  // 13
     Debug::Log("NewlyCreatedPlayer");
     PopupUIController->SetContext(UI::EPopupContext::CHOOSE1STCOACH);
     PopupUIController->Open(0);
@@ -90,16 +92,16 @@ void GameController::FitInterfaceToScreen() {
 }
 
 void GameController::InitializeUI() {
-  PopupUIController->Initialize(this);
-  CoachUIController->Initialize(this);
-  PlayercardMenuUIController->Initialize(this);
-  MainMenuUIController->Initialize(this);
-  InGameUIController->Initialize(this);
-  FootballMenuUIController->Initialize(this);
-  characterMenuUIController->Initialize(this);
-  GameOverUIController->Initialize(this);
-  SettingsMenuUIController->Initialize(this);
-  BuyItemPopupUICOntroller->Initialize(this);
+  PopupUIController->Initialize(Model);
+  CoachUIController->Initialize(Model);
+  PlayercardMenuUIController->Initialize(Model);
+  MainMenuUIController->Initialize(Model);
+  InGameUIController->Initialize(Model);
+  FootballMenuUIController->Initialize(Model);
+  characterMenuUIController->Initialize(Model);
+  GameOverUIController->Initialize(Model);
+  SettingsMenuUIController->Initialize(Model);
+  BuyItemPopupUICOntroller->Initialize(Model);
 }
 
 Routine GameController::ConnectToBackend() {
@@ -109,160 +111,21 @@ Routine GameController::ConnectToBackend() {
   const bool authenticated = BackendService::Instance().IsAuthenticated();
   Debug::Log(std::string("BackendService: user authenticated: ") +
              (authenticated ? "True" : "False"));
-  if (authenticated && !PlayerData->IsTemporary())
-    BackendService::Instance().ConfigurePlayerData(*PlayerData);
+  if (authenticated && !Model->PlayerData->IsTemporary())
+    BackendService::Instance().ConfigurePlayerData(*Model->PlayerData);
 }
 
-// --- profile -------------------------------------------------------------------------------------
+// --- the model's events ------------------------------------------------------------------------
 
-std::unique_ptr<Code::Game::PlayerData> GameController::LoadLocalPlayerData() {
-  using Code::Game::PlayerData;
-  StoredSettings* store = scene().TryService<StoredSettings>();
-  assert(store &&
-         "Register the StoredSettings service on the scene before the GameController starts");
-
-  if (store->Status(PlayerData::StoreKey) == StoredSettings::EStatus::UNREADABLE) {
-    // The stored profile may be intact behind a read error: play on a stand-in that is never saved
-    // over it, and say so.
-    Debug::LogError(std::string(ProfileNotLoadedLog));
-    auto data = std::make_unique<PlayerData>();
-    data->Attach(*store, this, /*temporary=*/true);
-    ShowNoticeOnce(profileNotLoadedShown, ProfileNotLoadedNotice);
-    return data;
-  }
-
-  const std::string text = store->GetString(PlayerData::StoreKey);
-  std::string error;
-  std::vector<std::string> changed;
-  std::unique_ptr<PlayerData> data = PlayerData::CreateFromJSON(
-      text, AssetRefs{&Coaches, &PlayercardBackgrounds}, &error, &changed);
-
-  if (!data) {
-    if (!error.empty()) {
-      // Keep what could not be read, so that nothing is lost for good; start as on a first run.
-      const std::optional<std::string> kept = store->KeepCopy(PlayerData::UnreadableKey, text);
-      if (!kept) return TemporaryProfileAfterFailedCopy(*store);
-      Debug::LogWarning("Player data is unreadable (" + error + "); kept it under \"" + *kept +
-                        "\" and started a new profile");
-    }
-    data = std::make_unique<PlayerData>();
-    data->IsNewlyCreated = true;
-    data->Attach(*store, this);
-    SaveLocally(*data);
-    return data;
-  }
-
-  if (!changed.empty()) {
-    // Some members could not be taken as stored: keep the document as it was before the first save
-    // writes the corrected one over it.
-    const std::optional<std::string> kept = store->KeepCopy(PlayerData::BackupKey, text);
-    if (!kept) return TemporaryProfileAfterFailedCopy(*store);
-    Debug::LogWarning("Player data: " + std::to_string(changed.size()) +
-                      " member(s) could not be read as stored; the document is kept under \"" +
-                      *kept + "\"");
-  }
-  data->IsNewlyCreated = false;
-  while (data->Inventory.ClothingUnlockedData.size() < 16)
-    data->Inventory.ClothingUnlockedData += "0";
-  while (data->Inventory.FootballUnlockedData.size() < 16)
-    data->Inventory.FootballUnlockedData += "0";
-  data->Attach(*store, this);
-  return data;
+void GameController::ListenToModel() {
+  Model->ProfileChanged.AddListener([this] { UpdatePlayerCards(); });
+  Model->CurrencyChanged.AddListener([this] { UpdateCurrencyContainers(); });
+  Model->BallSelected.AddListener([this] { ShowSelectedBall(); });
+  Model->NoticeRaised.AddListener([this] { ShowNotice(); });
 }
 
-std::unique_ptr<Code::Game::PlayerData> GameController::TemporaryProfileAfterFailedCopy(
-    StoredSettings& store) {
-  Debug::LogError(
-      "Player data: the stored document could not be copied aside, so nothing is saved over it; "
-      "playing on a temporary profile");
-  auto data = std::make_unique<Code::Game::PlayerData>();
-  data->Attach(store, this, /*temporary=*/true);
-  ShowNoticeOnce(profileNotLoadedShown, ProfileNotLoadedNotice);
-  return data;
-}
-
-bool GameController::SaveLocally(Code::Game::PlayerData& data) {
-  if (data.IsTemporary()) return false;
-  if (data.Save()) return true;
-  ++failedSaves;
-  Debug::LogError(
-      "Player data: the save failed; progress lives in memory only until a save "
-      "succeeds (it is tried again at the next save)");
-  ShowNoticeOnce(notSavedShown, ProgressNotSavedNotice);
-  return false;
-}
-
-void GameController::ShowNoticeOnce(bool& shown, std::string_view text) {
-  if (shown) return;
-  shown = true;
-  notices.emplace_back(text);
-  // The popups exist from the scene's start; the first frame shows what start-up has to say.
-  StartRoutine(ShowNotice(std::string(text)));
-}
-
-Routine GameController::ShowNotice(std::string text) {
-  co_await NextFrame{};
-  UI::UIController::Instance().ShowPopup(text);
-}
-
-void GameController::SavePlayerData() {
-  if (saveBatchDepth > 0) {
-    savePending = true;
-    return;
-  }
-  // A temporary profile stands in for one that could not be read: it is neither saved nor
-  // uploaded, so it can replace nothing, here or on the backend.
-  if (PlayerData->IsTemporary()) {
-    UpdatePlayerCards();
-    return;
-  }
-  ++saves;
-  SaveLocally(*PlayerData);
-  BackendService& backend = BackendService::Instance();
-  if (backend.IsAuthenticated()) {
-    backend.SetPlayerStatistics(*PlayerData);
-    backend.SetPlayerInventory(*PlayerData);
-  }
-  UpdatePlayerCards();
-}
-
-GameController::SaveBatch::SaveBatch(GameController& owner) : controller(owner) {
-  ++controller.saveBatchDepth;
-}
-
-GameController::SaveBatch::~SaveBatch() {
-  if (--controller.saveBatchDepth > 0 || !controller.savePending) return;
-  controller.savePending = false;
-  controller.SavePlayerData();
-}
-
-void GameController::LoadOwnedCardBackgrounds() {
-  StoredSettings* store = scene().TryService<StoredSettings>();
-  if (!store || !store->HasKey(OwnedCardBackgroundsKey)) return;
-  const std::string text = store->GetString(OwnedCardBackgroundsKey);
-  const Json owned = Json::parse(text, nullptr, false);
-  if (!owned.is_array()) {
-    // Kept aside, so the next purchase, which rewrites the key, loses nothing for good.
-    store->KeepCopy(std::string(OwnedCardBackgroundsKey) + ".unreadable", text);
-    Debug::LogWarning("Owned card backgrounds: \"" + std::string(OwnedCardBackgroundsKey) +
-                      "\" is not a list of names; kept it aside and used the authored ownership");
-    return;
-  }
-  for (const Json& name : owned) {
-    if (!name.is_string()) continue;
-    for (const auto& background : PlayercardBackgrounds)
-      if (background->Name == name.get<std::string>()) background->Unlocked = true;
-  }
-}
-
-void GameController::OwnCardBackground(PlayercardBackground& background) {
-  background.Unlocked = true;
-  StoredSettings* store = scene().TryService<StoredSettings>();
-  if (!store) return;
-  Json owned = Json::array();
-  for (const auto& each : PlayercardBackgrounds)
-    if (each->Unlocked) owned.push_back(each->Name);
-  store->SetString(OwnedCardBackgroundsKey, owned.dump());
+void GameController::ShowNotice() {
+  UI::UIController::Instance().ShowPopup(Model->NoticeBeingRaised());
 }
 
 void GameController::HideCharacterMenuDuringCameraMove(float topBottomWait, float carouselWait,
@@ -272,13 +135,15 @@ void GameController::HideCharacterMenuDuringCameraMove(float topBottomWait, floa
 }
 
 void GameController::UpdatePlayerCards() {
-  if (!PlayerData) return;
-  if (mainMenuCard) mainMenuCard->UpdatePlayerCard(*PlayerData);
-  if (bigPlayerCard) bigPlayerCard->UpdatePlayerCard(*PlayerData);
+  const Code::Game::PlayerData* profile = Model->PlayerData.get();
+  if (!profile) return;
+  if (mainMenuCard) mainMenuCard->UpdatePlayerCard(*profile);
+  if (bigPlayerCard) bigPlayerCard->UpdatePlayerCard(*profile);
 }
 
-void GameController::OnBallSelected(const Football& football) {
-  if (FootballMenuUIController) FootballMenuUIController->ShowBall(football);
+void GameController::ShowSelectedBall() {
+  const std::shared_ptr<Football> football = Model->SelectedFootball();
+  if (FootballMenuUIController && football) FootballMenuUIController->ShowBall(*football);
 }
 
 // --- the shot's screens --------------------------------------------------------------------------
@@ -306,96 +171,12 @@ void GameController::UpdateCurrencyContainers() {
   for (UI::CurrencyContainer* container : CurrencyContainers) container->SetText();
 }
 
-// --- currency and levels -------------------------------------------------------------------------
-
-void GameController::AddSoftCurrency(std::int32_t amount) {
-  PlayerData->Inventory.SoftCurrency =
-      Wrapping(std::int64_t{PlayerData->Inventory.SoftCurrency} + amount);
-  SavePlayerData();
-  UpdateCurrencyContainers();
-}
-
-void GameController::AddHardCurrency(std::int32_t amount) {
-  PlayerData->Inventory.HardCurrency =
-      Wrapping(std::int64_t{PlayerData->Inventory.HardCurrency} + amount);
-  SavePlayerData();
-  UpdateCurrencyContainers();
-}
-
-void GameController::SubtractSoftCurrency(std::int32_t amount) {
-  PlayerData->Inventory.SoftCurrency =
-      Wrapping(std::int64_t{PlayerData->Inventory.SoftCurrency} - amount);
-  SavePlayerData();
-  UpdateCurrencyContainers();
-}
-
-void GameController::SubtractHardCurrency(std::int32_t amount) {
-  PlayerData->Inventory.HardCurrency =
-      Wrapping(std::int64_t{PlayerData->Inventory.HardCurrency} - amount);
-  SavePlayerData();
-  UpdateCurrencyContainers();
-}
-
-namespace {
-bool RaiseLevel(std::int32_t& level) {
-  level = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{level} + 1, 1, 100));
-  return level != 100;
-}
-}  // namespace
-
-bool GameController::IncreasePowerLevel() { return RaiseLevel(PlayerData->Statistics.PowerLevel); }
-bool GameController::IncreaseBounceLevel() {
-  return RaiseLevel(PlayerData->Statistics.BounceLevel);
-}
-
 void GameController::Reset() {
   TimedTap::TimedTapController::Instance().Reset();
   PlayerInputController::Instance().Reset();
   Parabola::Ball::Instance().Reset();
   GameOverUIController->Close(0);
   MainMenuUIController->Open(0);
-}
-
-// --- catalogue -----------------------------------------------------------------------------------
-
-namespace {
-template <class Item>
-void RefreshUnlocks(const std::vector<std::shared_ptr<Item>>& items,
-                    const std::string& unlockString) {
-  for (const auto& item : items)
-    item->Unlocked = IsUnlockedAt(unlockString, item->UnlockedDataIndex);
-}
-}  // namespace
-
-void GameController::UpdateClothing() {
-  RefreshUnlocks(Clothes, PlayerData->Inventory.ClothingUnlockedData);
-}
-void GameController::UpdateFaces() {
-  RefreshUnlocks(Bodies, PlayerData->Inventory.FaceUnlockedData);
-}
-void GameController::UpdateFootballs() {
-  RefreshUnlocks(Footballs, PlayerData->Inventory.FootballUnlockedData);
-}
-
-std::shared_ptr<Coach> GameController::GetCoach(std::string_view n) const {
-  for (const auto& coach : Coaches)
-    if (coach->Name == n) return coach;
-  return nullptr;
-}
-
-void GameController::UnlockClothing(int index) {
-  UnlockAt(PlayerData->Inventory.ClothingUnlockedData, index);
-  SavePlayerData();
-}
-
-void GameController::UnlockFace(int index) {
-  UnlockAt(PlayerData->Inventory.FaceUnlockedData, index);
-  SavePlayerData();
-}
-
-void GameController::UnlockFootball(int index) {
-  UnlockAt(PlayerData->Inventory.FootballUnlockedData, index);
-  SavePlayerData();
 }
 
 // --- road, end point and special coins -----------------------------------------------------------
@@ -422,7 +203,7 @@ void GameController::SetParabolaEndPoint(TimedTap::ETapTiming timing) {
                     std::to_string(static_cast<int>(timing)));
     return;
   }
-  const std::int64_t powerTimesTen = std::int64_t{PlayerData->Statistics.PowerLevel} * 10;
+  const std::int64_t powerTimesTen = std::int64_t{Model->PlayerData->Statistics.PowerLevel} * 10;
   Vector3 position = parabolaEndPoint->Position();
   position.z = parabolaStartEndPointZ + *k * static_cast<float>(powerTimesTen);
   parabolaEndPoint->SetPosition(position);
@@ -432,7 +213,7 @@ void GameController::SetParabolaEndPoint(TimedTap::ETapTiming timing) {
 void GameController::SetGoalsNearEndPoint(Vector3 center) {
   PhysicsWorld* physics = scene().TryService<PhysicsWorld>();
   if (!physics) return;
-  const float ahead = 100 + 1.5f * static_cast<float>(PlayerData->Statistics.BounceLevel);
+  const float ahead = 100 + 1.5f * static_cast<float>(Model->PlayerData->Statistics.BounceLevel);
   const std::vector<Collider*> found =
       physics->OverlapSphere({center.x, center.y, center.z + ahead}, 80);
   for (Collider* collider : found)

@@ -1,7 +1,7 @@
-// GameController: the hub of the game. It owns the live profile and the catalogue lists, holds
-// references to every screen, the models and the road, runs the start-up at its creation step,
-// and offers the currency operations, the level-ups, the save and the reset after a shot.
-// One per scene; every other part reaches it through GameController::Instance().
+// GameController: the hub of the game. It holds references to every screen, the cards and the
+// road, runs the start-up at its creation step, passes what the model and the shot report on to
+// the screens, and resets the game after a shot. The profile and its operations are the
+// GameModel's (core/game_model.h). One per scene, reached through GameController::Instance().
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/catalogue.h"
-#include "core/player_data.h"
+#include "core/game_model.h"
 #include "core/singleton.h"
 #include "kick/tap_model.h"
 #include "platform/math.h"
@@ -53,7 +52,8 @@ class GameController : public Util::Singleton<GameController> {
   GameController();
 
   // --- editor data (set by the scene assembly before the scene's creation steps run) ---
-  ::StartPlayerData StartPlayerData;
+  /// The model: the profile, the catalogue, currencies and saving (on this object).
+  GameModel* Model = nullptr;
   Transform* parabolaEndPoint = nullptr;
   Parabola::ParabolaController* BallParabolaController = nullptr;
   UI::GameOverUIController* GameOverUIController = nullptr;
@@ -67,19 +67,6 @@ class GameController : public Util::Singleton<GameController> {
   UI::PopupUIController* PopupUIController = nullptr;
   UI::ItemBuyPopupMenuUIController* BuyItemPopupUICOntroller = nullptr;
 
-  // --- code: start-up ---
-  std::unique_ptr<Code::Game::PlayerData> PlayerData;
-
-  // --- catalogue (content/catalogue.json) ---
-  std::vector<std::shared_ptr<PlayercardBackground>> PlayercardBackgrounds;
-  std::vector<std::shared_ptr<Country>> Countries;
-  std::vector<std::shared_ptr<Coach>> Coaches;
-  std::vector<std::shared_ptr<Football>> Footballs;
-  std::vector<std::shared_ptr<Face>> Bodies;
-  std::vector<std::shared_ptr<Clothing>> Clothes;
-
-  Transform* PlayerModel = nullptr;
-  Transform* PlayerCardPlayerModel = nullptr;
   UI::Playercard* mainMenuCard = nullptr;
   UI::Playercard* bigPlayerCard = nullptr;
   Handle<GameObject> WorldSegmentSpawnPoint;  // none once destroyed or when missing
@@ -88,11 +75,6 @@ class GameController : public Util::Singleton<GameController> {
   std::vector<Util::GoalsHolder*> GoalsHolders;
   std::vector<AnimationController*> CoachAnimators;
   std::vector<UI::CurrencyContainer*> CurrencyContainers;
-
-  // --- one-shot requests to the currency displays ---
-  bool FlashSoftCurrency = false;
-  bool FlashHardCurrency = false;
-  Color FlashColor;
 
   /// Start-up: pacing, profile, looks, screens, backend login, audio, cards, screen fit, first
   /// coach.
@@ -126,56 +108,8 @@ class GameController : public Util::Singleton<GameController> {
   /// (3 s later after a goal), the coach card grows and the cards show the new records.
   void OnShotEnded(bool hitGoal);
 
-  // --- profile ---
-  /// Saves locally (a failed save is logged, shown once and tried again at the next save) and
-  /// uploads while logged in; a temporary profile is neither saved nor uploaded.
-  void SavePlayerData();
-  /// Saves of the profile that did not reach the disk since start-up.
-  int FailedSaves() const { return failedSaves; }
-  /// The notices shown to the player since start-up (each at most once).
-  const std::vector<std::string>& Notices() const { return notices; }
-  static constexpr std::string_view ProfileNotLoadedNotice =
-      "Your progress can't be loaded right now";
-  static constexpr std::string_view ProgressNotSavedNotice =
-      "Your progress isn't being saved right now";
-  static constexpr std::string_view ProfileNotLoadedLog =
-      "Player data: the stored profile could not be read; playing on a temporary profile that is "
-      "never saved over it";
   /// The main-menu card and the big card show the profile as it is now (level, records).
   void UpdatePlayerCards();
-  /// The profile's selected ball changed (or was loaded): the football menu shows `football`.
-  void OnBallSelected(const Football& football);
-
-  /// Holds back SavePlayerData while it lives and saves once at its end if anything asked to, so
-  /// changes made together (an unlock and its payment) reach the store in one write.
-  class SaveBatch {
-   public:
-    explicit SaveBatch(GameController& controller);
-    ~SaveBatch();
-    SaveBatch(const SaveBatch&) = delete;
-    SaveBatch& operator=(const SaveBatch&) = delete;
-
-   private:
-    GameController& controller;
-  };
-  /// How many times the profile was written since start-up (diagnostics and tests).
-  int SaveCount() const { return saves; }
-
-  /// Stored-settings key of the card backgrounds the player owns: a JSON array of their names.
-  static constexpr std::string_view OwnedCardBackgroundsKey = "_ownedCardBackgrounds";
-  /// Marks `background` owned and remembers it under OwnedCardBackgroundsKey.
-  void OwnCardBackground(PlayercardBackground& background);
-
-  // --- currency operations: change, save, refresh the displays; no balance check ---
-  void AddSoftCurrency(std::int32_t amount);
-  void AddHardCurrency(std::int32_t amount);
-  void SubtractSoftCurrency(std::int32_t amount);
-  void SubtractHardCurrency(std::int32_t amount);
-
-  /// Raise a level by one up to 100, in memory only; true while a further upgrade is possible.
-  bool IncreasePowerLevel();
-  bool IncreaseBounceLevel();
-
   /// Back to the main menu after a shot.
   void Reset();
 
@@ -183,47 +117,25 @@ class GameController : public Util::Singleton<GameController> {
   /// asks; the waits are in seconds).
   void HideCharacterMenuDuringCameraMove(float topBottomWait, float carouselWait, bool keepHiding);
 
-  // --- catalogue operations ---
-  void UpdateClothing();
-  void UpdateFaces();
-  void UpdateFootballs();
-  std::shared_ptr<Coach> GetCoach(std::string_view n) const;
-  void UnlockClothing(int index);
-  void UnlockFace(int index);
-  void UnlockFootball(int index);
-
   /// The canvas scaler whose width/height match weight start-up fits to the screen.
   CanvasScaler* scaler = nullptr;
 
  private:
-  std::unique_ptr<Code::Game::PlayerData> LoadLocalPlayerData();
-  std::unique_ptr<Code::Game::PlayerData> TemporaryProfileAfterFailedCopy(StoredSettings& store);
-  /// Writes the profile to the store; counts and reports a failure.
-  bool SaveLocally(Code::Game::PlayerData& data);
-  void ShowNoticeOnce(bool& shown, std::string_view text);
-  Routine ShowNotice(std::string text);
+  /// Passes the model's events on to the views.
+  void ListenToModel();
   void InitializeUI();
   Routine ConnectToBackend();
   void UpdateCurrencyContainers();
   void FitInterfaceToScreen();
-  /// 32-bit two's-complement result of an amount change (no lower bound, no trap on overflow).
-  static std::int32_t Wrapping(std::int64_t value) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-  }
+  /// The football menu shows the profile's selected ball.
+  void ShowSelectedBall();
+  /// Shows the notice the model raises as a popup.
+  void ShowNotice();
 
-  void LoadOwnedCardBackgrounds();
-
-  int saveBatchDepth = 0;
-  bool savePending = false;
-  int saves = 0;
   float parabolaStartEndPointZ = 0;
   float startBallSpeed = 0;
   std::vector<Goal*> goals;
   int segmentsSpawned = 0;
-  int failedSaves = 0;
-  bool profileNotLoadedShown = false;
-  bool notSavedShown = false;
-  std::vector<std::string> notices;
 };
 
 }  // namespace Code::Game

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/game_model.h"
 #include "game/game_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/goal.h"
@@ -62,17 +63,18 @@ void Ball::ShowMarkerTexts(bool show) {
 }
 
 float Ball::CalculateBounceForce() const {
-  const int bounceLevel = GameController::Instance().PlayerData->Statistics.BounceLevel;
+  const int bounceLevel = GameModel::Instance().PlayerData->Statistics.BounceLevel;
   return static_cast<float>(1000 + 6 * std::int64_t{bounceLevel});
 }
 
 void Ball::FollowParabola() {
   GameController& game = GameController::Instance();
-  PlayerStatistics& statistics = game.PlayerData->Statistics;
+  Code::Game::PlayerData& profile = *GameModel::Instance().PlayerData;
+  PlayerStatistics& statistics = profile.Statistics;
   grounded = false;
   if (rb) rb->SetIsKinematic(true);
   hasBeenKicked = true;
-  Mathf::SaturatingIncrement(game.PlayerData->Settings.Shots);
+  Mathf::SaturatingIncrement(profile.Settings.Shots);
   maxDistance = static_cast<float>(statistics.TopDistance);
   maxYpos = static_cast<float>(statistics.TopHeight);
   ParabolaController& path = *game.BallParabolaController;
@@ -115,11 +117,11 @@ void Ball::Update() {
 }
 
 void Ball::EndRest() {
-  GameController& game = GameController::Instance();
-  PlayerStatistics& statistics = game.PlayerData->Statistics;
+  GameModel& model = GameModel::Instance();
+  PlayerStatistics& statistics = model.PlayerData->Statistics;
   if (maxYpos > static_cast<float>(statistics.TopHeight)) {
     statistics.TopHeight = Mathf::SaturatingToInt(maxYpos);
-    game.UpdatePlayerCards();
+    model.NotifyProfileChanged();
   }
   if (!hitGoal && hasBeenKicked) StopBallMovement();
   hasBeenKicked = false;
@@ -180,7 +182,8 @@ Routine Ball::PlayGoalParticles() {
 
 void Ball::StopBallMovement() {
   GameController& game = GameController::Instance();
-  PlayerStatistics& statistics = game.PlayerData->Statistics;
+  GameModel& model = GameModel::Instance();
+  PlayerStatistics& statistics = model.PlayerData->Statistics;
   grounded = true;
   for (Transform* marker : {DistanceMarker, CurrencyRewardMarker})
     if (marker) marker->gameObject().SetActive(true);
@@ -221,7 +224,7 @@ void Ball::StopBallMovement() {
   game.OnShotEnded(hitGoal);
   SetCurrencyMarkerText();
   SetTriggerOnAll(game.CoachAnimators, "Cheer");
-  game.UpdatePlayerCards();
+  model.NotifyProfileChanged();
 }
 
 void Ball::SetCurrencyMarkerText() {
@@ -230,18 +233,18 @@ void Ball::SetCurrencyMarkerText() {
 }
 
 void Ball::AddFinalCurrecny() {
-  GameController& game = GameController::Instance();
-  game.AddSoftCurrency(lastCurrencyReward);
-  game.FlashColor = Color::Green();
-  game.FlashSoftCurrency = true;
+  GameModel& model = GameModel::Instance();
+  model.AddSoftCurrency(lastCurrencyReward);
+  model.FlashColor = Color::Green();
+  model.FlashSoftCurrency = true;
   if (receiveSpecialCurrency) {
     RewardSpecialCurrency();
-    game.FlashColor = Color::Green();
-    game.FlashHardCurrency = true;
+    model.FlashColor = Color::Green();
+    model.FlashHardCurrency = true;
   }
   lastCurrencyReward = 0;
 }
 
-void Ball::RewardSpecialCurrency() { GameController::Instance().AddHardCurrency(2); }
+void Ball::RewardSpecialCurrency() { GameModel::Instance().AddHardCurrency(2); }
 
 }  // namespace Code::Game::Parabola

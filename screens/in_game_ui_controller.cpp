@@ -25,12 +25,12 @@ void InGameUIController::Pause() {
     ball.rb->SetIsKinematic(true);
     ball.rb->SetUseGravity(false);
   }
-  if (Parabola::ParabolaController* path = GameController->BallParabolaController) {
+  if (Parabola::ParabolaController* path = GameController::Instance().BallParabolaController) {
     followingParabolaWhenPaused = path->Animation;
     path->Animation = false;
   }
-  GameController->SettingsMenuUIController->Open(0);
-  GameController->SettingsMenuUIController->ShowBackToMainMenuButton();
+  GameController::Instance().SettingsMenuUIController->Open(0);
+  GameController::Instance().SettingsMenuUIController->ShowBackToMainMenuButton();
 }
 
 }  // namespace Code::Game::UI

@@ -27,21 +27,21 @@ void MainMenuUIController::AddListeners() {
     clothing->AddListener([this] {
       Camera::CameraController::Instance().SetClothingCamera();
       Close(0);
-      GameController->characterMenuUIController->Open(CustomisationMenuDelay);
+      GameController::Instance().characterMenuUIController->Open(CustomisationMenuDelay);
     });
   if (football)
     football->AddListener([this] {
       Camera::CameraController::Instance().SetFootballCamera();
       Close(0);
-      GameController->FootballMenuUIController->Open(CustomisationMenuDelay);
+      GameController::Instance().FootballMenuUIController->Open(CustomisationMenuDelay);
     });
   if (playerCard)
     playerCard->AddListener([this] {
       Close(0);
-      GameController->PlayercardMenuUIController->Open(0);
+      GameController::Instance().PlayercardMenuUIController->Open(0);
     });
   if (Settings)
-    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
 }
 
 }  // namespace Code::Game::UI

@@ -82,7 +82,7 @@ void PopupUIController::SetAcceptPressable(bool pressable) {
 }
 
 void PopupUIController::Accept() {
-  GameController->CoachUIController->SetCoachCard(GameController->GetCoach(coachToSet));
+  GameController::Instance().CoachUIController->SetCoachCard(Model->GetCoach(coachToSet));
   Close(0);
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/game_controller.h"
+#include "core/game_model.h"
 #include "platform/log.h"
 #include "platform/ui/text.h"
 #include "screens/upgrade_cost_helper.h"
@@ -14,7 +14,7 @@ constexpr Color FlashRed{1, 0, 0, 1};
 }
 
 std::int32_t* UpgradeButton::Level() const {
-  PlayerStatistics& statistics = GameController::Instance().PlayerData->Statistics;
+  PlayerStatistics& statistics = GameModel::Instance().PlayerData->Statistics;
   switch (type) {
     case EUpgradeType::POWER:
       return &statistics.PowerLevel;
@@ -41,7 +41,7 @@ void UpgradeButton::Initialize() {
     ShowMaxLevel();
     if (levelText) levelText->SetText(std::to_string(MaxLevel));
   }
-  GameController::Instance().PlayerData->CalculateLevel();
+  GameModel::Instance().PlayerData->CalculateLevel();
 }
 
 void UpgradeButton::ShowMaxLevel() {
@@ -58,7 +58,7 @@ void UpgradeButton::AddListeners() {
 
 void UpgradeButton::OnClicked() {
   if (!Level()) return;
-  GameController& game = GameController::Instance();
+  GameModel& game = GameModel::Instance();
   if (Decimal(game.PlayerData->Inventory.SoftCurrency) >= costForNextUpgrade) {
     const bool raised =
         type == EUpgradeType::POWER ? game.IncreasePowerLevel() : game.IncreaseBounceLevel();
@@ -78,7 +78,7 @@ void UpgradeButton::OnClicked() {
 }
 
 Routine UpgradeButton::FlashCurrency() {
-  GameController& game = GameController::Instance();
+  GameModel& game = GameModel::Instance();
   game.FlashSoftCurrency = true;  // a currency display takes the request in its next frame step
   if (costText) costText->SetColor(Color::White());
   co_await WaitForSeconds{FlashStep};

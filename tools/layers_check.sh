@@ -50,33 +50,25 @@ content/ad_settings.h   platform/local/local_ad_network.h
 content/game_world.cpp  platform/headless/silent_audio.h
 content/game_world.h    platform/headless/recording_share_sheet.h
 content/game_world.h    platform/local/local_ad_network.h
-# The profile calls the controller (cards, the selected ball, the footballer models): the model in
-# core/ takes them.
-core/player_data.cpp  game/game_controller.h
+
 # The shot calls the controller (the profile, the road, the coaches, the screens): it reads the
 # model and raises events.
-kick/audio_controller.cpp      game/game_controller.h
 kick/ball.cpp                  game/game_controller.h
 kick/camera_controller.cpp     game/game_controller.h
 kick/goals_holder.cpp          game/game_controller.h
 kick/timed_tap_controller.cpp  game/game_controller.h
+
 # The screens and the customisation call the controller for the profile and for other screens:
 # they use the model and raise events.
 customisation/character_menu_ui_controller.cpp       game/game_controller.h
 customisation/football_menu_ui_controller.cpp        game/game_controller.h
-customisation/item_buy_popup_menu_ui_controller.cpp  game/game_controller.h
-customisation/playercard.cpp                         game/game_controller.h
-customisation/playercard_coach_card.cpp              game/game_controller.h
 customisation/playercard_menu_ui_controller.cpp      game/game_controller.h
 customisation/unlockable_body_button.cpp             game/game_controller.h
-customisation/unlockable_button.cpp                  game/game_controller.h
 customisation/unlockable_card_bg_button.cpp          game/game_controller.h
 customisation/unlockable_clothing_button.cpp         game/game_controller.h
 customisation/unlockable_coach_button.cpp            game/game_controller.h
 customisation/unlockable_country_button.cpp          game/game_controller.h
 customisation/unlockable_football_button.cpp         game/game_controller.h
-screens/coach_ui_controller.cpp                      game/game_controller.h
-screens/currency_container.cpp                       game/game_controller.h
 screens/game_over_ui_controller.cpp                  game/game_controller.h
 screens/in_game_ui_controller.cpp                    game/game_controller.h
 screens/main_menu_ui_controller.cpp                  game/game_controller.h
@@ -84,7 +76,7 @@ screens/popup_ui_controller.cpp                      game/game_controller.h
 screens/rewarded_video_ad_button.cpp                 game/game_controller.h
 screens/settings_menu_ui_controller.cpp              game/game_controller.h
 screens/ui_controller.cpp                            game/game_controller.h
-screens/upgrade_button.cpp                           game/game_controller.h
+
 # Screens drive the shot, its sounds and the camera themselves: the controller does, on their
 # events; read-outs of the shot move to kick/.
 customisation/character_menu_ui_controller.cpp       kick/camera_controller.h
@@ -103,6 +95,7 @@ screens/settings_menu_ui_controller.cpp              kick/parabola_controller.h
 screens/shot_result_view.cpp                         kick/ball.h
 screens/tap_bar_view.cpp                             kick/arrow_controller.h
 screens/tap_bar_view.h                               kick/tap_model.h
+
 # Screens and item buttons open or reach other screens, and the customisation menus derive from a
 # base in screens/: the base moves to core/, the rest are events.
 customisation/character_menu_ui_controller.cpp     screens/main_menu_ui_controller.h
@@ -144,8 +137,11 @@ folders=$(for folder in platform core kick screens customisation game content ap
   if [ -d "$folder" ]; then echo "$folder"; fi
 done)
 # FILE:LINE:TEXT of every include; none at all is no error.
-includes=$(find $folders \( -name '*.h' -o -name '*.cpp' \) -type f | sort |
-  xargs -r grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' /dev/null || true)
+includes=""
+if [ -n "$folders" ]; then
+  includes=$(find $folders \( -name '*.h' -o -name '*.cpp' \) -type f | sort |
+    xargs -r grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' /dev/null || true)
+fi
 [ $# -eq 0 ] || exceptions=""
 printf '%s\n' "$includes" |
   awk -v rules="$rules" -v named="$named" -v exceptions="$exceptions" \

@@ -47,7 +47,8 @@ class KickTest : public ::testing::Test {
   TempDir dir;
   GameSceneFixture game{dir.Path()};
   GameController& controller = *game.refs.Controller;
-  PlayerData& profile = *controller.PlayerData;
+  GameModel& gameModel = *game.refs.Model;
+  PlayerData& profile = *gameModel.PlayerData;
   Parabola::Ball& ball = Parabola::Ball::Instance();
   TimedTap::TimedTapController& tap = TimedTap::TimedTapController::Instance();
 };
@@ -242,8 +243,8 @@ TEST_F(KickTest, AGoalDoublesTheRewardAndDelaysTheGameOverScreen) {
   ball.AddFinalCurrecny();
   EXPECT_EQ(profile.Inventory.SoftCurrency, 2000);
   EXPECT_EQ(profile.Inventory.HardCurrency, 2);
-  EXPECT_TRUE(controller.FlashSoftCurrency);
-  EXPECT_TRUE(controller.FlashHardCurrency);
+  EXPECT_TRUE(gameModel.FlashSoftCurrency);
+  EXPECT_TRUE(gameModel.FlashHardCurrency);
   EXPECT_EQ(ball.lastCurrencyReward, 0);
   const auto stored = PlayerData::CreateFromJSON(game.settings.GetString(PlayerData::StoreKey));
   EXPECT_EQ(stored->Inventory.HardCurrency, 2) << "the payment saved";

@@ -85,7 +85,7 @@ TEST_F(RestoreScenarioTest, ValuesOutOfRangeFromTheServerAreCheckedAsAStoredProf
                         {{"unlocked_faces", "000"}}),
             "");
   StartFreshInstall("phone-range");
-  const PlayerStatistics& statistics = Game().PlayerData->Statistics;
+  const PlayerStatistics& statistics = Model(*game).PlayerData->Statistics;
   ASSERT_EQ(statistics.PowerLevel, 100);
   ASSERT_EQ(statistics.BounceLevel, 100);
 
@@ -121,7 +121,7 @@ TEST_F(RestoreScenarioTest, ARestoreThatFailedOnceMergesWhatWasPlayedSinceInstea
   // The player plays on: two shots paid out, and the coins spent on a power upgrade.
   PlayAPerfectShot();
   PlayAPerfectShot();
-  const PlayerData& played = *Game().PlayerData;
+  const PlayerData& played = *Model(*game).PlayerData;
   const std::int32_t record = played.Statistics.TopDistance;
   ASSERT_GT(record, 10);
   ASSERT_GE(played.Inventory.SoftCurrency, 1000) << "the shots paid for an upgrade";
@@ -132,7 +132,7 @@ TEST_F(RestoreScenarioTest, ARestoreThatFailedOnceMergesWhatWasPlayedSinceInstea
   // The next start takes the unfinished restore up: the server's coins and kit join the player's.
   Start("phone-merge");
   ASSERT_TRUE(RunUntilLogged(RestoredLine));
-  const PlayerData& merged = *Game().PlayerData;
+  const PlayerData& merged = *Model(*game).PlayerData;
   EXPECT_EQ(merged.Statistics.TopDistance, record);
   EXPECT_EQ(merged.Statistics.PowerLevel, 2);
   EXPECT_EQ(merged.Inventory.SoftCurrency, 5234 + coins);

@@ -39,9 +39,10 @@ class DoubleScoreOfferTest : public ::testing::Test {
     game->RunFrames(2);
   }
   GameController& Game() { return Controller(*game); }
+  Code::Game::GameModel& Model() { return screen_test::Model(*game); }
   RewardedVideoAdButton& Offer() { return *Game().GameOverUIController->Scorex2; }
   LocalAdNetwork& Network() { return game->world->Ads(); }
-  int Soft() { return Game().PlayerData->Inventory.SoftCurrency; }
+  int Soft() { return Model().PlayerData->Inventory.SoftCurrency; }
 
   /// Kicks, lets the shot end (through a goal when asked) and runs until the game-over screen is
   /// open with the offer on it.

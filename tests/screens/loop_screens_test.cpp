@@ -32,6 +32,7 @@ class LoopScreensTest : public ::testing::Test {
     game->RunFrames(2);
   }
   GameController& Game() { return Controller(*game); }
+  Code::Game::GameModel& Model() { return screen_test::Model(*game); }
   Ball& TheBall() { return Ball::Instance(); }
 
   /// Taps to kick and runs until the ball has left the foot (the in-game bar opens).
@@ -57,7 +58,7 @@ class LoopScreensTest : public ::testing::Test {
 TEST_F(LoopScreensTest, ANewProfileIsOfferedTheDoubleScoreAfterItsSecondKick) {
   Start(false);
   ASSERT_TRUE(PickFirstCoach(*game));
-  PlayerSettings& counters = Game().PlayerData->Settings;
+  PlayerSettings& counters = Model().PlayerData->Settings;
   Code::Game::UI::RewardedVideoAdButton& offer = *Game().GameOverUIController->Scorex2;
   ASSERT_EQ(counters.Shots, 0);
   ASSERT_EQ(counters.ShotsTillNextDoubleScore, 2);
@@ -194,7 +195,7 @@ TEST_F(LoopScreensTest, BackToTheMainMenuAbandonsThePausedShot) {
   Start();
   KickAndLaunch();
   game->RunSeconds(1);
-  const int coinsBefore = Game().PlayerData->Inventory.SoftCurrency;
+  const int coinsBefore = Model().PlayerData->Inventory.SoftCurrency;
   ASSERT_TRUE(Click(*game, "Settings"));
   game->RunSeconds(2.5f);  // the kick's hand-over to physics falls inside the pause
   ASSERT_TRUE(Click(*game, "backToMain"));
@@ -210,7 +211,7 @@ TEST_F(LoopScreensTest, BackToTheMainMenuAbandonsThePausedShot) {
   EXPECT_FALSE(ball.paused);
   EXPECT_TRUE(ball.rb->IsKinematic()) << "no resume after going back";
   EXPECT_LT(ball.transform().Position().z, 1) << "the ball waits at the kick spot";
-  EXPECT_EQ(Game().PlayerData->Inventory.SoftCurrency, coinsBefore);
+  EXPECT_EQ(Model().PlayerData->Inventory.SoftCurrency, coinsBefore);
   EXPECT_TRUE(Click(*game, "perfectTapBtn")) << "the next shot can start";
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/game_model.h"
 #include "core/player_data.h"
 #include "game/game_controller.h"
 #include "platform/json.h"
@@ -108,5 +109,7 @@ inline Json StoredProfile(GameSceneFixture& game) {
 inline Code::Game::GameController& Controller(GameSceneFixture& game) {
   return *game.refs.Controller;
 }
+
+inline Code::Game::GameModel& Model(GameSceneFixture& game) { return *game.refs.Model; }
 
 }  // namespace screen_test

@@ -50,7 +50,7 @@ TEST_F(SettingsTest, MusicOffIsSavedOnCloseAndStillOffAfterARestart) {
   OpenFromMainMenu();
   EXPECT_EQ(Shown(Settings().Music), Settings().MusicOnSpr.get());
   ASSERT_TRUE(Click(*game, "Music"));
-  EXPECT_FALSE(Controller(*game).PlayerData->Settings.MusicOn);
+  EXPECT_FALSE(Model(*game).PlayerData->Settings.MusicOn);
   EXPECT_FALSE(music.IsPlaying()) << "stopped at once";
   EXPECT_EQ(Shown(Settings().Music), Settings().MusicOffSpr.get());
   EXPECT_NE(Settings().MusicOffSpr, Settings().MusicOnSpr);
@@ -123,7 +123,7 @@ TEST_F(SettingsTest, ASwitchLeftThroughBackToMainIsInEffectButNotSaved) {
   ASSERT_TRUE(Click(*game, "SoundEffects"));
   ASSERT_TRUE(Click(*game, "backToMain"));
   game->RunSeconds(2);
-  EXPECT_FALSE(Controller(*game).PlayerData->Settings.SoundEffectsOn);
+  EXPECT_FALSE(Model(*game).PlayerData->Settings.SoundEffectsOn);
   EXPECT_EQ(StoredProfile(*game)["Settings"]["SoundEffectsOn"], true);
 }
 
@@ -131,7 +131,7 @@ TEST_F(SettingsTest, ASwitchLeftThroughBackToMainIsInEffectButNotSaved) {
 TEST_F(SettingsTest, ATapOnASwitchRowsLabelFlipsItsSwitchOnce) {
   Start();
   OpenFromMainMenu();
-  const auto& settings = Controller(*game).PlayerData->Settings;
+  const auto& settings = Model(*game).PlayerData->Settings;
   struct Row {
     const char* caption;
     Button* toggle;

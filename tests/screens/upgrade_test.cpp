@@ -45,7 +45,7 @@ class UpgradeButtonTest : public ::testing::Test {
   }
   UpgradeButton& Power() { return *Controller(*game).MainMenuUIController->buyPower; }
   UpgradeButton& Bounce() { return *Controller(*game).MainMenuUIController->buyBounce; }
-  PlayerData& Profile() { return *Controller(*game).PlayerData; }
+  PlayerData& Profile() { return *Model(*game).PlayerData; }
 
   TempDir dir;
   std::unique_ptr<GameSceneFixture> game;
@@ -117,8 +117,7 @@ TEST_F(UpgradeButtonTest, TooFewCoinsBlinkThePriceAndOneCurrencyDisplayRedForThr
   ASSERT_TRUE(Click(*game, "buyPower"));
   EXPECT_EQ(Profile().Statistics.PowerLevel, 25);
   EXPECT_EQ(Profile().Inventory.SoftCurrency, 48999);
-  EXPECT_TRUE(Controller(*game).FlashSoftCurrency)
-      << "the request waits for a display's frame step";
+  EXPECT_TRUE(Model(*game).FlashSoftCurrency) << "the request waits for a display's frame step";
 
   const auto& containers = Controller(*game).CurrencyContainers;
   ASSERT_GE(containers.size(), 2u);
@@ -142,7 +141,7 @@ TEST_F(UpgradeButtonTest, TooFewCoinsBlinkThePriceAndOneCurrencyDisplayRedForThr
     EXPECT_EQ(Power().costText->GetColor(), sample.red ? Color::Red() : Color::White());
     EXPECT_EQ(redDisplays(), sample.red ? 1 : 0);
   }
-  EXPECT_FALSE(Controller(*game).FlashSoftCurrency);
+  EXPECT_FALSE(Model(*game).FlashSoftCurrency);
   EXPECT_EQ(Profile().Inventory.SoftCurrency, 48999);
 }
 
