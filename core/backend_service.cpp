@@ -189,6 +189,7 @@ void BackendService::HandlePlayerStatistics(const std::vector<StatisticValue>& r
   if (!_player->Save()) return;
   pending.Statistics = false;
   FinishRestoreStep();
+  ProfileMerged.Invoke();
 }
 
 void BackendService::GetPlayerInventory() {
@@ -212,6 +213,7 @@ void BackendService::HandlePlayerInventory(const std::map<std::string, UserDataR
   if (!_player->Save()) return;
   pending.Inventory = false;
   FinishRestoreStep();
+  ProfileMerged.Invoke();
 }
 
 // --- key chain -----------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "core/player_data.h"
 #include "core/singleton.h"
 #include "platform/backend_client.h"
+#include "platform/event.h"
 
 class BackendService : public Code::Game::Util::Singleton<BackendService> {
  public:
@@ -39,6 +40,10 @@ class BackendService : public Code::Game::Util::Singleton<BackendService> {
   void SetPlayerInventory(const Code::Game::PlayerData& playerData);
 
   const std::string& TitleId() const { return _titleId; }
+
+  /// Raised when downloaded values have been merged into the profile and saved (each download of
+  /// a restore): whatever shows the profile must show it again.
+  Event ProfileMerged;
 
   /// Stored-settings key that is set while a restore from the backend is unfinished. Its value
   /// names the downloads still to merge ("statistics inventory"); any other value counts as both.

@@ -1,7 +1,8 @@
 // Restores from the game server as a player meets them: a fresh install of a device whose account
 // exists, played on the real game world headless, logged in to the real `longshot-server` on a
-// free loopback port, with a finger's taps at the widgets' places on the screen: an account that
-// holds values out of range, and a restore that fails once while the player plays on.
+// free loopback port, with a finger's taps at the widgets' places on the screen: what the screens
+// show and charge once the restore is in, an account that holds values out of range, and a restore
+// that fails once while the player plays on.
 #include <gtest/gtest.h>
 
 #include "core/backend_service.h"
@@ -11,6 +12,7 @@
 #include "kick/arrow_controller.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/ui/text.h"
+#include "screens/currency_container.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/in_game_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
@@ -77,6 +79,31 @@ class RestoreScenarioTest : public ::testing::Test {
   TempDir dir;
   std::unique_ptr<GameSceneFixture> game;
 };
+
+TEST_F(RestoreScenarioTest, TheScreensShowAndChargeTheRestoredProfile) {
+  ASSERT_EQ(
+      SeedAccount(server.Url(), "phone-shown", Json::parse(R"([{"name":"level_power","value":5}])"),
+                  {{"currency_soft", "100000"}, {"currency_hard", "7"}}),
+      "");
+  StartFreshInstall("phone-shown");
+  for (const Code::Game::UI::CurrencyContainer* display : Game().CurrencyContainers) {
+    EXPECT_EQ(display->softCurrency->GetText(), "100 K") << display->Name();
+    EXPECT_EQ(display->hardCurrency->GetText(), "7") << display->Name();
+  }
+  const Code::Game::UI::UpgradeButton& power = *Game().MainMenuUIController->buyPower;
+  const Code::Game::UI::UpgradeButton& bounce = *Game().MainMenuUIController->buyBounce;
+  EXPECT_EQ(power.levelText->GetText(), "5");
+  EXPECT_EQ(power.costText->GetText(), "9000") << "1000 x (2 x 5 - 1)";
+  EXPECT_EQ(bounce.levelText->GetText(), "1");
+  EXPECT_EQ(bounce.costText->GetText(), "1000");
+  EXPECT_EQ(Game().mainMenuCard->PlayerLevel->GetText(), "2") << "power 5 and bounce 1";
+
+  ASSERT_TRUE(TapWhenReady(*game, Game().MainMenuUIController->buyPower));
+  EXPECT_EQ(Model(*game).PlayerData->Statistics.PowerLevel, 6);
+  EXPECT_EQ(Model(*game).PlayerData->Inventory.SoftCurrency, 100000 - 9000);
+  EXPECT_EQ(power.costText->GetText(), "11000");
+  EXPECT_EQ(Game().CurrencyContainers.front()->softCurrency->GetText(), "91000");
+}
 
 TEST_F(RestoreScenarioTest, ValuesOutOfRangeFromTheServerAreCheckedAsAStoredProfileIs) {
   ASSERT_EQ(SeedAccount(server.Url(), "phone-range",
