@@ -304,7 +304,7 @@ TEST_F(KickTest, OnlyTheMiddleThirdOfTheScreenSteers) {
 
 TEST_F(KickTest, AResetPutsThePathsRootAndTheSteeringBackToTheCentre) {
   PlayerInputController& steering = PlayerInputController::Instance();
-  Transform& root = controller.BallParabolaController->ParabolaRoot->transform();
+  Transform& root = road.BallParabolaController->ParabolaRoot->transform();
   const float width = static_cast<float>(game.input.ScreenWidth());
   const auto steerRoot = [&](float fingerX) {
     steering.Target = &root;  // as the kick does
