@@ -1,7 +1,6 @@
 #include "customisation/football_menu_ui_controller.h"
 
 #include "core/game_model.h"
-
 #include "customisation/unlockable_football_button.h"
 #include "platform/render.h"
 #include "platform/tween.h"
@@ -17,6 +16,10 @@ void FootballMenuUIController::OnInitialize() {
   if (Settings) Settings->AddListener([this] { AskFor(Base::EScreen::SETTINGS); });
   if (ScrollViewContainer) scrollViewStartPos = ScrollViewContainer->AnchoredPosition().y;
   AddFootballs();
+  // The model keeps the balls' flags in step with the unlock string (a restore unlocks some).
+  Model->ProfileChanged.AddListener([this] {
+    for (UnlockableFootballButton* button : _buttons) button->UpdateUnlockState();
+  });
   Close(0);
 }
 

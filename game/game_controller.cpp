@@ -109,8 +109,12 @@ Routine GameController::ConnectToBackend() {
   const bool authenticated = BackendService::Instance().IsAuthenticated();
   Debug::Log(std::string("BackendService: user authenticated: ") +
              (authenticated ? "True" : "False"));
-  if (authenticated && !Model->PlayerData->IsTemporary())
-    BackendService::Instance().ConfigurePlayerData(*Model->PlayerData);
+  if (authenticated && !Model->PlayerData->IsTemporary()) {
+    // A restore writes into the profile behind the screens' backs: they are all told.
+    BackendService& service = BackendService::Instance();
+    service.ProfileMerged.AddListener([this] { Model->OnProfileReplaced(); });
+    service.ConfigurePlayerData(*Model->PlayerData);
+  }
 }
 
 // --- the model's events ------------------------------------------------------------------------

@@ -73,7 +73,7 @@ void Ball::FollowParabola() {
   ParabolaController& path = *Path;
   path.Speed = path.StartSpeed + 0.5f * static_cast<float>(statistics.PowerLevel);
   if (path.Speed > static_cast<float>(statistics.TopSpeed))
-    statistics.TopSpeed = static_cast<int>(path.Speed);
+    statistics.TopSpeed = Mathf::SaturatingToInt(path.Speed);
   path.FollowParabola();
   disableKinematic = StartRoutine(DisableKinematic());
 }
@@ -113,7 +113,7 @@ void Ball::EndRest() {
   GameModel& model = GameModel::Instance();
   PlayerStatistics& statistics = model.PlayerData->Statistics;
   if (maxYpos > static_cast<float>(statistics.TopHeight)) {
-    statistics.TopHeight = static_cast<int>(maxYpos);
+    statistics.TopHeight = Mathf::SaturatingToInt(maxYpos);
     model.NotifyProfileChanged();
   }
   if (!hitGoal && hasBeenKicked) StopBallMovement();
@@ -181,7 +181,8 @@ void Ball::StopBallMovement() {
 
   const Vector3 position = transform().Position();
   const float z = position.z;
-  lastCurrencyReward = 500 * static_cast<int>(Mathf::RoundToEven(static_cast<double>(z) / 100.0));
+  lastCurrencyReward =
+      Mathf::SaturatingToInt(500 * Mathf::RoundToEven(static_cast<double>(z) / 100));
   distanceText = FormatN0(z);
   if (DistanceMarkerText) DistanceMarkerText->SetText(distanceText);
 
@@ -201,14 +202,14 @@ void Ball::StopBallMovement() {
     rb->SetAngularVelocity(Vector3::Zero());
   }
   if (z > maxDistance) {
-    statistics.TopDistance = static_cast<int>(z);
+    statistics.TopDistance = Mathf::SaturatingToInt(z);
     if (Leaderboard* board = scene().TryService<Leaderboard>())
       board->SubmitScore("distance", statistics.TopDistance);
   }
   PlayerInputController::Instance().TakeInput = false;
   if (hitGoal) {
     Mathf::SaturatingIncrement(statistics.Accuracy);
-    lastCurrencyReward *= 2;
+    lastCurrencyReward = Mathf::SaturatingToInt(2.0 * lastCurrencyReward);
   }
   OnShotEnded.Invoke();
   SetCurrencyMarkerText();
@@ -234,7 +235,7 @@ void Ball::AddFinalCurrecny() {
 }
 
 void Ball::DoubleReward() {
-  lastCurrencyReward *= 2;
+  lastCurrencyReward = Mathf::SaturatingToInt(2.0 * lastCurrencyReward);
   SetCurrencyMarkerText();
   OnRewardDoubled.Invoke();
 }

@@ -13,10 +13,12 @@
 #include "kick/parabola_controller.h"
 #include "kick/player_input_controller.h"
 #include "kick/road.h"
+#include "kick/shot_result_view.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/animation.h"
 #include "platform/numbers.h"
 #include "platform/physics.h"
+#include "platform/ui/text.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/in_game_ui_controller.h"
@@ -119,7 +121,9 @@ TEST_F(KickTest, TheKickRunsOnItsTimeline) {
   game.RunSeconds(1.0f);
   EXPECT_EQ(kicker->TriggerCount("Kick"), kicksBefore + 1) << "at 2 s";
   EXPECT_FALSE(ball.hasBeenKicked);
-  game.RunSeconds(0.42f);
+  game.RunSeconds(0.35f);
+  EXPECT_FALSE(ball.hasBeenKicked) << "still on the foot at 2.35 s";
+  game.RunSeconds(0.07f);
   EXPECT_TRUE(ball.hasBeenKicked) << "launched at 2.4 s";
   EXPECT_EQ(game.haptics->PulseCount(), pulsesBefore + 1);
   EXPECT_TRUE(PlayerInputController::Instance().TakeInput);
@@ -200,6 +204,25 @@ TEST_F(KickTest, TheRewardIsPricedByTheHundredHalvesToEven) {
   }
 }
 
+TEST_F(KickTest, TheFiguresOfABallFarBeyondAnyRoadStayInRange) {
+  ball.Reset();
+  ball.transform().SetPosition({0, 0.11f, 3e9f});  // 30 million hundreds: 15 billion coins
+  ball.StopBallMovement();
+  EXPECT_EQ(ball.lastCurrencyReward, INT32_MAX);
+  EXPECT_EQ(profile.Statistics.TopDistance, INT32_MAX);
+  ball.Reset();
+  ball.transform().SetPosition({0, 0.11f, 3e9f});
+  TriggerReport report;
+  report.OtherObject = &AddGoal({100, 1, 0}).gameObject();
+  report.OtherLayer = game.scene->NameToLayer("Goal");
+  ball.OnTriggerEntry(report);
+  EXPECT_EQ(ball.lastCurrencyReward, INT32_MAX) << "doubled for the goal, still in range";
+  game.RunFrames(1);
+  const auto* live = game.scene->FindObjectOfType<UI::LiveDistanceLabel>();
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->label->GetText(), "2,147,483,647 m");
+}
+
 TEST_F(KickTest, AGoalDoublesTheRewardAndDelaysTheGameOverScreen) {
   ball.transform().SetPosition({0, 0.11f, 250});
   TriggerReport report;
@@ -277,6 +300,26 @@ TEST_F(KickTest, OnlyTheMiddleThirdOfTheScreenSteers) {
   }
   game.input.SetPointer(false, {0, 0});
   EXPECT_NEAR(steering.HandleInput(), 0.2f, 1e-3) << "no finger: unchanged";
+}
+
+TEST_F(KickTest, AResetPutsThePathsRootAndTheSteeringBackToTheCentre) {
+  PlayerInputController& steering = PlayerInputController::Instance();
+  Transform& root = road.BallParabolaController->ParabolaRoot->transform();
+  const float width = static_cast<float>(game.input.ScreenWidth());
+  const auto steerRoot = [&](float fingerX) {
+    steering.Target = &root;  // as the kick does
+    steering.TakeInput = true;
+    game.input.SetPointer(true, {fingerX, 500});
+    game.RunSeconds(1.5f);
+  };
+  steerRoot(width * 0.6f);  // input 0.8: towards x = 2.4
+  ASSERT_GT(root.Position().x, 1);
+  controller.Reset();
+  EXPECT_EQ(root.Position(), Vector3::Zero()) << "the shot was left before its first bounce";
+  // A finger resting outside the band keeps the input it had: after a reset, the centre's.
+  steerRoot(width * 0.1f);
+  EXPECT_NEAR(root.Position().x, 0, 1e-3);
+  game.input.SetPointer(false, {0, 0});
 }
 
 TEST_F(KickTest, SteeringEasesMoreSlowlyAsTheBallSlows) {
