@@ -2,10 +2,10 @@
 
 #include "core/backend_service.h"
 #include "core/game_model.h"
-#include "game/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/player_input_controller.h"
+#include "kick/road.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/input.h"
 #include "platform/settings.h"
@@ -15,7 +15,6 @@
 Json DumpGameState(GameWorld& world, const Renderer* renderer) {
   Json state = Json::object();
   const GameSceneRefs& refs = world.Refs();
-  const Code::Game::GameController* controller = refs.Controller;
   const Code::Game::GameModel* model = refs.Model;
   state["frames"] = world.GetScene().Time().FrameCount;
   state["time"] = world.GetScene().Time().Time;
@@ -36,7 +35,7 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
     shot["reward"] = ball->lastCurrencyReward;
     shot["rewardText"] = ball->RewardText();
     shot["ended"] = ball->grounded;
-    if (controller) shot["segmentsSpawned"] = controller->SegmentsSpawned();
+    if (refs.Road) shot["segmentsSpawned"] = refs.Road->SegmentsSpawned();
     state["lastShot"] = shot;
   }
   if (const auto* tap = Code::Game::TimedTap::TimedTapController::Registered(); tap && tap->arrow) {

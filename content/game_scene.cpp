@@ -27,6 +27,7 @@
 #include "kick/camera_controller.h"
 #include "kick/parabola_controller.h"
 #include "kick/player_input_controller.h"
+#include "kick/road.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -332,6 +333,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   controller.Model = &model;
   refs.Model = &model;
   refs.Controller = &controller;
+  Road& road = scene.CreateObject("Road").AddComponent<Road>();
+  refs.Road = &road;
   model.Coaches = catalogue.Coaches;
   model.Countries = catalogue.Countries;
   model.Footballs = catalogue.Footballs;
@@ -357,7 +360,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   // After the footballs have their models.
   item_pictures::BuildPictureStudio(scene, catalogue, &footballerParts).BallModels =
       ball.gameObject().GetComponent<meshes::MeshesOnFirstUse>();
-  controller.BallParabolaController = &BuildPath(scene, tuning, ball, controller.parabolaEndPoint);
+  ball.Path = &BuildPath(scene, tuning, ball, road.parabolaEndPoint);
+  road.BallParabolaController = ball.Path;
   PlayerInputController& steering =
       scene.CreateObject("PlayerInputController").AddComponent<PlayerInputController>();
   steering.MinMaxPos = tuning.MinMaxPos;
@@ -400,9 +404,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
 
   // The road: the first segment at the origin, then copies at each spawn point.
   auto materials = std::make_shared<WorldMaterials>(MakeWorldMaterials());
-  controller.World = MakeRoadSegmentTemplate(tuning, materials);
+  road.World = MakeRoadSegmentTemplate(tuning, materials);
   GameObject& worldHolder = scene.CreateObject("WorldHolder");
-  controller.WorldHolder = &worldHolder.transform();
+  road.WorldHolder = &worldHolder.transform();
   // Behind the kick spot the road runs on a little, so the camera never looks past its start.
   GameObject& apron = scene.CreateObject("StartApron", &worldHolder.transform());
   apron.transform().SetPosition({0, 0, -StartApronLength});
@@ -410,9 +414,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   apronLook.Length = StartApronLength;
   apronLook.Road.Width = 30;
   BuildSegmentVisuals(scene, apronLook, *materials, &apron.transform());
-  GameObject& firstSegment = controller.World(scene);
+  GameObject& firstSegment = road.World(scene);
   firstSegment.transform().SetParent(&worldHolder.transform(), false);
-  controller.WorldSegmentSpawnPoint = &firstSegment.transform().Find("SpawnPoint")->gameObject();
+  road.WorldSegmentSpawnPoint = &firstSegment.transform().Find("SpawnPoint")->gameObject();
 
   // The interface.
   BuildScreens(scene, controller, refs, *tap.arrow, taps.Zones, ball);

@@ -14,6 +14,7 @@
 namespace Code::Game {
 class GameController;
 class GameModel;
+class Road;
 }  // namespace Code::Game
 namespace Code::Game::Base {
 class BaseUIController;
@@ -34,6 +35,7 @@ struct GameSceneOptions {
 struct GameSceneRefs {
   Code::Game::GameController* Controller = nullptr;
   Code::Game::GameModel* Model = nullptr;
+  Code::Game::Road* Road = nullptr;
   ::Camera* MainCamera = nullptr;
   /// Every screen and popup, in the order the controller initialises them.
   std::vector<Code::Game::Base::BaseUIController*> Screens;

@@ -211,6 +211,16 @@ void RefreshUnlocks(const std::vector<std::shared_ptr<Item>>& items,
 }
 }  // namespace
 
+void GameModel::OnProfileReplaced() {
+  UpdateClothing();
+  UpdateFaces();
+  UpdateFootballs();
+  PlayerData->SetCorrectClothing();
+  PlayerData->SetCorrectBall();
+  CurrencyChanged.Invoke();
+  PlayerData->CalculateLevel();  // raises ProfileChanged
+}
+
 void GameModel::UpdateClothing() {
   RefreshUnlocks(Clothes, PlayerData->Inventory.ClothingUnlockedData);
 }

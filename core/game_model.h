@@ -70,6 +70,10 @@ class GameModel : public Util::Singleton<GameModel> {
   void SavePlayerData();
   /// Raises ProfileChanged without saving (a record or level changed in memory).
   void NotifyProfileChanged() { ProfileChanged.Invoke(); }
+  /// The profile was changed from outside the game's own flows (a restore merged downloaded
+  /// values into it): the catalogue's flags, the worn looks and the player level follow it, and
+  /// BallSelected, CurrencyChanged and ProfileChanged are raised so every view shows it again.
+  void OnProfileReplaced();
   /// Saves of the profile that did not reach the disk since start-up.
   int FailedSaves() const { return failedSaves; }
   /// How many times the profile was written since start-up (diagnostics and tests).

@@ -59,7 +59,8 @@ class DocumentReader {
     field = kept;
   }
 
-  /// Unlock strings hold '1' (unlocked) and '0'; any other byte reads as locked.
+  /// Unlock strings hold '1' (unlocked) and '0'; any other byte reads as locked, and the default
+  /// item is always owned.
   void ReadUnlocks(const char* key, std::string& field) const {
     Read(key, field);
     bool other = false;
@@ -69,6 +70,7 @@ class DocumentReader {
         other = true;
       }
     if (other) Changed(key, "holds characters other than 0 and 1; they read as locked");
+    if (OwnDefaultItem(field)) Changed(key, "does not own the default item; it is owned");
   }
 
   void ReadCountry(const char* key, ECountry& field) const {

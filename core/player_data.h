@@ -71,9 +71,10 @@ class PlayerData {
   /// Longest name and back number kept on read (in characters); the full text stays in the backup.
   static constexpr std::size_t MaxNameLength = 12;
   static constexpr std::size_t MaxBackNumberDigits = 2;
-  /// Power and bounce levels are read into the range the upgrade buttons allow.
+  /// Power and bounce levels are read into the range the level-ups allow: 99 is the last level an
+  /// upgrade button sells, 100 the top level a level-up can still reach.
   static constexpr std::int32_t MinUpgradeLevel = 1;
-  static constexpr std::int32_t MaxUpgradeLevel = 99;
+  static constexpr std::int32_t MaxUpgradeLevel = 100;
 
   PlayerData() = default;
 
@@ -95,8 +96,8 @@ class PlayerData {
   /// Missing members keep their defaults and unknown members are ignored. A member that cannot be
   /// taken as stored is named in a warning and in `changed`: one of the wrong type or out of range
   /// takes its default (a whole-valued number such as 500.0 is an integer), names and back numbers
-  /// are cut to their limits, levels are brought into 1..99, and unlock strings keep only '1' and
-  /// '0' (anything else reads as locked, '0').
+  /// are cut to their limits, levels are brought into 1..100, and unlock strings keep only '1' and
+  /// '0' (anything else reads as locked, '0') and always own the default item (index 0).
   static std::unique_ptr<PlayerData> CreateFromJSON(std::string_view json,
                                                     const AssetRefs& assets = {},
                                                     std::string* error = nullptr,

@@ -1,5 +1,6 @@
 #include "customisation/character_menu_ui_controller.h"
 
+#include "core/game_model.h"
 #include "customisation/shirt_lettering.h"
 #include "customisation/unlockable_body_button.h"
 #include "customisation/unlockable_clothing_button.h"
@@ -66,10 +67,19 @@ void CharacterMenuUIController::OnInitialize() {
         [this](const std::string& text) { SetBackName(text); });
   }
   if (CarousselContainer) carousselContainerStartPos = CarousselContainer->AnchoredPosition().y;
-  if (backName) backName->SetText(Model->PlayerData->Name);
-  if (backNmbr) backNmbr->SetText(Model->PlayerData->BackNumber);
-  if (backNumberTabNumber) backNumberTabNumber->SetText(Model->PlayerData->BackNumber);
+  ShowProfile();
+  Model->ProfileChanged.AddListener([this] { ShowProfile(); });
   Close(0);
+}
+
+void CharacterMenuUIController::ShowProfile() {
+  const PlayerData& profile = *Model->PlayerData;
+  if (backName) backName->SetText(profile.Name);
+  if (backNmbr) backNmbr->SetText(profile.BackNumber);
+  if (backNumberTabNumber) backNumberTabNumber->SetText(profile.BackNumber);
+  // The model keeps the items' flags in step with the unlock strings.
+  for (UnlockableClothingButton* button : _clothingButtons) button->UpdateUnlockState();
+  for (UnlockableBodyButton* button : _bodyButtons) button->UpdateUnlockState();
 }
 
 // --- tabs ----------------------------------------------------------------------------------------
@@ -129,6 +139,9 @@ void CharacterMenuUIController::OnBackNumberTab() {
 // --- carousel ------------------------------------------------------------------------------------
 
 void CharacterMenuUIController::ClearCarousel() {
+  // Both lists go with the buttons: a face fill destroys the kits' buttons too.
+  _clothingButtons.clear();
+  _bodyButtons.clear();
   if (!scrollViewHolder) return;
   // A refilled carousel starts at its first item, not where the last one was left scrolled.
   if (Transform* viewport = scrollViewHolder->Parent())
@@ -154,7 +167,6 @@ Routine CharacterMenuUIController::AddBodies(float waitTime) {
   Model->UpdateFaces();
   Model->UpdateClothing();
   ClearCarousel();
-  _bodyButtons.clear();
   if (scrollViewHolder && bodyButtonTemplate)
     for (const auto& face : Model->Bodies) {
       GameObject& copy =
@@ -172,7 +184,6 @@ Routine CharacterMenuUIController::AddClothing(float waitTime) {
   // again after a visit to another tab.
   Model->UpdateClothing();
   ClearCarousel();
-  _clothingButtons.clear();
   if (scrollViewHolder && clothingButtonTemplate)
     for (const auto& clothing : Model->Clothes) {
       GameObject& copy =

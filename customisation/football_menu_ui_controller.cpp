@@ -1,5 +1,6 @@
 #include "customisation/football_menu_ui_controller.h"
 
+#include "core/game_model.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/unlockable_football_button.h"
 #include "game/game_controller.h"
@@ -33,6 +34,10 @@ void FootballMenuUIController::OnInitialize() {
     Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
   if (ScrollViewContainer) scrollViewStartPos = ScrollViewContainer->AnchoredPosition().y;
   AddFootballs();
+  // The model keeps the balls' flags in step with the unlock string (a restore unlocks some).
+  Model->ProfileChanged.AddListener([this] {
+    for (UnlockableFootballButton* button : _buttons) button->UpdateUnlockState();
+  });
   Close(0);
 }
 

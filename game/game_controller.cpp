@@ -12,18 +12,14 @@
 #include "customisation/playercard_menu_ui_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
-#include "kick/goal.h"
-#include "kick/parabola_controller.h"
+#include "kick/camera_controller.h"
 #include "kick/player_input_controller.h"
 #include "kick/timed_tap_controller.h"
+#include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/haptics.h"
-#include "platform/json.h"
 #include "platform/log.h"
-#include "platform/numbers.h"
-#include "platform/physics.h"
-#include "platform/settings.h"
 #include "platform/ui/canvas_scaler.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/currency_container.h"
@@ -48,15 +44,14 @@ void GameController::OnCreate() {
   }
   assert(Model && "The scene assembly gives the GameController its GameModel");
   ListenToModel();
+  ListenToShot();
   Model->LoadProfile();  // 2
   Code::Game::PlayerData& profile = *Model->PlayerData;
   profile.SetCorrectClothing();  // 3
   profile.SetCorrectBall();
   for (UI::CurrencyContainer* container : scene().FindObjectsOfType<UI::CurrencyContainer>())  // 4
     CurrencyContainers.push_back(container);
-  InitializeUI();                                                                 // 5
-  if (parabolaEndPoint) parabolaStartEndPointZ = parabolaEndPoint->Position().z;  // 6
-  if (BallParabolaController) startBallSpeed = BallParabolaController->Speed;
+  InitializeUI();                    // 5
   StartRoutine(ConnectToBackend());  // 7: its first stretch sends the login now
   if (Haptics* haptics = scene().TryService<Haptics>())
     haptics->SetEnabled(profile.Settings.HapticsOn);  // 8
@@ -111,8 +106,12 @@ Routine GameController::ConnectToBackend() {
   const bool authenticated = BackendService::Instance().IsAuthenticated();
   Debug::Log(std::string("BackendService: user authenticated: ") +
              (authenticated ? "True" : "False"));
-  if (authenticated && !Model->PlayerData->IsTemporary())
-    BackendService::Instance().ConfigurePlayerData(*Model->PlayerData);
+  if (authenticated && !Model->PlayerData->IsTemporary()) {
+    // A restore writes into the profile behind the screens' backs: they are all told.
+    BackendService& service = BackendService::Instance();
+    service.ProfileMerged.AddListener([this] { Model->OnProfileReplaced(); });
+    service.ConfigurePlayerData(*Model->PlayerData);
+  }
 }
 
 // --- the model's events ------------------------------------------------------------------------
@@ -126,12 +125,6 @@ void GameController::ListenToModel() {
 
 void GameController::ShowNotice() {
   UI::UIController::Instance().ShowPopup(Model->NoticeBeingRaised());
-}
-
-void GameController::HideCharacterMenuDuringCameraMove(float topBottomWait, float carouselWait,
-                                                       bool keepHiding) {
-  if (characterMenuUIController)
-    characterMenuUIController->StartHideRoutines(topBottomWait, carouselWait, keepHiding);
 }
 
 void GameController::UpdatePlayerCards() {
@@ -148,23 +141,58 @@ void GameController::ShowSelectedBall() {
 
 // --- the shot's screens --------------------------------------------------------------------------
 
+void GameController::ListenToShot() {
+  TimedTap::TimedTapController& tap = TimedTap::TimedTapController::Instance();
+  tap.OnTapTaken.AddListener([this] { OnTapTaken(); });
+  tap.OnKickStarted.AddListener([this] { OnKickStarted(); });
+  tap.OnKickRunUp.AddListener([this] { OnKickRunUp(); });
+  tap.OnBallLaunched.AddListener([this] { OnBallLaunched(); });
+  Parabola::Ball& ball = Parabola::Ball::Instance();
+  ball.OnGoalScored.AddListener([this] { OnGoalScored(); });
+  ball.OnShotEnded.AddListener([this] { OnShotEnded(); });
+  Camera::CameraController::Instance().OnMenuHidingAsked.AddListener(
+      [this] { HideCharacterMenuDuringCameraMove(); });
+  UI::UIController::Instance().OnPopupShown.AddListener([this] { CoachUIController->Open(0); });
+}
+
+namespace {
+void SetTriggerOnAll(const std::vector<AnimationController*>& animators, const char* trigger) {
+  for (AnimationController* animator : animators)
+    if (animator) animator->SetTrigger(trigger);
+}
+}  // namespace
+
 void GameController::OnTapTaken() { MainMenuUIController->Close(0); }
 
-void GameController::OnKickStarted(const std::string& line) {
-  UI::UIController::Instance().ShowPopup(line);
+void GameController::OnKickStarted() {
+  const TimedTap::TimedTapController& tap = TimedTap::TimedTapController::Instance();
+  if (tap.CurrentModel()) tap.CurrentModel()->PlayCoachAnimation(CoachAnimators);
+  UI::UIController::Instance().ShowPopup(tap.KickLine());
 }
 
 void GameController::OnKickRunUp() { CoachUIController->MakeSmall(); }
 
 void GameController::OnBallLaunched() { InGameUIController->Open(0); }
 
-void GameController::OnGoalScored() { UI::UIController::Instance().ShowPopup("GOAL!!!"); }
+void GameController::OnGoalScored() {
+  SetTriggerOnAll(CoachAnimators, "Victory");
+  UI::UIController::Instance().ShowPopup("GOAL!!!");
+}
 
-void GameController::OnShotEnded(bool hitGoal) {
-  const float delay = hitGoal ? 3.0f : 0.0f;
+void GameController::OnShotEnded() {
+  const float delay = Parabola::Ball::Instance().HitGoal() ? 3.0f : 0.0f;
   InGameUIController->Close(delay);
   GameOverUIController->Open(delay);
   CoachUIController->MakeBig();
+  SetTriggerOnAll(CoachAnimators, "Cheer");
+}
+
+void GameController::HideCharacterMenuDuringCameraMove() {
+  const Camera::CameraController::MenuHiding& hiding =
+      Camera::CameraController::Instance().LastMenuHiding();
+  if (characterMenuUIController)
+    characterMenuUIController->StartHideRoutines(hiding.TopBottomWait, hiding.CarouselWait,
+                                                 hiding.KeepHiding);
 }
 
 void GameController::UpdateCurrencyContainers() {
@@ -177,75 +205,6 @@ void GameController::Reset() {
   Parabola::Ball::Instance().Reset();
   GameOverUIController->Close(0);
   MainMenuUIController->Open(0);
-}
-
-// --- road, end point and special coins -----------------------------------------------------------
-
-std::optional<float> GameController::EndPointFactor(TimedTap::ETapTiming timing) {
-  switch (timing) {
-    case TimedTap::ETapTiming::PERFECT:
-      return 1.8f;
-    case TimedTap::ETapTiming::WELLDONE:
-      return 1.5f;
-    case TimedTap::ETapTiming::OKAY:
-      return 1.25f;
-    case TimedTap::ETapTiming::BAD:
-      return 1.1f;
-  }
-  return std::nullopt;
-}
-
-void GameController::SetParabolaEndPoint(TimedTap::ETapTiming timing) {
-  BallParabolaController->Speed = startBallSpeed;
-  const std::optional<float> k = EndPointFactor(timing);
-  if (!k) {
-    Debug::LogError("SetParabolaEndPoint: argument out of range: timing = " +
-                    std::to_string(static_cast<int>(timing)));
-    return;
-  }
-  const std::int64_t powerTimesTen = std::int64_t{Model->PlayerData->Statistics.PowerLevel} * 10;
-  Vector3 position = parabolaEndPoint->Position();
-  position.z = parabolaStartEndPointZ + *k * static_cast<float>(powerTimesTen);
-  parabolaEndPoint->SetPosition(position);
-  SetGoalsNearEndPoint(parabolaEndPoint->Position());
-}
-
-void GameController::SetGoalsNearEndPoint(Vector3 center) {
-  PhysicsWorld* physics = scene().TryService<PhysicsWorld>();
-  if (!physics) return;
-  const float ahead = 100 + 1.5f * static_cast<float>(Model->PlayerData->Statistics.BounceLevel);
-  const std::vector<Collider*> found =
-      physics->OverlapSphere({center.x, center.y, center.z + ahead}, 80);
-  for (Collider* collider : found)
-    if (Goal* goal = collider->GetComponent<Goal>()) goals.push_back(goal);
-  if (found.size() <= 3) return;  // too few: the goals found wait for the next call
-  // Three distinct pending goals get the coin; with fewer pending, as many as there are.
-  for (int marked = 0; marked < 3 && !goals.empty(); ++marked) {
-    Goal* goal = goals[Random::Range(0, static_cast<int>(goals.size()))];
-    goal->SetHasSpecialCurrency(true);
-    std::erase(goals, goal);
-  }
-  goals.clear();
-}
-
-void GameController::Update() {
-  GameObject* spawnPoint = WorldSegmentSpawnPoint.Get();
-  const Parabola::Ball* ball = Parabola::Ball::Registered();
-  if (!spawnPoint || spawnPoint->IsDestroyQueued() || !ball || !World) return;
-  if (spawnPoint->transform().Position().z - ball->transform().Position().z > 750) return;
-
-  GameObject& segment = scene().Instantiate(World, spawnPoint->transform().Position(),
-                                            Quaternion::Identity(), WorldHolder);
-  ++segmentsSpawned;
-  scene().Destroy(*spawnPoint);
-  WorldSegmentSpawnPoint.Reset();
-  for (Transform* child : segment.transform().Children()) {
-    if (!child->gameObject().CompareTag("SpawnPoint")) continue;
-    WorldSegmentSpawnPoint = &child->gameObject();
-    Debug::Log("Setting new endpoint!");
-    SetGoalsNearEndPoint(parabolaEndPoint->Position());
-    break;
-  }
 }
 
 }  // namespace Code::Game

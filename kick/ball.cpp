@@ -3,12 +3,10 @@
 #include <cmath>
 
 #include "core/game_model.h"
-#include "game/game_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/goal.h"
 #include "kick/parabola_controller.h"
 #include "kick/player_input_controller.h"
-#include "platform/animation.h"
 #include "platform/haptics.h"
 #include "platform/leaderboard.h"
 #include "platform/numbers.h"
@@ -25,10 +23,6 @@ constexpr float MarkerRestHeight = 1;  // units above the road
 constexpr float MarkerDropTime = 1;    // s
 constexpr float MarkerSideOffset = 0.8f;
 
-void SetTriggerOnAll(const std::vector<AnimationController*>& animators, const char* trigger) {
-  for (AnimationController* animator : animators)
-    if (animator) animator->SetTrigger(trigger);
-}
 }  // namespace
 
 void Ball::Start() {
@@ -68,7 +62,6 @@ float Ball::CalculateBounceForce() const {
 }
 
 void Ball::FollowParabola() {
-  GameController& game = GameController::Instance();
   Code::Game::PlayerData& profile = *GameModel::Instance().PlayerData;
   PlayerStatistics& statistics = profile.Statistics;
   grounded = false;
@@ -77,10 +70,10 @@ void Ball::FollowParabola() {
   Mathf::SaturatingIncrement(profile.Settings.Shots);
   maxDistance = static_cast<float>(statistics.TopDistance);
   maxYpos = static_cast<float>(statistics.TopHeight);
-  ParabolaController& path = *game.BallParabolaController;
+  ParabolaController& path = *Path;
   path.Speed = path.StartSpeed + 0.5f * static_cast<float>(statistics.PowerLevel);
   if (path.Speed > static_cast<float>(statistics.TopSpeed))
-    statistics.TopSpeed = static_cast<int>(path.Speed);
+    statistics.TopSpeed = Mathf::SaturatingToInt(path.Speed);
   path.FollowParabola();
   disableKinematic = StartRoutine(DisableKinematic());
 }
@@ -120,7 +113,7 @@ void Ball::EndRest() {
   GameModel& model = GameModel::Instance();
   PlayerStatistics& statistics = model.PlayerData->Statistics;
   if (maxYpos > static_cast<float>(statistics.TopHeight)) {
-    statistics.TopHeight = static_cast<int>(maxYpos);
+    statistics.TopHeight = Mathf::SaturatingToInt(maxYpos);
     model.NotifyProfileChanged();
   }
   if (!hitGoal && hasBeenKicked) StopBallMovement();
@@ -142,7 +135,7 @@ void Ball::OnContact(const ContactReport& contact) {
       PlayerInputController& steering = PlayerInputController::Instance();
       if (steering.Target) steering.Target->SetPosition(Vector3::Zero());
       steering.Target = &transform();
-      GameController::Instance().BallParabolaController->StopFollowParabola();
+      Path->StopFollowParabola();
       if (rb) rb->AddForce(Vector3::Forward() * CalculateBounceForce(), EForceMode::FORCE);
       StartRoutine(SetStartBounceVelocity());
     }
@@ -160,8 +153,6 @@ void Ball::OnTriggerEntry(const TriggerReport& trigger) {
 }
 
 void Ball::GoalRule(GameObject& goalObject) {
-  GameController& game = GameController::Instance();
-  SetTriggerOnAll(game.CoachAnimators, "Victory");
   hitGoal = true;
   if (Goal* goal = goalObject.GetComponent<Goal>()) {
     receiveSpecialCurrency = goal->HasSpecialCurrecny();
@@ -169,7 +160,7 @@ void Ball::GoalRule(GameObject& goalObject) {
   }
   AudioController& audio = AudioController::Instance();
   audio.PlayCheerEffect(audio.Cheer);
-  game.OnGoalScored();
+  OnGoalScored.Invoke();
   StartRoutine(PlayGoalParticles());
   StopBallMovement();
 }
@@ -181,7 +172,6 @@ Routine Ball::PlayGoalParticles() {
 }
 
 void Ball::StopBallMovement() {
-  GameController& game = GameController::Instance();
   GameModel& model = GameModel::Instance();
   PlayerStatistics& statistics = model.PlayerData->Statistics;
   grounded = true;
@@ -191,7 +181,8 @@ void Ball::StopBallMovement() {
 
   const Vector3 position = transform().Position();
   const float z = position.z;
-  lastCurrencyReward = 500 * static_cast<int>(Mathf::RoundToEven(static_cast<double>(z) / 100.0));
+  lastCurrencyReward =
+      Mathf::SaturatingToInt(500 * Mathf::RoundToEven(static_cast<double>(z) / 100));
   distanceText = FormatN0(z);
   if (DistanceMarkerText) DistanceMarkerText->SetText(distanceText);
 
@@ -211,18 +202,17 @@ void Ball::StopBallMovement() {
     rb->SetAngularVelocity(Vector3::Zero());
   }
   if (z > maxDistance) {
-    statistics.TopDistance = static_cast<int>(z);
+    statistics.TopDistance = Mathf::SaturatingToInt(z);
     if (Leaderboard* board = scene().TryService<Leaderboard>())
       board->SubmitScore("distance", statistics.TopDistance);
   }
   PlayerInputController::Instance().TakeInput = false;
   if (hitGoal) {
     Mathf::SaturatingIncrement(statistics.Accuracy);
-    lastCurrencyReward *= 2;
+    lastCurrencyReward = Mathf::SaturatingToInt(2.0 * lastCurrencyReward);
   }
-  game.OnShotEnded(hitGoal);
+  OnShotEnded.Invoke();
   SetCurrencyMarkerText();
-  SetTriggerOnAll(game.CoachAnimators, "Cheer");
   model.NotifyProfileChanged();
 }
 

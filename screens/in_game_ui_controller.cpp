@@ -25,7 +25,7 @@ void InGameUIController::Pause() {
     ball.rb->SetIsKinematic(true);
     ball.rb->SetUseGravity(false);
   }
-  if (Parabola::ParabolaController* path = GameController::Instance().BallParabolaController) {
+  if (Parabola::ParabolaController* path = Parabola::Ball::Instance().Path) {
     followingParabolaWhenPaused = path->Animation;
     path->Animation = false;
   }

@@ -1,5 +1,6 @@
 #include "screens/main_menu_ui_controller.h"
 
+#include "core/game_model.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/playercard_menu_ui_controller.h"
@@ -16,6 +17,10 @@ void MainMenuUIController::OnInitialize() {
   CommonFormUIController::OnInitialize();
   if (buyPower) buyPower->Initialize();
   if (buyBounce) buyBounce->Initialize();
+  Model->ProfileChanged.AddListener([this] {
+    for (UpgradeButton* upgrade : {buyPower, buyBounce})
+      if (upgrade) upgrade->ShowLevel();
+  });
   AddListeners();
   Open(0);
 }

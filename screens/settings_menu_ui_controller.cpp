@@ -142,7 +142,7 @@ void SettingsMenuUIController::Resume() {
     ball.rb->SetIsKinematic(false);
   }
   const InGameUIController* bar = GameController::Instance().InGameUIController;
-  if (Parabola::ParabolaController* path = GameController::Instance().BallParabolaController)
+  if (Parabola::ParabolaController* path = Parabola::Ball::Instance().Path)
     if (!bar || bar->followingParabolaWhenPaused) path->Animation = true;
   ball.paused = false;
   if (ball.rb && bar) ball.rb->SetVelocity(bar->vel);

@@ -27,8 +27,13 @@ std::int32_t* UpgradeButton::Level() const {
 }
 
 void UpgradeButton::Initialize() {
+  if (!ShowLevel()) return;
+  GameModel::Instance().PlayerData->CalculateLevel();
+}
+
+bool UpgradeButton::ShowLevel() {
   const std::int32_t* level = Level();
-  if (!level) return;
+  if (!level) return false;
   if (levelText) levelText->SetText(std::to_string(*level));
   costForNextUpgrade = Util::UpgradeCostHelper::CalculateNextUpgradeCost(*level);
   Interactable = *level < MaxLevel;
@@ -41,7 +46,7 @@ void UpgradeButton::Initialize() {
     ShowMaxLevel();
     if (levelText) levelText->SetText(std::to_string(MaxLevel));
   }
-  GameModel::Instance().PlayerData->CalculateLevel();
+  return true;
 }
 
 void UpgradeButton::ShowMaxLevel() {
@@ -57,7 +62,10 @@ void UpgradeButton::AddListeners() {
 }
 
 void UpgradeButton::OnClicked() {
-  if (!Level()) return;
+  const std::int32_t* level = Level();
+  if (!level) return;
+  // The price of the level the profile holds now, whatever the labels last showed.
+  costForNextUpgrade = Util::UpgradeCostHelper::CalculateNextUpgradeCost(*level);
   GameModel& game = GameModel::Instance();
   if (Decimal(game.PlayerData->Inventory.SoftCurrency) >= costForNextUpgrade) {
     const bool raised =

@@ -51,13 +51,6 @@ content/game_world.cpp  platform/headless/silent_audio.h
 content/game_world.h    platform/headless/recording_share_sheet.h
 content/game_world.h    platform/local/local_ad_network.h
 
-# The shot calls the controller (the profile, the road, the coaches, the screens): it reads the
-# model and raises events.
-kick/ball.cpp                  game/game_controller.h
-kick/camera_controller.cpp     game/game_controller.h
-kick/goals_holder.cpp          game/game_controller.h
-kick/timed_tap_controller.cpp  game/game_controller.h
-
 # The screens and the customisation call the controller for the profile and for other screens:
 # they use the model and raise events.
 customisation/character_menu_ui_controller.cpp       game/game_controller.h
@@ -75,7 +68,6 @@ screens/main_menu_ui_controller.cpp                  game/game_controller.h
 screens/popup_ui_controller.cpp                      game/game_controller.h
 screens/rewarded_video_ad_button.cpp                 game/game_controller.h
 screens/settings_menu_ui_controller.cpp              game/game_controller.h
-screens/ui_controller.cpp                            game/game_controller.h
 
 # Screens drive the shot, its sounds and the camera themselves: the controller does, on their
 # events; read-outs of the shot move to kick/.
@@ -130,7 +122,6 @@ screens/popup_ui_controller.cpp                    screens/coach_ui_controller.h
 screens/rewarded_video_ad_button.cpp               screens/game_over_ui_controller.h
 screens/settings_menu_ui_controller.cpp            screens/coach_ui_controller.h
 screens/settings_menu_ui_controller.cpp            screens/in_game_ui_controller.h
-screens/ui_controller.cpp                          screens/coach_ui_controller.h
 "
 
 folders=$(for folder in platform core kick screens customisation game content app server; do

@@ -96,10 +96,12 @@ TEST(ProfileSafetyTest, MembersThatCannotBeTakenAsStoredKeepTheDocumentInABackup
       {R"({"Inventory": {"SoftCurrency": 2147483648}})", true, 0, 1, "Player name"},
       {R"({"Inventory": {"SoftCurrency": 1e10}})", true, 0, 1, "Player name"},
       {R"({"Inventory": {"SoftCurrency": 0.5}})", true, 0, 1, "Player name"},
-      {R"({"Statistics": {"PowerLevel": 100000}})", true, 0, 99, "Player name"},
-      {R"({"Statistics": {"PowerLevel": 2147483647}})", true, 0, 99, "Player name"},
+      {R"({"Statistics": {"PowerLevel": 100000}})", true, 0, 100, "Player name"},
+      {R"({"Statistics": {"PowerLevel": 2147483647}})", true, 0, 100, "Player name"},
+      {R"({"Statistics": {"PowerLevel": 101}})", true, 0, 100, "Player name"},
       {R"({"Statistics": {"PowerLevel": 0}})", true, 0, 1, "Player name"},
       {R"({"Statistics": {"PowerLevel": 99.0}})", false, 0, 99, "Player name"},
+      {R"({"Statistics": {"PowerLevel": 100}})", false, 0, 100, "Player name"},  // the top level
       {R"({"Name": "Abcdefghijklmnop"})", true, 0, 1, "Abcdefghijkl"},
       {R"({"Name": "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅ"})", true, 0, 1, "ÅÅÅÅÅÅÅÅÅÅÅÅ"},
       {R"({"Name": "Twelve chars"})", false, 0, 1, "Twelve chars"},
@@ -122,11 +124,11 @@ TEST(ProfileSafetyTest, MembersThatCannotBeTakenAsStoredKeepTheDocumentInABackup
   }
 }
 
-TEST(ProfileSafetyTest, ABackNumberIsCutAndUnlockStringsKeepOnlyOnesAndZeros) {
+TEST(ProfileSafetyTest, ABackNumberIsCutAndUnlockStringsKeepOnlyOnesAndZerosAndTheDefaultItem) {
   TempDir dir;
   const std::string document =
       R"({"BackNumber": "12345", "Inventory": {"FaceUnlockedData": "1é0", )"
-      R"("ClothingUnlockedData": "1x1"}})";
+      R"("ClothingUnlockedData": "1x1", "FootballUnlockedData": "01"}})";
   StoreDocument(dir.Path(), document);
   GameSceneFixture game(dir.Path());
   GameModel& model = *game.refs.Model;
@@ -134,6 +136,7 @@ TEST(ProfileSafetyTest, ABackNumberIsCutAndUnlockStringsKeepOnlyOnesAndZeros) {
   EXPECT_EQ(data.BackNumber, "12");
   EXPECT_EQ(data.Inventory.FaceUnlockedData, "1000") << "each byte of 'é' reads as locked";
   EXPECT_EQ(data.Inventory.ClothingUnlockedData, "1010000000000000");
+  EXPECT_EQ(data.Inventory.FootballUnlockedData, "1100000000000000") << "the default ball is owned";
   model.UnlockFace(1);  // writes a byte where the multi-byte character stood
   const Json stored = Json::parse(game.settings.GetString(PlayerData::StoreKey), nullptr, false);
   ASSERT_FALSE(stored.is_discarded()) << "the save did not throw and wrote valid JSON";

@@ -34,23 +34,10 @@ class PlayercardMenuTest : public ::testing::Test {
   Code::Game::GameModel& Model() { return screen_test::Model(*game); }
   PlayercardMenuUIController& Menu() { return *Game().PlayercardMenuUIController; }
 
-  /// A finger down and up at (`fx`, `fy`) of `rect`'s screen box (fractions, 0 0 bottom left).
   void TapAt(const RectTransform& rect, float fx = 0.5f, float fy = 0.5f) {
-    const UIRect box = rect.ScreenRect();
-    const float x = (box.X + box.Width * fx) / game->input.ScreenWidth();
-    const float y = 1 - (box.Y + box.Height * fy) / game->input.ScreenHeight();
-    std::string error;
-    ASSERT_TRUE(
-        game->world->Script().Load("at " + std::to_string(game->scene->Time().Time + 0.001) +
-                                       " tap " + std::to_string(x) + " " + std::to_string(y),
-                                   error))
-        << error;
-    game->RunFrames(3);
+    ASSERT_TRUE(TapOn(*game, rect, fx, fy));
   }
-  void Tap(const Button* button) {
-    ASSERT_NE(button, nullptr);
-    TapAt(*button->GetComponent<RectTransform>());
-  }
+  void Tap(const Button* button) { ASSERT_TRUE(TapOn(*game, button)); }
   void OpenMenu() {
     Tap(Game().MainMenuUIController->playerCard);
 

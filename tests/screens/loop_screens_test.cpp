@@ -134,7 +134,7 @@ TEST_F(LoopScreensTest, APauseFreezesTheBallAndClosingResumesItWithItsVelocity) 
     Start();
     KickAndLaunch();
     Ball& ball = TheBall();
-    Code::Game::Parabola::ParabolaController& path = *Game().BallParabolaController;
+    Code::Game::Parabola::ParabolaController& path = *ball.Path;
     if (onPath) {
       game->RunSeconds(0.5f);
     } else {

@@ -143,18 +143,9 @@ TEST_F(SettingsTest, ATapOnASwitchRowsLabelFlipsItsSwitchOnce) {
       {"SoundEffects Caption", Settings().SoundEffects, &settings.SoundEffectsOn,
        Settings().SoundEffectsOffSpr.get()},
       {"Haptics Caption", Settings().Haptics, &settings.HapticsOn, Settings().HapticsOffSpr.get()}};
-  // A scripted finger's tap (down, and up the next frame) on a spot of the screen.
   const auto tapAt = [&](Vector2 at) {
-    const double now = game->scene->Time().Time;
-    const float w = static_cast<float>(game->input.ScreenWidth());
-    const float h = static_cast<float>(game->input.ScreenHeight());
-    std::string error;
-    ASSERT_TRUE(game->world->Script().Load("at " + std::to_string(now + 0.02) + " tap " +
-                                               std::to_string(at.x / w) + " " +
-                                               std::to_string(1 - at.y / h) + "\n",
-                                           error))
-        << error;
-    game->RunFrames(6);
+    ASSERT_TRUE(TapAt(*game, at));
+    game->RunFrames(3);
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.caption);

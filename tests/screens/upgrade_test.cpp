@@ -1,6 +1,7 @@
 // Upgrade prices and the main menu's two upgrade buttons in the running game: the price table,
-// a purchase at exactly the price, the step from level 98 to the "Max Level" state, a refused
-// purchase with its red flash, a stored maximum level and a button of an unknown type.
+// a purchase at exactly the price, a press priced by the level held at that moment, the step from
+// level 98 to the "Max Level" state, a refused purchase with its red flash, a stored maximum level
+// and a button of an unknown type.
 #include "screens/upgrade_button.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,14 @@ TEST_F(UpgradeButtonTest, APurchaseAtExactlyThePriceGoesThroughAndIsSaved) {
     EXPECT_EQ(stored["Statistics"][power ? "PowerLevel" : "BounceLevel"], row.level + 1);
     game.reset();
   }
+}
+
+TEST_F(UpgradeButtonTest, APressChargesThePriceOfTheLevelHeldAtThatMoment) {
+  Start(1, 1, 20000);
+  Profile().Statistics.PowerLevel = 5;  // changed behind the button's back, its labels not redrawn
+  ASSERT_TRUE(Click(*game, "buyPower"));
+  EXPECT_EQ(Profile().Statistics.PowerLevel, 6);
+  EXPECT_EQ(Profile().Inventory.SoftCurrency, 20000 - 9000) << "the price of level 5, not of 1";
 }
 
 TEST_F(UpgradeButtonTest, LevelNinetyEightBuysNinetyNineAndReachesTheMaximum) {
