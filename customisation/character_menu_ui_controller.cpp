@@ -200,8 +200,8 @@ Routine CharacterMenuUIController::AddClothing(float waitTime) {
 
 void CharacterMenuUIController::StartHideRoutines(float topBottomWait, float carouselWait,
                                                   bool keepHiding) {
-  StartRoutine(HideAndShowTopBottomContainer(topBottomWait));
-  StartRoutine(HideAndShowCarousselContainer(carouselWait, keepHiding));
+  topBottomHiding = StartRoutine(HideAndShowTopBottomContainer(topBottomWait));
+  carouselHiding = StartRoutine(HideAndShowCarousselContainer(carouselWait, keepHiding));
 }
 
 Routine CharacterMenuUIController::HideAndShowTopBottomContainer(float waitTime) {
@@ -240,6 +240,14 @@ void CharacterMenuUIController::SetBackName(const std::string& name) {
 Routine CharacterMenuUIController::HandleScreenOpening() {
   Model->UpdateFaces();
   Model->UpdateClothing();
+  // The screen opens on the clothing tab with its carousel, whichever tab it was left on: the
+  // back-number tab's hide routine left the carousel hidden, and a flight still under way must
+  // not hide or show anything later.
+  topBottomHiding.Stop();
+  carouselHiding.Stop();
+  SetActive(topContainer, true);
+  SetActive(bottomContainer, true);
+  if (CarousselContainer) CarousselContainer->gameObject().SetActive(true);
   carousselContainerOpen = true;
   StartRoutine(AddClothing(1));
   SetActive(backNmbrInputContainer, false);

@@ -89,6 +89,8 @@ class CharacterMenuUIController : public Base::BaseUIController {
   void ShowProfile();
   void ResetCarouselPosition();
 
+  RoutineHandle topBottomHiding;  // the camera rig's hide routines, stopped when the screen opens
+  RoutineHandle carouselHiding;
   float carousselContainerStartPos = 0;
   bool carousselContainerOpen = false;
   std::vector<UnlockableClothingButton*> _clothingButtons;
