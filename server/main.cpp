@@ -39,6 +39,7 @@ std::size_t RaiseFileLimit(std::size_t wanted) {
   const rlim_t usable = limit.rlim_cur > Reserve ? limit.rlim_cur - Reserve : limit.rlim_cur / 2;
   return std::min<std::size_t>(wanted, static_cast<std::size_t>(usable));
 }
+
 /// --backup: a consistent copy of a SQLite file, made while servers may be writing to it.
 int Backup(const Server::Options& options) {
   if (options.Db.find("://") != std::string::npos) {
@@ -99,12 +100,12 @@ int main(int argc, char** argv) {
   const std::optional<Server::Options> parsed =
       Server::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!parsed) {
-    std::fprintf(stderr, "longshot-server: %s\n%s", error.c_str(), Server::Usage());
+    std::fprintf(stderr, "longshot-server: %s\n%s", error.c_str(), Server::Usage().c_str());
     return 2;
   }
   const Server::Options& options = *parsed;
   if (options.ShowHelp) {
-    std::fputs(Server::Usage(), stdout);
+    std::fputs(Server::Usage().c_str(), stdout);
     return 0;
   }
 

@@ -9,8 +9,6 @@
 #include <fstream>
 
 #include "platform/settings.h"
-#include "server/database.h"
-#include "server/storage.h"
 #include "tests/server/server_support.h"
 
 namespace {
@@ -49,37 +47,13 @@ class BackendSyncTest : public ::testing::Test {
     return run;
   }
 
-  /// Gives the device's account these statistics and user data, as an earlier install left them
-  /// (the statistics straight into the server's database: a new account's upload of a high level
-  /// is refused as progress no player could have made yet).
+  /// Gives the device's account these statistics and user data, as an earlier install left them.
   void Seed(const std::string& device, const Json& statistics, const Json& data) {
-    const auto session = LoginDevice(server.Url(), device);
-    ASSERT_TRUE(session);
-    std::vector<std::pair<std::string, std::int32_t>> values;
-    for (const Json& s : statistics) values.emplace_back(s["name"], s["value"].get<std::int32_t>());
-    const auto database = Server::OpenDatabase(server.Database(), 1);
-    Server::Storage(*database).PutStatistics(session->playerId, values, 0);
-    ASSERT_EQ(Call(server.Url(), "PUT", "/v1/players/" + session->playerId + "/data",
-                   Json{{"data", data}}.dump(), session->token)
-                  .status,
-              200);
+    ASSERT_EQ(SeedAccount(server, device, statistics, data), "");
   }
 
   /// What the server holds for the device: {"statistics": {name: value}, "data": {key: value}}.
-  Json Held(const std::string& device) {
-    const auto session = LoginDevice(server.Url(), device);
-    if (!session) return {};
-    Json held = {
-        {"playerId", session->playerId}, {"statistics", Json::object()}, {"data", Json::object()}};
-    const HttpAnswer stats =
-        Call(server.Url(), "GET", "/v1/players/" + session->playerId + "/statistics", "",
-             session->token);
-    for (const Json& s : stats.body["statistics"]) held["statistics"][s["name"]] = s["value"];
-    const HttpAnswer data =
-        Call(server.Url(), "GET", "/v1/players/" + session->playerId + "/data", "", session->token);
-    for (const auto& [key, record] : data.body["data"].items()) held["data"][key] = record["value"];
-    return held;
-  }
+  Json Held(const std::string& device) { return HeldFor(server.Url(), device); }
 
   int Uploads() { return server.Count("put_statistics") + server.Count("put_user_data"); }
 
@@ -119,7 +93,7 @@ TEST_F(BackendSyncTest, AFirstStartOnADeviceWithAnAccountRestoresItAndUploadsNot
   EXPECT_EQ(stats["Accuracy"], 4);
   EXPECT_EQ(stats["PowerLevel"], 12);
   EXPECT_EQ(stats["BounceLevel"], 9);
-  EXPECT_EQ(stats["Level"], 11);
+  EXPECT_EQ(stats["Level"], 10) << "worked out from the levels, 6 + 4";
   const Json& inventory = run.profile["Inventory"];
   EXPECT_EQ(inventory["SoftCurrency"], 12345);
   EXPECT_EQ(inventory["HardCurrency"], 0);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tests/server/server_support.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ int Occurrences(const std::string& text, const std::string& part) {
 
 TEST(DatabaseOutageTest, AnOutageIsToldOnceAndAnswered503UntilTheDatabaseReturns) {
   if (!PostgresDatabase::Available())
-    GTEST_SKIP() << "no PostgreSQL cluster (tools/test.sh starts one)";
+    LONGSHOT_LACKING("a PostgreSQL cluster: run under tools/with_postgres.sh (tools/test.sh does)");
   PostgresDatabase database;
   ServerProcess server({}, database.Uri());
   ASSERT_EQ(server.Failure(), "");

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tests/server/server_support.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ class ValueFidelityTest : public ::testing::TestWithParam<std::string> {
   void SetUp() override {
     if (GetParam() == "postgresql") {
       if (!PostgresDatabase::Available())
-        GTEST_SKIP() << "no PostgreSQL cluster (tools/test.sh starts one)";
+        LONGSHOT_LACKING(
+            "a PostgreSQL cluster: run under tools/with_postgres.sh (tools/test.sh does)");
       postgres = std::make_unique<PostgresDatabase>();
     }
     server = std::make_unique<ServerProcess>(std::vector<std::string>{},
