@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -94,7 +95,10 @@ std::vector<CommandOption> ServerOptions(Options& options) {
        "an address", StoreInto(http.Host, NonEmptyText())},
       {"--port", "N", "port (default 8080; 0 picks a free one and prints it)",
        "a whole number from 0 to 65535", StoreInto(http.Port, WholeNumberIn(0, 65535))},
-      {"--db", "FILE|URI", "SQLite file (default longshot.db) or postgresql://...",
+      {"--db", "FILE|URI",
+       "SQLite file or postgresql://... (default: the environment\n"
+       "variable LONGSHOT_DB, which keeps a password out of the\n"
+       "process list, else longshot.db)",
        "a file or a postgresql:// URI", StoreInto(options.Db, NonEmptyText())},
       {"--threads", "N",
        "threads that run requests and their database calls\n"
@@ -184,6 +188,7 @@ std::string Usage() {
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options options;
   options.ContentDirectory = LONGSHOT_CONTENT_DIR;
+  if (const char* db = std::getenv("LONGSHOT_DB"); db && *db) options.Db = db;
   if (!ReadCommandOptions(args, ServerOptions(options), error)) return std::nullopt;
   return options;
 }

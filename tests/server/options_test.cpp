@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,18 @@ TEST(ServerOptionsTest, EachOptionSetsItsSetting) {
   EXPECT_EQ(off->Game.PerAddress.PerSecond, 0);
   EXPECT_EQ(off->Game.PerAddress.Burst, 0) << "a rate of 0 switches the limit off";
   EXPECT_TRUE(off->ShowHelp);
+}
+
+TEST(ServerOptionsTest, TheDatabaseMayComeFromTheEnvironmentAndTheCommandLineWins) {
+  std::string error;
+  setenv("LONGSHOT_DB", "postgresql://longshot:secret@db/longshot", 1);
+  const auto fromEnvironment = Server::ParseOptions({}, error);
+  const auto given = Server::ParseOptions({"--db", "other.db"}, error);
+  unsetenv("LONGSHOT_DB");
+  ASSERT_TRUE(fromEnvironment && given) << error;
+  EXPECT_EQ(fromEnvironment->Db, "postgresql://longshot:secret@db/longshot");
+  EXPECT_EQ(given->Db, "other.db");
+  EXPECT_EQ(Server::ParseOptions({}, error)->Db, "longshot.db");
 }
 
 TEST(ServerOptionsTest, ValuesOutOfRangeOrNotFiniteAreRefused) {

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "server/http_server.h"
 #include "tests/server/server_support.h"
 
 namespace {
@@ -137,6 +138,39 @@ TEST(ServerLimitsTest, AnAddresssFloodIsToldWhenToRetry) {
   EXPECT_EQ(passed, 9);
   EXPECT_EQ(refused.status, 429);
   EXPECT_GE(std::atoi(refused.retryAfter.c_str()), 1) << "Retry-After says when";
+}
+
+TEST(ServerLimitsTest, OnlyATrustedProxyNamesTheClientOfItsRequests) {
+  const auto statuses = [](const ServerProcess& server, const std::vector<std::string>& clients) {
+    std::vector<int> got;
+    for (const std::string& client : clients) {
+      httplib::Client http("127.0.0.1", server.Port());
+      const httplib::Result answer = http.Get("/v1/health", {{"X-Forwarded-For", client}});
+      got.push_back(answer ? answer->status : 0);
+    }
+    return got;
+  };
+  const std::vector<std::string> clients = {"203.0.113.1", "203.0.113.2", "203.0.113.3",
+                                            "203.0.113.1", "203.0.113.1"};
+  ServerProcess behindProxy({"--trusted-proxy", "127.0.0.1", "--rate-address", "0.01/2"});
+  ASSERT_EQ(behindProxy.Failure(), "");
+  EXPECT_EQ(statuses(behindProxy, clients), (std::vector<int>{200, 200, 200, 200, 429}))
+      << "each client its own bucket of two";
+  ServerProcess exposed({"--rate-address", "0.01/2"});
+  ASSERT_EQ(exposed.Failure(), "");
+  EXPECT_EQ(statuses(exposed, clients), (std::vector<int>{200, 200, 429, 429, 429}))
+      << "anyone else's header is ignored";
+
+  using Server::HttpServer;
+  const std::vector<std::string> proxies = {"127.0.0.1", "10.0.0.9"};
+  EXPECT_EQ(HttpServer::ClientAddress("127.0.0.1", "198.51.100.7, 10.0.0.9", proxies),
+            "198.51.100.7")
+      << "the last hop that is not ours";
+  EXPECT_EQ(HttpServer::ClientAddress("127.0.0.1", "1.1.1.1, 198.51.100.7", proxies),
+            "198.51.100.7")
+      << "what the client itself claimed comes before";
+  EXPECT_EQ(HttpServer::ClientAddress("192.0.2.5", "198.51.100.7", proxies), "192.0.2.5");
+  EXPECT_EQ(HttpServer::ClientAddress("127.0.0.1", "", proxies), "127.0.0.1");
 }
 
 TEST(ServerLimitsTest, AnExpiredSessionIsRefused) {
