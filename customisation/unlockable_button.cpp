@@ -18,6 +18,7 @@ Code::Game::GameController& UnlockableButton::Controller() const {
 
 void UnlockableItemButton::ApplyOwnedLook() {
   if (effect) effect->BlurFactor = 0;
+  if (image) image->SetColor(Color::White());
   if (lockImg) lockImg->SetEnabled(false);
   if (costContainer) costContainer->SetActive(false);
   ownedLook = true;

@@ -1,5 +1,6 @@
 #include "kick/ball.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/game_controller.h"
@@ -45,7 +46,8 @@ void Ball::Reset() {
   }
   paused = false;
   hadFirstBounce = false;
-  hitGoal = receiveSpecialCurrency = grounded = hasBeenKicked = false;
+  hitGoal = receiveSpecialCurrency = grounded = hasBeenKicked = newBest = false;
+  distanceReward = 0;
   slowTime = 0;
   transform().SetPosition(startPos);
   for (Transform* marker : {DistanceMarker, CurrencyRewardMarker}) {
@@ -189,7 +191,11 @@ void Ball::StopBallMovement() {
   const Vector3 position = transform().Position();
   const float z = position.z;
   lastCurrencyReward = 500 * static_cast<int>(Mathf::RoundToEven(static_cast<double>(z) / 100.0));
-  distanceText = FormatN0(z);
+  distanceReward = lastCurrencyReward;
+  shotEndZ = z;
+  // The figure shown is the one the record keeps, so a shot and the record it sets agree.
+  const int metres = WholeMetres(z);
+  distanceText = FormatN0(metres);
   if (DistanceMarkerText) DistanceMarkerText->SetText(distanceText);
 
   Tweens* tweens = scene().TryService<Tweens>();
@@ -208,7 +214,8 @@ void Ball::StopBallMovement() {
     rb->SetAngularVelocity(Vector3::Zero());
   }
   if (z > maxDistance) {
-    statistics.TopDistance = static_cast<int>(z);
+    newBest = metres > statistics.TopDistance;
+    statistics.TopDistance = metres;
     if (Leaderboard* board = scene().TryService<Leaderboard>())
       board->SubmitScore("distance", statistics.TopDistance);
   }
@@ -221,6 +228,11 @@ void Ball::StopBallMovement() {
   SetCurrencyMarkerText();
   SetTriggerOnAll(game.CoachAnimators, "Cheer");
   game.UpdatePlayerCards();
+}
+
+int Ball::WholeMetres(float z) {
+  if (!(z == z)) return 0;
+  return static_cast<int>(std::clamp(static_cast<double>(z), -2147483648.0, 2147483647.0));
 }
 
 void Ball::SetCurrencyMarkerText() {
@@ -241,6 +253,8 @@ void Ball::AddFinalCurrecny() {
   lastCurrencyReward = 0;
 }
 
-void Ball::RewardSpecialCurrency() { GameController::Instance().AddHardCurrency(2); }
+void Ball::RewardSpecialCurrency() {
+  GameController::Instance().AddHardCurrency(SpecialCurrencyReward);
+}
 
 }  // namespace Code::Game::Parabola

@@ -26,6 +26,7 @@ void TimedTapController::PerformTap() {
   if (arrow) arrow->StopMoving();
   game.OnTapTaken();
   currentTappedColor = arrow ? arrow->CurrentOverlappingColor() : ETapColor::RED;
+  tappedEarly = ArrowController::BeforeCentre(scene().Time().Time);
   tapped = true;
 
   for (const TimedTapModel& model : timedTapModels) {
@@ -33,7 +34,7 @@ void TimedTapController::PerformTap() {
     currentTimedTapModel = &model;
     model.PlayCoachAnimation(game.CoachAnimators);
     game.SetParabolaEndPoint(model.Timing);
-    game.OnKickStarted(model.GetRandomLine());
+    game.OnKickStarted(model.GetLineFor(tappedEarly));
     StartRoutine(KickBall());  // its first stretch sets BallIsKicked before this returns
     break;
   }

@@ -31,6 +31,9 @@ class TimedTapController : public Util::Singleton<TimedTapController> {
 
   const TimedTapModel* CurrentModel() const { return currentTimedTapModel; }
   ETapColor CurrentTappedColor() const { return currentTappedColor; }
+  /// The last tap came before the arrow reached the bar's centre (a miss then reads "too early");
+  /// false when it came after (too late).
+  bool TappedEarly() const { return tappedEarly; }
 
   void Start() override { Reset(); }
 
@@ -40,6 +43,7 @@ class TimedTapController : public Util::Singleton<TimedTapController> {
   const TimedTapModel* currentTimedTapModel = nullptr;
   ETapColor currentTappedColor = ETapColor::RED;
   bool tapped = false;
+  bool tappedEarly = false;
 };
 
 }  // namespace Code::Game::TimedTap

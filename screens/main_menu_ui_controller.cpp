@@ -21,8 +21,12 @@ void MainMenuUIController::OnInitialize() {
 }
 
 void MainMenuUIController::AddListeners() {
-  if (perfectTapBtn)
+  if (perfectTapBtn) {
+    // A timing game judges the moment of contact: the tap is taken when the finger comes down,
+    // not when it lifts.
+    perfectTapBtn->ClickOnPress = true;
     perfectTapBtn->AddListener([] { TimedTap::TimedTapController::Instance().PerformTap(); });
+  }
   if (clothing)
     clothing->AddListener([this] {
       Camera::CameraController::Instance().SetClothingCamera();

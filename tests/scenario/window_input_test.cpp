@@ -216,6 +216,32 @@ TEST_F(WindowInputTest, ATapWhileTheArrowIsOverTheRedZoneKicks) {
   EXPECT_FALSE(state["screens"]["MainMenuUIController"].get<bool>());
 }
 
+// The tap is judged when the finger comes down: a finger that lands while the arrow is over red
+// and stays down while the arrow sweeps on into orange and yellow kicks PERFECT at once; the run
+// ends with the finger still down.
+TEST_F(WindowInputTest, AFingerLandingOnRedKicksPerfectOnContactThoughItIsHeldOn) {
+  window->Start("--fixed-dt 0.008 --seconds 4.4");
+  const std::optional<int> bar = FindTapBar(*window);
+  ASSERT_TRUE(bar) << window->Log();
+  bool pressed = false;
+  const Clock::time_point until = In(60);
+  while (!pressed && Clock::now() < until) {
+    const std::optional<double> x = ArrowX(*window, *bar);
+    if (x && std::abs(*x - Width / 2.0) <= 8) {
+      ASSERT_TRUE(window->Xdo("mousemove " + std::to_string(Width / 2) + " " +
+                              std::to_string(*bar - 120) + " mousedown 1"));
+      pressed = true;
+    }
+  }
+  ASSERT_TRUE(pressed) << "the arrow was never seen over the red zone";
+  const Json state = window->Finish();
+  ASSERT_TRUE(state.is_object()) << window->Log();
+  EXPECT_TRUE(state["pointer"]["held"].get<bool>()) << "the finger never lifted";
+  EXPECT_TRUE(state["tapBar"]["kicked"].get<bool>()) << "the contact kicked";
+  EXPECT_EQ(state["lastShot"]["timing"], 0) << "PERFECT, from the red zone it landed on";
+  EXPECT_FALSE(state["tapBar"]["arrowMoving"].get<bool>()) << "the arrow stopped at the contact";
+}
+
 TEST_F(WindowInputTest, APressOnTheGearOpensTheSettings) {
   window->Start("--seconds 3");
   ASSERT_TRUE(FindTapBar(*window)) << window->Log();
