@@ -33,6 +33,8 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
     shot["goal"] = ball->HitGoal();
     shot["specialCoin"] = ball->ReceiveSpecialCurrency();
     shot["reward"] = ball->lastCurrencyReward;
+    shot["distanceReward"] = ball->DistanceReward();
+    shot["newBest"] = ball->SetNewBest();
     shot["rewardText"] = ball->RewardText();
     shot["ended"] = ball->grounded;
     if (controller) shot["segmentsSpawned"] = controller->SegmentsSpawned();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -80,9 +81,11 @@ class WindowGame {
 
   bool Ready() const { return screen && screen->Ready(); }
 
-  /// Starts the game on a stored profile (no first-coach popup) with `arguments`.
-  void Start(const std::string& arguments) {
-    StoreProfile(dir.Path() / "data");
+  /// Starts the game on a stored profile (no first-coach popup, changed by `edit`) with
+  /// `arguments`.
+  void Start(const std::string& arguments,
+             const std::function<void(Code::Game::PlayerData&)>& edit = {}) {
+    StoreProfile(dir.Path() / "data", edit);
     dump = dir.Path() / "state.json";
     const std::string command = std::string("exec '") + LONGSHOT_BINARY + "' --data-dir '" +
                                 (dir.Path() / "data").string() + "' --dump-state '" +
@@ -240,6 +243,70 @@ TEST_F(WindowInputTest, AFingerLandingOnRedKicksPerfectOnContactThoughItIsHeldOn
   EXPECT_TRUE(state["tapBar"]["kicked"].get<bool>()) << "the contact kicked";
   EXPECT_EQ(state["lastShot"]["timing"], 0) << "PERFECT, from the red zone it landed on";
   EXPECT_FALSE(state["tapBar"]["arrowMoving"].get<bool>()) << "the arrow stopped at the contact";
+}
+
+// SKIP never pays, pressed with the X server's pointer: once a second into the test advert, and
+// once just before its countdown ends, held past the end, followed by a tap where CLOSE appears
+// (where a player taps next to leave). The profile is due the double-score offer after this kick.
+TEST_F(WindowInputTest, SkipNeverPaysTheDoubleEvenPressedAsTheCountdownEnds) {
+  window->Start("--ads normal --ads-delay 0 --seconds 34", [](Code::Game::PlayerData& p) {
+    p.Settings.Shots = 2;
+    p.Settings.TapHintDone = p.Settings.SteerHintDone = true;
+  });
+  const std::optional<int> bar = FindTapBar(*window);
+  ASSERT_TRUE(bar) << window->Log();
+  ASSERT_TRUE(Tap(*window, Width / 2, *bar - 120));
+  // Canvas units are half a pixel in this 540 x 960 window; buttons are placed from the bottom
+  // (x2 at 570, CLOSE at 250, the advert's progress track at 440) and SKIP from the top right.
+  const int offerY = Height - 285, closeY = Height - 125, trackY = Height - 220;
+  const auto offerShown = [&] {
+    const unsigned long c = window->Row(offerY)[Width / 2 + 135];
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return b > g + 80 && b > r + 60;  // the purple x2 button, not greyed out
+  };
+  const auto advertShown = [&] { return Near(window->Row(Height / 2)[20], 0x221F55, 40); };
+  // The share of the progress track that is filled (green), 0 to 1.
+  const auto progress = [&] {
+    const std::vector<unsigned long> row = window->Row(trackY);
+    int filled = 0;
+    for (int x = 70; x < 470; ++x) {
+      const int r = (row[x] >> 16) & 0xFF, g = (row[x] >> 8) & 0xFF, b = row[x] & 0xFF;
+      filled += g > r + 60 && g > b + 30;
+    }
+    return filled / 400.0;
+  };
+  const auto waitFor = [](const std::function<bool()>& done, double limit) {
+    const Clock::time_point until = In(limit);
+    while (Clock::now() < until)
+      if (done()) return true;
+    return done();
+  };
+
+  // A second into the advert.
+  ASSERT_TRUE(waitFor(offerShown, 40))
+      << "the offer after the shot; at it: " << std::hex << window->Row(offerY)[Width / 2 + 135];
+  ASSERT_TRUE(Tap(*window, Width / 2, offerY));
+  ASSERT_TRUE(waitFor([&] { return advertShown() && progress() >= 0.2; }, 10));
+  ASSERT_TRUE(Tap(*window, Width - 75, 45));
+  ASSERT_TRUE(waitFor([&] { return !advertShown(); }, 3)) << "SKIP ended the advert";
+
+  // Again, held from just before the end of the countdown until after it.
+  ASSERT_TRUE(waitFor(offerShown, 10)) << "the offer stays for another try";
+  ASSERT_TRUE(Tap(*window, Width / 2, offerY));
+  ASSERT_TRUE(waitFor([&] { return advertShown() && progress() >= 0.96; }, 10));
+  ASSERT_TRUE(window->Xdo("mousemove " + std::to_string(Width - 75) + " 45 mousedown 1"));
+  waitFor([&] { return !advertShown() || progress() >= 1; }, 2);
+  waitFor([&] { return !advertShown(); }, 0.5);
+  ASSERT_TRUE(window->Xdo("mouseup 1"));
+  ASSERT_TRUE(Tap(*window, Width / 2, closeY));
+
+  const Json state = window->Finish();
+  ASSERT_TRUE(state.is_object()) << window->Log();
+  const std::string log = window->Log();
+  EXPECT_EQ(log.find("rewardedVideo completed"), std::string::npos) << log;
+  EXPECT_NE(log.find("rewardedVideo skipped"), std::string::npos) << log;
+  EXPECT_EQ(state["lastShot"]["reward"], state["lastShot"]["distanceReward"])
+      << "the reward was not doubled";
 }
 
 TEST_F(WindowInputTest, APressOnTheGearOpensTheSettings) {
