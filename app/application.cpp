@@ -7,7 +7,7 @@
 
 #include "app/state_dump.h"
 #include "core/backend_service.h"
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/camera.h"
@@ -151,9 +151,8 @@ bool Application::ScriptHasPlayedOut(double time) const {
 
 int Application::ProgressExitCode() const {
   if (!options.Headless) return 0;
-  const Code::Game::GameController* controller = world->Refs().Controller;
-  const bool temporary =
-      controller && controller->PlayerData && controller->PlayerData->IsTemporary();
+  const Code::Game::GameModel* model = world->Refs().Model;
+  const bool temporary = model && model->PlayerData && model->PlayerData->IsTemporary();
   const int failedSaves = settings.WriteFailures();
   if (!temporary && failedSaves == 0) return 0;
   Debug::LogError(temporary

@@ -35,7 +35,7 @@ struct CommandLine {
 /// environment variable LONGSHOT_BACKEND names the server.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error);
-const char* CommandLineUsage();
+std::string CommandLineUsage();
 /// The user's data folder: $XDG_DATA_HOME/longshot, else ~/.local/share/longshot, else
 /// ./longshot-data.
 std::filesystem::path DefaultDataDirectory();

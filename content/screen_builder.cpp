@@ -8,12 +8,12 @@
 #include "content/screen_sprites.h"
 #include "content/short_screen_placement.h"
 #include "content/tap_models_loader.h"
-#include "core/game_controller.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
 #include "customisation/playercard.h"
 #include "customisation/playercard_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "kick/ball.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
@@ -498,6 +498,7 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
         .SetLoops(-1, ELoopType::YOYO);
   shortScreen.Add(hint, {0, 531}, 0.7625f);
   UI::FirstGameHints& hints = root.gameObject().AddComponent<UI::FirstGameHints>();
+  controller.hints = &hints;
   hints.tapHint = &hint.gameObject();
   hints.tapPrompt = &prompt;
 
@@ -544,7 +545,7 @@ void BuildInGame(Kit& kit, UI::InGameUIController& screen, UI::FirstGameHints& h
   root.gameObject().AddComponent<UI::LiveDistanceLabel>().label = &distance;
 }
 
-void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
+void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, GameController& controller) {
   Transform& root = screen.transform();
   kit.CurrencyDisplay(root);
   screen.Settings =
@@ -570,7 +571,7 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
                            Color::FromHex(0xB7791F));
   view.rewardParts =
       &kit.Plain(t, "RewardParts", "", 30, {0.5f, 0.5f}, {520, 44}, {0, -218}, Muted);
-  screen.OnStartOpeningScreen.AddListener([&view] { view.Refresh(); });
+  controller.shotResult = &view;
 
   Button& doubled = LabelButton(kit.scene, root, "Scorex2", "x2 REWARD", {0.5f, 0}, {620, 150},
                                 {0, 570}, Purple, 60);
@@ -578,7 +579,6 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
               {70, 2});
   doubled.gameObject().SetActive(false);
   screen.Scorex2 = &doubled.gameObject().AddComponent<UI::RewardedVideoAdButton>();
-  screen.Scorex2->OnRewardDoubled.AddListener([&view] { view.Refresh(); });
   screen.retry =
       &LabelButton(kit.scene, root, "retry", "COLLECT", {0.5f, 0}, {700, 200}, {0, 330}, Green, 84);
 }
@@ -589,8 +589,8 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
 UI::CoachPictureCameras& BuildCoachCameras(Kit& kit, GameController& controller, Transform& ui) {
   UI::CoachPictureCameras& cameras =
       kit.scene.CreateObject("CoachPictureCameras", &ui).AddComponent<UI::CoachPictureCameras>();
-  for (std::size_t i = 0; i < controller.Coaches.size(); ++i) {
-    const std::shared_ptr<Coach>& coach = controller.Coaches[i];
+  for (std::size_t i = 0; i < controller.Model->Coaches.size(); ++i) {
+    const std::shared_ptr<Coach>& coach = controller.Model->Coaches[i];
     coach->Texture = screen_sprites::CoachBackground(coach->Look.Primary, coach->Look.Secondary);
     coach->renderTexture = std::make_shared<RenderTexture>(256, 320);
     // The coach stands on its own stage; the camera faces it from the front, close enough that
@@ -773,7 +773,7 @@ void BuildFirstCoachPopup(Kit& kit, UI::PopupUIController& screen, GameControlle
   RectTransform& grid = Node(kit.scene, t, "coachSelectHolder", {0.5f, 0.5f}, {760, 760}, {0, -40});
   screen.coachSelectHolder = &grid.gameObject();
   const auto coach = [&](const char* name) -> const std::shared_ptr<Coach>* {
-    for (const auto& c : controller.Coaches)
+    for (const auto& c : controller.Model->Coaches)
       if (c->Name == name) return &c;
     return nullptr;
   };
@@ -851,9 +851,8 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
 
   UI::CoachPictureCameras& cameras = BuildCoachCameras(kit, controller, ui);
   BuildMainMenu(kit, *controller.MainMenuUIController, controller, arrow, zones);
-  BuildInGame(kit, *controller.InGameUIController,
-              *controller.MainMenuUIController->GetComponent<UI::FirstGameHints>());
-  BuildGameOver(kit, *controller.GameOverUIController);
+  BuildInGame(kit, *controller.InGameUIController, *controller.hints);
+  BuildGameOver(kit, *controller.GameOverUIController, controller);
   BuildCoachCard(kit, *controller.CoachUIController);
   BuildTapPopups(kit, *controller.CoachUIController, ui);
   BuildSettings(kit, *controller.SettingsMenuUIController);

@@ -1,9 +1,10 @@
 #include "customisation/character_menu_ui_controller.h"
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "customisation/shirt_lettering.h"
 #include "customisation/unlockable_body_button.h"
 #include "customisation/unlockable_clothing_button.h"
+#include "game/game_controller.h"
 #include "kick/camera_controller.h"
 #include "platform/animation.h"
 #include "platform/game_object.h"
@@ -43,33 +44,42 @@ void CharacterMenuUIController::OnInitialize() {
     mainMenu->AddListener([this] {
       CameraController::Instance().SetMainCamera();
       Close(0);
-      GameController->MainMenuUIController->Open(1);
+      GameController::Instance().MainMenuUIController->Open(1);
       SetFaceZoom(false);
     });
   if (clothingMenu) clothingMenu->AddListener([this] { OnClothingTab(); });
   if (faceMenu) faceMenu->AddListener([this] { OnFaceTab(); });
   if (backNumberMenu) backNumberMenu->AddListener([this] { OnBackNumberTab(); });
   if (Settings)
-    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
   if (backNmbrInputField) {
     backNmbrInputField->CharacterLimit = static_cast<int>(PlayerData::MaxBackNumberDigits);
     backNmbrInputField->AcceptsCharacter = &IsBackNumberCharacter;
-    backNmbrInputField->SetTextWithoutNotify(GameController->PlayerData->BackNumber);
+    backNmbrInputField->SetTextWithoutNotify(Model->PlayerData->BackNumber);
     backNmbrInputField->OnValueChanged.AddListener(
         [this](const std::string& text) { setBackNumber(text); });
   }
   if (backNameInputField) {
     backNameInputField->CharacterLimit = static_cast<int>(PlayerData::MaxNameLength);
     backNameInputField->AcceptsCharacter = &IsBackNameCharacter;
-    backNameInputField->SetTextWithoutNotify(GameController->PlayerData->Name);
+    backNameInputField->SetTextWithoutNotify(Model->PlayerData->Name);
     backNameInputField->OnValueChanged.AddListener(
         [this](const std::string& text) { SetBackName(text); });
   }
   if (CarousselContainer) carousselContainerStartPos = CarousselContainer->AnchoredPosition().y;
-  if (backName) backName->SetText(GameController->PlayerData->Name);
-  if (backNmbr) backNmbr->SetText(GameController->PlayerData->BackNumber);
-  if (backNumberTabNumber) backNumberTabNumber->SetText(GameController->PlayerData->BackNumber);
+  ShowProfile();
+  Model->ProfileChanged.AddListener([this] { ShowProfile(); });
   Close(0);
+}
+
+void CharacterMenuUIController::ShowProfile() {
+  const PlayerData& profile = *Model->PlayerData;
+  if (backName) backName->SetText(profile.Name);
+  if (backNmbr) backNmbr->SetText(profile.BackNumber);
+  if (backNumberTabNumber) backNumberTabNumber->SetText(profile.BackNumber);
+  // The model keeps the items' flags in step with the unlock strings.
+  for (UnlockableClothingButton* button : _clothingButtons) button->UpdateUnlockState();
+  for (UnlockableBodyButton* button : _bodyButtons) button->UpdateUnlockState();
 }
 
 // --- tabs ----------------------------------------------------------------------------------------
@@ -129,6 +139,9 @@ void CharacterMenuUIController::OnBackNumberTab() {
 // --- carousel ------------------------------------------------------------------------------------
 
 void CharacterMenuUIController::ClearCarousel() {
+  // Both lists go with the buttons: a face fill destroys the kits' buttons too.
+  _clothingButtons.clear();
+  _bodyButtons.clear();
   if (!scrollViewHolder) return;
   // A refilled carousel starts at its first item, not where the last one was left scrolled.
   if (Transform* viewport = scrollViewHolder->Parent())
@@ -151,16 +164,15 @@ Routine CharacterMenuUIController::SlideUp(float waitTime) {
 }
 
 Routine CharacterMenuUIController::AddBodies(float waitTime) {
-  GameController->UpdateFaces();
-  GameController->UpdateClothing();
+  Model->UpdateFaces();
+  Model->UpdateClothing();
   ClearCarousel();
-  _bodyButtons.clear();
   if (scrollViewHolder && bodyButtonTemplate)
-    for (const auto& face : GameController->Bodies) {
+    for (const auto& face : Model->Bodies) {
       GameObject& copy =
           scene().Instantiate(bodyButtonTemplate, {}, Quaternion::Identity(), scrollViewHolder);
       if (auto* button = copy.GetComponent<UnlockableBodyButton>()) {
-        button->Initialize(face, GameController);
+        button->Initialize(face, Model);
         _bodyButtons.push_back(button);
       }
     }
@@ -170,15 +182,14 @@ Routine CharacterMenuUIController::AddBodies(float waitTime) {
 Routine CharacterMenuUIController::AddClothing(float waitTime) {
   // The clothing fill refreshes the flags too, so a kit bought on this tab is never drawn locked
   // again after a visit to another tab.
-  GameController->UpdateClothing();
+  Model->UpdateClothing();
   ClearCarousel();
-  _clothingButtons.clear();
   if (scrollViewHolder && clothingButtonTemplate)
-    for (const auto& clothing : GameController->Clothes) {
+    for (const auto& clothing : Model->Clothes) {
       GameObject& copy =
           scene().Instantiate(clothingButtonTemplate, {}, Quaternion::Identity(), scrollViewHolder);
       if (auto* button = copy.GetComponent<UnlockableClothingButton>()) {
-        button->Initialize(clothing, GameController);
+        button->Initialize(clothing, Model);
         _clothingButtons.push_back(button);
       }
     }
@@ -214,21 +225,21 @@ Routine CharacterMenuUIController::HideAndShowCarousselContainer(float waitTime,
 void CharacterMenuUIController::setBackNumber(const std::string& number) {
   if (backNmbr) backNmbr->SetText(number);
   if (backNumberTabNumber) backNumberTabNumber->SetText(number);
-  GameController->PlayerData->BackNumber = number;
-  GameController->SavePlayerData();
+  Model->PlayerData->BackNumber = number;
+  Model->SavePlayerData();
 }
 
 void CharacterMenuUIController::SetBackName(const std::string& name) {
   if (backName) backName->SetText(name);
-  GameController->PlayerData->Name = name;
-  GameController->SavePlayerData();
+  Model->PlayerData->Name = name;
+  Model->SavePlayerData();
 }
 
 // --- opening and closing -------------------------------------------------------------------------
 
 Routine CharacterMenuUIController::HandleScreenOpening() {
-  GameController->UpdateFaces();
-  GameController->UpdateClothing();
+  Model->UpdateFaces();
+  Model->UpdateClothing();
   carousselContainerOpen = true;
   StartRoutine(AddClothing(1));
   SetActive(backNmbrInputContainer, false);

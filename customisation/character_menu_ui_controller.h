@@ -65,7 +65,7 @@ class CharacterMenuUIController : public Base::BaseUIController {
   static bool IsBackNameCharacter(char32_t c);
 
   bool CarouselOpen() const { return carousselContainerOpen; }
-  /// The buttons of the last fill (diagnostics and tests).
+  /// The buttons the carousel shows (only one of the two lists is filled at a time).
   const std::vector<UnlockableClothingButton*>& ClothingButtons() const { return _clothingButtons; }
   const std::vector<UnlockableBodyButton*>& BodyButtons() const { return _bodyButtons; }
 
@@ -84,6 +84,9 @@ class CharacterMenuUIController : public Base::BaseUIController {
   void OnBackNumberTab();
   void Tint(Button* selected);
   void SetFaceZoom(bool on);
+  /// The shirt's lettering and the carousel's owned looks from the profile as it is now (at
+  /// start-up and whenever the model reports a changed profile).
+  void ShowProfile();
   void ResetCarouselPosition();
 
   float carousselContainerStartPos = 0;

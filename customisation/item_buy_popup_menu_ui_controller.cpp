@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "customisation/unlockable_coach_button.h"
 #include "kick/audio_controller.h"
 #include "platform/game_object.h"
@@ -132,7 +132,7 @@ void ItemBuyPopupMenuUIController::OnBuy() {
     Close(0);
     return;
   }
-  Code::Game::GameController& game = *GameController;
+  Code::Game::GameModel& game = *Model;
   AudioController& audio = AudioController::Instance();
   if (IsChoice()) {
     button->Unlock();
@@ -147,7 +147,7 @@ void ItemBuyPopupMenuUIController::OnBuy() {
   }
   {
     // The unlock and the payment reach the stored profile together, never one without the other.
-    const Code::Game::GameController::SaveBatch oneSave(game);
+    const Code::Game::GameModel::SaveBatch oneSave(game);
     button->Unlock();
     audio.PlayCheerEffect(audio.Cheer);
     if (useSoftCurrency)

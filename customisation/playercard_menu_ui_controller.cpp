@@ -1,9 +1,9 @@
 #include "customisation/playercard_menu_ui_controller.h"
 
-#include "core/game_controller.h"
 #include "customisation/unlockable_card_bg_button.h"
 #include "customisation/unlockable_coach_button.h"
 #include "customisation/unlockable_country_button.h"
+#include "game/game_controller.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
@@ -48,7 +48,7 @@ void PlayercardMenuUIController::AddListeners() {
   if (mainMenu)
     mainMenu->AddListener([this] {
       Close(0);
-      GameController->MainMenuUIController->Open(0);
+      GameController::Instance().MainMenuUIController->Open(0);
       SetInteractable(CountrySelect, true);
     });
   if (PlayercardBGSelect)
@@ -85,7 +85,7 @@ void PlayercardMenuUIController::AddListeners() {
     });
   if (bgPannel) bgPannel->AddListener([this] { CloseScrollView(); });
   if (Settings)
-    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
 }
 
 void PlayercardMenuUIController::OpenCarousel(const char* title,
@@ -121,15 +121,15 @@ Sequence PlayercardMenuUIController::SwapCards(bool playerInFront, float duratio
 }
 
 Routine PlayercardMenuUIController::AddCountries() {
-  return Fill<UnlockableCountryButton>(GameController->Countries, countryButtonTemplate);
+  return Fill<UnlockableCountryButton>(Model->Countries, countryButtonTemplate);
 }
 
 Routine PlayercardMenuUIController::AddCoaches() {
-  return Fill<UnlockableCoachButton>(GameController->Coaches, coachButtonTemplate);
+  return Fill<UnlockableCoachButton>(Model->Coaches, coachButtonTemplate);
 }
 
 Routine PlayercardMenuUIController::AddCardBackgrounds() {
-  return Fill<UnlockableCardBGButton>(GameController->PlayercardBackgrounds, cardButtonTemplate);
+  return Fill<UnlockableCardBGButton>(Model->PlayercardBackgrounds, cardButtonTemplate);
 }
 
 template <class ItemButton, class Item>
@@ -156,7 +156,7 @@ Routine PlayercardMenuUIController::Fill(const std::vector<std::shared_ptr<Item>
     GameObject& copy = scene().Instantiate(recipe, Vector3::Zero(), Quaternion::Identity(),
                                            scrollViewContentHolder);
     if (ItemButton* button = copy.GetComponent<ItemButton>())
-      button->Initialize(item, GameController);
+      button->Initialize(item, Model);
     else
       Debug::LogWarning("PlayercardMenuUIController: the template " + copy.Name() +
                         " makes no item button of the kind the carousel needs");

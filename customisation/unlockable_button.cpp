@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "platform/game_object.h"
 #include "platform/ui/blur.h"
 #include "platform/ui/button.h"
@@ -12,8 +12,8 @@
 
 namespace Code::Game::UI {
 
-Code::Game::GameController& UnlockableButton::Controller() const {
-  return controller ? *controller : Code::Game::GameController::Instance();
+Code::Game::GameModel& UnlockableButton::Model() const {
+  return model ? *model : Code::Game::GameModel::Instance();
 }
 
 void UnlockableItemButton::ApplyOwnedLook() {

@@ -23,7 +23,7 @@ class Transform;
 struct Sprite;
 
 namespace Code::Game {
-class GameController;
+class GameModel;
 }
 
 namespace Code::Game::UI {
@@ -52,9 +52,9 @@ class UnlockableButton : public Behaviour {
   virtual void Unlock() = 0;
 
  protected:
-  /// The controller given to Initialize (the GameController singleton when none was given).
-  Code::Game::GameController& Controller() const;
-  Code::Game::GameController* controller = nullptr;
+  /// The model given to Initialize (the GameModel singleton when none was given).
+  Code::Game::GameModel& Model() const;
+  Code::Game::GameModel* model = nullptr;
 };
 
 /// The four bought kinds: a picture that is darkened under a padlock and a cost while locked.

@@ -1,7 +1,8 @@
 #include "customisation/unlockable_coach_button.h"
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "platform/ui/button.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
@@ -10,8 +11,8 @@
 namespace Code::Game::UI {
 
 void UnlockableCoachButton::Initialize(std::shared_ptr<Code::Game::Coach> c,
-                                       Code::Game::GameController* owner) {
-  controller = owner;
+                                       Code::Game::GameModel* owner) {
+  model = owner;
   Coach = std::move(c);
   if (image) image->SetTexture(Coach->Texture);
   if (coachTex) coachTex->SetTexture(Coach->renderTexture);
@@ -20,12 +21,13 @@ void UnlockableCoachButton::Initialize(std::shared_ptr<Code::Game::Coach> c,
 }
 
 void UnlockableCoachButton::HandleClick() {
-  Controller().BuyItemPopupUICOntroller->Initialize(Coach->Name, Coach->Texture,
-                                                    Coach->UseSoftCurrency, Coach->Cost, this);
+  Code::Game::GameController::Instance().BuyItemPopupUICOntroller->Initialize(
+      Coach->Name, Coach->Texture, Coach->UseSoftCurrency, Coach->Cost, this);
 }
 
 void UnlockableCoachButton::Unlock() {
-  if (Controller().CoachUIController) Controller().CoachUIController->SetCoachCard(Coach);
+  Code::Game::GameController& game = Code::Game::GameController::Instance();
+  if (game.CoachUIController) game.CoachUIController->SetCoachCard(Coach);
 }
 
 }  // namespace Code::Game::UI

@@ -1,8 +1,9 @@
 #include "customisation/unlockable_country_button.h"
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
 #include "customisation/playercard_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "platform/ui/button.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
@@ -10,8 +11,8 @@
 namespace Code::Game::UI {
 
 void UnlockableCountryButton::Initialize(std::shared_ptr<Country> country,
-                                         Code::Game::GameController* owner) {
-  controller = owner;
+                                         Code::Game::GameModel* owner) {
+  model = owner;
   if (image) image->SetTexture(country->Texture);
   if (name) name->SetText(country->Name);
   c = std::move(country);
@@ -19,15 +20,17 @@ void UnlockableCountryButton::Initialize(std::shared_ptr<Country> country,
 }
 
 void UnlockableCountryButton::HandleClick() {
-  Controller().BuyItemPopupUICOntroller->Initialize(c->Name, c->Texture, c->UseSoftCurrency,
-                                                    c->Cost, this);
+  Code::Game::GameController::Instance().BuyItemPopupUICOntroller->Initialize(
+      c->Name, c->Texture, c->UseSoftCurrency, c->Cost, this);
 }
 
 void UnlockableCountryButton::Unlock() {
-  Code::Game::GameController& game = Controller();
+  Code::Game::GameModel& game = Model();
   game.PlayerData->Country = c->CountryCode;
-  if (game.PlayercardMenuUIController) game.PlayercardMenuUIController->CloseScrollView();
-  game.UpdatePlayerCards();
+  Code::Game::GameController& controller = Code::Game::GameController::Instance();
+  if (controller.PlayercardMenuUIController)
+    controller.PlayercardMenuUIController->CloseScrollView();
+  game.NotifyProfileChanged();
   game.SavePlayerData();
 }
 

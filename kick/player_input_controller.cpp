@@ -1,5 +1,7 @@
 #include "kick/player_input_controller.h"
 
+#include <cmath>
+
 #include "kick/ball.h"
 #include "platform/input.h"
 #include "platform/numbers.h"
@@ -19,10 +21,17 @@ void PlayerInputController::FitBandToScreen(int screenWidth) {
 }
 
 void PlayerInputController::Reset() {
+  // A shot left before its first bounce (paused, back to the main menu) leaves the path's root
+  // where the finger steered it: it goes back to the road's centre line, as the first bounce would
+  // have put it, so the next flight starts straight.
+  const Parabola::Ball* theBall = ball ? ball : Parabola::Ball::Registered();
+  if (Target && (!theBall || Target != &theBall->transform())) Target->SetPosition(Vector3::Zero());
   Target = nullptr;
   smoothTime = 2;
   input = 0.5f;
+  inputx = input;              // the next shot's first physics steps come before its first sample
   velocity = Vector3::Zero();  // the last shot's easing must not drift the next one
+  steered = false;
 }
 
 float PlayerInputController::HandleInput() {
@@ -37,7 +46,12 @@ float PlayerInputController::HandleInput() {
 }
 
 void PlayerInputController::Update() {
-  if (TakeInput) inputx = HandleInput();
+  if (!TakeInput) return;
+  inputx = HandleInput();
+  if (!steered && std::fabs(inputx - 0.5f) >= SteeredBy) {
+    steered = true;
+    OnSteered.Invoke();
+  }
 }
 
 void PlayerInputController::FixedUpdate() {

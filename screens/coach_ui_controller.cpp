@@ -1,6 +1,6 @@
 #include "screens/coach_ui_controller.h"
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "platform/tween.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/raw_image.h"
@@ -12,7 +12,7 @@ void CoachUIController::OnInitialize() {
   BaseUIController::OnInitialize();
   if (imageHolder) startPos = imageHolder->AnchoredPosition();
   Close(0);
-  if (GameController->PlayerData->Coach) SetCoachCard(GameController->PlayerData->Coach);
+  if (Model->PlayerData->Coach) SetCoachCard(Model->PlayerData->Coach);
 }
 
 void CoachUIController::SetCoachCard(const std::shared_ptr<Coach>& coach) {
@@ -24,8 +24,8 @@ void CoachUIController::SetCoachCard(const std::shared_ptr<Coach>& coach) {
     if (background) background->SetTexture(coach->Texture);
   for (RawImage* picture : {rawBig, rawSmall})
     if (picture) picture->SetTexture(coach->renderTexture);
-  GameController->PlayerData->Coach = coach;
-  GameController->SavePlayerData();
+  Model->PlayerData->Coach = coach;
+  Model->SavePlayerData();
 }
 
 void CoachUIController::Resize(float scale, Vector2 position, bool toSmall) {

@@ -1,6 +1,6 @@
 #include "screens/game_over_ui_controller.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
 #include "platform/numbers.h"
@@ -20,7 +20,7 @@ void GameOverUIController::OnInitialize() {
 void GameOverUIController::AddListeners() {
   if (retry) retry->AddListener([this] { Retry(); });
   if (Settings)
-    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
 }
 
 void GameOverUIController::Retry() {
@@ -30,11 +30,11 @@ void GameOverUIController::Retry() {
   if (Scorex2) Scorex2->gameObject().SetActive(false);
   Parabola::Ball::Instance().AddFinalCurrecny();
   AudioController::Instance().StopCheerEffect();
-  GameController->CoachUIController->Close(0);
+  GameController::Instance().CoachUIController->Close(0);
   ResetGame();
 }
 
-void GameOverUIController::ResetGame() { GameController->Reset(); }
+void GameOverUIController::ResetGame() { GameController::Instance().Reset(); }
 
 Routine GameOverUIController::HandleScreenOpening() {
   co_await WaitForSeconds{OpenAnimTime};
@@ -44,7 +44,7 @@ Routine GameOverUIController::HandleScreenOpening() {
 }
 
 void GameOverUIController::UpdateDoubleScoreOffer() {
-  PlayerSettings& settings = GameController->PlayerData->Settings;
+  PlayerSettings& settings = Model->PlayerData->Settings;
   const bool offer = settings.Shots >= settings.ShotsTillNextDoubleScore;
   if (offer) {
     settings.ShotsTillNextDoubleScore =

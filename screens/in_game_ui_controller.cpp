@@ -1,6 +1,6 @@
 #include "screens/in_game_ui_controller.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/ball.h"
 #include "kick/parabola_controller.h"
 #include "platform/physics.h"
@@ -25,12 +25,12 @@ void InGameUIController::Pause() {
     ball.rb->SetIsKinematic(true);
     ball.rb->SetUseGravity(false);
   }
-  if (Parabola::ParabolaController* path = GameController->BallParabolaController) {
+  if (Parabola::ParabolaController* path = Parabola::Ball::Instance().Path) {
     followingParabolaWhenPaused = path->Animation;
     path->Animation = false;
   }
-  GameController->SettingsMenuUIController->Open(0);
-  GameController->SettingsMenuUIController->ShowBackToMainMenuButton();
+  GameController::Instance().SettingsMenuUIController->Open(0);
+  GameController::Instance().SettingsMenuUIController->ShowBackToMainMenuButton();
 }
 
 }  // namespace Code::Game::UI

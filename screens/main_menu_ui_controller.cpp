@@ -1,9 +1,10 @@
 #include "screens/main_menu_ui_controller.h"
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/playercard_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "kick/camera_controller.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/ui/button.h"
@@ -16,6 +17,10 @@ void MainMenuUIController::OnInitialize() {
   CommonFormUIController::OnInitialize();
   if (buyPower) buyPower->Initialize();
   if (buyBounce) buyBounce->Initialize();
+  Model->ProfileChanged.AddListener([this] {
+    for (UpgradeButton* upgrade : {buyPower, buyBounce})
+      if (upgrade) upgrade->ShowLevel();
+  });
   AddListeners();
   Open(0);
 }
@@ -31,21 +36,21 @@ void MainMenuUIController::AddListeners() {
     clothing->AddListener([this] {
       Camera::CameraController::Instance().SetClothingCamera();
       Close(0);
-      GameController->characterMenuUIController->Open(CustomisationMenuDelay);
+      GameController::Instance().characterMenuUIController->Open(CustomisationMenuDelay);
     });
   if (football)
     football->AddListener([this] {
       Camera::CameraController::Instance().SetFootballCamera();
       Close(0);
-      GameController->FootballMenuUIController->Open(CustomisationMenuDelay);
+      GameController::Instance().FootballMenuUIController->Open(CustomisationMenuDelay);
     });
   if (playerCard)
     playerCard->AddListener([this] {
       Close(0);
-      GameController->PlayercardMenuUIController->Open(0);
+      GameController::Instance().PlayercardMenuUIController->Open(0);
     });
   if (Settings)
-    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
 }
 
 }  // namespace Code::Game::UI

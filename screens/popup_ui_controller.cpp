@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
@@ -82,7 +82,7 @@ void PopupUIController::SetAcceptPressable(bool pressable) {
 }
 
 void PopupUIController::Accept() {
-  GameController->CoachUIController->SetCoachCard(GameController->GetCoach(coachToSet));
+  GameController::Instance().CoachUIController->SetCoachCard(Model->GetCoach(coachToSet));
   Close(0);
 }
 

@@ -1,8 +1,9 @@
 #include "screens/rewarded_video_ad_button.h"
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/ball.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 #include "platform/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
@@ -66,7 +67,7 @@ void RewardedVideoAdButton::OnVideoFinished(std::string_view placementId, EShowR
 
 void RewardedVideoAdButton::DoubleReward() {
   Parabola::Ball& ball = Parabola::Ball::Instance();
-  ball.lastCurrencyReward *= 2;
+  ball.lastCurrencyReward = Mathf::SaturatingToInt(2.0 * ball.lastCurrencyReward);
   ball.SetCurrencyMarkerText();
   const GameOverUIController* gameOver = GameController::Instance().GameOverUIController;
   GameObject& offer =

@@ -1,7 +1,7 @@
 #include "screens/settings_menu_ui_controller.h"
 
 #include "core/backend_service.h"
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
 #include "kick/parabola_controller.h"
@@ -49,7 +49,7 @@ void SettingsMenuUIController::AddListeners() {
 }
 
 void SettingsMenuUIController::LoadFromPlayerData() {
-  const PlayerSettings& settings = GameController->PlayerData->Settings;
+  const PlayerSettings& settings = Model->PlayerData->Settings;
   Show(Music, settings.MusicOn ? MusicOnSpr : MusicOffSpr);
   Show(SoundEffects, settings.SoundEffectsOn ? SoundEffectsOnSpr : SoundEffectsOffSpr);
   Show(Haptics, settings.HapticsOn ? HapticsOnSpr : HapticsOffSpr);
@@ -57,7 +57,7 @@ void SettingsMenuUIController::LoadFromPlayerData() {
 
 // The switches change the live profile only; the Close button saves it.
 void SettingsMenuUIController::ToggleMusic() {
-  PlayerSettings& settings = GameController->PlayerData->Settings;
+  PlayerSettings& settings = Model->PlayerData->Settings;
   settings.MusicOn = !settings.MusicOn;
   Show(Music, settings.MusicOn ? MusicOnSpr : MusicOffSpr);
   if (settings.MusicOn)
@@ -67,20 +67,20 @@ void SettingsMenuUIController::ToggleMusic() {
 }
 
 void SettingsMenuUIController::ToggleSoundEffects() {
-  PlayerSettings& settings = GameController->PlayerData->Settings;
+  PlayerSettings& settings = Model->PlayerData->Settings;
   settings.SoundEffectsOn = !settings.SoundEffectsOn;
   Show(SoundEffects, settings.SoundEffectsOn ? SoundEffectsOnSpr : SoundEffectsOffSpr);
 }
 
 void SettingsMenuUIController::ToggleHaptics() {
-  PlayerSettings& settings = GameController->PlayerData->Settings;
+  PlayerSettings& settings = Model->PlayerData->Settings;
   settings.HapticsOn = !settings.HapticsOn;
   Show(Haptics, settings.HapticsOn ? HapticsOnSpr : HapticsOffSpr);
   if (::Haptics* haptics = scene().TryService<::Haptics>()) haptics->SetEnabled(settings.HapticsOn);
 }
 
 void SettingsMenuUIController::CloseAndSave() {
-  GameController->SavePlayerData();
+  Model->SavePlayerData();
   BaseUIController::Close(0);
 }
 
@@ -89,10 +89,10 @@ void SettingsMenuUIController::BackToMain() {
   // The shot is abandoned now: no later closing may resume it, whatever opens before this one ends.
   PausedGame = false;
   BaseUIController::Close(0);
-  GameController->Reset();
+  GameController::Instance().Reset();
   // The abandoned shot's bar goes too, or its pause button would stay over the main menu.
-  GameController->InGameUIController->Close(0);
-  GameController->CoachUIController->Close(0);
+  GameController::Instance().InGameUIController->Close(0);
+  GameController::Instance().CoachUIController->Close(0);
 }
 
 void SettingsMenuUIController::ShowBackToMainMenuButton() {
@@ -141,8 +141,8 @@ void SettingsMenuUIController::Resume() {
     ball.rb->SetUseGravity(true);
     ball.rb->SetIsKinematic(false);
   }
-  const InGameUIController* bar = GameController->InGameUIController;
-  if (Parabola::ParabolaController* path = GameController->BallParabolaController)
+  const InGameUIController* bar = GameController::Instance().InGameUIController;
+  if (Parabola::ParabolaController* path = Parabola::Ball::Instance().Path)
     if (!bar || bar->followingParabolaWhenPaused) path->Animation = true;
   ball.paused = false;
   if (ball.rb && bar) ball.rb->SetVelocity(bar->vel);

@@ -5,45 +5,35 @@
 #include <string>
 
 #include "kick/ball.h"
-#include "kick/timed_tap_controller.h"
 #include "platform/numbers.h"
 #include "platform/ui/text.h"
 
 namespace Code::Game::UI {
 
-void ShotResultView::Refresh() {
-  const Parabola::Ball* ball = Parabola::Ball::Registered();
-  if (!ball) return;
-  const auto* tap = TimedTap::TimedTapController::Registered();
-  const bool missed =
-      tap && tap->CurrentModel() && tap->CurrentModel()->Timing == TimedTap::ETapTiming::BAD;
+void ShotResultView::Show(const ShotResult& shot) {
   if (title)
-    title->SetText(ball->HitGoal()      ? "GOAL!"
-                   : !missed            ? "NICE SHOT!"
-                   : tap->TappedEarly() ? "TOO EARLY"
-                                        : "TOO LATE");
+    title->SetText(shot.Goal         ? "GOAL!"
+                   : !shot.MissedTap ? "NICE SHOT!"
+                   : shot.TapEarly   ? "TOO EARLY"
+                                     : "TOO LATE");
   if (distanceCaption) {
-    distanceCaption->SetText(ball->SetNewBest() ? "NEW BEST!" : "DISTANCE");
-    distanceCaption->SetColor(ball->SetNewBest() ? newBestColor : captionColor);
+    distanceCaption->SetText(shot.NewBest ? "NEW BEST!" : "DISTANCE");
+    distanceCaption->SetColor(shot.NewBest ? newBestColor : captionColor);
   }
   if (distance)
-    distance->SetText((ball->DistanceText().empty() ? std::string("0") : ball->DistanceText()) +
-                      " m");
+    distance->SetText((shot.Distance.empty() ? std::string("0") : shot.Distance) + " m");
   // Written as the coin marker on the road and every other coin amount are: no group separators.
-  if (reward) reward->SetText("+" + std::to_string(ball->lastCurrencyReward));
-  if (rewardParts) {
-    const int doubled = ball->DistanceReward() * (ball->HitGoal() ? 2 : 1);
-    rewardParts->SetText(
-        RewardParts(ball->DistanceReward(), ball->HitGoal(), ball->lastCurrencyReward > doubled,
-                    ball->ReceiveSpecialCurrency() ? Parabola::Ball::SpecialCurrencyReward : 0));
-  }
+  if (reward) reward->SetText("+" + std::to_string(shot.Reward));
+  if (rewardParts) rewardParts->SetText(RewardParts(shot));
 }
 
-std::string ShotResultView::RewardParts(int distanceCoins, bool goal, bool offerTaken, int gems) {
-  std::string parts = std::to_string(distanceCoins) + " for distance";
-  if (goal) parts += " \u00B7 \u00D72 goal";
-  if (offerTaken) parts += " \u00B7 \u00D72 advert";
-  if (gems > 0) parts += " \u00B7 +" + std::to_string(gems) + (gems == 1 ? " gem" : " gems");
+std::string ShotResultView::RewardParts(const ShotResult& shot) {
+  std::string parts = std::to_string(shot.DistanceCoins) + " for distance";
+  if (shot.Goal) parts += " \u00B7 \u00D72 goal";
+  const long long beforeOffer = static_cast<long long>(shot.DistanceCoins) * (shot.Goal ? 2 : 1);
+  if (shot.Reward > beforeOffer) parts += " \u00B7 \u00D72 advert";
+  if (shot.Gems > 0)
+    parts += " \u00B7 +" + std::to_string(shot.Gems) + (shot.Gems == 1 ? " gem" : " gems");
   return parts;
 }
 
@@ -52,9 +42,8 @@ void LiveDistanceLabel::Update() {
   if (!label || !ball) return;
   // Once the shot has ended the counter stands at the shot's figure: a ball still rolling along
   // its path after a goal does not count on behind the result.
-  const int metres = ball->grounded
-                         ? std::max(0, Parabola::Ball::WholeMetres(ball->ShotEndZ()))
-                         : std::max(0, Parabola::Ball::WholeMetres(ball->transform().Position().z));
+  const float z = ball->grounded ? ball->ShotEndZ() : ball->transform().Position().z;
+  const int metres = std::max(0, Parabola::Ball::WholeMetres(z));
   if (metres == shownMetres) return;  // text only changes with the whole metre
   shownMetres = metres;
   label->SetText(FormatN0(metres) + " m");

@@ -13,6 +13,18 @@ class Text;
 
 namespace Code::Game::UI {
 
+/// What the result card shows of a shot.
+struct ShotResult {
+  bool Goal = false;
+  bool MissedTap = false;  // the tap's zone gave the worst timing
+  bool TapEarly = false;   // and the arrow had not yet reached the bar's centre
+  bool NewBest = false;    // the shot raised the distance record
+  std::string Distance;    // whole metres, as the record keeps them ("1,234")
+  int Reward = 0;          // coins the shot pays now
+  int DistanceCoins = 0;   // of which for the distance alone, before any doubling
+  int Gems = 0;            // hard currency of a special coin
+};
+
 class ShotResultView : public Behaviour {
  public:
   // --- scene data ---
@@ -24,11 +36,11 @@ class ShotResultView : public Behaviour {
   Color captionColor = Color::Black();  // the caption's colour, and the record's
   Color newBestColor = Color::Black();
 
-  /// Writes the last shot of the Ball: "GOAL!", "TOO EARLY", "TOO LATE" (a missed tap) or "NICE
-  /// SHOT!", whether it set the record, its distance in metres and its reward with its parts.
-  void Refresh();
+  /// Writes `shot`: "GOAL!", "TOO EARLY", "TOO LATE" (a missed tap) or "NICE SHOT!", whether it
+  /// set the record, its distance in metres and its reward with its parts.
+  void Show(const ShotResult& shot);
   /// The reward's parts as the card words them, e.g. "500 for distance · ×2 goal · +2 gems".
-  static std::string RewardParts(int distanceCoins, bool goal, bool offerTaken, int gems);
+  static std::string RewardParts(const ShotResult& shot);
 };
 
 class LiveDistanceLabel : public Behaviour {

@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
 tools/format_check.sh
+tools/layers_check.sh
 tools/build.sh
 export LONGSHOT_DISPLAY_TESTS=1
 # The server's storage tests also run on PostgreSQL: a throwaway cluster lives for the ctest run.

@@ -31,6 +31,7 @@ class ItemButtonsTest : public ::testing::Test {
     holder = &game->scene->CreateObject("TestCarousel");
   }
   GameController& Game() { return Controller(*game); }
+  Code::Game::GameModel& Model() { return screen_test::Model(*game); }
 
   /// A fresh copy of `recipe` initialised with `item`, as a carousel fill makes it.
   template <class B, class Item>
@@ -38,7 +39,7 @@ class ItemButtonsTest : public ::testing::Test {
     GameObject& copy =
         game->scene->Instantiate(recipe, {}, Quaternion::Identity(), &holder->transform());
     B& button = *copy.GetComponent<B>();
-    button.Initialize(item, &Game());
+    button.Initialize(item, &Model());
     return button;
   }
   /// Names of the active children of `model` on `layer`.
@@ -66,10 +67,10 @@ class ItemButtonsTest : public ::testing::Test {
 TEST_F(ItemButtonsTest, InitializeShowsTheItemAndTheLookOfItsUnlockedFlag) {
   StoreProfile(dir.Path());
   Start();
-  Game().UpdateFaces();
-  Game().UpdateClothing();
-  Game().UpdateFootballs();
-  const auto& face = Game().Bodies[1];
+  Model().UpdateFaces();
+  Model().UpdateClothing();
+  Model().UpdateFootballs();
+  const auto& face = Model().Bodies[1];
   ASSERT_TRUE(face->Texture);
   UnlockableBodyButton& locked = Make<UnlockableBodyButton>(item_buttons::BodyButton(), face);
   EXPECT_EQ(locked.name->GetText(), face->Name);
@@ -78,7 +79,7 @@ TEST_F(ItemButtonsTest, InitializeShowsTheItemAndTheLookOfItsUnlockedFlag) {
   EXPECT_EQ(locked.CurrencyImage->GetSprite(), locked.SoftCurrencySpr);
   EXPECT_TRUE(LockedLook(locked));
 
-  const auto hardBall = Game().Footballs.back();
+  const auto hardBall = Model().Footballs.back();
   ASSERT_FALSE(hardBall->UseSoftCurrency);
   UnlockableFootballButton& gem =
       Make<UnlockableFootballButton>(item_buttons::FootballButton(), hardBall);
@@ -87,9 +88,9 @@ TEST_F(ItemButtonsTest, InitializeShowsTheItemAndTheLookOfItsUnlockedFlag) {
 
   // Index 0 is owned in a new profile: its picture in its own colours, no padlock, no cost.
   for (UnlockableItemButton* owned : std::initializer_list<UnlockableItemButton*>{
-           &Make<UnlockableBodyButton>(item_buttons::BodyButton(), Game().Bodies[0]),
-           &Make<UnlockableClothingButton>(item_buttons::ClothingButton(), Game().Clothes[0]),
-           &Make<UnlockableFootballButton>(item_buttons::FootballButton(), Game().Footballs[0])}) {
+           &Make<UnlockableBodyButton>(item_buttons::BodyButton(), Model().Bodies[0]),
+           &Make<UnlockableClothingButton>(item_buttons::ClothingButton(), Model().Clothes[0]),
+           &Make<UnlockableFootballButton>(item_buttons::FootballButton(), Model().Footballs[0])}) {
     EXPECT_EQ(owned->image->GetColor(), Color::White());
     EXPECT_FALSE(owned->lockImg->IsEnabled());
     EXPECT_FALSE(owned->costContainer->ActiveSelf());
@@ -102,23 +103,23 @@ TEST_F(ItemButtonsTest, AClickOnAnOwnedFaceOrKitWearsItOnBothModelsAndSaves) {
     p.Inventory.ClothingUnlockedData = "1010000000000000";
   });
   Start();
-  Game().UpdateFaces();
-  Game().UpdateClothing();
-  const auto& face = Game().Bodies[1];
-  const auto& kit = Game().Clothes[2];
-  const std::vector<std::string> kitBefore = Shown(Game().PlayerModel, "Clothing");
+  Model().UpdateFaces();
+  Model().UpdateClothing();
+  const auto& face = Model().Bodies[1];
+  const auto& kit = Model().Clothes[2];
+  const std::vector<std::string> kitBefore = Shown(Model().PlayerModel, "Clothing");
 
-  const int saves = Game().SaveCount();
+  const int saves = Model().SaveCount();
   Make<UnlockableBodyButton>(item_buttons::BodyButton(), face).button->Click();
-  for (Transform* model : {Game().PlayerModel, Game().PlayerCardPlayerModel})
+  for (Transform* model : {Model().PlayerModel, Model().PlayerCardPlayerModel})
     EXPECT_EQ(Shown(model, "Body"), std::vector<std::string>{face->ID});
-  EXPECT_EQ(Shown(Game().PlayerModel, "Clothing"), kitBefore) << "other layers untouched";
+  EXPECT_EQ(Shown(Model().PlayerModel, "Clothing"), kitBefore) << "other layers untouched";
   EXPECT_EQ(StoredProfile(*game)["SelectedBodyID"], face->ID);
-  EXPECT_EQ(Game().SaveCount(), saves + 1);
+  EXPECT_EQ(Model().SaveCount(), saves + 1);
   EXPECT_FALSE(Popup().Calling()) << "an owned item never opens the popup";
 
   Make<UnlockableClothingButton>(item_buttons::ClothingButton(), kit).button->Click();
-  for (Transform* model : {Game().PlayerModel, Game().PlayerCardPlayerModel})
+  for (Transform* model : {Model().PlayerModel, Model().PlayerCardPlayerModel})
     EXPECT_EQ(Shown(model, "Clothing"), std::vector<std::string>{kit->ID});
   EXPECT_EQ(StoredProfile(*game)["SelectedClothingID"], kit->ID);
 }
@@ -126,21 +127,21 @@ TEST_F(ItemButtonsTest, AClickOnAnOwnedFaceOrKitWearsItOnBothModelsAndSaves) {
 TEST_F(ItemButtonsTest, WearingAnIdThatNoChildHasHidesTheLayerKeepsTheSelectionAndSaves) {
   StoreProfile(dir.Path());
   Start();
-  auto ghost = std::make_shared<Face>(*Game().Bodies[0]);
+  auto ghost = std::make_shared<Face>(*Model().Bodies[0]);
   ghost->ID = "BODY-1-NETHERLANDS";  // names match exactly, case included
   ghost->Unlocked = true;
-  const int saves = Game().SaveCount();
+  const int saves = Model().SaveCount();
   Make<UnlockableBodyButton>(item_buttons::BodyButton(), ghost).button->Click();
-  EXPECT_TRUE(Shown(Game().PlayerModel, "Body").empty());
-  EXPECT_EQ(Game().PlayerData->SelectedBodyID, "body-1-Netherlands");
-  EXPECT_EQ(Game().SaveCount(), saves + 1);
+  EXPECT_TRUE(Shown(Model().PlayerModel, "Body").empty());
+  EXPECT_EQ(Model().PlayerData->SelectedBodyID, "body-1-Netherlands");
+  EXPECT_EQ(Model().SaveCount(), saves + 1);
 }
 
 TEST_F(ItemButtonsTest, AClickOnAnOwnedBallShowsItOnTheBallModel) {
   StoreProfile(dir.Path(), [](PlayerData& p) { p.Inventory.FootballUnlockedData = "1001"; });
   Start();
-  Game().UpdateFootballs();
-  const auto& ball = Game().Footballs[3];
+  Model().UpdateFootballs();
+  const auto& ball = Model().Footballs[3];
   ASSERT_TRUE(ball->Unlocked);
   Make<UnlockableFootballButton>(item_buttons::FootballButton(), ball).button->Click();
   EXPECT_EQ(Game().FootballMenuUIController->ShownBall(), ball->Name);
@@ -151,8 +152,8 @@ TEST_F(ItemButtonsTest, AClickOnAnOwnedBallShowsItOnTheBallModel) {
 TEST_F(ItemButtonsTest, ALockedItemOpensTheBuyPopupWithItsNamePictureAndPrice) {
   StoreProfile(dir.Path());
   Start();
-  Game().UpdateClothing();
-  const auto& kit = Game().Clothes.back();
+  Model().UpdateClothing();
+  const auto& kit = Model().Clothes.back();
   UnlockableClothingButton& button =
       Make<UnlockableClothingButton>(item_buttons::ClothingButton(), kit);
   button.button->Click();
@@ -168,8 +169,8 @@ TEST_F(ItemButtonsTest, ALockedItemOpensTheBuyPopupWithItsNamePictureAndPrice) {
 TEST_F(ItemButtonsTest, TheDearestPriceStaysClearOfItsCoin) {
   StoreProfile(dir.Path());
   Start();
-  std::shared_ptr<Clothing> dearest = Game().Clothes.front();
-  for (const auto& kit : Game().Clothes)
+  std::shared_ptr<Clothing> dearest = Model().Clothes.front();
+  for (const auto& kit : Model().Clothes)
     if (kit->Cost > dearest->Cost) dearest = kit;
   ASSERT_GE(std::to_string(dearest->Cost).size(), 5u);
   UnlockableClothingButton& button =
@@ -197,19 +198,19 @@ TEST_F(ItemButtonsTest, TheDearestPriceStaysClearOfItsCoin) {
 TEST_F(ItemButtonsTest, AfterUnlockTheItemIsOwnedAtOnceAndTheNextClickWearsIt) {
   StoreProfile(dir.Path());
   Start();
-  Game().UpdateFaces();
-  Game().UpdateClothing();
-  Game().UpdateFootballs();
+  Model().UpdateFaces();
+  Model().UpdateClothing();
+  Model().UpdateFootballs();
   struct Case {
     UnlockableItemButton* button;
     const std::string* unlockString;
     int index;
     std::function<bool()> owned;
   };
-  const auto& face = Game().Bodies[2];
-  const auto& kit = Game().Clothes[3];
-  const auto& ball = Game().Footballs[4];
-  const PlayerInventory& inventory = Game().PlayerData->Inventory;
+  const auto& face = Model().Bodies[2];
+  const auto& kit = Model().Clothes[3];
+  const auto& ball = Model().Footballs[4];
+  const PlayerInventory& inventory = Model().PlayerData->Inventory;
   const Case cases[] = {
       {&Make<UnlockableBodyButton>(item_buttons::BodyButton(), face), &inventory.FaceUnlockedData,
        face->UnlockedDataIndex, [&] { return face->Unlocked; }},
@@ -226,8 +227,8 @@ TEST_F(ItemButtonsTest, AfterUnlockTheItemIsOwnedAtOnceAndTheNextClickWearsIt) {
     c.button->button->Click();
     EXPECT_FALSE(Popup().Calling()) << "the second click must not open the popup";
   }
-  EXPECT_EQ(Shown(Game().PlayerModel, "Body"), std::vector<std::string>{face->ID});
-  EXPECT_EQ(Shown(Game().PlayerCardPlayerModel, "Clothing"), std::vector<std::string>{kit->ID});
+  EXPECT_EQ(Shown(Model().PlayerModel, "Body"), std::vector<std::string>{face->ID});
+  EXPECT_EQ(Shown(Model().PlayerCardPlayerModel, "Clothing"), std::vector<std::string>{kit->ID});
   EXPECT_EQ(Game().FootballMenuUIController->ShownBall(), ball->Name);
   const Json stored = StoredProfile(*game);
   EXPECT_EQ(stored["SelectedBodyID"], face->ID);
@@ -238,45 +239,45 @@ TEST_F(ItemButtonsTest, AfterUnlockTheItemIsOwnedAtOnceAndTheNextClickWearsIt) {
 TEST_F(ItemButtonsTest, ABoughtCardBackgroundIsChosenAndStillOwnedAfterARestart) {
   StoreProfile(dir.Path());
   Start();
-  const auto bg = Game().PlayercardBackgrounds[2];
+  const auto bg = Model().PlayercardBackgrounds[2];
   ASSERT_FALSE(bg->Unlocked);
   UnlockableCardBGButton& button = Make<UnlockableCardBGButton>(item_buttons::CardBGButton(), bg);
   EXPECT_TRUE(LockedLook(button));
   button.Unlock();
   EXPECT_TRUE(bg->Unlocked);
   EXPECT_TRUE(button.ShowsOwnedLook());
-  EXPECT_EQ(Game().PlayerData->PLayercardBG, bg);
+  EXPECT_EQ(Model().PlayerData->PLayercardBG, bg);
   EXPECT_EQ(StoredProfile(*game)["PLayercardBG"]["name"], bg->Name);
   const std::string name = bg->Name;
 
   game.reset();
   Start();
-  const auto again = Game().PlayercardBackgrounds[2];
+  const auto again = Model().PlayercardBackgrounds[2];
   EXPECT_EQ(again->Name, name);
   EXPECT_TRUE(again->Unlocked);
-  EXPECT_FALSE(Game().PlayercardBackgrounds[3]->Unlocked) << "only the bought one";
+  EXPECT_FALSE(Model().PlayercardBackgrounds[3]->Unlocked) << "only the bought one";
   UnlockableCardBGButton& fresh = Make<UnlockableCardBGButton>(item_buttons::CardBGButton(), again);
   EXPECT_TRUE(fresh.ShowsOwnedLook());
   // An owned background's click chooses it again without the popup.
-  Game().PlayerData->PLayercardBG = Game().PlayercardBackgrounds[0];
+  Model().PlayerData->PLayercardBG = Model().PlayercardBackgrounds[0];
   fresh.button->Click();
   EXPECT_FALSE(Popup().Calling());
-  EXPECT_EQ(Game().PlayerData->PLayercardBG, again);
+  EXPECT_EQ(Model().PlayerData->PLayercardBG, again);
 }
 
 TEST_F(ItemButtonsTest, AnUnreadableOwnedBackgroundsEntryKeepsTheAuthoredOwnership) {
   StoreProfile(dir.Path());
-  StoredSettings(dir.Path()).SetString(GameController::OwnedCardBackgroundsKey, "{not a list");
+  StoredSettings(dir.Path()).SetString(GameModel::OwnedCardBackgroundsKey, "{not a list");
   Start();
-  EXPECT_TRUE(Game().PlayercardBackgrounds[0]->Unlocked);
-  EXPECT_FALSE(Game().PlayercardBackgrounds[1]->Unlocked);
+  EXPECT_TRUE(Model().PlayercardBackgrounds[0]->Unlocked);
+  EXPECT_FALSE(Model().PlayercardBackgrounds[1]->Unlocked);
   EXPECT_TRUE(game->log.ContainsFragment("Owned card backgrounds"));
 }
 
 TEST_F(ItemButtonsTest, CountryAndCoachButtonsAlwaysAskAndUnlockAppliesTheChoice) {
   StoreProfile(dir.Path());
   Start();
-  const auto& country = Game().Countries[5];
+  const auto& country = Model().Countries[5];
   UnlockableCountryButton& flag =
       Make<UnlockableCountryButton>(item_buttons::CountryButton(), country);
   ASSERT_TRUE(country->Texture);
@@ -285,16 +286,16 @@ TEST_F(ItemButtonsTest, CountryAndCoachButtonsAlwaysAskAndUnlockAppliesTheChoice
   flag.button->Click();
   EXPECT_EQ(Popup().Calling(), &flag);
   flag.Unlock();
-  EXPECT_EQ(Game().PlayerData->Country, country->CountryCode);
+  EXPECT_EQ(Model().PlayerData->Country, country->CountryCode);
   EXPECT_EQ(StoredProfile(*game)["Country"], static_cast<int>(country->CountryCode));
 
-  const auto& coach = Game().Coaches[2];
+  const auto& coach = Model().Coaches[2];
   UnlockableCoachButton& card = Make<UnlockableCoachButton>(item_buttons::CoachButton(), coach);
   EXPECT_EQ(card.coachTex->GetTexture(), coach->renderTexture);
   card.button->Click();
   EXPECT_EQ(Popup().Calling(), &card);
   card.Unlock();
-  EXPECT_EQ(Game().PlayerData->Coach, coach);
+  EXPECT_EQ(Model().PlayerData->Coach, coach);
   EXPECT_EQ(StoredProfile(*game)["Coach"]["name"], coach->Name);
 }
 

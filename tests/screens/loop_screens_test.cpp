@@ -35,7 +35,13 @@ class LoopScreensTest : public ::testing::Test {
     game->RunFrames(2);
   }
   GameController& Game() { return Controller(*game); }
+  Code::Game::GameModel& Model() { return screen_test::Model(*game); }
   Ball& TheBall() { return Ball::Instance(); }
+  Code::Game::UI::ShotResultView& Result() {
+    return *Game()
+                .GameOverUIController->gameObject()
+                .GetComponentInChildren<Code::Game::UI::ShotResultView>();
+  }
 
   /// Taps to kick and runs until the ball has left the foot (the in-game bar opens).
   void KickAndLaunch() {
@@ -60,7 +66,7 @@ class LoopScreensTest : public ::testing::Test {
 TEST_F(LoopScreensTest, ANewProfileIsOfferedTheDoubleScoreAfterItsSecondKick) {
   Start(false);
   ASSERT_TRUE(PickFirstCoach(*game));
-  PlayerSettings& counters = Game().PlayerData->Settings;
+  PlayerSettings& counters = Model().PlayerData->Settings;
   Code::Game::UI::RewardedVideoAdButton& offer = *Game().GameOverUIController->Scorex2;
   ASSERT_EQ(counters.Shots, 0);
   ASSERT_EQ(counters.ShotsTillNextDoubleScore, 2);
@@ -172,25 +178,24 @@ TEST_F(LoopScreensTest, TheResultCardSaysHowTheShotWent) {
     } else {
       TheBall().StopBallMovement();
     }
-    if (c.offer) TheBall().lastCurrencyReward *= 2;  // as the watched advert does
-    auto& result = *Game()
-                        .GameOverUIController->gameObject()
-                        .GetComponentInChildren<Code::Game::UI::ShotResultView>();
-    result.Refresh();
-    EXPECT_EQ(result.title->GetText(), c.title);
-    EXPECT_EQ(result.distanceCaption->GetText(), c.caption);
-    EXPECT_EQ(result.rewardParts->GetText(), c.parts);
+    // The result is written as the game-over screen starts opening (3 s after a goal).
+    game->RunSeconds(c.goal ? 3.1f : 0.05f);
+    if (c.offer) {  // as the watched advert does
+      TheBall().lastCurrencyReward *= 2;
+      Game().GameOverUIController->Scorex2->OnRewardDoubled.Invoke();
+    }
+    EXPECT_EQ(Result().title->GetText(), c.title);
+    EXPECT_EQ(Result().distanceCaption->GetText(), c.caption);
+    EXPECT_EQ(Result().rewardParts->GetText(), c.parts);
   }
   // Below the record the caption stays DISTANCE.
-  TheBall().Reset();
+  Game().Reset();
+  game->RunFrames(1);
   TheBall().FollowParabola();
   TheBall().transform().SetPosition({0, 0.11f, 100});
   TheBall().StopBallMovement();
-  auto& result = *Game()
-                      .GameOverUIController->gameObject()
-                      .GetComponentInChildren<Code::Game::UI::ShotResultView>();
-  result.Refresh();
-  EXPECT_EQ(result.distanceCaption->GetText(), "DISTANCE");
+  game->RunFrames(2);
+  EXPECT_EQ(Result().distanceCaption->GetText(), "DISTANCE");
 }
 
 TEST_F(LoopScreensTest, APauseFreezesTheBallAndClosingResumesItWithItsVelocity) {
@@ -201,7 +206,7 @@ TEST_F(LoopScreensTest, APauseFreezesTheBallAndClosingResumesItWithItsVelocity) 
     Start();
     KickAndLaunch();
     Ball& ball = TheBall();
-    Code::Game::Parabola::ParabolaController& path = *Game().BallParabolaController;
+    Code::Game::Parabola::ParabolaController& path = *ball.Path;
     if (onPath) {
       game->RunSeconds(0.5f);
     } else {
@@ -262,7 +267,7 @@ TEST_F(LoopScreensTest, BackToTheMainMenuAbandonsThePausedShot) {
   Start();
   KickAndLaunch();
   game->RunSeconds(1);
-  const int coinsBefore = Game().PlayerData->Inventory.SoftCurrency;
+  const int coinsBefore = Model().PlayerData->Inventory.SoftCurrency;
   ASSERT_TRUE(Click(*game, "Settings"));
   game->RunSeconds(2.5f);  // the kick's hand-over to physics falls inside the pause
   ASSERT_TRUE(Click(*game, "backToMain"));
@@ -278,7 +283,7 @@ TEST_F(LoopScreensTest, BackToTheMainMenuAbandonsThePausedShot) {
   EXPECT_FALSE(ball.paused);
   EXPECT_TRUE(ball.rb->IsKinematic()) << "no resume after going back";
   EXPECT_LT(ball.transform().Position().z, 1) << "the ball waits at the kick spot";
-  EXPECT_EQ(Game().PlayerData->Inventory.SoftCurrency, coinsBefore);
+  EXPECT_EQ(Model().PlayerData->Inventory.SoftCurrency, coinsBefore);
   EXPECT_TRUE(Click(*game, "perfectTapBtn")) << "the next shot can start";
 }
 
@@ -358,7 +363,7 @@ TEST_F(LoopScreensTest, TheResultCardWritesTheRewardAsTheCoinMarkerDoes) {
   ASSERT_NE(result, nullptr);
   TheBall().lastCurrencyReward = 12000;  // as a long shot doubled by the offer
   TheBall().SetCurrencyMarkerText();
-  result->Refresh();
+  Game().GameOverUIController->Scorex2->OnRewardDoubled.Invoke();
   EXPECT_EQ(result->reward->GetText(), "+12000");
   EXPECT_EQ(result->reward->GetText(), TheBall().CurrencyRewardMarkerText->GetText());
 }

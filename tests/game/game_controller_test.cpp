@@ -1,6 +1,6 @@
-// The controller's start-up on a fresh and a stored profile, the screen-shape bands, the
-// currency operations, the level-ups and the reset after a shot.
-#include "core/game_controller.h"
+// The controller's start-up on a fresh and a stored profile, the screen-shape bands and the reset
+// after a shot.
+#include "game/game_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -78,44 +78,7 @@ class GameControllerTest : public ::testing::Test {
   TempDir dir;
   GameSceneFixture game{dir.Path()};
   GameController& controller = *game.refs.Controller;
-  PlayerData& profile = *controller.PlayerData;
 };
-
-TEST_F(GameControllerTest, CurrencyOperationsSaveAndAllowNegativeBalances) {
-  controller.AddSoftCurrency(300);
-  controller.SubtractSoftCurrency(500);
-  EXPECT_EQ(profile.Inventory.SoftCurrency, -200);
-  controller.AddHardCurrency(2);
-  controller.SubtractHardCurrency(5);
-  EXPECT_EQ(profile.Inventory.HardCurrency, -3);
-  const auto stored = PlayerData::CreateFromJSON(game.settings.GetString(PlayerData::StoreKey));
-  ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->Inventory.SoftCurrency, -200);
-  EXPECT_EQ(stored->Inventory.HardCurrency, -3);
-
-  profile.Inventory.SoftCurrency = INT32_MAX;
-  controller.AddSoftCurrency(1);
-  EXPECT_EQ(profile.Inventory.SoftCurrency, INT32_MIN) << "32-bit two's-complement arithmetic";
-}
-
-TEST_F(GameControllerTest, LevelUpsStopAtOneHundredWithoutSaving) {
-  struct Case {
-    int before;
-    bool result;
-    int after;
-  };
-  for (const Case c :
-       {Case{98, true, 99}, Case{99, false, 100}, Case{100, false, 100}, Case{1, true, 2}}) {
-    profile.Statistics.PowerLevel = c.before;
-    EXPECT_EQ(controller.IncreasePowerLevel(), c.result) << c.before;
-    EXPECT_EQ(profile.Statistics.PowerLevel, c.after);
-    profile.Statistics.BounceLevel = c.before;
-    EXPECT_EQ(controller.IncreaseBounceLevel(), c.result) << c.before;
-    EXPECT_EQ(profile.Statistics.BounceLevel, c.after);
-  }
-  const auto stored = PlayerData::CreateFromJSON(game.settings.GetString(PlayerData::StoreKey));
-  EXPECT_EQ(stored->Statistics.PowerLevel, 1) << "level-ups change memory only";
-}
 
 TEST_F(GameControllerTest, ResetClosesGameOverAndOpensTheMainMenu) {
   controller.GameOverUIController->Open(0);
