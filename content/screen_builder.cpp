@@ -15,6 +15,8 @@
 #include "customisation/playercard_menu_ui_controller.h"
 #include "game/game_controller.h"
 #include "kick/ball.h"
+#include "kick/shot_result_view.h"
+#include "kick/tap_bar_view.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/texture.h"
@@ -30,8 +32,6 @@
 #include "screens/popup_ui_controller.h"
 #include "screens/rewarded_video_ad_button.h"
 #include "screens/settings_menu_ui_controller.h"
-#include "screens/shot_result_view.h"
-#include "screens/tap_bar_view.h"
 #include "screens/timed_tap_popup.h"
 #include "screens/ui_controller.h"
 #include "screens/upgrade_button.h"
@@ -545,7 +545,7 @@ void BuildInGame(Kit& kit, UI::InGameUIController& screen, UI::FirstGameHints& h
   root.gameObject().AddComponent<UI::LiveDistanceLabel>().label = &distance;
 }
 
-void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, GameController& controller) {
+void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& ball) {
   Transform& root = screen.transform();
   kit.CurrencyDisplay(root);
   screen.Settings =
@@ -571,7 +571,7 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, GameController& c
                            Color::FromHex(0xB7791F));
   view.rewardParts =
       &kit.Plain(t, "RewardParts", "", 30, {0.5f, 0.5f}, {520, 44}, {0, -218}, Muted);
-  controller.shotResult = &view;
+  screen.OnStartOpeningScreen.AddListener([&view] { view.Refresh(); });
 
   Button& doubled = LabelButton(kit.scene, root, "Scorex2", "x2 REWARD", {0.5f, 0}, {620, 150},
                                 {0, 570}, Purple, 60);
@@ -579,6 +579,7 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, GameController& c
               {70, 2});
   doubled.gameObject().SetActive(false);
   screen.Scorex2 = &doubled.gameObject().AddComponent<UI::RewardedVideoAdButton>();
+  ball.OnRewardDoubled.AddListener([&view] { view.Refresh(); });
   screen.retry =
       &LabelButton(kit.scene, root, "retry", "COLLECT", {0.5f, 0}, {700, 200}, {0, 330}, Green, 84);
 }
@@ -852,7 +853,7 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   UI::CoachPictureCameras& cameras = BuildCoachCameras(kit, controller, ui);
   BuildMainMenu(kit, *controller.MainMenuUIController, controller, arrow, zones);
   BuildInGame(kit, *controller.InGameUIController, *controller.hints);
-  BuildGameOver(kit, *controller.GameOverUIController, controller);
+  BuildGameOver(kit, *controller.GameOverUIController, ball);
   BuildCoachCard(kit, *controller.CoachUIController);
   BuildTapPopups(kit, *controller.CoachUIController, ui);
   BuildSettings(kit, *controller.SettingsMenuUIController);

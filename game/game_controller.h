@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base_ui_controller.h"
 #include "core/game_model.h"
 #include "core/singleton.h"
 #include "platform/math.h"
@@ -34,7 +35,7 @@ class ItemBuyPopupMenuUIController;
 class CurrencyContainer;
 class FirstGameHints;
 class Playercard;
-class ShotResultView;
+class ItemButtonEvents;
 }  // namespace Code::Game::UI
 
 namespace Code::Game {
@@ -57,9 +58,8 @@ class GameController : public Util::Singleton<GameController> {
   UI::PopupUIController* PopupUIController = nullptr;
   UI::ItemBuyPopupMenuUIController* BuyItemPopupUICOntroller = nullptr;
 
-  /// The first game's hints and the game-over screen's result card.
+  /// The first game's hints.
   UI::FirstGameHints* hints = nullptr;
-  UI::ShotResultView* shotResult = nullptr;
   UI::Playercard* mainMenuCard = nullptr;
   UI::Playercard* bigPlayerCard = nullptr;
   /// The coaches' animation controllers: they react to the tap, a goal and the end of a shot.
@@ -83,6 +83,23 @@ class GameController : public Util::Singleton<GameController> {
   void ListenToModel();
   /// Listens to the shot: the tap, the ball and the camera rig.
   void ListenToShot();
+  /// Listens to the screens' requests.
+  void ListenToScreens();
+
+  // --- what the screens ask for ---
+  /// Opens `to` as asked by `from`: the camera move, the delay and whether `from` closes.
+  void Navigate(Base::BaseUIController& from, Base::EScreen to);
+  /// The game-over screen's collect: pays the shot, stops the cheer, puts the coach card away and
+  /// starts the next shot.
+  void CollectAndPlayAgain();
+  /// The in-game bar's pause: the ball freezes and the settings screen opens as the pause screen.
+  void PauseShot();
+  /// The pause screen's way back to the main menu: the shot is abandoned.
+  void AbandonShot();
+  /// The camera rig moves to the view of the character menu's shown tab.
+  void MoveCameraToCharacterTab();
+  /// The buy popup opens on the item button that asks for it.
+  void OfferItem(const UI::ItemButtonEvents& buttons);
 
   // --- what happened in the shot: the kick and the ball report it, the controller moves the
   // screens ---
@@ -97,9 +114,6 @@ class GameController : public Util::Singleton<GameController> {
   void OnBallLaunched();
   /// The player steered a flight for the first time: the steering hint goes for good.
   void OnSteered();
-  /// The result card shows the shot just ended (as the game-over screen opens, and again when the
-  /// offer doubles the reward).
-  void ShowShotResult();
   /// The ball entered a goal: the coaches celebrate and "GOAL!!!" shows.
   void OnGoalScored();
   /// The shot ended (at rest or in a goal): the in-game bar gives way to the game-over screen

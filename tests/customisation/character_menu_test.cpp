@@ -229,4 +229,17 @@ TEST_F(CharacterMenuTest, TheHomeButtonFliesBackClosesAndOpensTheMainMenuASecond
   EXPECT_NE(CarouselY(), CharacterMenuUIController::OpenCarouselY) << "back at its start at once";
 }
 
+TEST_F(CharacterMenuTest, AKitUnlockedBehindTheMenuShowsOwnedInTheOpenCarousel) {
+  OpenMenu();
+  ASSERT_GE(RunUntil(
+                *game, [&] { return !Menu().ClothingButtons().empty(); }, 3),
+            0);
+  const UnlockableClothingButton& second = *Menu().ClothingButtons()[1];
+  ASSERT_FALSE(second.ShowsOwnedLook());
+  // A restore lands while the carousel is open: it owns the second kit now.
+  Model(*game).PlayerData->Inventory.ClothingUnlockedData[1] = '1';
+  Model(*game).OnProfileReplaced();
+  EXPECT_TRUE(second.ShowsOwnedLook());
+}
+
 }  // namespace

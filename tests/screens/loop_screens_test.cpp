@@ -9,6 +9,7 @@
 #include "kick/ball.h"
 #include "kick/goal.h"
 #include "kick/parabola_controller.h"
+#include "kick/shot_result_view.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/physics.h"
 #include "screens/coach_ui_controller.h"
@@ -17,7 +18,6 @@
 #include "screens/main_menu_ui_controller.h"
 #include "screens/rewarded_video_ad_button.h"
 #include "screens/settings_menu_ui_controller.h"
-#include "screens/shot_result_view.h"
 #include "screens/ui_controller.h"
 #include "tests/screens/screen_test_support.h"
 
@@ -180,10 +180,7 @@ TEST_F(LoopScreensTest, TheResultCardSaysHowTheShotWent) {
     }
     // The result is written as the game-over screen starts opening (3 s after a goal).
     game->RunSeconds(c.goal ? 3.1f : 0.05f);
-    if (c.offer) {  // as the watched advert does
-      TheBall().lastCurrencyReward *= 2;
-      Game().GameOverUIController->Scorex2->OnRewardDoubled.Invoke();
-    }
+    if (c.offer) TheBall().DoubleReward();  // as the watched advert does
     EXPECT_EQ(Result().title->GetText(), c.title);
     EXPECT_EQ(Result().distanceCaption->GetText(), c.caption);
     EXPECT_EQ(Result().rewardParts->GetText(), c.parts);
@@ -225,7 +222,7 @@ TEST_F(LoopScreensTest, APauseFreezesTheBallAndClosingResumesItWithItsVelocity) 
     EXPECT_TRUE(ball.rb->IsKinematic());
     EXPECT_FALSE(ball.rb->UseGravity());
     EXPECT_FALSE(path.Animation);
-    EXPECT_EQ(Game().InGameUIController->vel, velocity);
+    EXPECT_EQ(ball.VelocityWhenPaused(), velocity);
     EXPECT_TRUE(settings.PausedGame);
     EXPECT_TRUE(settings.backToMain->gameObject().ActiveSelf());
 
@@ -363,7 +360,7 @@ TEST_F(LoopScreensTest, TheResultCardWritesTheRewardAsTheCoinMarkerDoes) {
   ASSERT_NE(result, nullptr);
   TheBall().lastCurrencyReward = 12000;  // as a long shot doubled by the offer
   TheBall().SetCurrencyMarkerText();
-  Game().GameOverUIController->Scorex2->OnRewardDoubled.Invoke();
+  result->Refresh();
   EXPECT_EQ(result->reward->GetText(), "+12000");
   EXPECT_EQ(result->reward->GetText(), TheBall().CurrencyRewardMarkerText->GetText());
 }

@@ -1,7 +1,7 @@
 // Read-outs of the shot on the loop screens: the game-over card's result (title, record, distance,
-// reward and its parts), refreshed when that screen starts opening, and the in-game bar's live
-// distance, refreshed in the frame step while the ball is in play. Display only: they change no
-// state.
+// reward and its parts), refreshed when that screen starts opening and when the reward is doubled,
+// and the in-game bar's live distance, refreshed in the frame step while the ball is in play.
+// Display only: they change no state. The scene assembly puts them on the screens' panels.
 #pragma once
 
 #include <string>
@@ -36,6 +36,8 @@ class ShotResultView : public Behaviour {
   Color captionColor = Color::Black();  // the caption's colour, and the record's
   Color newBestColor = Color::Black();
 
+  /// Shows the Ball's last shot and the tap that kicked it.
+  void Refresh();
   /// Writes `shot`: "GOAL!", "TOO EARLY", "TOO LATE" (a missed tap) or "NICE SHOT!", whether it
   /// set the record, its distance in metres and its reward with its parts.
   void Show(const ShotResult& shot);

@@ -1,14 +1,32 @@
-#include "screens/shot_result_view.h"
+#include "kick/shot_result_view.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "kick/ball.h"
+#include "kick/timed_tap_controller.h"
 #include "platform/numbers.h"
 #include "platform/ui/text.h"
 
 namespace Code::Game::UI {
+
+void ShotResultView::Refresh() {
+  const Parabola::Ball* ball = Parabola::Ball::Registered();
+  if (!ball) return;
+  const auto* tap = TimedTap::TimedTapController::Registered();
+  ShotResult shot;
+  shot.Goal = ball->HitGoal();
+  shot.MissedTap =
+      tap && tap->CurrentModel() && tap->CurrentModel()->Timing == TimedTap::ETapTiming::BAD;
+  shot.TapEarly = tap && tap->TappedEarly();
+  shot.NewBest = ball->SetNewBest();
+  shot.Distance = ball->DistanceText();
+  shot.Reward = ball->lastCurrencyReward;
+  shot.DistanceCoins = ball->DistanceReward();
+  shot.Gems = ball->ReceiveSpecialCurrency() ? Parabola::Ball::SpecialCurrencyReward : 0;
+  Show(shot);
+}
 
 void ShotResultView::Show(const ShotResult& shot) {
   if (title)
