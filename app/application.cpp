@@ -7,6 +7,7 @@
 
 #include "app/state_dump.h"
 #include "core/backend_service.h"
+#include "core/base_ui_controller.h"
 #include "core/game_model.h"
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"
@@ -20,7 +21,6 @@
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/openal/openal_audio_device.h"
-#include "screens/base_ui_controller.h"
 #include "screens/ui_controller.h"
 
 #ifndef LONGSHOT_CONTENT_DIR
