@@ -4,6 +4,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -39,6 +40,10 @@ std::string PeerAddress(const tcp::socket& socket) {
   if (address.is_v6() && address.to_v6().is_v4_mapped())
     address = net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
   return address.to_string();
+}
+
+bool IsTrusted(const std::string& address, const std::vector<std::string>& proxies) {
+  return std::find(proxies.begin(), proxies.end(), address) != proxies.end();
 }
 
 std::string Trim(std::string_view text) {
@@ -103,11 +108,6 @@ struct HttpServer::Impl {
   void Release(const std::string& address);
   void Register(const std::shared_ptr<Connection>& connection);
   void Unregister(Connection* connection);
-  bool Trusted(const std::string& address) const {
-    for (const std::string& proxy : settings.TrustedProxies)
-      if (proxy == address) return true;
-    return false;
-  }
 
   HttpService& service;
   Metrics& metrics;
@@ -435,7 +435,8 @@ bool HttpServer::Impl::Admit(const std::string& address) {
     return false;
   }
   std::size_t& count = perAddress[address];
-  if (count >= settings.Limits.MaxConnectionsPerAddress && !Trusted(address)) {
+  if (count >= settings.Limits.MaxConnectionsPerAddress &&
+      !IsTrusted(address, settings.TrustedProxies)) {
     if (count == 0) perAddress.erase(address);
     metrics.Count("connections_refused_total{reason=\"address\"}");
     return false;
@@ -575,12 +576,7 @@ bool HttpServer::FinishWork(std::chrono::milliseconds limit) { return impl->work
 
 std::string HttpServer::ClientAddress(const std::string& peer, std::string_view forwardedFor,
                                       const std::vector<std::string>& trusted) {
-  const auto isTrusted = [&](const std::string& address) {
-    for (const std::string& proxy : trusted)
-      if (proxy == address) return true;
-    return false;
-  };
-  if (!isTrusted(peer)) return peer;
+  if (!IsTrusted(peer, trusted)) return peer;
   // Right to left: the nearest hop that is not one of ours is the client.
   std::string client = peer;
   while (!forwardedFor.empty()) {
@@ -591,7 +587,7 @@ std::string HttpServer::ClientAddress(const std::string& peer, std::string_view 
         comma == std::string_view::npos ? std::string_view() : forwardedFor.substr(0, comma);
     if (hop.empty()) continue;
     client = hop;
-    if (!isTrusted(hop)) break;
+    if (!IsTrusted(hop, trusted)) break;
   }
   return client;
 }
