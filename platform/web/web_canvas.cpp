@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>             // the WebGL 2 context and typed text
 #include <emscripten/emscripten.h>  // EM_JS: the page's size
 #include <emscripten/html5.h>       // touches, the mouse, resizing, visibility
+#include <emscripten/html5_webgl.h>  // the context's loss and return
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,18 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* us
   return EM_FALSE;
 }
 
+// True: the event's default is prevented, which is what asks the browser to give a lost context
+// back.
+EM_BOOL OnContextLost(int, const void*, void* userData) {
+  Self(userData)->ContextLost(true);
+  return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void* userData) {
+  Self(userData)->ContextLost(false);
+  return EM_TRUE;
+}
+
 void OnChar(GLFWwindow* window, unsigned int codepoint) {
   Self(glfwGetWindowUserPointer(window))->TypedText(codepoint);
 }
@@ -139,6 +152,8 @@ bool WebCanvas::Create() {
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnResize);
   emscripten_set_orientationchange_callback(this, EM_FALSE, OnOrientation);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibility);
+  emscripten_set_webglcontextlost_callback(CanvasTarget, this, EM_FALSE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(CanvasTarget, this, EM_FALSE, OnContextRestored);
   FitToPage();
   return true;
 }
@@ -184,6 +199,11 @@ void WebCanvas::PageHidden(bool hidden) {
   // A finger still down when the page goes away would stay pressed for ever: lift it.
   if (hidden && finger.ReleaseAll()) pending.push_back({false, finger.Position()});
   if (onHidden) onHidden(hidden);
+}
+
+void WebCanvas::ContextLost(bool lost) {
+  if (lost && finger.ReleaseAll()) pending.push_back({false, finger.Position()});
+  if (onContextLost) onContextLost(lost);
 }
 
 void WebCanvas::TypedText(unsigned int codepoint) { typed.push_back(codepoint); }
