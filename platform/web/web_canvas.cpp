@@ -1,9 +1,9 @@
 #include "platform/web/web_canvas.h"
 
 #define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>             // the WebGL 2 context and typed text
-#include <emscripten/emscripten.h>  // EM_JS: the page's size
-#include <emscripten/html5.h>       // touches, the mouse, resizing, visibility
+#include <GLFW/glfw3.h>              // the WebGL 2 context and typed text
+#include <emscripten/emscripten.h>   // EM_JS: the page's size
+#include <emscripten/html5.h>        // touches, the mouse, resizing, visibility
 #include <emscripten/html5_webgl.h>  // the context's loss and return
 
 #include <algorithm>

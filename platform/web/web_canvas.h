@@ -1,7 +1,8 @@
 // The page's canvas as the game's screen (WebAssembly build): a WebGL 2 context made through
 // emscripten's GLFW, a portrait drawing size that follows the page's size and rotation at a capped
 // device pixel ratio, touches and the mouse as the one finger, typed text, the page's hiding and
-// showing, and the context's loss and return. The web application owns one; it is a source stage of frame step 1 (input).
+// showing, and the context's loss and return. The web application owns one; it is a source stage of
+// frame step 1 (input).
 #pragma once
 
 #include <functional>

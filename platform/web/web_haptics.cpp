@@ -5,7 +5,7 @@
 // A browser without vibration, or one that refuses it (no gesture yet, a setting), gives no pulse.
 EM_JS(void, Vibrate, (int milliseconds), {
   try {
-    if (typeof navigator !== "undefined" && navigator.vibrate) navigator.vibrate(milliseconds);
+    if (typeof navigator != = "undefined" && navigator.vibrate) navigator.vibrate(milliseconds);
   } catch (error) {
   }
 });
