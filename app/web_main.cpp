@@ -97,6 +97,7 @@ class WebApplication {
     canvas.AttachRenderer(renderer.get());
     canvas.FitToPage();
     input.SetScreenSize(canvas.DrawingWidth(), canvas.DrawingHeight());
+    input.SetSafeArea(canvas.SafeArea());
     renderer->SetScreenSize(canvas.DrawingWidth(), canvas.DrawingHeight());
     canvas.SetOnHidden([this](bool hidden) { OnPageHidden(hidden); });
     canvas.SetOnContextLost([this](bool lost) { OnContextLost(lost); });

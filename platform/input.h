@@ -17,6 +17,13 @@
 /// What moves the finger: the window's mouse, or a script (and tests).
 enum class EPointerSource { MOUSE, SCRIPT };
 
+/// How far in from each edge of the screen a notch, rounded corners or a home indicator reach, in
+/// pixels (none on a desktop window).
+struct ScreenInsets {
+  float Left = 0, Bottom = 0, Right = 0, Top = 0;
+  bool operator==(const ScreenInsets&) const = default;
+};
+
 class Input : public FrameStage {
  public:
   static constexpr const char* MissingServiceHint =
@@ -32,6 +39,10 @@ class Input : public FrameStage {
     const std::uint64_t size = screenSize.load(std::memory_order_relaxed);
     return HeightOf(size) > 0 ? static_cast<float>(WidthOf(size)) / HeightOf(size) : 1.0f;
   }
+  /// The edges of the screen the interface keeps its buttons out of (the browser reports them on a
+  /// phone with a notch; main thread only).
+  const ScreenInsets& SafeArea() const { return safeArea; }
+  void SetSafeArea(ScreenInsets insets) { safeArea = insets; }
   /// UTF-8 text typed during this frame, and whether backspace was pressed (for text inputs).
   const std::string& TypedText() const { return typed; }
   int Backspaces() const { return backspaces; }
@@ -90,6 +101,7 @@ class Input : public FrameStage {
   std::array<bool, 2> heldBy{};
   bool held = false, down = false, up = false;
   Vector2 position;
+  ScreenInsets safeArea;
   std::atomic<std::uint64_t> screenSize{SizeOf(1080, 1920)};
   std::string typed;
   int backspaces = 0;

@@ -16,6 +16,20 @@
 EM_JS(double, PageWidth, (), { return document.documentElement.clientWidth || window.innerWidth; });
 EM_JS(double, PageHeight, (),
       { return document.documentElement.clientHeight || window.innerHeight; });
+// The page's safe-area insets in CSS pixels (left, bottom, right, top), as the shell's probe
+// element takes them from env(safe-area-inset-*); zeros where the page has no probe.
+// clang-format off
+EM_JS(void, PageSafeArea, (float* insets), {
+  var probe = document.getElementById("safe-area");
+  var style = probe ? getComputedStyle(probe) : null;
+  var px = function(value) { var n = parseFloat(value); return isFinite(n) && n > 0 ? n : 0; };
+  var at = insets >> 2;
+  HEAPF32[at] = style ? px(style.paddingLeft) : 0;
+  HEAPF32[at + 1] = style ? px(style.paddingBottom) : 0;
+  HEAPF32[at + 2] = style ? px(style.paddingRight) : 0;
+  HEAPF32[at + 3] = style ? px(style.paddingTop) : 0;
+});
+// clang-format on
 
 namespace {
 constexpr const char* CanvasTarget = "#canvas";
@@ -171,6 +185,16 @@ void WebCanvas::FitToPage() {
   drawingHeight = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
   emscripten_set_element_css_size(CanvasTarget, cssWidth, cssHeight);
   emscripten_set_canvas_element_size(CanvasTarget, drawingWidth, drawingHeight);
+
+  // The page's insets, where they reach into the canvas's box (a portrait box on a wide page
+  // stands clear of the sides), in drawing pixels.
+  float page[4] = {};
+  PageSafeArea(page);
+  const double side = (pageWidth - cssWidth) / 2, scale = drawingWidth / cssWidth;
+  const auto into = [&](double inset, double margin) {
+    return static_cast<float>(std::max(0.0, inset - margin) * scale);
+  };
+  safeArea = {into(page[0], side), into(page[1], 0), into(page[2], side), into(page[3], 0)};
 }
 
 Vector2 WebCanvas::ToPixels(double cssX, double cssY) const {
@@ -219,5 +243,6 @@ void WebCanvas::RunStage(Scene&, float) {
   typed.clear();
   for (; backspaces > 0; --backspaces) input.AddBackspace();
   input.SetScreenSize(drawingWidth, drawingHeight);
+  input.SetSafeArea(safeArea);
   if (attachedRenderer) attachedRenderer->SetScreenSize(drawingWidth, drawingHeight);
 }
