@@ -1,5 +1,9 @@
 #include "app/command_line.h"
 
+#ifndef LONGSHOT_VERSION
+#define LONGSHOT_VERSION "unknown"  // the build sets it from the project's version
+#endif
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -90,6 +94,7 @@ const char* CommandLineUsage() {
          "                       installation's stable random identifier)\n"
          "  --ads MODE           test ad network: normal, fail, no-fill or at-once\n"
          "  --ads-delay S        seconds until the test network has an advert loaded\n"
+         "  --version            print the version and exit\n"
          "exit status: 0 done, 1 failed, 2 bad command line, 3 headless run whose progress could\n"
          "not be loaded or saved\n";
 }
@@ -111,6 +116,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       line.Headless = true;
     } else if (arg == "--help" || arg == "-h") {
       line.ShowHelp = true;
+    } else if (arg == "--version") {
+      line.ShowVersion = true;
     } else if (arg == "--data-dir") {
       const std::string* v = value();
       if (!v) return std::nullopt;
@@ -191,10 +198,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   // A directory, FIFO or device would block or fail only once the game is up.
   if (!line.Script.empty() && !IsRegularFile(line.Script))
     return error = "--script needs a regular file: " + line.Script.string(), std::nullopt;
-  if (line.Headless && !line.Seconds && !line.Frames && line.Script.empty() && !line.ShowHelp)
+  if (line.Headless && !line.Seconds && !line.Frames && line.Script.empty() && !line.ShowHelp &&
+      !line.ShowVersion)
     return error = "a headless run needs --seconds, --frames or --script", std::nullopt;
   return line;
 }
+
+std::string VersionLine() { return std::string("longshot ") + LONGSHOT_VERSION; }
 
 std::filesystem::path DefaultDataDirectory() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)

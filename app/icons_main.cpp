@@ -24,6 +24,7 @@
 #include "platform/game_object.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/input.h"
+#include "platform/install_paths.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 
@@ -107,7 +108,7 @@ class IconStudio {
     if (!context.Create(2 * LargestIcon, 2 * LargestIcon) || !renderer.Create()) return false;
     input.SetScreenSize(2 * LargestIcon, 2 * LargestIcon);
     GameWorldOptions options;
-    options.ContentDirectory = LONGSHOT_CONTENT_DIR;
+    options.ContentDirectory = InstallPaths::ContentFolder(LONGSHOT_CONTENT_DIR);
     options.Aspect = 1;
     world = std::make_unique<GameWorld>(settings, device, input, options);
     Scene& scene = world->GetScene();

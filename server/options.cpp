@@ -4,8 +4,13 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/install_paths.h"
+
 #ifndef LONGSHOT_CONTENT_DIR
 #define LONGSHOT_CONTENT_DIR "content"
+#endif
+#ifndef LONGSHOT_VERSION
+#define LONGSHOT_VERSION "unknown"  // the build sets it from the project's version
 #endif
 
 namespace Server {
@@ -47,6 +52,8 @@ bool IsOrigin(const std::string& text) {
 
 }  // namespace
 
+std::string VersionLine() { return std::string("longshot-server ") + LONGSHOT_VERSION; }
+
 const char* Usage() {
   return "usage: longshot-server [options]\n"
          "  --host ADDRESS          address to listen on (default 127.0.0.1; 0.0.0.0 for all)\n"
@@ -64,12 +71,13 @@ const char* Usage() {
          "                          e.g. https://play.example.com (repeat or separate with\n"
          "                          commas; default none: browsers refuse cross-origin calls)\n"
          "  --read-replica          the database is a read replica: no migrations, writes get 503\n"
-         "  --test-faults           tests only: POST /v1/test/fail makes a route answer an error\n";
+         "  --test-faults           tests only: POST /v1/test/fail makes a route answer an error\n"
+         "  --version               print the version and exit\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options options;
-  options.ContentDirectory = LONGSHOT_CONTENT_DIR;
+  options.ContentDirectory = InstallPaths::ContentFolder(LONGSHOT_CONTENT_DIR);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const auto value = [&]() -> const std::string* {
@@ -82,6 +90,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     double number = 0;
     if (arg == "--help" || arg == "-h") {
       options.ShowHelp = true;
+    } else if (arg == "--version") {
+      options.ShowVersion = true;
     } else if (arg == "--read-replica") {
       options.Game.ReadReplica = true;
     } else if (arg == "--test-faults") {
