@@ -26,7 +26,7 @@ struct Options {
 };
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
-const char* Usage();
+std::string Usage();
 /// "longshot-server 1.2.3": the version the build was given (the project's, in CMakeLists.txt).
 std::string VersionLine();
 
