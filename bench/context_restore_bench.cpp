@@ -107,9 +107,10 @@ int main(int argc, char** argv) {
   }
   std::printf("context restore: steady frame %.1f ms (median of 30, %dx%d, %s)\n", Median(steady),
               Width, Height, renderer.DeviceName().c_str());
-  std::printf("context restore: RestoreContext %.2f ms, the frame after it %.1f ms, the next %.1f ms "
-              "(medians of %d)\n",
-              Median(restore), Median(after), Median(second), restores);
+  std::printf(
+      "context restore: RestoreContext %.2f ms, the frame after it %.1f ms, the next %.1f ms "
+      "(medians of %d)\n",
+      Median(restore), Median(after), Median(second), restores);
 
   // The render-only meshes, released after upload: what keeping their arrays would cost.
   std::size_t released = 0, vertices = 0, triangles = 0;
@@ -123,11 +124,12 @@ int main(int argc, char** argv) {
     vertices += static_cast<std::size_t>(mesh->VertexCount());
     triangles += static_cast<std::size_t>(mesh->TriangleCount());
   }
-  const double arrays = (48.0 * vertices + 12.0 * triangles) / 1024;  // Mesh's own arrays
+  const double arrays = (48.0 * vertices + 12.0 * triangles) / 1024;   // Mesh's own arrays
   const double gpuForm = (36.0 * vertices + 12.0 * triangles) / 1024;  // interleaved, as uploaded
-  std::printf("context restore: %zu render-only meshes released (%zu vertices, %zu triangles): kept "
-              "for a restore they would hold %.0f KB as arrays, %.0f KB in the GPU's form\n",
-              released, vertices, triangles, arrays, gpuForm);
+  std::printf(
+      "context restore: %zu render-only meshes released (%zu vertices, %zu triangles): kept "
+      "for a restore they would hold %.0f KB as arrays, %.0f KB in the GPU's form\n",
+      released, vertices, triangles, arrays, gpuForm);
   // What is kept instead, measured: the bytes let go when no mesh can be remade any more.
   const long long before = liveBytes.load();
   for (Mesh* mesh : remakeable) mesh->Remake = nullptr;
