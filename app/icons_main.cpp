@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "content/game_world.h"
+#include "app/game_world.h"
 #include "platform/camera.h"
 #include "platform/capture.h"
 #include "platform/device.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "content/game_world.h"
+#include "app/game_world.h"
 #include "platform/device.h"
 #include "platform/egl/egl_offscreen.h"
 #include "platform/gl/gl_renderer.h"
