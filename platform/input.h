@@ -13,16 +13,10 @@
 
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "platform/screen_insets.h"
 
 /// What moves the finger: the window's mouse, or a script (and tests).
 enum class EPointerSource { MOUSE, SCRIPT };
-
-/// How far in from each edge of the screen a notch, rounded corners or a home indicator reach, in
-/// pixels (none on a desktop window).
-struct ScreenInsets {
-  float Left = 0, Bottom = 0, Right = 0, Top = 0;
-  bool operator==(const ScreenInsets&) const = default;
-};
 
 class Input : public FrameStage {
  public:

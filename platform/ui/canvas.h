@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/component.h"
-#include "platform/input.h"
 #include "platform/math.h"
+#include "platform/screen_insets.h"
 #include "platform/ui/rect_transform.h"
 
 class CanvasScaler;

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "platform/component.h"
-#include "platform/input.h"
 #include "platform/math.h"
+#include "platform/screen_insets.h"
 #include "platform/ui/rect_transform.h"
 
 /// scale = 2^lerp(log2(w / refW), log2(h / refH), MatchWidthOrHeight).
