@@ -108,6 +108,10 @@ int main(int argc, char** argv) {
     std::fputs(Server::Usage().c_str(), stdout);
     return 0;
   }
+  if (options.ShowVersion) {
+    std::puts(Server::VersionLine().c_str());
+    return 0;
+  }
 
   if (!options.BackupTo.empty()) return Backup(options);
   if (options.Review || !options.ReviewAccept.empty() || !options.ReviewReject.empty())

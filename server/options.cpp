@@ -9,10 +9,14 @@
 #include <functional>
 #include <limits>
 
+#include "platform/install_paths.h"
 #include "platform/option_parser.h"
 
 #ifndef LONGSHOT_CONTENT_DIR
 #define LONGSHOT_CONTENT_DIR "content"
+#endif
+#ifndef LONGSHOT_VERSION
+#define LONGSHOT_VERSION "unknown"  // the build sets it from the project's version
 #endif
 
 namespace Server {
@@ -175,10 +179,13 @@ std::vector<CommandOption> ServerOptions(Options& options) {
        "player identifiers", ListInto(options.ReviewReject, IsNotEmpty)},
       {"--test-faults", "", "tests only: POST /v1/test/fail makes a route answer an error", "",
        SwitchOn(game.TestFaults)},
+      {"--version", "", "print the version and exit", "", SwitchOn(options.ShowVersion)},
   };
 }
 
 }  // namespace
+
+std::string VersionLine() { return std::string("longshot-server ") + LONGSHOT_VERSION; }
 
 std::string Usage() {
   Options unused;
@@ -187,7 +194,7 @@ std::string Usage() {
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options options;
-  options.ContentDirectory = LONGSHOT_CONTENT_DIR;
+  options.ContentDirectory = InstallPaths::ContentFolder(LONGSHOT_CONTENT_DIR);
   if (const char* db = std::getenv("LONGSHOT_DB"); db && *db) options.Db = db;
   if (!ReadCommandOptions(args, ServerOptions(options), error)) return std::nullopt;
   return options;

@@ -24,6 +24,7 @@ struct Options {
   GameServerSettings Game;
   Options() { Http.WorkThreads = 0; }
   bool ShowHelp = false;
+  bool ShowVersion = false;
   /// Not empty: copy the SQLite database consistently to this file and exit (no serving).
   std::string BackupTo;
   /// --review: list the scores waiting for review and exit; with players named, show
@@ -34,5 +35,7 @@ struct Options {
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string Usage();
+/// "longshot-server 1.2.3": the version the build was given (the project's, in CMakeLists.txt).
+std::string VersionLine();
 
 }  // namespace Server
