@@ -253,8 +253,11 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
 
   void Dispatch() {
     state = EState::WORKING;
-    ++server.inFlight;
-    answering = true;
+    {
+      std::lock_guard lock(socketMutex);
+      ++server.inFlight;
+      answering = true;
+    }
     keepAlive = parser->get().keep_alive();
     HttpRequest request = head;  // the head stays for a refusal below
     request.Body = std::move(parser->get().body());
@@ -297,6 +300,8 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
                                                       net::buffer(outgoingBody)};
       sent = stream.socket().write_some(parts, error);
       if (error) sent = 0;  // would block (or failed): the strand tries, and sees the failure
+      // Answered once the client can read it, before the strand takes the connection back.
+      if (sent == outgoingHead.size() + outgoingBody.size()) Answered();
     }
     net::post(stream.get_executor(), [self = shared_from_this(), sent] { self->WriteRest(sent); });
   }
@@ -369,7 +374,10 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   }
 
   void AfterWrite() {
-    Answered();
+    {
+      std::lock_guard lock(socketMutex);
+      Answered();
+    }
     if (closeAfter) return Linger();
     WaitForRequest();
   }
@@ -395,6 +403,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
                            });
   }
 
+  /// The request no longer counts as in flight; socketMutex held.
   void Answered() {
     if (answering) --server.inFlight;
     answering = false;
@@ -402,9 +411,9 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
 
   void Close() {
     if (state == EState::CLOSED) return;
-    Answered();
     state = EState::CLOSED;
     std::lock_guard lock(socketMutex);  // a work thread may be writing (at the stop deadline)
+    Answered();
     socketClosed = true;
     beast::error_code ignored;
     stream.socket().close(ignored);
@@ -417,7 +426,7 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   HttpRequest head;
   std::string outgoingHead, outgoingBody;  // the answer being sent
   bool closeAfter = false;                 // the answer being sent is the last
-  bool answering = false;                  // counted in inFlight
+  bool answering = false;                  // counted in inFlight; guarded by socketMutex
   std::mutex socketMutex;                  // a work thread's write against the stop's close
   bool socketClosed = false;               // guarded by socketMutex
   const std::string peer;
