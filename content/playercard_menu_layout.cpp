@@ -136,8 +136,12 @@ UI::Playercard& BuildBigCard(const Art& art, Transform& parent, const GameContro
       &art.Bold(t, "PlayerName", "", 68, {0.5f, 1}, {540, 90}, {0, -220}, Color::White());
   playercard.PlayerName->BestFit = true;
   playercard.PlayerName->MinFontSize = 36;
-  art.Picture(t, "Emblem", art.Icon(screen_sprites::EGameIcon::PLAYER), {0.5f, 0.5f}, {190, 190},
-              {0, 45}, Color(1, 1, 1, 0.5f));
+  // The footballer, filmed live between the name and the records (content/game_scene.cpp gives
+  // the picture its camera).
+  Node(art.scene, t, "Footballer", {0.5f, 0.5f}, PlayerCardFootballerSize, {0, 50})
+      .gameObject()
+      .AddComponent<RawImage>()
+      .RaycastTarget = false;
 
   RectTransform& records = Panel(art.scene, t, "Records", {0.5f, 0}, {540, 330}, {0, 200},
                                  Color(0.04f, 0.07f, 0.15f, 0.62f), 30);

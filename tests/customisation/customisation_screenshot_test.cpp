@@ -112,15 +112,6 @@ TEST_F(CustomisationScreenshotTest, TheFootballMenuShowsTheBallOnItsButton) {
   EXPECT_GT(onScene.spread, 40) << "the ball close up in the scene";
 }
 
-/// Where a finger taps `button` in a portrait 9:16 window: "x y", fractions from the top left, as
-/// the headless game lays it out (the window's layout is the same at that shape).
-std::string TapPlace(GameSceneFixture& game, const Button* button) {
-  Vector2 centre;
-  EXPECT_TRUE(button && game.world->UI().ScreenCentre(*button, centre));
-  const Vector2 screen = game.world->UI().ScreenSize();
-  return std::to_string(centre.x / screen.x) + " " + std::to_string(1 - centre.y / screen.y);
-}
-
 // Mended fault: after the number tab, home and KIT, the menu opened with no carousel.
 TEST_F(CustomisationScreenshotTest, TheMenuLeftFromTheNumberTabOpensAgainWithItsCarousel) {
   std::string kit, number, home;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/capture.h"
 #include "tests/test_support.h"
 
+class Button;
 class GlfwWindow;
 class GlRenderer;
 
@@ -52,3 +54,11 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c);
 
 /// The mean colour of a box in fractions of the picture (y from the top).
 Rgb Mean(const Picture& p, float x0, float y0, float x1, float y1);
+/// How many pixels of that box `match`.
+int CountPixels(const Picture& p, float x0, float y0, float x1, float y1,
+                const std::function<bool(const Rgb&)>& match);
+
+/// Where a finger taps the middle of `button` in a portrait 9:16 window, as a script's "x y"
+/// (fractions from the top left), read from `game` laid out headless at that shape (the window
+/// lays the interface out the same way).
+std::string TapPlace(GameSceneFixture& game, const Button* button);
