@@ -226,10 +226,12 @@ void BuildPlayercardMenu(Scene& scene, UI::PlayercardMenuUIController& menu,
   // The two cards share a layer of their own, so the one brought to the front is drawn over the
   // other and never over the bars or the carousel.
   RectTransform& cardLayer = Fill(scene, root, "Cards");
-  Transform& cards = cardLayer.transform();
   // On a short canvas the upper card would reach under the selectors: both cards sit smaller and
   // lower, so the upper one's name plate shows below them in either layout.
   cardLayer.gameObject().AddComponent<ShortScreenPlacement>().Add(cardLayer, {0, -170}, 0, 0.85f);
+  // Inside it the node that lifts both cards clear of the open carousel (the menu moves it).
+  menu.cardLift = &Fill(scene, cardLayer.transform(), "CardLift");
+  Transform& cards = menu.cardLift->transform();
   menu.CoachCardSelect = &BuildCoachCard(art, cards);
   menu.playercardHolder =
       &Node(scene, cards, "playercardHolder", {0.5f, 0.5f}, PlayerCardSize, LowerCard);

@@ -1,7 +1,8 @@
 // The player-card menu and the test advert as the real game draws them in a window on a virtual
 // display, at 9:16 (540 x 960), judged by the colours of the regions the layouts put things in:
 // the player card in front (flag, level badge, records, the coach card peeking out behind), the
-// footballer filmed onto the card in the player's kit with the chosen ball, the
+// footballer filmed onto the card in the player's kit with the chosen ball, the card shared with
+// the countries carousel open, the
 // coach card in front (its light card and the coach's kit, the small player card behind), and the
 // rewarded test advert covering the game-over screen. Runs only with LONGSHOT_DISPLAY_TESTS=1
 // under xvfb-run -a -s "-screen 0 1080x1920x24".
@@ -9,6 +10,7 @@
 
 #include <string>
 
+#include "customisation/playercard_menu_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
 #include "tests/screens/screen_test_support.h"
 #include "tests/support/screenshot_support.h"
@@ -124,6 +126,33 @@ TEST_F(PlayercardScreenshotTest, TheCardShowsTheFootballerInThePlayersKitWithThe
     else
       EXPECT_LT(red, 10) << "the old ball is white";
   }
+}
+
+// Mended fault: SHARE with the carousel open put the carousel, over the card's records, into the
+// picture.
+TEST_F(PlayercardScreenshotTest, SharingWithTheCarouselOpenPicturesTheWholeCardAlone) {
+  std::string card, countries, share;
+  {
+    TempDir layout;
+    GameSceneFixture game(layout.Path());
+    game.RunFrames(2);
+    const auto& controller = screen_test::Controller(game);
+    card = TapPlace(game, controller.MainMenuUIController->playerCard);
+    countries = TapPlace(game, controller.PlayercardMenuUIController->CountrySelect);
+    share = TapPlace(game, controller.PlayercardMenuUIController->share);
+  }
+  StoreProfile(dir.Path());
+  const Picture p = Shoot(
+      "at 1 tap " + card + "\nat 2.5 tap " + countries + "\nat 4.5 tap " + share + "\n", 5, "0.05");
+  if (p.Rgb.empty()) return;
+  Picture shared;
+  std::string error;
+  ASSERT_TRUE(ReadPng(dir.Path() / "cache" / "Shared img.png", shared, &error)) << error;
+  // The goals row at the card's foot: the records panel over the green card, not the carousel's
+  // navy panel or its white buttons.
+  const Rgb goals = Mean(shared, 0.1f, 0.84f, 0.9f, 0.9f);
+  EXPECT_GT(goals.g, goals.b) << goals;
+  EXPECT_FALSE(Light(goals)) << goals;
 }
 
 TEST_F(PlayercardScreenshotTest, TheTestAdvertCoversTheGameOverScreen) {
