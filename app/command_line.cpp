@@ -94,6 +94,10 @@ std::vector<CommandOption> GameOptions(CommandLine& line) {
        "a file name", StoreInto(line.Script, NonEmptyText())},
       {"--dump-state", "FILE", "write the game's state as JSON at exit", "a file name",
        StoreInto(line.DumpState, NonEmptyText())},
+      {"--dump-every", "N",
+       "with --dump-state: also write it every N frames while the game\n"
+       "runs, for tests that watch a live game",
+       "a whole number of frames >= 1", StoreInto(line.DumpEvery, WholeNumberIn(1, MaxFrames))},
       {"--screenshot", "FILE", "write the last frame as PNG at exit", "a file name",
        StoreInto(line.Screenshot, NonEmptyText())},
       {"--backend", "URL",
@@ -131,6 +135,7 @@ std::string Contradiction(const CommandLine& line) {
   // A directory, FIFO or device would block or fail only once the game is up.
   if (!line.Script.empty() && !IsRegularFile(line.Script))
     return "--script needs a regular file: " + line.Script.string();
+  if (line.DumpEvery && line.DumpState.empty()) return "--dump-every needs --dump-state FILE";
   if (line.Headless && !line.Seconds && !line.Frames && line.Script.empty() && !line.ShowHelp)
     return "a headless run needs --seconds, --frames or --script";
   return "";

@@ -21,6 +21,7 @@ struct CommandLine {
   bool ScreenGiven = false;
   std::filesystem::path Script;
   std::filesystem::path DumpState;
+  std::optional<long long> DumpEvery;  // also write the dump every this many frames while running
   std::filesystem::path Screenshot;
   /// The game server ("http://host:port"); empty: no backend, the game plays offline.
   std::string BackendUrl;

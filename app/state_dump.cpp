@@ -1,6 +1,7 @@
 #include "app/state_dump.h"
 
 #include "core/backend_service.h"
+#include "core/base_ui_controller.h"
 #include "core/game_model.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
@@ -9,7 +10,6 @@
 #include "kick/timed_tap_controller.h"
 #include "platform/input.h"
 #include "platform/settings.h"
-#include "screens/base_ui_controller.h"
 #include "screens/ui_controller.h"
 
 Json DumpGameState(GameWorld& world, const Renderer* renderer) {

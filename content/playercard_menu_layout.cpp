@@ -256,8 +256,9 @@ void BuildPlayercardMenu(Scene& scene, UI::PlayercardMenuUIController& menu,
   menu.CoachSelect->gameObject().SetActive(false);
   menu.share =
       &LabelButton(scene, root, "share", "SHARE", {0.5f, 1}, selector, {345, -290}, Green, 50);
-  menu.shareButton = &menu.share->gameObject().AddComponent<ShareButton>();
-  menu.shareButton->rectT = controller.bigPlayerCard->GetComponent<RectTransform>();
+  ShareButton& card = menu.share->gameObject().AddComponent<ShareButton>();
+  card.rectT = controller.bigPlayerCard->GetComponent<RectTransform>();
+  menu.share->AddListener([&card] { card.Capture(); });
 
   menu.ScrollViewContainer = &BuildCarousel(art, root, menu);
   menu.countryButtonTemplate = item_buttons::CountryButton();

@@ -15,6 +15,8 @@
 #include "customisation/playercard_menu_ui_controller.h"
 #include "game/game_controller.h"
 #include "kick/ball.h"
+#include "kick/shot_result_view.h"
+#include "kick/tap_bar_view.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/texture.h"
@@ -29,8 +31,6 @@
 #include "screens/popup_ui_controller.h"
 #include "screens/rewarded_video_ad_button.h"
 #include "screens/settings_menu_ui_controller.h"
-#include "screens/shot_result_view.h"
-#include "screens/tap_bar_view.h"
 #include "screens/timed_tap_popup.h"
 #include "screens/ui_controller.h"
 #include "screens/upgrade_button.h"
@@ -499,7 +499,7 @@ void BuildInGame(Kit& kit, UI::InGameUIController& screen) {
   root.gameObject().AddComponent<UI::LiveDistanceLabel>().label = &distance;
 }
 
-void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
+void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& ball) {
   Transform& root = screen.transform();
   kit.CurrencyDisplay(root);
   screen.Settings =
@@ -528,7 +528,7 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
               {70, 2});
   doubled.gameObject().SetActive(false);
   screen.Scorex2 = &doubled.gameObject().AddComponent<UI::RewardedVideoAdButton>();
-  screen.Scorex2->OnRewardDoubled.AddListener([&view] { view.Refresh(); });
+  ball.OnRewardDoubled.AddListener([&view] { view.Refresh(); });
   screen.retry =
       &LabelButton(kit.scene, root, "retry", "COLLECT", {0.5f, 0}, {700, 200}, {0, 330}, Green, 84);
 }
@@ -802,7 +802,7 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   UI::CoachPictureCameras& cameras = BuildCoachCameras(kit, controller, ui);
   BuildMainMenu(kit, *controller.MainMenuUIController, controller, arrow, zones);
   BuildInGame(kit, *controller.InGameUIController);
-  BuildGameOver(kit, *controller.GameOverUIController);
+  BuildGameOver(kit, *controller.GameOverUIController, ball);
   BuildCoachCard(kit, *controller.CoachUIController);
   BuildTapPopups(kit, *controller.CoachUIController, ui);
   BuildSettings(kit, *controller.SettingsMenuUIController);

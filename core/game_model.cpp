@@ -242,6 +242,22 @@ std::shared_ptr<Football> GameModel::SelectedFootball() const {
   return nullptr;
 }
 
+void GameModel::SelectBall(const Football& football) {
+  PlayerData->SelectedBallID = football.Name;
+  BallSelected.Invoke();
+}
+
+void GameModel::ChooseCoach(const std::shared_ptr<Coach>& coach) {
+  if (!coach) {
+    Debug::LogWarning(
+        "GameModel: a coach was chosen without one; the coach card keeps what it shows");
+    return;
+  }
+  PlayerData->Coach = coach;
+  SavePlayerData();
+  CoachChosen.Invoke();
+}
+
 void GameModel::UnlockClothing(int index) {
   UnlockAt(PlayerData->Inventory.ClothingUnlockedData, index);
   SavePlayerData();

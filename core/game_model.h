@@ -59,6 +59,8 @@ class GameModel : public Util::Singleton<GameModel> {
   Event BallSelected;
   /// A notice for the player, raised the frame after it arose: NoticeBeingRaised() is its text.
   Event NoticeRaised;
+  /// The player's coach was chosen (or confirmed at start-up): the coach card shows it.
+  Event CoachChosen;
 
   /// Start-up: loads the profile (or makes and saves a new one; an unreadable one is kept aside
   /// and played on a temporary profile) and the owned card backgrounds.
@@ -131,6 +133,11 @@ class GameModel : public Util::Singleton<GameModel> {
   /// The catalogue's ball of the profile's SelectedBallID (matched by name); none when no ball has
   /// that name.
   std::shared_ptr<Football> SelectedFootball() const;
+  /// Makes `football` the selected ball (in memory) and raises BallSelected.
+  void SelectBall(const Football& football);
+  /// Makes `coach` the player's coach, saves and raises CoachChosen; without a coach it only logs
+  /// a warning.
+  void ChooseCoach(const std::shared_ptr<Coach>& coach);
 
  private:
   std::unique_ptr<Code::Game::PlayerData> LoadLocalPlayerData();

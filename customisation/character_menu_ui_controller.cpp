@@ -4,8 +4,6 @@
 #include "customisation/shirt_lettering.h"
 #include "customisation/unlockable_body_button.h"
 #include "customisation/unlockable_clothing_button.h"
-#include "game/game_controller.h"
-#include "kick/camera_controller.h"
 #include "platform/animation.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"
@@ -15,13 +13,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
-#include "screens/main_menu_ui_controller.h"
-#include "screens/settings_menu_ui_controller.h"
 
 namespace Code::Game::UI {
-
-using Camera::CameraController;
-using Camera::ECameraType;
 
 namespace {
 void SetActive(GameObject* node, bool active) {
@@ -42,16 +35,13 @@ void CharacterMenuUIController::OnInitialize() {
   BaseUIController::OnInitialize();
   if (mainMenu)
     mainMenu->AddListener([this] {
-      CameraController::Instance().SetMainCamera();
-      Close(0);
-      GameController::Instance().MainMenuUIController->Open(1);
+      AskFor(Base::EScreen::MAIN_MENU);
       SetFaceZoom(false);
     });
   if (clothingMenu) clothingMenu->AddListener([this] { OnClothingTab(); });
   if (faceMenu) faceMenu->AddListener([this] { OnFaceTab(); });
   if (backNumberMenu) backNumberMenu->AddListener([this] { OnBackNumberTab(); });
-  if (Settings)
-    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
+  if (Settings) Settings->AddListener([this] { AskFor(Base::EScreen::SETTINGS); });
   if (backNmbrInputField) {
     backNmbrInputField->CharacterLimit = static_cast<int>(PlayerData::MaxBackNumberDigits);
     backNmbrInputField->AcceptsCharacter = &IsBackNumberCharacter;
@@ -101,38 +91,43 @@ void CharacterMenuUIController::ResetCarouselPosition() {
   if (CarousselContainer) CarousselContainer->SetAnchoredPositionY(carousselContainerStartPos);
 }
 
+void CharacterMenuUIController::ChooseTab(ECharacterTab tab) {
+  shownTab = tab;
+  OnTabChosen.Invoke();
+}
+
 void CharacterMenuUIController::OnClothingTab() {
-  const ECameraType leaving = CameraController::Instance().CurrentActiveCamera;
-  if (leaving == ECameraType::CLOTHING) return;
+  const ECharacterTab leaving = shownTab;
+  if (leaving == ECharacterTab::CLOTHING) return;
   if (carousselContainerOpen) {
     ResetCarouselPosition();
     carousselContainerOpen = false;
   }
   Tint(clothingMenu);
-  CameraController::Instance().SetClothingCamera();
+  ChooseTab(ECharacterTab::CLOTHING);
   SetFaceZoom(false);
   if (carousselTitle) carousselTitle->SetText("Clothing");
-  StartRoutine(AddClothing(leaving == ECameraType::BACKNBR ? 2.0f : 1.0f));
+  StartRoutine(AddClothing(leaving == ECharacterTab::BACK_NUMBER ? 2.0f : 1.0f));
 }
 
 void CharacterMenuUIController::OnFaceTab() {
-  const ECameraType leaving = CameraController::Instance().CurrentActiveCamera;
-  if (leaving == ECameraType::FACE) return;
+  const ECharacterTab leaving = shownTab;
+  if (leaving == ECharacterTab::FACE) return;
   if (carousselContainerOpen) {
     ResetCarouselPosition();
     carousselContainerOpen = false;
   }
   Tint(faceMenu);
-  CameraController::Instance().SetFaceCamera();
+  ChooseTab(ECharacterTab::FACE);
   SetFaceZoom(true);
   if (carousselTitle) carousselTitle->SetText("Face");
-  StartRoutine(AddBodies(leaving == ECameraType::BACKNBR ? 2.0f : 1.0f));
+  StartRoutine(AddBodies(leaving == ECharacterTab::BACK_NUMBER ? 2.0f : 1.0f));
 }
 
 void CharacterMenuUIController::OnBackNumberTab() {
-  if (CameraController::Instance().CurrentActiveCamera == ECameraType::BACKNBR) return;
+  if (shownTab == ECharacterTab::BACK_NUMBER) return;
   Tint(backNumberMenu);
-  CameraController::Instance().SetBackNMBRCamera();
+  ChooseTab(ECharacterTab::BACK_NUMBER);
   SetFaceZoom(false);
 }
 
@@ -172,7 +167,7 @@ Routine CharacterMenuUIController::AddBodies(float waitTime) {
       GameObject& copy =
           scene().Instantiate(bodyButtonTemplate, {}, Quaternion::Identity(), scrollViewHolder);
       if (auto* button = copy.GetComponent<UnlockableBodyButton>()) {
-        button->Initialize(face, Model);
+        button->Initialize(face, Model, &ItemButtons);
         _bodyButtons.push_back(button);
       }
     }
@@ -189,14 +184,15 @@ Routine CharacterMenuUIController::AddClothing(float waitTime) {
       GameObject& copy =
           scene().Instantiate(clothingButtonTemplate, {}, Quaternion::Identity(), scrollViewHolder);
       if (auto* button = copy.GetComponent<UnlockableClothingButton>()) {
-        button->Initialize(clothing, Model);
+        button->Initialize(clothing, Model, &ItemButtons);
         _clothingButtons.push_back(button);
       }
     }
   co_await StartRoutine(SlideUp(waitTime));
 }
 
-// --- hide routines (started by the camera rig) ---------------------------------------------------
+// --- hide routines (while the camera rig flies)
+// ---------------------------------------------------
 
 void CharacterMenuUIController::StartHideRoutines(float topBottomWait, float carouselWait,
                                                   bool keepHiding) {
@@ -238,6 +234,7 @@ void CharacterMenuUIController::SetBackName(const std::string& name) {
 // --- opening and closing -------------------------------------------------------------------------
 
 Routine CharacterMenuUIController::HandleScreenOpening() {
+  shownTab = ECharacterTab::CLOTHING;  // the camera was moved to the clothing view to open it
   Model->UpdateFaces();
   Model->UpdateClothing();
   // The screen opens on the clothing tab with its carousel, whichever tab it was left on: the

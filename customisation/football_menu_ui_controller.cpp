@@ -1,37 +1,19 @@
 #include "customisation/football_menu_ui_controller.h"
 
 #include "core/game_model.h"
-#include "customisation/character_menu_ui_controller.h"
 #include "customisation/unlockable_football_button.h"
-#include "game/game_controller.h"
-#include "kick/camera_controller.h"
 #include "platform/render.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
-#include "screens/main_menu_ui_controller.h"
-#include "screens/settings_menu_ui_controller.h"
 
 namespace Code::Game::UI {
 
-using Camera::CameraController;
-
 void FootballMenuUIController::OnInitialize() {
   BaseUIController::OnInitialize();
-  if (clothingMenu)
-    clothingMenu->AddListener([this] {
-      CameraController::Instance().SetClothingCamera();
-      Close(0);
-      GameController::Instance().characterMenuUIController->Open(1);
-    });
-  if (mainMenu)
-    mainMenu->AddListener([this] {
-      CameraController::Instance().SetMainCamera();
-      Close(0);
-      GameController::Instance().MainMenuUIController->Open(1);
-    });
-  if (Settings)
-    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
+  if (clothingMenu) clothingMenu->AddListener([this] { AskFor(Base::EScreen::CHARACTER_MENU); });
+  if (mainMenu) mainMenu->AddListener([this] { AskFor(Base::EScreen::MAIN_MENU); });
+  if (Settings) Settings->AddListener([this] { AskFor(Base::EScreen::SETTINGS); });
   if (ScrollViewContainer) scrollViewStartPos = ScrollViewContainer->AnchoredPosition().y;
   AddFootballs();
   // The model keeps the balls' flags in step with the unlock string (a restore unlocks some).
@@ -48,7 +30,7 @@ void FootballMenuUIController::AddFootballs() {
     GameObject& copy =
         scene().Instantiate(unlockableFootballButton, {}, Quaternion::Identity(), holder);
     if (auto* button = copy.GetComponent<UnlockableFootballButton>()) {
-      button->Initialize(ball, Model);
+      button->Initialize(ball, Model, &ItemButtons);
       _buttons.push_back(button);
     }
   }

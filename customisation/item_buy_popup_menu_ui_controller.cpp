@@ -4,7 +4,6 @@
 
 #include "core/game_model.h"
 #include "customisation/unlockable_coach_button.h"
-#include "kick/audio_controller.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
@@ -133,10 +132,9 @@ void ItemBuyPopupMenuUIController::OnBuy() {
     return;
   }
   Code::Game::GameModel& game = *Model;
-  AudioController& audio = AudioController::Instance();
   if (IsChoice()) {
     button->Unlock();
-    audio.PlayCheerEffect(audio.Cheer);
+    OnUnlocked.Invoke();
     Close(0);
     return;
   }
@@ -149,7 +147,7 @@ void ItemBuyPopupMenuUIController::OnBuy() {
     // The unlock and the payment reach the stored profile together, never one without the other.
     const Code::Game::GameModel::SaveBatch oneSave(game);
     button->Unlock();
-    audio.PlayCheerEffect(audio.Cheer);
+    OnUnlocked.Invoke();
     if (useSoftCurrency)
       game.SubtractSoftCurrency(price);
     else

@@ -2,18 +2,15 @@
 
 #include <algorithm>
 
+#include "core/game_model.h"
 #include "customisation/unlockable_card_bg_button.h"
 #include "customisation/unlockable_coach_button.h"
 #include "customisation/unlockable_country_button.h"
-#include "game/game_controller.h"
 #include "platform/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
-#include "screens/main_menu_ui_controller.h"
-#include "screens/settings_menu_ui_controller.h"
-#include "screens/share_button.h"
 
 namespace Code::Game::UI {
 
@@ -43,14 +40,10 @@ void PlayercardMenuUIController::OnInitialize() {
 }
 
 void PlayercardMenuUIController::AddListeners() {
-  if (share)
-    share->AddListener([this] {
-      if (shareButton) shareButton->StartRoutine(shareButton->takeScreenShot());
-    });
+  ItemButtons.OnCountryChosen.AddListener([this] { CloseScrollView(); });
   if (mainMenu)
     mainMenu->AddListener([this] {
-      Close(0);
-      GameController::Instance().MainMenuUIController->Open(0);
+      AskFor(Base::EScreen::MAIN_MENU);
       SetInteractable(CountrySelect, true);
     });
   if (PlayercardBGSelect)
@@ -86,8 +79,7 @@ void PlayercardMenuUIController::AddListeners() {
       SetSelectorsFor(true);
     });
   if (bgPannel) bgPannel->AddListener([this] { CloseScrollView(); });
-  if (Settings)
-    Settings->AddListener([] { GameController::Instance().SettingsMenuUIController->Open(0); });
+  if (Settings) Settings->AddListener([this] { AskFor(Base::EScreen::SETTINGS); });
 }
 
 void PlayercardMenuUIController::OpenCarousel(const char* title,
@@ -159,7 +151,7 @@ Routine PlayercardMenuUIController::Fill(const std::vector<std::shared_ptr<Item>
     GameObject& copy = scene().Instantiate(recipe, Vector3::Zero(), Quaternion::Identity(),
                                            scrollViewContentHolder);
     if (ItemButton* button = copy.GetComponent<ItemButton>())
-      button->Initialize(item, Model);
+      button->Initialize(item, Model, &ItemButtons);
     else
       Debug::LogWarning("PlayercardMenuUIController: the template " + copy.Name() +
                         " makes no item button of the kind the carousel needs");

@@ -1,13 +1,13 @@
 #include "customisation/unlockable_body_button.h"
 
 #include "core/game_model.h"
-#include "customisation/item_buy_popup_menu_ui_controller.h"
-#include "game/game_controller.h"
 
 namespace Code::Game::UI {
 
-void UnlockableBodyButton::Initialize(std::shared_ptr<Face> item, Code::Game::GameModel* owner) {
+void UnlockableBodyButton::Initialize(std::shared_ptr<Face> item, Code::Game::GameModel* owner,
+                                      ItemButtonEvents* menuEvents) {
   model = owner;
+  events = menuEvents;
   face = std::move(item);
   Fill(face->Name, face->Texture, face->UseSoftCurrency, face->Cost);
   UpdateUnlockState();
@@ -30,8 +30,7 @@ void UnlockableBodyButton::HandleClick() {
     Model().SavePlayerData();
     return;
   }
-  Code::Game::GameController::Instance().BuyItemPopupUICOntroller->Initialize(
-      face->Name, face->Texture, face->UseSoftCurrency, face->Cost, this);
+  AskToBuy({face->Name, face->Texture, face->UseSoftCurrency, face->Cost});
 }
 
 void UnlockableBodyButton::Unlock() {

@@ -1,14 +1,14 @@
 #include "customisation/unlockable_card_bg_button.h"
 
 #include "core/game_model.h"
-#include "customisation/item_buy_popup_menu_ui_controller.h"
-#include "game/game_controller.h"
 
 namespace Code::Game::UI {
 
 void UnlockableCardBGButton::Initialize(std::shared_ptr<PlayercardBackground> item,
-                                        Code::Game::GameModel* owner) {
+                                        Code::Game::GameModel* owner,
+                                        ItemButtonEvents* menuEvents) {
   model = owner;
+  events = menuEvents;
   bg = std::move(item);
   Fill(bg->Name, bg->Texture, bg->UseSoftCurrency, bg->Cost);
   if (bg->Unlocked) ApplyOwnedLook();
@@ -20,8 +20,7 @@ void UnlockableCardBGButton::HandleClick() {
     Unlock();
     return;
   }
-  Code::Game::GameController::Instance().BuyItemPopupUICOntroller->Initialize(
-      bg->Name, bg->Texture, bg->UseSoftCurrency, bg->Cost, this);
+  AskToBuy({bg->Name, bg->Texture, bg->UseSoftCurrency, bg->Cost});
 }
 
 void UnlockableCardBGButton::Unlock() {

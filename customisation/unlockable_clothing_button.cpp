@@ -1,14 +1,14 @@
 #include "customisation/unlockable_clothing_button.h"
 
 #include "core/game_model.h"
-#include "customisation/item_buy_popup_menu_ui_controller.h"
-#include "game/game_controller.h"
 
 namespace Code::Game::UI {
 
 void UnlockableClothingButton::Initialize(std::shared_ptr<Clothing> item,
-                                          Code::Game::GameModel* owner) {
+                                          Code::Game::GameModel* owner,
+                                          ItemButtonEvents* menuEvents) {
   model = owner;
+  events = menuEvents;
   clothing = std::move(item);
   Fill(clothing->Name, clothing->Texture, clothing->UseSoftCurrency, clothing->Cost);
   UpdateUnlockState();
@@ -32,8 +32,7 @@ void UnlockableClothingButton::HandleClick() {
     Model().SavePlayerData();
     return;
   }
-  Code::Game::GameController::Instance().BuyItemPopupUICOntroller->Initialize(
-      clothing->Name, clothing->Texture, clothing->UseSoftCurrency, clothing->Cost, this);
+  AskToBuy({clothing->Name, clothing->Texture, clothing->UseSoftCurrency, clothing->Cost});
 }
 
 void UnlockableClothingButton::Unlock() {

@@ -1,15 +1,14 @@
 #include "customisation/unlockable_football_button.h"
 
 #include "core/game_model.h"
-#include "customisation/football_menu_ui_controller.h"
-#include "customisation/item_buy_popup_menu_ui_controller.h"
-#include "game/game_controller.h"
 
 namespace Code::Game::UI {
 
 void UnlockableFootballButton::Initialize(std::shared_ptr<Football> item,
-                                          Code::Game::GameModel* owner) {
+                                          Code::Game::GameModel* owner,
+                                          ItemButtonEvents* menuEvents) {
   model = owner;
+  events = menuEvents;
   ball = std::move(item);
   Fill(ball->Name, ball->Texture, ball->UseSoftCurrency, ball->Cost);
   UpdateUnlockState();
@@ -20,11 +19,7 @@ void UnlockableFootballButton::UpdateUnlockState() {
   if (ball->Unlocked) ApplyOwnedLook();
 }
 
-void UnlockableFootballButton::Select() {
-  Code::Game::GameController& controller = Code::Game::GameController::Instance();
-  if (controller.FootballMenuUIController) controller.FootballMenuUIController->ShowBall(*ball);
-  Model().PlayerData->SelectedBallID = ball->Name;
-}
+void UnlockableFootballButton::Select() { Model().SelectBall(*ball); }
 
 void UnlockableFootballButton::HandleClick() {
   if (ball->Unlocked) {
@@ -32,8 +27,7 @@ void UnlockableFootballButton::HandleClick() {
     Model().SavePlayerData();
     return;
   }
-  Code::Game::GameController::Instance().BuyItemPopupUICOntroller->Initialize(
-      ball->Name, ball->Texture, ball->UseSoftCurrency, ball->Cost, this);
+  AskToBuy({ball->Name, ball->Texture, ball->UseSoftCurrency, ball->Cost});
 }
 
 void UnlockableFootballButton::Unlock() {

@@ -1,6 +1,7 @@
 #include "game/game_controller.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "core/backend_service.h"
@@ -27,6 +28,7 @@
 #include "screens/in_game_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
 #include "screens/popup_ui_controller.h"
+#include "screens/rewarded_video_ad_button.h"
 #include "screens/settings_menu_ui_controller.h"
 #include "screens/ui_controller.h"
 
@@ -45,6 +47,7 @@ void GameController::OnCreate() {
   assert(Model && "The scene assembly gives the GameController its GameModel");
   ListenToModel();
   ListenToShot();
+  ListenToScreens();
   Model->LoadProfile();  // 2
   Code::Game::PlayerData& profile = *Model->PlayerData;
   profile.SetCorrectClothing();  // 3
@@ -121,6 +124,8 @@ void GameController::ListenToModel() {
   Model->CurrencyChanged.AddListener([this] { UpdateCurrencyContainers(); });
   Model->BallSelected.AddListener([this] { ShowSelectedBall(); });
   Model->NoticeRaised.AddListener([this] { ShowNotice(); });
+  Model->CoachChosen.AddListener(
+      [this] { CoachUIController->ShowCoach(Model->PlayerData->Coach); });
 }
 
 void GameController::ShowNotice() {
@@ -194,6 +199,116 @@ void GameController::HideCharacterMenuDuringCameraMove() {
     characterMenuUIController->StartHideRoutines(hiding.TopBottomWait, hiding.CarouselWait,
                                                  hiding.KeepHiding);
 }
+
+// --- what the screens ask for -------------------------------------------------------------------
+
+void GameController::ListenToScreens() {
+  for (Base::BaseUIController* screen : std::initializer_list<Base::BaseUIController*>{
+           MainMenuUIController, GameOverUIController, characterMenuUIController,
+           FootballMenuUIController, PlayercardMenuUIController})
+    screen->OnScreenAsked.AddListener([this, screen] { Navigate(*screen, screen->AskedScreen()); });
+  MainMenuUIController->OnTapAsked.AddListener(
+      [] { TimedTap::TimedTapController::Instance().PerformTap(); });
+  GameOverUIController->OnRetryAsked.AddListener([this] { CollectAndPlayAgain(); });
+  if (UI::RewardedVideoAdButton* offer = GameOverUIController->Scorex2)
+    offer->OnRewardEarned.AddListener([] { Parabola::Ball::Instance().DoubleReward(); });
+  InGameUIController->OnPauseAsked.AddListener([this] { PauseShot(); });
+  SettingsMenuUIController->OnMusicSwitched.AddListener([this] {
+    AudioController& audio = AudioController::Instance();
+    if (Model->PlayerData->Settings.MusicOn)
+      audio.PlayBGMusic();
+    else
+      audio.StopBGMusic();
+  });
+  SettingsMenuUIController->OnResumeAsked.AddListener([] { Parabola::Ball::Instance().Resume(); });
+  SettingsMenuUIController->OnBackToMainAsked.AddListener([this] { AbandonShot(); });
+  characterMenuUIController->OnTabChosen.AddListener([this] { MoveCameraToCharacterTab(); });
+  for (UI::ItemButtonEvents* buttons :
+       {&characterMenuUIController->ItemButtons, &FootballMenuUIController->ItemButtons,
+        &PlayercardMenuUIController->ItemButtons})
+    buttons->OnBuyAsked.AddListener([this, buttons] { OfferItem(*buttons); });
+  BuyItemPopupUICOntroller->OnUnlocked.AddListener([] {
+    AudioController& audio = AudioController::Instance();
+    audio.PlayCheerEffect(audio.Cheer);
+  });
+}
+
+void GameController::Navigate(Base::BaseUIController& from, Base::EScreen to) {
+  using Base::EScreen;
+  Camera::CameraController& camera = Camera::CameraController::Instance();
+  const bool fromMainMenu = &from == MainMenuUIController;
+  switch (to) {
+    case EScreen::SETTINGS:  // over the asking screen
+      SettingsMenuUIController->Open(0);
+      return;
+    case EScreen::MAIN_MENU: {
+      // From the close-ups the camera flies back, and the menu waits for it; the player-card menu
+      // keeps the main view.
+      const bool fromCloseUp = &from != PlayercardMenuUIController;
+      if (fromCloseUp) camera.SetMainCamera();
+      from.Close(0);
+      MainMenuUIController->Open(fromCloseUp ? 1 : 0);
+      return;
+    }
+    case EScreen::CHARACTER_MENU:
+      camera.SetClothingCamera();
+      from.Close(0);
+      characterMenuUIController->Open(
+          fromMainMenu ? UI::MainMenuUIController::CustomisationMenuDelay : 1);
+      return;
+    case EScreen::FOOTBALL_MENU:
+      camera.SetFootballCamera();
+      from.Close(0);
+      FootballMenuUIController->Open(UI::MainMenuUIController::CustomisationMenuDelay);
+      return;
+    case EScreen::PLAYERCARD_MENU:
+      from.Close(0);
+      PlayercardMenuUIController->Open(0);
+      return;
+  }
+  Debug::LogError("Navigate: argument out of range: screen = " +
+                  std::to_string(static_cast<int>(to)));
+}
+
+void GameController::CollectAndPlayAgain() {
+  Parabola::Ball::Instance().AddFinalCurrecny();
+  AudioController::Instance().StopCheerEffect();
+  CoachUIController->Close(0);
+  Reset();
+}
+
+void GameController::PauseShot() {
+  if (!Parabola::Ball::Instance().Pause()) return;
+  SettingsMenuUIController->Open(0);
+  SettingsMenuUIController->ShowBackToMainMenuButton();
+}
+
+void GameController::AbandonShot() {
+  Reset();
+  // The abandoned shot's bar goes too, or its pause button would stay over the main menu.
+  InGameUIController->Close(0);
+  CoachUIController->Close(0);
+}
+
+void GameController::MoveCameraToCharacterTab() {
+  Camera::CameraController& camera = Camera::CameraController::Instance();
+  switch (characterMenuUIController->ShownTab()) {
+    case UI::ECharacterTab::CLOTHING:
+      return camera.SetClothingCamera();
+    case UI::ECharacterTab::FACE:
+      return camera.SetFaceCamera();
+    case UI::ECharacterTab::BACK_NUMBER:
+      return camera.SetBackNMBRCamera();
+  }
+}
+
+void GameController::OfferItem(const UI::ItemButtonEvents& buttons) {
+  const UI::ItemOffer& offer = buttons.Offer();
+  BuyItemPopupUICOntroller->Initialize(offer.Name, offer.Picture, offer.UseSoftCurrency, offer.Cost,
+                                       buttons.Asking());
+}
+
+// --- views ---------------------------------------------------------------------------------------
 
 void GameController::UpdateCurrencyContainers() {
   for (UI::CurrencyContainer* container : CurrencyContainers) container->SetText();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base_ui_controller.h"
 #include "core/game_model.h"
 #include "core/singleton.h"
 #include "platform/math.h"
@@ -33,6 +34,7 @@ class PopupUIController;
 class ItemBuyPopupMenuUIController;
 class CurrencyContainer;
 class Playercard;
+class ItemButtonEvents;
 }  // namespace Code::Game::UI
 
 namespace Code::Game {
@@ -78,6 +80,23 @@ class GameController : public Util::Singleton<GameController> {
   void ListenToModel();
   /// Listens to the shot: the tap, the ball and the camera rig.
   void ListenToShot();
+  /// Listens to the screens' requests.
+  void ListenToScreens();
+
+  // --- what the screens ask for ---
+  /// Opens `to` as asked by `from`: the camera move, the delay and whether `from` closes.
+  void Navigate(Base::BaseUIController& from, Base::EScreen to);
+  /// The game-over screen's collect: pays the shot, stops the cheer, puts the coach card away and
+  /// starts the next shot.
+  void CollectAndPlayAgain();
+  /// The in-game bar's pause: the ball freezes and the settings screen opens as the pause screen.
+  void PauseShot();
+  /// The pause screen's way back to the main menu: the shot is abandoned.
+  void AbandonShot();
+  /// The camera rig moves to the view of the character menu's shown tab.
+  void MoveCameraToCharacterTab();
+  /// The buy popup opens on the item button that asks for it.
+  void OfferItem(const UI::ItemButtonEvents& buttons);
 
   // --- what happened in the shot: the kick and the ball report it, the controller moves the
   // screens ---

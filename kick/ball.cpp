@@ -234,6 +234,39 @@ void Ball::AddFinalCurrecny() {
   lastCurrencyReward = 0;
 }
 
+void Ball::DoubleReward() {
+  lastCurrencyReward = Mathf::SaturatingToInt(2.0 * lastCurrencyReward);
+  SetCurrencyMarkerText();
+  OnRewardDoubled.Invoke();
+}
+
+bool Ball::Pause() {
+  // Already paused (only a scripted click gets past the settings backdrop): keep the stored
+  // velocity.
+  if (paused) return false;
+  velocityWhenPaused = rb ? rb->Velocity() : Vector3::Zero();
+  paused = true;
+  if (rb) {
+    rb->SetIsKinematic(true);
+    rb->SetUseGravity(false);
+  }
+  if (Path) {
+    followingParabolaWhenPaused = Path->Animation;
+    Path->Animation = false;
+  }
+  return true;
+}
+
+void Ball::Resume() {
+  if (rb) {
+    rb->SetUseGravity(true);
+    rb->SetIsKinematic(false);
+  }
+  if (Path && followingParabolaWhenPaused) Path->Animation = true;
+  paused = false;
+  if (rb) rb->SetVelocity(velocityWhenPaused);
+}
+
 void Ball::RewardSpecialCurrency() { GameModel::Instance().AddHardCurrency(2); }
 
 }  // namespace Code::Game::Parabola

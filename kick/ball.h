@@ -65,6 +65,19 @@ class Ball : public Util::Singleton<Ball> {
   void StopBallMovement();
   /// Pays the shot's reward (and the special coin) and asks the displays to flash green.
   void AddFinalCurrecny();
+  /// The double-score offer was earned: the pending reward doubles and its marker is rewritten.
+  void DoubleReward();
+  /// Raised once the reward has been doubled (the result card shows the new amount).
+  Event OnRewardDoubled;
+
+  /// The pause: keeps the velocity, freezes the ball as a kinematic body without gravity and
+  /// stops its parabola. False, changing nothing, when it is paused already.
+  bool Pause();
+  /// Gives the kept velocity back, and the parabola when the ball was still following it (a
+  /// pause after the first bounce does not put the ball back on the path).
+  void Resume();
+  /// The velocity kept by the last pause (units/s).
+  Vector3 VelocityWhenPaused() const { return velocityWhenPaused; }
   void RewardSpecialCurrency();
   void SetCurrencyMarkerText();
   /// The distance marker's text, as last written (for the state dump and tests).
@@ -98,6 +111,8 @@ class Ball : public Util::Singleton<Ball> {
   float maxYpos = 0;
   float slowTime = 0;  // seconds at speed <= 1 since the first bounce
   RoutineHandle disableKinematic;
+  Vector3 velocityWhenPaused;  // units/s
+  bool followingParabolaWhenPaused = false;
   std::string distanceText;
   std::string rewardText;
 };

@@ -3,6 +3,7 @@
 // the confirmations of countries and coaches that charge nothing, the picture's size per kind,
 // and only the latest opening's handler on "Buy".
 #include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "customisation/playercard_menu_ui_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,8 @@ class BuyPopupTest : public ::testing::Test {
     GameObject& copy =
         game->scene->Instantiate(recipe, {}, Quaternion::Identity(), &holder->transform());
     B& button = *copy.GetComponent<B>();
-    button.Initialize(item, &Model());
+    // The player-card menu's line to the game, as its carousel gives it to the buttons it fills.
+    button.Initialize(item, &Model(), &Game().PlayercardMenuUIController->ItemButtons);
     return button;
   }
   /// Opens the popup through the item's button and waits until it is up.

@@ -57,7 +57,7 @@ class CustomisationScreenshotTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     StoreProfile(dir.Path());
   }
   Picture Shoot(const std::string& script, double seconds) {

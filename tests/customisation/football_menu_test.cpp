@@ -103,12 +103,16 @@ TEST_F(FootballMenuTest, OnlyTheWornBallIsMadeAtStartAndEachOtherBeforeItIsFilme
   ASSERT_EQ(studios.size(), 1u);
   const item_pictures::ItemPictureStudio& studio = *studios[0];
   int ballShots = 0;
-  while (!studio.Done()) {
+  // One item a frame: every item of the catalogue is filmed well within this many frames.
+  constexpr int MaxFrames = 2000;
+  for (int frame = 0; !studio.Done() && frame < MaxFrames; ++frame) {
     game->RunFrames(1);
     if (!studio.Ball->gameObject().ActiveSelf()) continue;
     ++ballShots;
     EXPECT_GT(studio.Ball->SharedMesh->TriangleCount(), 0) << "shot " << studio.Taken();
   }
+  ASSERT_TRUE(studio.Done()) << "the studio filmed " << studio.Taken() << " items in " << MaxFrames
+                             << " frames and had not finished";
   EXPECT_EQ(ballShots, static_cast<int>(balls.size()));
   for (const auto& ball : balls) EXPECT_GT(ball->Mesh->TriangleCount(), 0) << ball->Name;
 }

@@ -7,6 +7,7 @@
 #include "content/item_button_templates.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "customisation/playercard_menu_ui_controller.h"
 #include "customisation/unlockable_body_button.h"
 #include "customisation/unlockable_card_bg_button.h"
 #include "customisation/unlockable_clothing_button.h"
@@ -39,7 +40,8 @@ class ItemButtonsTest : public ::testing::Test {
     GameObject& copy =
         game->scene->Instantiate(recipe, {}, Quaternion::Identity(), &holder->transform());
     B& button = *copy.GetComponent<B>();
-    button.Initialize(item, &Model());
+    // The player-card menu's line to the game, as its carousel gives it to the buttons it fills.
+    button.Initialize(item, &Model(), &Game().PlayercardMenuUIController->ItemButtons);
     return button;
   }
   /// Names of the active children of `model` on `layer`.

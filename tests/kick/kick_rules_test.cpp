@@ -13,6 +13,7 @@
 #include "kick/parabola_controller.h"
 #include "kick/player_input_controller.h"
 #include "kick/road.h"
+#include "kick/shot_result_view.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/animation.h"
 #include "platform/numbers.h"
@@ -21,7 +22,6 @@
 #include "screens/coach_ui_controller.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/in_game_ui_controller.h"
-#include "screens/shot_result_view.h"
 #include "tests/test_support.h"
 
 using namespace Code::Game;

@@ -136,7 +136,7 @@ TEST_F(CoachScreensTest, APlayerWhoLeftThePopupWithoutChoosingSeesNoCoach) {
   EXPECT_EQ(menuCard.coachName->GetText(), "");
 
   // A coach chosen later fills the empty card.
-  Controller(*game).CoachUIController->SetCoachCard(Model(*game).GetCoach("Tamsel"));
+  Model(*game).ChooseCoach(Model(*game).GetCoach("Tamsel"));
   game->RunFrames(1);
   EXPECT_EQ(showsACoach(menuCard.background), "Tamsel");
   EXPECT_TRUE(menuCard.picture->IsEnabled());

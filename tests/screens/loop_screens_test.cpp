@@ -7,6 +7,7 @@
 #include "customisation/playercard.h"
 #include "kick/ball.h"
 #include "kick/parabola_controller.h"
+#include "kick/shot_result_view.h"
 #include "platform/physics.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/game_over_ui_controller.h"
@@ -14,7 +15,6 @@
 #include "screens/main_menu_ui_controller.h"
 #include "screens/rewarded_video_ad_button.h"
 #include "screens/settings_menu_ui_controller.h"
-#include "screens/shot_result_view.h"
 #include "screens/ui_controller.h"
 #include "tests/screens/screen_test_support.h"
 
@@ -153,7 +153,7 @@ TEST_F(LoopScreensTest, APauseFreezesTheBallAndClosingResumesItWithItsVelocity) 
     EXPECT_TRUE(ball.rb->IsKinematic());
     EXPECT_FALSE(ball.rb->UseGravity());
     EXPECT_FALSE(path.Animation);
-    EXPECT_EQ(Game().InGameUIController->vel, velocity);
+    EXPECT_EQ(ball.VelocityWhenPaused(), velocity);
     EXPECT_TRUE(settings.PausedGame);
     EXPECT_TRUE(settings.backToMain->gameObject().ActiveSelf());
 

@@ -1,4 +1,4 @@
-#include "screens/shot_result_view.h"
+#include "kick/shot_result_view.h"
 
 #include <algorithm>
 #include <cmath>
