@@ -183,6 +183,7 @@ void Ball::StopBallMovement() {
   const float z = position.z;
   lastCurrencyReward =
       Mathf::SaturatingToInt(500 * Mathf::RoundToEven(static_cast<double>(z) / 100));
+  lastDistance = z;
   distanceText = FormatN0(z);
   if (DistanceMarkerText) DistanceMarkerText->SetText(distanceText);
 

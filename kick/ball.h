@@ -82,6 +82,8 @@ class Ball : public Util::Singleton<Ball> {
   void SetCurrencyMarkerText();
   /// The distance marker's text, as last written (for the state dump and tests).
   const std::string& DistanceText() const { return distanceText; }
+  /// The last shot's distance as measured (the ball's z when it ended, units), before rounding.
+  float LastDistance() const { return lastDistance; }
   const std::string& RewardText() const { return rewardText; }
 
   /// Seconds the ball may stay at speed 1 or less after its first bounce before the shot ends
@@ -114,6 +116,7 @@ class Ball : public Util::Singleton<Ball> {
   Vector3 velocityWhenPaused;  // units/s
   bool followingParabolaWhenPaused = false;
   std::string distanceText;
+  float lastDistance = 0;
   std::string rewardText;
 };
 
