@@ -47,7 +47,7 @@ class UISystem {
   UISystem& operator=(const UISystem&) = delete;
 
   static constexpr const char* MissingServiceHint =
-      "construct a UISystem for the scene with its Input (content/game_world.cpp does)";
+      "construct a UISystem for the scene with its Input (app/game_world.cpp does)";
 
   FrameStage& InputStage() { return inputStage; }
   FrameStage& RenderStage() { return renderStage; }
