@@ -99,20 +99,9 @@ void BuildCardFootballerCamera(Scene& scene, Transform& footballer, const Parabo
   const Vector2 size = PlayerCardFootballerSize;
   auto picture =
       std::make_shared<RenderTexture>(static_cast<int>(size.x), static_cast<int>(size.y));
-  GameObject& object = scene.CreateObject("PlayerCardCamera");
-  object.transform().SetPosition(at + Vector3{0, 1.34f, -3.2f});
-  object.transform().SetRotation(Quaternion::Euler(2, 0, 0));
-  ::Camera& lens = object.AddComponent<::Camera>();
-  lens.TargetTexture = picture;
-  lens.FieldOfView = 20;
-  lens.Aspect = size.x / size.y;
-  lens.NearClip = 0.5f;
-  lens.FarClip = 9;
-  lens.ClearToSky = false;
-  lens.ClearColor = Color::Clear();
-  lens.Depth = -1;
-  lens.SetEnabled(false);
-  UI::PlayercardFootballer& filming = object.AddComponent<UI::PlayercardFootballer>();
+  ::Camera& lens = ui_build::PictureCamera(scene, "PlayerCardCamera", at + Vector3{0, 1.34f, -3.2f},
+                                           Quaternion::Euler(2, 0, 0), picture, 20);
+  UI::PlayercardFootballer& filming = lens.gameObject().AddComponent<UI::PlayercardFootballer>();
   filming.lens = &lens;
   filming.ball = &ballRenderer;
   filming.shownBy = controller.PlayercardMenuUIController->GetComponent<CanvasGroup>();

@@ -86,13 +86,10 @@ TEST_F(PlayercardScreenshotTest, TheCoachCardInFrontWithTheSmallPlayerCardBehind
 
 // Mended fault: the card showed a grey silhouette, never the player's own footballer.
 TEST_F(PlayercardScreenshotTest, TheCardShowsTheFootballerInThePlayersKitWithTheChosenBall) {
-  std::string card;
-  {
-    TempDir layout;
-    GameSceneFixture game(layout.Path());
-    game.RunFrames(2);
-    card = TapPlace(game, screen_test::Controller(game).MainMenuUIController->playerCard);
-  }
+  const std::string card =
+      TapPlaces([](const Code::Game::GameController& game) {
+        return std::vector<const Button*>{game.MainMenuUIController->playerCard};
+      }).front();
   // The colours as lit on the card: the orange kit, the light blue one, the red ball.
   const auto orange = [](const Rgb& c) {
     return c.r > 130 && c.g > 0.3 * c.r && c.g < 0.6 * c.r && c.b < 30;
@@ -131,16 +128,13 @@ TEST_F(PlayercardScreenshotTest, TheCardShowsTheFootballerInThePlayersKitWithThe
 // Mended fault: SHARE with the carousel open put the carousel, over the card's records, into the
 // picture.
 TEST_F(PlayercardScreenshotTest, SharingWithTheCarouselOpenPicturesTheWholeCardAlone) {
-  std::string card, countries, share;
-  {
-    TempDir layout;
-    GameSceneFixture game(layout.Path());
-    game.RunFrames(2);
-    const auto& controller = screen_test::Controller(game);
-    card = TapPlace(game, controller.MainMenuUIController->playerCard);
-    countries = TapPlace(game, controller.PlayercardMenuUIController->CountrySelect);
-    share = TapPlace(game, controller.PlayercardMenuUIController->share);
-  }
+  const std::vector<std::string> at = TapPlaces([](const Code::Game::GameController& game) {
+    const Code::Game::UI::PlayercardMenuUIController& menu = *game.PlayercardMenuUIController;
+    return std::vector<const Button*>{game.MainMenuUIController->playerCard, menu.CountrySelect,
+                                      menu.share};
+  });
+  ASSERT_EQ(at.size(), 3u);
+  const std::string &card = at[0], &countries = at[1], &share = at[2];
   StoreProfile(dir.Path());
   const Picture p = Shoot(
       "at 1 tap " + card + "\nat 2.5 tap " + countries + "\nat 4.5 tap " + share + "\n", 5, "0.05");

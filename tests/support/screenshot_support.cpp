@@ -70,12 +70,21 @@ int CountPixels(const Picture& p, float x0, float y0, float x1, float y1,
   return count;
 }
 
-std::string TapPlace(GameSceneFixture& game, const Button* button) {
-  Vector2 centre;
-  EXPECT_TRUE(button && game.world->UI().ScreenCentre(*button, centre))
-      << "the button is not laid out";
+std::vector<std::string> TapPlaces(
+    const std::function<std::vector<const Button*>(const Code::Game::GameController&)>& pick) {
+  TempDir layout;
+  GameSceneFixture game(layout.Path());
+  game.RunFrames(2);
   const Vector2 screen = game.world->UI().ScreenSize();
-  return std::to_string(centre.x / screen.x) + " " + std::to_string(1 - centre.y / screen.y);
+  std::vector<std::string> places;
+  for (const Button* button : pick(*game.refs.Controller)) {
+    Vector2 centre;
+    EXPECT_TRUE(button && game.world->UI().ScreenCentre(*button, centre))
+        << "the button is not laid out";
+    places.push_back(std::to_string(centre.x / screen.x) + " " +
+                     std::to_string(1 - centre.y / screen.y));
+  }
+  return places;
 }
 
 Rgb Mean(const Picture& p, float x0, float y0, float x1, float y1) {

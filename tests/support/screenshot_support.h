@@ -11,11 +11,15 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/capture.h"
 #include "tests/test_support.h"
 
 class Button;
+namespace Code::Game {
+class GameController;
+}
 class GlfwWindow;
 class GlRenderer;
 
@@ -59,7 +63,8 @@ Rgb Mean(const Picture& p, float x0, float y0, float x1, float y1);
 int CountPixels(const Picture& p, float x0, float y0, float x1, float y1,
                 const std::function<bool(const Rgb&)>& match);
 
-/// Where a finger taps the middle of `button` in a portrait 9:16 window, as a script's "x y"
-/// (fractions from the top left), read from `game` laid out headless at that shape (the window
-/// lays the interface out the same way).
-std::string TapPlace(GameSceneFixture& game, const Button* button);
+/// Where a finger taps the middle of each of the buttons `pick` chooses, in a portrait 9:16 window,
+/// as a script's "x y" (fractions from the top left): read from the game laid out headless at that
+/// shape on a fresh store (the window lays the interface out the same way).
+std::vector<std::string> TapPlaces(
+    const std::function<std::vector<const Button*>(const Code::Game::GameController&)>& pick);
