@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool python3
   emscripten clang-format
   libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
-  chromium python3-fonttools nodejs npm dpkg-dev
+  chromium python3-fonttools nodejs npm dpkg-dev optipng appstream desktop-file-utils
 )
 
 sudo_cmd=()
