@@ -74,7 +74,3 @@ self.addEventListener('fetch', (event) => {
     return cached || fetch(event.request);
   })());
 });
-
-self.addEventListener('message', (event) => {
-  if (event.data === 'build') event.source?.postMessage({ build: build.id });
-});
