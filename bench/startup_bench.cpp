@@ -1,14 +1,15 @@
-// Start-up against its floor, measured as pairs in one run: the time from starting the process to
+// Start-up against its floor, measured in rounds in one run: the time from starting the process to
 // its exit and its peak resident memory, for the fair floor (fair_floor.c from the floors folder: a
 // 540 x 960 window that compiles a lit, textured, fogged mesh program and an interface program and
 // draws both for two frames) and for the game up to its second frame on a stored profile (the main
-// menu drawn, in a 540 x 960 window). Each pair runs the two in turn, the first of them
-// alternating. Warm: both share a shader cache of their own, filled by a first run of each; cold:
+// menu drawn, in a 540 x 960 window). Each round runs every program once, the first of them turning
+// round by round. Warm: all share a shader cache of their own, filled by a first run of each; cold:
 // each run starts with an empty one (a first start after installing, or after a driver update).
 // Budgets: warm time <= 1.3x the floor, peak memory <= 1.2x; cold time <= 2x.
 // Run under xvfb-run -a -s "-screen 0 1080x1920x24", pinned to a few cores on a shared machine
 // (taskset -c 2-5 build/startup_bench --floors DIR). Options: --floors DIR (or LONGSHOT_FLOORS),
-// --pairs N (default 7), --no-cold.
+// --pairs N rounds (default 7), --no-cold, --before PATH (another build's game binary, measured in
+// the same rounds: a change's before and after side by side).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,55 +24,61 @@
 
 namespace {
 
-struct Pairs {
-  std::vector<double> floorTime, floorMemory, gameTime, gameMemory;
+struct Program {
+  const char* Name;
+  std::vector<std::string> Command;
+  std::vector<double> Seconds, PeakMegabytes;
 };
 
-/// Runs `pairs` pairs of the floor and the game, each with the shader cache `cacheFor(run)` names;
+/// Runs `rounds` rounds of every program, each run with the shader cache `cacheFor(run)` names;
 /// false when a run failed.
 template <typename CacheFor>
-bool RunPairs(int pairs, const std::vector<std::string>& floor,
-              const std::vector<std::string>& game, CacheFor cacheFor, Pairs& out) {
-  for (int i = 0; i < pairs; ++i) {
-    const auto run = [&](const std::vector<std::string>& command, int index) {
-      return floors::Spawn(command, {"MESA_SHADER_CACHE_DIR=" + cacheFor(index)});
-    };
-    floors::Run bare, full;
-    if (i % 2 == 0) {
-      bare = run(floor, 2 * i), full = run(game, 2 * i + 1);
-    } else {
-      full = run(game, 2 * i), bare = run(floor, 2 * i + 1);
+bool RunRounds(int rounds, std::vector<Program>& programs, CacheFor cacheFor) {
+  int run = 0;
+  for (int round = 0; round < rounds; ++round)
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      Program& p = programs[(k + static_cast<std::size_t>(round)) % programs.size()];
+      const floors::Run cost =
+          floors::Spawn(p.Command, {"MESA_SHADER_CACHE_DIR=" + cacheFor(run++)});
+      if (!cost.Ok) {
+        std::printf("%s failed (no display? run under xvfb-run)\n", p.Name);
+        return false;
+      }
+      p.Seconds.push_back(cost.Seconds);
+      p.PeakMegabytes.push_back(cost.PeakMegabytes);
     }
-    if (!bare.Ok || !full.Ok) return false;
-    out.floorTime.push_back(bare.Seconds), out.floorMemory.push_back(bare.PeakMegabytes);
-    out.gameTime.push_back(full.Seconds), out.gameMemory.push_back(full.PeakMegabytes);
-  }
   return true;
 }
 
-void Print(const char* title, const Pairs& p, const char* budget) {
-  const double ft = floors::Median(p.floorTime), fm = floors::Median(p.floorMemory);
-  const double gt = floors::Median(p.gameTime), gm = floors::Median(p.gameMemory);
-  std::printf("%s over %zu pairs (medians)        time_s  peak_MB\n", title, p.gameTime.size());
-  std::printf("  fair floor, two frames              %7.3f  %7.1f\n", ft, fm);
-  std::printf("  the game to its second frame        %7.3f  %7.1f\n", gt, gm);
-  std::printf("  ratio                               %7.2f  %7.2f   (%s)\n", gt / ft, gm / fm,
-              budget);
-  std::string each;
-  for (std::size_t i = 0; i < p.gameTime.size(); ++i)
-    each += " " + std::to_string(p.gameTime[i] / p.floorTime[i]).substr(0, 4);
-  std::printf("  time ratio of each pair:%s\n", each.c_str());
+void Print(const char* title, const std::vector<Program>& programs, const char* budget) {
+  const Program& floor = programs[0];
+  const double ft = floors::Median(floor.Seconds), fm = floors::Median(floor.PeakMegabytes);
+  std::printf("%s over %zu rounds (medians)    time_s  peak_MB  x_time  x_peak\n", title,
+              floor.Seconds.size());
+  for (const Program& p : programs) {
+    const double t = floors::Median(p.Seconds), m = floors::Median(p.PeakMegabytes);
+    std::printf("  %-36s %7.3f  %7.1f  %6.2f  %6.2f\n", p.Name, t, m, t / ft, m / fm);
+  }
+  for (std::size_t k = 1; k < programs.size(); ++k) {
+    std::string each;
+    for (std::size_t i = 0; i < floor.Seconds.size(); ++i)
+      each += " " + std::to_string(programs[k].Seconds[i] / floor.Seconds[i]).substr(0, 4);
+    std::printf("  %s, time ratio of each round:%s\n", programs[k].Name, each.c_str());
+  }
+  std::printf("  budget: %s\n", budget);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int pairs = 7;
+  int rounds = 7;
   bool cold = true;
+  std::string before;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--pairs") == 0 && i + 1 < argc)
-      pairs = std::max(1, std::atoi(argv[i + 1]));
+      rounds = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--no-cold") == 0) cold = false;
+    if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) before = argv[i + 1];
   }
   const std::filesystem::path fairFloor = floors::Build(argc, argv, "fair_floor");
   if (fairFloor.empty()) return 2;
@@ -81,34 +88,34 @@ int main(int argc, char** argv) {
     StoredSettings store(dir.Path() / "profile");
     store.SetString(Code::Game::PlayerData::StoreKey, Code::Game::PlayerData().ToJson());
   }
-  const std::vector<std::string> floor = {fairFloor.string(), "2"};
-  const std::vector<std::string> game = {LONGSHOT_BINARY,
-                                         "--window",
-                                         "540x960",
-                                         "--frames",
-                                         "2",
-                                         "--data-dir",
-                                         (dir.Path() / "profile").string()};
+  const auto gameRun = [&](const std::string& binary) {
+    return std::vector<std::string>{binary,
+                                    "--window",
+                                    "540x960",
+                                    "--frames",
+                                    "2",
+                                    "--data-dir",
+                                    (dir.Path() / "profile").string()};
+  };
+  std::vector<Program> programs = {
+      {"fair floor, two frames", {fairFloor.string(), "2"}, {}, {}},
+      {"the game to its second frame", gameRun(LONGSHOT_BINARY), {}, {}}};
+  if (!before.empty()) programs.push_back({"--before's game", gameRun(before), {}, {}});
+
+  // The warm cache holds every program's shaders before the first timed round.
   const std::string warmCache = (dir.Path() / "warm-cache").string();
-  // The warm cache holds both programs' shaders before the first timed pair.
-  const bool warmed = floors::Spawn(floor, {"MESA_SHADER_CACHE_DIR=" + warmCache}).Ok &&
-                      floors::Spawn(game, {"MESA_SHADER_CACHE_DIR=" + warmCache}).Ok;
-  Pairs warm;
-  if (!warmed || !RunPairs(
-                     pairs, floor, game, [&](int) { return warmCache; }, warm)) {
-    std::printf("no display (or a run failed): run under xvfb-run\n");
+  std::vector<Program> warm = programs;
+  if (!RunRounds(1, programs, [&](int) { return warmCache; }) ||
+      !RunRounds(rounds, warm, [&](int) { return warmCache; }))
     return 1;
-  }
-  Print("warm shader cache", warm, "budget 1.3x, 1.2x");
+  Print("warm shader cache", warm, "time <= 1.3x the floor, peak memory <= 1.2x");
   if (!cold) return 0;
-  Pairs coldPairs;
+  std::vector<Program> coldRounds = programs;
+  for (Program& p : coldRounds) p.Seconds.clear(), p.PeakMegabytes.clear();
   const auto fresh = [&](int run) {
     return (dir.Path() / ("cold-cache-" + std::to_string(run))).string();
   };
-  if (!RunPairs(pairs, floor, game, fresh, coldPairs)) {
-    std::printf("a cold run failed\n");
-    return 1;
-  }
-  Print("cold shader cache", coldPairs, "budget 2x in time");
+  if (!RunRounds(rounds, coldRounds, fresh)) return 1;
+  Print("cold shader cache", coldRounds, "time <= 2x the floor");
   return 0;
 }
