@@ -2,14 +2,15 @@
 // its exit and its peak resident memory, for the fair floor (fair_floor.c from the floors folder: a
 // 540 x 960 window that compiles a lit, textured, fogged mesh program and an interface program and
 // draws both for two frames) and for the game up to its second frame on a stored profile (the main
-// menu drawn, in a 540 x 960 window). Each round runs every program once, the first of them turning
-// round by round. Warm: all share a shader cache of their own, filled by a first run of each; cold:
-// each run starts with an empty one (a first start after installing, or after a driver update).
+// menu drawn, in a 540 x 960 window). Each round runs every program once, in every order in turn.
+// Warm: all share a shader cache of their own, filled by three runs of each first; cold: each run
+// starts with an empty one (a first start after installing, or after a driver update).
 // Budgets: warm time <= 1.3x the floor, peak memory <= 1.2x; cold time <= 2x.
 // Run under xvfb-run -a -s "-screen 0 1080x1920x24", pinned to a few cores on a shared machine
 // (taskset -c 2-5 build/startup_bench --floors DIR). Options: --floors DIR (or LONGSHOT_FLOORS),
 // --pairs N rounds (default 7), --no-cold, --before PATH (another build's game binary, measured in
 // the same rounds: a change's before and after side by side).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,13 +32,16 @@ struct Program {
 };
 
 /// Runs `rounds` rounds of every program, each run with the shader cache `cacheFor(run)` names;
-/// false when a run failed.
+/// false when a run failed. The rounds take the programs in every order in turn, so each follows
+/// each other as often (a program runs faster after its own kind: its files are fresh in memory).
 template <typename CacheFor>
 bool RunRounds(int rounds, std::vector<Program>& programs, CacheFor cacheFor) {
   int run = 0;
-  for (int round = 0; round < rounds; ++round)
-    for (std::size_t k = 0; k < programs.size(); ++k) {
-      Program& p = programs[(k + static_cast<std::size_t>(round)) % programs.size()];
+  std::vector<std::size_t> order(programs.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  for (int round = 0; round < rounds; ++round, std::next_permutation(order.begin(), order.end()))
+    for (std::size_t k : order) {
+      Program& p = programs[k];
       const floors::Run cost =
           floors::Spawn(p.Command, {"MESA_SHADER_CACHE_DIR=" + cacheFor(run++)});
       if (!cost.Ok) {
@@ -105,7 +109,8 @@ int main(int argc, char** argv) {
   // The warm cache holds every program's shaders before the first timed round.
   const std::string warmCache = (dir.Path() / "warm-cache").string();
   std::vector<Program> warm = programs;
-  if (!RunRounds(1, programs, [&](int) { return warmCache; }) ||
+  // Three runs of each: a run may leave some of its compiled shaders unwritten when it exits.
+  if (!RunRounds(3, programs, [&](int) { return warmCache; }) ||
       !RunRounds(rounds, warm, [&](int) { return warmCache; }))
     return 1;
   Print("warm shader cache", warm, "time <= 1.3x the floor, peak memory <= 1.2x");

@@ -7,13 +7,22 @@
 
 namespace gl {
 
-/// Lit, fogged, optionally textured meshes.
+/// What a mesh's material asks of its program: each combination is a program of its own, so a
+/// pixel runs only what its material uses (a software renderer pays for both sides of a branch).
+enum EMeshVariant : unsigned {
+  MESH_TEXTURED = 1,  // the material's texture multiplied in
+  MESH_LIT = 2,       // the sun and the sky's ambient light
+  MESH_FOGGED = 4,    // distance fog (the material's and the pass's switch both on)
+};
+constexpr unsigned MeshVariantCount = 8;
+
+/// Meshes of one variant: a plain or vertex-coloured base colour, with what the variant adds. A
+/// uniform the variant does not use has location -1 (setting it does nothing).
 struct MeshProgram {
   GLuint Id = 0;
   GLint Model = -1, ViewProjection = -1, NormalMatrix = -1, BaseColor = -1, UseVertexColor = -1,
-        UseTexture = -1, Texture = -1, TextureScale = -1, Lit = -1, ToLight = -1, LightColor = -1,
-        SkyAmbient = -1, GroundAmbient = -1, Fogged = -1, FogColor = -1, FogRange = -1,
-        CameraPosition = -1;
+        Texture = -1, TextureScale = -1, ToLight = -1, LightColor = -1, SkyAmbient = -1,
+        GroundAmbient = -1, FogColor = -1, FogRange = -1, CameraPosition = -1;
 };
 
 /// The sky gradient from a full-screen triangle.
@@ -28,10 +37,11 @@ struct BlobProgram {
   GLint ViewProjection = -1, Fogged = -1, FogRange = -1, CameraPosition = -1;
 };
 
-/// Interface quads: plain colour, texture times colour, or texture alpha masking colour.
+/// Interface quads: texture times colour, or texture alpha masking colour; a plain colour is drawn
+/// from a white texture.
 struct InterfaceProgram {
   GLuint Id = 0;
-  GLint Screen = -1, Texture = -1, Mode = -1;
+  GLint Screen = -1, Texture = -1, AlphaOnly = -1;
 };
 
 /// The backdrop blur's gaussian along one axis, drawn into a quarter-size target; the last step
@@ -48,7 +58,7 @@ struct CompositeProgram {
 };
 
 struct Programs {
-  MeshProgram Mesh;
+  MeshProgram Mesh[MeshVariantCount];  // indexed by EMeshVariant bits
   SkyProgram Sky;
   BlobProgram Blob;
   InterfaceProgram Interface;
@@ -56,7 +66,8 @@ struct Programs {
   CompositeProgram Composite;
 
   /// Compiles and links every program and finds its uniforms; false (with the reason logged) when
-  /// one does not build.
+  /// one does not build. Every compile and link is issued before any status is asked for, so a
+  /// driver that builds programs in parallel (a browser's) overlaps them.
   bool Create();
   void Free();
 };
