@@ -337,6 +337,9 @@ bool Programs::Create() {
   built &= (Blur.Id = Finish(blur)) != 0;
   built &= (Composite.Id = Finish(composite)) != 0;
   for (GLuint shader : shaders) glDeleteShader(shader);  // the programs keep what they need
+  // Nothing is compiled again before a lost context is back: the compiler's own tables can go
+  // (about 6 MB of a software driver's).
+  glReleaseShaderCompiler();
   if (!built) return false;
 
   const auto at = [](GLuint program, const char* name) {
