@@ -41,7 +41,7 @@ struct Menu {
   RectTransform& Node(RectTransform& parent, const std::string& name, Vector2 size,
                       Vector2 at = {}) {
     RectTransform& r = CreateUIObject(scene, name, &parent);
-    r.SizeDelta = size;
+    r.SetSizeDelta(size);
     r.SetAnchoredPosition(at);
     return r;
   }
@@ -89,7 +89,7 @@ struct Menu {
     auto& scroll = view.gameObject().AddComponent<ScrollRect>();
     RectTransform& content = Node(view, "Content", {10, 300});
     content.SetAnchors({0, 0.5f}, {0, 0.5f});
-    content.Pivot = {0, 0.5f};
+    content.SetPivot({0, 0.5f});
     content.gameObject().AddComponent<HorizontalLayoutGroup>().Spacing = 20;
     content.gameObject().AddComponent<ContentSizeFitter>();
     scroll.Content = &content;

@@ -32,7 +32,7 @@ Image& Icon(Scene& scene, Transform& parent, const char* name, EIcon icon, Vecto
                      .gameObject()
                      .AddComponent<Image>(IconSprite(scene, icon), color);
   image.PreserveAspect = true;
-  image.RaycastTarget = false;
+  image.SetRaycastTarget(false);
   return image;
 }
 
@@ -80,15 +80,15 @@ void BuildBuyPopup(Scene& scene, ItemBuyPopupMenuUIController& popup) {
   // The picture sits in a well; its size and place are set per item kind on each opening.
   RectTransform& well = Panel(scene, t, "PictureWell", {0.5f, 0.5f}, {440, 520}, {0, 110},
                               Color::FromHex(0xDCE4EF), 40);
-  well.gameObject().GetComponent<Image>()->RaycastTarget = false;
+  well.gameObject().GetComponent<Image>()->SetRaycastTarget(false);
   popup.image = &Node(scene, well.transform(), "image", {0.5f, 0.5f}, {300, 300})
                      .gameObject()
                      .AddComponent<RawImage>();
-  popup.image->RaycastTarget = false;
+  popup.image->SetRaycastTarget(false);
   popup.coachImage = &Node(scene, popup.image->transform(), "coachImage", {0.5f, 0.5f}, {240, 290})
                           .gameObject()
                           .AddComponent<RawImage>();
-  popup.coachImage->RaycastTarget = false;
+  popup.coachImage->SetRaycastTarget(false);
   popup.coachImage->SetEnabled(false);
 
   popup.softCurrencyContainer =
@@ -135,8 +135,8 @@ std::shared_ptr<Sprite> GameIcon(Scene& scene, screen_sprites::EGameIcon icon) {
 RectTransform& Bar(Scene& scene, Transform& screen, const char* name, bool top, float height) {
   RectTransform& bar = Node(scene, screen, name, {0.5f, top ? 1.0f : 0.0f}, {0, height});
   bar.SetAnchors({0, top ? 1.0f : 0.0f}, {1, top ? 1.0f : 0.0f});
-  bar.Pivot = {0.5f, top ? 1.0f : 0.0f};
-  bar.SizeDelta = {0, height};
+  bar.SetPivot({0.5f, top ? 1.0f : 0.0f});
+  bar.SetSizeDelta({0, height});
   bar.SetAnchoredPosition({0, 0});
   return bar;
 }
@@ -158,7 +158,7 @@ Button& Tab(Scene& scene, Transform& bar, const char* name, std::shared_ptr<Spri
             .gameObject()
             .AddComponent<Image>(std::move(icon), Ink);
     picture.PreserveAspect = true;
-    picture.RaycastTarget = false;
+    picture.SetRaycastTarget(false);
   }
   Node(scene, root.transform(), std::string(name) + " Caption", {0.5f, 0.5f}, {220, 50}, {0, -52})
       .gameObject()
@@ -175,7 +175,7 @@ RectTransform& Carousel(Scene& scene, Transform& screen, Transform*& holder, Tex
         48)
       .gameObject()
       .GetComponent<Image>()
-      ->RaycastTarget = false;
+      ->SetRaycastTarget(false);
   if (title) {
     *title = &Label(scene, panel.transform(), "carousselTitle", "Clothing", 52, {0.5f, 1},
                     {600, 70}, {0, -50});
@@ -251,7 +251,7 @@ void BuildCharacterMenu(Scene& scene, CharacterMenuUIController& menu) {
                       {0.5f, 0.5f}, {200, 100}, {0, 26})
                      .gameObject()
                      .AddComponent<Text>("", 80, Ink);
-  number.RaycastTarget = false;
+  number.SetRaycastTarget(false);
   menu.backNumberTabNumber = &number;
   menu.selectedColor = Gold;
 }

@@ -50,7 +50,7 @@ struct Art {
                        .gameObject()
                        .AddComponent<Image>(std::move(sprite), color);
     image.PreserveAspect = true;
-    image.RaycastTarget = false;
+    image.SetRaycastTarget(false);
     return image;
   }
   Text& Bold(Transform& parent, const std::string& name, std::string_view text, float size,
@@ -110,7 +110,7 @@ UI::Playercard& BuildBigCard(const Art& art, Transform& parent, const GameContro
   RawImage& background = card.gameObject().AddComponent<RawImage>(
       controller.PlayercardBackgrounds.empty() ? nullptr
                                                : controller.PlayercardBackgrounds.front()->Texture);
-  background.RaycastTarget = true;
+  background.SetRaycastTarget(true);
   UI::Playercard& playercard = card.gameObject().AddComponent<UI::Playercard>();
   Transform& t = card.transform();
   if (art.ui)
@@ -122,7 +122,7 @@ UI::Playercard& BuildBigCard(const Art& art, Transform& parent, const GameContro
   playercard.Country = &Node(art.scene, t, "Country", {0, 1}, {150, 90}, {118, -82})
                             .gameObject()
                             .AddComponent<RawImage>();
-  playercard.Country->RaycastTarget = false;
+  playercard.Country->SetRaycastTarget(false);
 
   art.Picture(t, "LevelBadge", art.Disc(136), {1, 1}, {136, 136}, {-100, -90}, Gold)
       .PreserveAspect = false;
@@ -140,7 +140,7 @@ UI::Playercard& BuildBigCard(const Art& art, Transform& parent, const GameContro
 
   RectTransform& records = Panel(art.scene, t, "Records", {0.5f, 0}, {540, 330}, {0, 200},
                                  Color(0.04f, 0.07f, 0.15f, 0.62f), 30);
-  records.gameObject().GetComponent<Image>()->RaycastTarget = false;
+  records.gameObject().GetComponent<Image>()->SetRaycastTarget(false);
   Transform& r = records.transform();
   playercard.TopDistance = &Record(art, r, "TopDistance", "DISTANCE", "m", 112);
   playercard.TopHeight = &Record(art, r, "TopHeight", "HEIGHT", "m", 38);
@@ -169,11 +169,11 @@ Button& BuildCoachCard(const Art& art, Transform& root) {
       &Node(art.scene, card.transform(), "CoachPicture", {0.5f, 0.5f}, {370, 470}, {0, -20})
            .gameObject()
            .AddComponent<RawImage>();
-  view.picture->RaycastTarget = false;
+  view.picture->SetRaycastTarget(false);
   // The name plate at the top: the part of the card that shows while it is at the back.
   RectTransform& plate = Panel(art.scene, card.transform(), "CoachCardPlate", {0.5f, 1}, {320, 96},
                                {0, -64}, Color(0, 0, 0, 0.45f), 48);
-  plate.gameObject().GetComponent<Image>()->RaycastTarget = false;
+  plate.gameObject().GetComponent<Image>()->SetRaycastTarget(false);
   art.Plain(plate.transform(), "CoachCardCaption", "COACH", 26, {0.5f, 0.5f}, {300, 34}, {0, 24},
             Gold, ETextAnchor::MIDDLE_CENTER);
   view.coachName =
@@ -186,13 +186,13 @@ RectTransform& BuildCarousel(const Art& art, Transform& root,
                              UI::PlayercardMenuUIController& menu) {
   RectTransform& panel =
       Node(art.scene, root, "ScrollViewContainer", {0.5f, 0}, CarouselSize, {0, CarouselHiddenY});
-  panel.Pivot = {0.5f, 0};
+  panel.SetPivot({0.5f, 0});
   panel.SetAnchoredPosition({0, CarouselHiddenY});
   Image& back = *Panel(art.scene, panel.transform(), "CarouselBack", {0.5f, 0.5f},
                        {1040, CarouselSize.y}, {}, Color(0.06f, 0.09f, 0.18f, 0.94f), 48)
                      .gameObject()
                      .GetComponent<Image>();
-  back.RaycastTarget = true;  // a tap on the panel stays on it (the background would close it)
+  back.SetRaycastTarget(true);  // a tap on the panel stays on it (the background would close it)
   menu.carousselTitle = &art.Bold(panel.transform(), "carousselTitle", "Countries", 56, {0.5f, 1},
                                   {700, 76}, {0, -56});
   RectTransform& view =

@@ -66,7 +66,7 @@ RectTransform& Node(Scene& scene, Transform& parent, std::string name, Vector2 a
   GameObject& object = scene.CreateObject(std::move(name), &parent);
   RectTransform& rect = object.AddComponent<RectTransform>();
   rect.SetAnchors(anchor, anchor);
-  rect.SizeDelta = size;
+  rect.SetSizeDelta(size);
   rect.SetAnchoredPosition(position);
   return rect;
 }
@@ -124,7 +124,7 @@ RectTransform& CarouselRow(Scene& scene, RectTransform& viewport, std::string ro
   viewport.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.001f));  // catches drags
   ScrollRect& scroll = viewport.gameObject().AddComponent<ScrollRect>();
   RectTransform& row = Node(scene, viewport.transform(), std::move(rowName), {0, 0.5f}, {10, 370});
-  row.Pivot = {0, 0.5f};
+  row.SetPivot({0, 0.5f});
   row.SetAnchoredPosition({0, 0});
   HorizontalLayoutGroup& layout = row.gameObject().AddComponent<HorizontalLayoutGroup>();
   layout.Spacing = 26;
@@ -171,7 +171,7 @@ class Kit {
                        .gameObject()
                        .AddComponent<Image>(std::move(sprite), color);
     image.PreserveAspect = true;
-    image.RaycastTarget = false;
+    image.SetRaycastTarget(false);
     return image;
   }
 
@@ -252,10 +252,10 @@ class Kit {
   /// A coloured header band across the top of a card, with its title.
   Text& Ribbon(RectTransform& card, const std::string& name, std::string_view text, Color color,
                float height = 150) {
-    const Vector2 size{card.SizeDelta.x - 40, height};
+    const Vector2 size{card.SizeDelta().x - 40, height};
     RectTransform& band = Panel(scene, card.transform(), name, {0.5f, 1}, size,
                                 {0, -20 - height / 2}, Tint(color, 0.12f), 40);
-    band.gameObject().GetComponent<Image>()->RaycastTarget = false;
+    band.gameObject().GetComponent<Image>()->SetRaycastTarget(false);
     Image& image = *band.gameObject().GetComponent<Image>();
     image.UseGradient = true;
     image.BottomColor = color;
@@ -269,7 +269,7 @@ class Kit {
   /// The soft and hard currency at the top left of a screen.
   UI::CurrencyContainer& CurrencyDisplay(Transform& screen) {
     RectTransform& row = Node(scene, screen, "CurrencyContainer", {0, 1}, {10, 100}, {32, -42});
-    row.Pivot = {0, 1};
+    row.SetPivot({0, 1});
     row.SetAnchoredPosition({32, -42});
     HorizontalLayoutGroup& layout = row.gameObject().AddComponent<HorizontalLayoutGroup>();
     layout.Spacing = 16;
@@ -388,7 +388,7 @@ Button& BuildSideButton(Kit& kit, Transform& root, const char* name, std::shared
 void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu,
                        GameController& controller) {
   RectTransform& card = Node(kit.scene, root, "playerCard", {0, 1}, {500, 150}, {32, -166});
-  card.Pivot = {0, 1};
+  card.SetPivot({0, 1});
   card.SetAnchoredPosition({32, -166});
   Image& face = card.gameObject().AddComponent<Image>(kit.Round(40), Glass);
   menu.playerCard = &card.gameObject().AddComponent<Button>();
@@ -411,13 +411,13 @@ void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu
   playercard.Country = &Node(kit.scene, t, "Country", {1, 0.5f}, {58, 36}, {-38, 30})
                             .gameObject()
                             .AddComponent<RawImage>();
-  playercard.Country->RaycastTarget = false;
+  playercard.Country->SetRaycastTarget(false);
   playercard.PlayerName->Alignment = ETextAnchor::MIDDLE_LEFT;
   playercard.PlayerName->BestFit = true;
   playercard.PlayerName->MinFontSize = 20;
 
   RectTransform& best = Node(kit.scene, t, "Best", {0, 0.5f}, {10, 48}, {166, -30});
-  best.Pivot = {0, 0.5f};
+  best.SetPivot({0, 0.5f});
   best.SetAnchoredPosition({166, -30});
   HorizontalLayoutGroup& row = best.gameObject().AddComponent<HorizontalLayoutGroup>();
   row.Spacing = 10;
@@ -441,7 +441,7 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   // The tap area first, so everything placed on it later takes its own taps.
   RectTransform& area = Node(kit.scene, root, "perfectTapBtn", {0.5f, 0}, {1080, 820}, {0, 720});
   area.SetAnchors({0, 0}, {1, 0});
-  area.SizeDelta = {0, 820};
+  area.SetSizeDelta({0, 820});
   area.SetAnchoredPosition({0, 720});
   area.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.001f));
   menu.perfectTapBtn = &area.gameObject().AddComponent<Button>();
@@ -591,7 +591,7 @@ void BuildCoachCard(Kit& kit, UI::CoachUIController& screen) {
 
   RectTransform& small = Fill(kit.scene, holder.transform(), "SmallFace");
   CanvasGroup& smallGroup = small.gameObject().AddComponent<CanvasGroup>();
-  smallGroup.Alpha = 0;
+  smallGroup.SetAlpha(0);
   screen.smallFace = &smallGroup;
   RectTransform& bgSmall = Fill(kit.scene, small.transform(), "bgSmall");
   screen.bgSmall = &bgSmall.gameObject().AddComponent<RawImage>();
@@ -623,7 +623,7 @@ void BuildTapPopups(Kit& kit, UI::CoachUIController& screen, Transform& ui) {
   popups.timedTapPopup = [](Scene& scene) -> GameObject& {
     GameObject& object = scene.CreateObject("timedTapPopup");
     RectTransform& rect = object.AddComponent<RectTransform>();
-    rect.SizeDelta = {620, 200};
+    rect.SetSizeDelta({620, 200});
     Text& text = object.AddComponent<Text>("", 88, Color::White());
     text.WordWrap = true;
     text.OutlineWidth = 7;
@@ -703,7 +703,7 @@ Button& BuildCoachButton(Kit& kit, Transform& parent, const std::shared_ptr<Coac
                            {0.5f, 0.5f}, {290, 362}, {0, 14})
                           .gameObject()
                           .AddComponent<RawImage>(coach ? (*coach)->renderTexture : nullptr);
-  picture.RaycastTarget = false;
+  picture.SetRaycastTarget(false);
   kit.Bold(root.transform(), std::string(name) + " Name", name, 48, {0.5f, 0}, {330, 60}, {0, 40},
            Color::White(), 4);
   return button;

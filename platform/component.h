@@ -19,6 +19,8 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject& gameObject() const { return *owner; }
+  /// False until an object holds the component (while it is being built for AddComponent).
+  bool HasObject() const { return owner != nullptr; }
   Transform& transform() const;
   Scene& scene() const;
   const std::string& Name() const;
@@ -30,6 +32,10 @@ class Component : public Object {
   /// frame never walks the whole tree.
   enum class ERenderRole { NONE, MESH_RENDERER, CAMERA };
   virtual ERenderRole RenderRole() const { return ERenderRole::NONE; }
+
+ protected:
+  /// Called once its object holds it (gameObject() works from here on), before any creation step.
+  virtual void OnAttach() {}
 
  private:
   friend class GameObject;

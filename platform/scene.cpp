@@ -25,6 +25,7 @@ bool Behaviour::IsActiveAndEnabled() const { return enabled && gameObject().Acti
 void Behaviour::SetEnabled(bool enable) {
   if (enabled == enable) return;
   enabled = enable;
+  if (TransformWatcher* watcher = transform().Watcher()) watcher->OnComponentsChanged();
   if (!gameObject().ActiveInHierarchy() || !created) return;
   if (enable)
     OnEnable();
@@ -47,7 +48,12 @@ void Behaviour::StopAllRoutines() { scene().Routines().StopOwnedBy(this); }
 void Transform::Detach() {
   auto& siblings = parent ? parent->children : object->scene().roots;
   std::erase(siblings, this);
+  TellParent();
   parent = nullptr;
+}
+
+void Transform::TellParent() const {
+  if (parent && parent->watcher) parent->watcher->OnChildrenChanged();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -61,14 +67,16 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Detach();
   parent = newParent;
   (newParent ? newParent->children : object->scene().roots).push_back(this);
+  TellParent();
+  if (watcher) watcher->OnHierarchyChanged();
 
   if (worldPositionStays) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
     const Vector3 parentScale = newParent ? newParent->LossyScale() : Vector3::One();
-    localScale = {parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
-                  parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
-                  parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z};
+    SetLocalScale({parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
+                   parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
+                   parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z});
   }
   const bool isActive = object->ActiveInHierarchy();
   if (wasActive != isActive) object->PropagateActivation(isActive);
@@ -90,7 +98,7 @@ Vector3 Transform::Position() const {
 }
 
 void Transform::SetPosition(Vector3 world) {
-  localPosition = parent ? parent->InverseTransformPoint(world) : world;
+  SetLocalPosition(parent ? parent->InverseTransformPoint(world) : world);
 }
 
 Quaternion Transform::Rotation() const {
@@ -98,7 +106,7 @@ Quaternion Transform::Rotation() const {
 }
 
 void Transform::SetRotation(Quaternion world) {
-  localRotation = parent ? parent->Rotation().Inverse() * world : world;
+  SetLocalRotation(parent ? parent->Rotation().Inverse() * world : world);
 }
 
 Vector3 Transform::LossyScale() const {
@@ -145,6 +153,8 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   component->owner = this;
   Component& c = *component;
   components.push_back(std::move(component));
+  c.OnAttach();
+  if (TransformWatcher* watcher = transformComponent.watcher) watcher->OnComponentsChanged();
   if (c.RenderRole() == Component::ERenderRole::MESH_RENDERER)
     owningScene->meshRenderers.push_back(&c);
   else if (c.RenderRole() == Component::ERenderRole::CAMERA)
@@ -162,6 +172,7 @@ void GameObject::SetActive(bool active) {
   if (activeSelf == active) return;
   const bool wasActive = ActiveInHierarchy();
   activeSelf = active;
+  if (TransformWatcher* watcher = transformComponent.watcher) watcher->OnHierarchyChanged();
   const bool isActive = ActiveInHierarchy();
   if (wasActive != isActive) PropagateActivation(isActive);
 }
@@ -211,6 +222,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
   GameObject& object = *objects.back();
   object.transformComponent.parent = parent;
   (parent ? parent->children : roots).push_back(&object.transformComponent);
+  object.transformComponent.TellParent();
   return object;
 }
 
@@ -226,6 +238,8 @@ GameObject& Scene::Instantiate(const SceneTemplate& recipe, Vector3 position, Qu
 void Scene::Destroy(GameObject& object) {
   if (object.destroyQueued) return;
   object.destroyQueued = true;
+  if (TransformWatcher* watcher = object.transform().watcher) watcher->OnHierarchyChanged();
+  object.transform().TellParent();
   for (const auto& c : object.components)
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->destroyQueued = true;
   for (Transform* child : object.transform().Children()) Destroy(child->gameObject());
@@ -393,6 +407,7 @@ void Scene::DestroyComponentNow(Component& component) {
   else if (component.RenderRole() == Component::ERenderRole::CAMERA)
     std::erase(cameras, &component);
   std::erase_if(owner.components, [&](const auto& c) { return c.get() == &component; });
+  if (TransformWatcher* watcher = owner.transform().watcher) watcher->OnComponentsChanged();
 }
 
 void Scene::DestroyNow(GameObject& object) {

@@ -27,8 +27,8 @@ void Canvas::ApplyScreen(int width, int height, const CanvasScaler* scaler) {
   if (!(scaleFactor > 0) || !std::isfinite(scaleFactor)) scaleFactor = 1;
   size = {width / scaleFactor, height / scaleFactor};
   if (RectTransform* rect = GetComponent<RectTransform>()) {
-    rect->Pivot = {0.5f, 0.5f};
-    rect->SizeDelta = size;
+    rect->SetPivot({0.5f, 0.5f});
+    rect->SetSizeDelta(size);
   }
   // The root sits at the screen's centre with one canvas unit = scaleFactor pixels.
   Transform& t = transform();

@@ -33,7 +33,7 @@ struct UIWorld {
   RectTransform& Node(RectTransform& parent, const std::string& name, Vector2 size,
                       Vector2 position = {}) {
     RectTransform& rect = CreateUIObject(scene, name, &parent);
-    rect.SizeDelta = size;
+    rect.SetSizeDelta(size);
     rect.SetAnchoredPosition(position);
     return rect;
   }
@@ -132,8 +132,8 @@ TEST_F(UITest, AnchorsAndPivotsPlaceTheRectangle) {
   for (const Case& c : cases) {
     RectTransform& rect = CreateUIObject(scene, c.name, &canvas);
     rect.SetAnchors(c.anchorMin, c.anchorMax);
-    rect.Pivot = c.pivot;
-    rect.SizeDelta = c.sizeDelta;
+    rect.SetPivot(c.pivot);
+    rect.SetSizeDelta(c.sizeDelta);
     rect.SetAnchoredPosition(c.position);
     ExpectCorners(rect, c.bottomLeft, c.topRight, c.name);
     EXPECT_NEAR(rect.Size().x, c.topRight.x - c.bottomLeft.x, 1e-3) << c.name;
@@ -146,7 +146,7 @@ TEST_F(UITest, ChildrenFollowTheirParentsRectangleScaleAndRotation) {
   panel.Stretch(100, 200, 100, 200);  // 880 x 1520, centred
   RectTransform& badge = Node(panel, "Badge", {80, 40}, {-10, -10});
   badge.SetAnchors({1, 1}, {1, 1});
-  badge.Pivot = {1, 1};
+  badge.SetPivot({1, 1});
   badge.SetAnchoredPosition({-10, -10});
   ExpectCorners(badge, {890, 1670}, {970, 1710}, "top-right badge in a stretched panel");
 
@@ -211,8 +211,8 @@ TEST_F(UITest, ScalerFitsTheReferenceLayoutToEachAspect) {
   auto* scaler = canvas.GetComponent<CanvasScaler>();
   RectTransform& corner = CreateUIObject(scene, "Corner", canvas.GetComponent<RectTransform>());
   corner.SetAnchors({1, 1}, {1, 1});
-  corner.Pivot = {1, 1};
-  corner.SizeDelta = {100, 100};
+  corner.SetPivot({1, 1});
+  corner.SetSizeDelta({100, 100});
   for (const Case& c : cases) {
     const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " match " +
                               std::to_string(c.match);
@@ -267,9 +267,9 @@ TEST(UIHitTest, ThePointerReachesTheTopmostInteractableWidget) {
   };
   const Case cases[] = {
       {"both open", [](TwoScreens&) {}, "Upper", nullptr},
-      {"upper group not interactable", [](TwoScreens& f) { f.UpperGroup().Interactable = false; },
+      {"upper group not interactable", [](TwoScreens& f) { f.UpperGroup().SetInteractable(false); },
        nullptr, "Upper"},
-      {"upper group passes raycasts", [](TwoScreens& f) { f.UpperGroup().BlocksRaycasts = false; },
+      {"upper group passes raycasts", [](TwoScreens& f) { f.UpperGroup().SetBlocksRaycasts(false); },
        "Lower", nullptr},
       {"upper raycaster disabled",
        [](TwoScreens& f) { f.upperPanel->GetComponent<GraphicRaycaster>()->SetEnabled(false); },
@@ -369,7 +369,7 @@ TEST_F(UITest, ADragInAScrollViewScrollsInsteadOfTapping) {
   auto& scroll = view.gameObject().AddComponent<ScrollRect>();
   RectTransform& content = Node(view, "Content", {1800, 200});
   content.SetAnchors({0, 0.5f}, {0, 0.5f});
-  content.Pivot = {0, 0.5f};
+  content.SetPivot({0, 0.5f});
   content.SetAnchoredPosition({0, 0});
   scroll.Content = &content;
   Button& item = ButtonNode(content, "Item", {200, 200});
@@ -433,9 +433,9 @@ TEST(TextTest, MeasuresWithTheGameFont) {
   text.FontSize = 40;
   text.SetText("KICK THE BALL AS FAR AS YOU CAN");
   text.WordWrap = true;
-  node.SizeDelta = {2000, 100};
+  node.SetSizeDelta({2000, 100});
   const float oneLine = text.PreferredHeight();
-  node.SizeDelta = {300, 100};
+  node.SetSizeDelta({300, 100});
   const float wrapped = text.PreferredHeight();
   EXPECT_GT(wrapped, 2.5f * oneLine);
   text.WordWrap = false;
@@ -448,7 +448,7 @@ TEST(TextTest, MeasuresWithTheGameFont) {
 
   // Best fit shrinks a long text into its box.
   text.SetText("1,234,567,890");
-  node.SizeDelta = {100, 100};
+  node.SetSizeDelta({100, 100});
   text.BestFit = true;
   text.MinFontSize = 8;
   EXPECT_LT(text.EffectiveFontSize(), 40);
@@ -542,10 +542,10 @@ TEST_F(UITest, TheDrawListSkipsTransparentNodesAndBatchesTheAtlas) {
 
   // A group at alpha 0 hides its whole subtree; at 0.5 it halves every vertex's alpha.
   auto& group = panel.gameObject().AddComponent<CanvasGroup>();
-  group.Alpha = 0;
+  group.SetAlpha(0);
   scene.RunFrame(1.0f / 60);
   EXPECT_TRUE(ui.DrawList().Commands.empty());
-  group.Alpha = 0.5f;
+  group.SetAlpha(0.5f);
   scene.RunFrame(1.0f / 60);
   for (const UIVertex& v : ui.DrawList().Vertices) EXPECT_LE(v.Tint.a, 0.5f + 1e-5f);
 }
@@ -595,7 +595,7 @@ TEST_F(UITest, AShadowsCoveredCentreIsLeftOutOnlyWhileItsCardIsOpaque) {
   EXPECT_EQ(shadowQuadOver(middle), 0) << "the card hides the shadow's middle";
   EXPECT_EQ(shadowQuadOver(edge), 1) << "the rim below the card is drawn";
 
-  holder.gameObject().AddComponent<CanvasGroup>().Alpha = 0.6f;  // fading: it shows through
+  holder.gameObject().AddComponent<CanvasGroup>().SetAlpha(0.6f);  // fading: it shows through
   scene.RunFrame(1.0f / 60);
   EXPECT_EQ(ui.Stats().Quads, 9u + 9u);
   EXPECT_EQ(shadowQuadOver(middle), 1);
@@ -723,7 +723,7 @@ TEST_F(UITest, ATappedFieldTakesTypingAndBackspaces) {
 TEST_F(UITest, FindButtonPrefersOneThatCanBeTapped) {
   RectTransform& canvas = PixelCanvas();
   RectTransform& hidden = CreateUIObject(scene, "Hidden", &canvas);
-  hidden.gameObject().AddComponent<CanvasGroup>().Interactable = false;
+  hidden.gameObject().AddComponent<CanvasGroup>().SetInteractable(false);
   Button& blocked = ButtonNode(hidden, "Close", {10, 10});
   Button& open = ButtonNode(canvas, "Close", {10, 10});
   EXPECT_EQ(ui.FindButton("Close"), &open);

@@ -271,7 +271,7 @@ TEST_F(LoopScreensTest, TheLongestNamesOnTheMainMenuCardStayClearOfTheFlag) {
                             .GetComponent<RectTransform>()
                             ->ScreenRect();
     // Left-aligned: the drawn name starts at its box's left edge.
-    const float scale = box.Width / label.GetComponent<RectTransform>()->SizeDelta.x;
+    const float scale = box.Width / label.GetComponent<RectTransform>()->SizeDelta().x;
     const float drawn = label.PreferredWidth() * label.EffectiveFontSize() / label.FontSize * scale;
     EXPECT_LT(box.X + drawn, flag.X) << name << " runs under the flag";
     EXPECT_LE(box.X + box.Width, flag.X) << "the name's box overlaps the flag";
