@@ -67,6 +67,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Detach();
   parent = newParent;
   (newParent ? newParent->children : object->scene().roots).push_back(this);
+  object->UpdateActiveInHierarchy();
   TellParent();
   if (watcher) watcher->OnHierarchyChanged();
 
@@ -138,10 +139,12 @@ GameObject::GameObject(Scene& scene, std::string n)
 
 GameObject::~GameObject() { MarkDestroyed(); }
 
-bool GameObject::ActiveInHierarchy() const {
-  for (const Transform* t = &transformComponent; t; t = t->parent)
-    if (!t->object->activeSelf) return false;
-  return true;
+void GameObject::UpdateActiveInHierarchy() {
+  const Transform* parent = transformComponent.parent;
+  const bool now = activeSelf && (!parent || parent->object->activeInHierarchy);
+  if (now == activeInHierarchy) return;  // nothing below changes either
+  activeInHierarchy = now;
+  for (Transform* child : transformComponent.children) child->object->UpdateActiveInHierarchy();
 }
 
 bool GameObject::IsQueued(const Component& c) {
@@ -172,6 +175,7 @@ void GameObject::SetActive(bool active) {
   if (activeSelf == active) return;
   const bool wasActive = ActiveInHierarchy();
   activeSelf = active;
+  UpdateActiveInHierarchy();
   if (TransformWatcher* watcher = transformComponent.watcher) watcher->OnHierarchyChanged();
   const bool isActive = ActiveInHierarchy();
   if (wasActive != isActive) PropagateActivation(isActive);
@@ -222,6 +226,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
   GameObject& object = *objects.back();
   object.transformComponent.parent = parent;
   (parent ? parent->children : roots).push_back(&object.transformComponent);
+  object.activeInHierarchy = !parent || parent->gameObject().activeInHierarchy;
   object.transformComponent.TellParent();
   return object;
 }
@@ -320,13 +325,34 @@ void Scene::RemoveStage(FrameStage& service) {
     std::erase_if(list, [&](const PlacedStage& placed) { return placed.Service == &service; });
 }
 
-void Scene::RunBehaviourStep(void (Behaviour::*step)()) {
+void Scene::RegisterBehaviour(Behaviour& behaviour) {
+  behaviours.push_back(&behaviour);
+  unstarted.push_back(&behaviour);
+  if (behaviour.steps & Behaviour::UPDATE) updaters.push_back(&behaviour);
+  if (behaviour.steps & Behaviour::LATE_UPDATE) lateUpdaters.push_back(&behaviour);
+  if (behaviour.steps & Behaviour::FIXED_UPDATE) fixedUpdaters.push_back(&behaviour);
+}
+
+void Scene::RunBehaviourStep(std::vector<Behaviour*>& list, void (Behaviour::*step)()) {
   // Only behaviours that existed when the step began take part; new ones act from the next frame.
-  const std::size_t count = behaviours.size();
+  const std::size_t count = list.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours[i];
+    Behaviour* b = list[i];
     if (b && b->started && !b->destroyQueued && b->IsActiveAndEnabled()) (b->*step)();
   }
+}
+
+void Scene::StartNewBehaviours() {
+  const std::size_t count = unstarted.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Behaviour* b = unstarted[i];
+    if (b && !b->started && !b->destroyQueued && b->IsActiveAndEnabled()) {
+      b->started = true;
+      b->Start();
+    }
+  }
+  // Start steps may have added behaviours (they wait for the next frame) or destroyed some.
+  std::erase_if(unstarted, [](const Behaviour* b) { return !b || b->started; });
 }
 
 void Scene::RunFixedSteps() {
@@ -336,7 +362,7 @@ void Scene::RunFixedSteps() {
     fixedAccumulator -= fixed;
     time.InFixedStep = true;
     time.DeltaTime = fixed;
-    RunBehaviourStep(&Behaviour::FixedUpdate);
+    RunBehaviourStep(fixedUpdaters, &Behaviour::FixedUpdate);
     const auto& physics = stages[static_cast<std::size_t>(EFrameStage::PHYSICS)];
     for (std::size_t i = 0; i < physics.size(); ++i) physics[i].Service->RunStage(*this, fixed);
     time.InFixedStep = false;
@@ -361,18 +387,11 @@ void Scene::RunFrame(float unscaledDelta) {
   run(EFrameStage::INPUT);             // 1
   fixedAccumulator += time.DeltaTime;  // 2
   RunFixedSteps();
-  const std::size_t count = behaviours.size();  // 3
-  for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours[i];
-    if (b && !b->started && !b->destroyQueued && b->IsActiveAndEnabled()) {
-      b->started = true;
-      b->Start();
-    }
-  }
-  RunBehaviourStep(&Behaviour::Update);
-  routines.ResumeFrame();                    // 4
-  run(EFrameStage::TWEENS);                  // 5
-  RunBehaviourStep(&Behaviour::LateUpdate);  // 6
+  StartNewBehaviours();  // 3
+  RunBehaviourStep(updaters, &Behaviour::Update);
+  routines.ResumeFrame();                                  // 4
+  run(EFrameStage::TWEENS);                                // 5
+  RunBehaviourStep(lateUpdaters, &Behaviour::LateUpdate);  // 6
   run(EFrameStage::RENDER);                  // 7
   routines.ResumeEndOfFrame();               // 8
   FlushDestroyed();                          // 9
@@ -391,6 +410,7 @@ void Scene::FlushDestroyed() {
       if (GameObject* object = o.Get()) DestroyNow(*object);
   }
   std::erase(behaviours, nullptr);
+  for (auto* list : {&updaters, &lateUpdaters, &fixedUpdaters, &unstarted}) std::erase(*list, nullptr);
 }
 
 void Scene::DestroyComponentNow(Component& component) {
@@ -401,6 +421,11 @@ void Scene::DestroyComponentNow(Component& component) {
     if (b->created) b->OnDestroy();
     std::replace(behaviours.begin(), behaviours.end(), static_cast<Behaviour*>(b),
                  static_cast<Behaviour*>(nullptr));
+    if (!tearingDown) {  // no step runs again while the scene comes down
+      for (auto* list : {&updaters, &lateUpdaters, &fixedUpdaters, &unstarted})
+        std::replace(list->begin(), list->end(), static_cast<Behaviour*>(b),
+                     static_cast<Behaviour*>(nullptr));
+    }
   }
   if (component.RenderRole() == Component::ERenderRole::MESH_RENDERER)
     std::erase(meshRenderers, &component);
