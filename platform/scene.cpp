@@ -25,7 +25,7 @@ bool Behaviour::IsActiveAndEnabled() const { return enabled && gameObject().Acti
 void Behaviour::SetEnabled(bool enable) {
   if (enabled == enable) return;
   enabled = enable;
-  if (TransformWatcher* watcher = transform().Watcher()) watcher->OnComponentsChanged();
+  if (TransformWatcher* watcher = transform().Watcher()) watcher->OnComponentsChanged(false);
   if (!gameObject().ActiveInHierarchy() || !created) return;
   if (enable)
     OnEnable();
@@ -157,7 +157,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   components.push_back(std::move(component));
   c.OnAttach();
-  if (TransformWatcher* watcher = transformComponent.watcher) watcher->OnComponentsChanged();
+  if (TransformWatcher* watcher = transformComponent.watcher) watcher->OnComponentsChanged(false);
   if (c.RenderRole() == Component::ERenderRole::MESH_RENDERER)
     owningScene->meshRenderers.push_back(&c);
   else if (c.RenderRole() == Component::ERenderRole::CAMERA)
@@ -392,9 +392,9 @@ void Scene::RunFrame(float unscaledDelta) {
   routines.ResumeFrame();                                  // 4
   run(EFrameStage::TWEENS);                                // 5
   RunBehaviourStep(lateUpdaters, &Behaviour::LateUpdate);  // 6
-  run(EFrameStage::RENDER);                  // 7
-  routines.ResumeEndOfFrame();               // 8
-  FlushDestroyed();                          // 9
+  run(EFrameStage::RENDER);                                // 7
+  routines.ResumeEndOfFrame();                             // 8
+  FlushDestroyed();                                        // 9
 }
 
 void Scene::FlushDestroyed() {
@@ -410,7 +410,8 @@ void Scene::FlushDestroyed() {
       if (GameObject* object = o.Get()) DestroyNow(*object);
   }
   std::erase(behaviours, nullptr);
-  for (auto* list : {&updaters, &lateUpdaters, &fixedUpdaters, &unstarted}) std::erase(*list, nullptr);
+  for (auto* list : {&updaters, &lateUpdaters, &fixedUpdaters, &unstarted})
+    std::erase(*list, nullptr);
 }
 
 void Scene::DestroyComponentNow(Component& component) {
@@ -432,7 +433,7 @@ void Scene::DestroyComponentNow(Component& component) {
   else if (component.RenderRole() == Component::ERenderRole::CAMERA)
     std::erase(cameras, &component);
   std::erase_if(owner.components, [&](const auto& c) { return c.get() == &component; });
-  if (TransformWatcher* watcher = owner.transform().watcher) watcher->OnComponentsChanged();
+  if (TransformWatcher* watcher = owner.transform().watcher) watcher->OnComponentsChanged(true);
 }
 
 void Scene::DestroyNow(GameObject& object) {

@@ -23,8 +23,9 @@ class TransformWatcher {
   virtual void OnHierarchyChanged() = 0;
   /// A child came, left or was queued for destruction.
   virtual void OnChildrenChanged() = 0;
-  /// A component was added or removed, or a behaviour enabled or disabled, on the object.
-  virtual void OnComponentsChanged() = 0;
+  /// A component was added, removed (`removed`: its memory is gone) or a behaviour enabled or
+  /// disabled, on the object.
+  virtual void OnComponentsChanged(bool removed) = 0;
 
  protected:
   ~TransformWatcher() = default;

@@ -90,16 +90,18 @@ struct UINodeCache {
 
   // Dirty flags. TreeDirty: the node and its subtree are placed again in the next pass.
   // ChildDirty: a node below is dirty (the pass goes down to it). ListsStale: what the tree
-  // contributes changed, so the UI system's lists are gathered again. Marks go up the parents
-  // until one already carries them; a node's flags are cleared when the pass has been there.
-  bool TreeDirty = true, ChildDirty = false, ListsStale = true;
+  // contributes changed, so the UI system's lists are gathered again; Freed: because a node or
+  // component below is gone (the lists may name it: nothing reads them before they are gathered).
+  // Marks go up the parents until one already carries them; a node's flags are cleared when the
+  // pass has been there.
+  bool TreeDirty = true, ChildDirty = false, ListsStale = true, Freed = false;
 
   // Placement as of the last pass that placed the node.
   bool Placed = false;
-  bool Hidden = false;  // a world label behind the camera: it and its subtree are left out
+  bool Hidden = false;         // a world label behind the camera: it and its subtree are left out
   bool ClipsChildren = false;  // a scroll view clipping its content
-  UIRect Rect;          // node space, canvas units
-  UINodeContext Own;    // the node's own context (its children's adds its scroll view's clip)
+  UIRect Rect;                 // node space, canvas units
+  UINodeContext Own;          // the node's own context (its children's adds its scroll view's clip)
   std::uint32_t Version = 0;  // changes whenever Rect or Own does
   std::uint8_t Roles = 0;     // EUINodeRole bits
 

@@ -68,7 +68,10 @@ void RectTransform::OnAttach() {
 RectTransform::~RectTransform() {
   if (transform().Watcher() != this) return;
   transform().SetWatcher(nullptr);
-  if (RectTransform* parent = ParentRect()) parent->OnChildrenChanged();
+  if (RectTransform* parent = ParentRect()) {
+    parent->OnChildrenChanged();
+    parent->MarkLists(true);
+  }
 }
 
 const UINodeParts& RectTransform::Parts() {
@@ -92,10 +95,14 @@ void RectTransform::MarkPlacement(bool always) {
   TellParents();
 }
 
-void RectTransform::MarkLists() {
+void RectTransform::MarkLists(bool freed) {
   cache.ListsStale = true;
-  for (RectTransform* p = ParentRect(); p && !p->cache.ListsStale; p = p->ParentRect())
+  cache.Freed = cache.Freed || freed;
+  for (RectTransform* p = ParentRect(); p && !(p->cache.ListsStale && (p->cache.Freed || !freed));
+       p = p->ParentRect()) {
     p->cache.ListsStale = true;
+    p->cache.Freed = p->cache.Freed || freed;
+  }
 }
 
 void RectTransform::MarkLayoutChanged() {
@@ -132,11 +139,11 @@ void RectTransform::OnChildrenChanged() {
   if (Parts().Layout || Parts().Fitter) MarkLayoutChanged();
 }
 
-void RectTransform::OnComponentsChanged() {
+void RectTransform::OnComponentsChanged(bool removed) {
   cache.PartsStale = true;
   MarkPlacement(true);
   MarkLayoutChanged();
-  MarkLists();
+  MarkLists(removed);
 }
 
 // --- Geometry

@@ -102,7 +102,7 @@ class RectTransform : public Component, public UIPart, public TransformWatcher {
   void OnTransformChanged() override;
   void OnHierarchyChanged() override;
   void OnChildrenChanged() override;
-  void OnComponentsChanged() override;
+  void OnComponentsChanged(bool removed) override;
 
  protected:
   void OnAttach() override;
@@ -129,8 +129,9 @@ class RectTransform : public Component, public UIPart, public TransformWatcher {
   void MarkPlacement(bool always);
   /// Marks the node moved: placed again, and put back by the layout group arranging it.
   void MarkMoved();
-  /// Marks the UI system's lists to be gathered again.
-  void MarkLists();
+  /// Marks the UI system's lists to be gathered again; `freed`: before any other use of them (a
+  /// node or component they may name is gone).
+  void MarkLists(bool freed = false);
   /// Sets ChildDirty up the parents.
   void TellParents();
 

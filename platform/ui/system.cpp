@@ -132,9 +132,9 @@ bool UISystem::AnyMarked() const {
   return false;
 }
 
-bool UISystem::AnyMarkedForLists() const {
+bool UISystem::AnyFreed() const {
   for (const RectTransform* root : roots)
-    if (root->cache.ListsStale) return true;
+    if (root->cache.Freed) return true;
   return false;
 }
 
@@ -210,7 +210,7 @@ void UISystem::GatherLists() {
 
 void UISystem::Gather(RectTransform& node) {
   UINodeCache& n = node.cache;
-  n.ListsStale = false;
+  n.ListsStale = n.Freed = false;
   if (!n.Placed) return;
   ++stats.Nodes;
   const std::uint8_t roles = n.Roles;
@@ -336,7 +336,8 @@ void UISystem::VisitChildren(RectTransform& node, bool forced) {
     if (!object.ActiveSelf() || object.IsDestroyQueued()) continue;
     RectTransform* c = NodeOf(*child);
     if (!c) continue;  // not a UI node: nothing under it is drawn
-    if (forced || c->cache.TreeDirty || c->cache.ChildDirty) Visit(*c, n.Rect, below, forced, false);
+    if (forced || c->cache.TreeDirty || c->cache.ChildDirty)
+      Visit(*c, n.Rect, below, forced, false);
   }
 }
 
@@ -569,11 +570,9 @@ void UISystem::Focus(InputField* field) {
 }
 
 void UISystem::RunInput() {
-  // Taps go by the layout of the frame on screen. Only a tree whose structure changed since (a
-  // node or component went at the end of the frame, and the lists may still name it) is laid out
-  // again first.
-  if (!laidOut || listsStale || registry.Version() != registryVersion || AnyMarkedForLists())
-    Layout();
+  // Taps go by the layout of the frame on screen. Only a tree that lost a node or component since
+  // (at the end of the frame; the lists may still name it) is laid out again first.
+  if (!laidOut || registry.Version() != registryVersion || AnyFreed()) Layout();
   const float dt = std::clamp(scene->Time().UnscaledDeltaTime, 0.0f, 0.1f);
   const Vector2 p = input->PointerPosition();
 
@@ -600,13 +599,11 @@ void UISystem::RunInput() {
       pressedButton = nullptr;
       pressedField = nullptr;
       Vector2 local;
-      if (ToLocal(NodeOf(*scroll)->cache.Own.World, downPosition, local))
-        scroll->BeginDrag(local);
+      if (ToLocal(NodeOf(*scroll)->cache.Own.World, downPosition, local)) scroll->BeginDrag(local);
     }
     if (dragging && scroll->dragging) {
       Vector2 local;
-      if (ToLocal(NodeOf(*scroll)->cache.Own.World, p, local))
-        scroll->Drag(local, dt);
+      if (ToLocal(NodeOf(*scroll)->cache.Own.World, p, local)) scroll->Drag(local, dt);
     }
   }
 

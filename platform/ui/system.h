@@ -13,8 +13,9 @@
 // mark through the transform's watcher; graphics, layout groups and fitters are asked each frame
 // whether their fields changed, but only while they are shown. The lists of what is drawn, what
 // takes the pointer, the buttons, fields, scroll views and world labels are gathered again only
-// when what the tree contributes changes. The input stage lays out only when the tree's structure
-// changed since the last pass (a node or component went, which the lists may still name).
+// when what the tree contributes changes. The input stage lays out only when a node or component
+// went since the last pass (the lists may still name it): a tap otherwise reaches exactly what the
+// frame on screen shows.
 // Budget: a frame in which nothing moves costs a few checks per canvas, button and shown graphic;
 // once the glyphs it shows are cached, a frame allocates nothing (every list keeps its capacity).
 //
@@ -157,7 +158,7 @@ class UISystem {
   void UpdateDrawList();
   void MakeBlock(RectTransform& node, Color tint, float blur);
   bool AnyMarked() const;
-  bool AnyMarkedForLists() const;
+  bool AnyFreed() const;
   Camera* MainCamera();
   RectTransform* Hit(Vector2 screen) const;
   static bool ToLocal(const Matrix4& world, Vector2 screen, Vector2& local);

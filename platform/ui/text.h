@@ -116,8 +116,8 @@ class Text : public Graphic {
   std::string text;
   std::vector<char32_t> codes;
   std::uint32_t version = 1;
-  Layout drawn;               // for the rectangle it is drawn in
-  Layout unwrapped;           // for PreferredWidth
+  Layout drawn;      // for the rectangle it is drawn in
+  Layout unwrapped;  // for PreferredWidth
   std::uint32_t layoutStamps = 0;
   Glyphs glyphs;
   Look look;
