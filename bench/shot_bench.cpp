@@ -1,7 +1,8 @@
 // Whole shots simulated headless at power and bounce 1, 50 and 99: the distance reached, the game
-// time until the ball rests, the wall time per shot, how much faster than real time that is, and
-// the median and worst frame cost (logic + physics + interface) once 20 road segments exist.
-// Prints figures; asserts nothing.
+// time until the ball rests, the wall time per shot, how much faster than real time that is, the
+// median and worst frame cost (logic + physics + interface), and what the three slowest frames of
+// each shot did (road segments added, glyphs rasterised, interface nodes placed and draw blocks
+// made); then the frame cost once 20 road segments exist. Prints figures; asserts nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,17 +12,26 @@
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"
+#include "platform/ui.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+struct FrameNote {
+  double micros = 0;
+  std::size_t index = 0;
+  int segments = 0, placed = 0, remade = 0;
+  std::size_t glyphs = 0;
+};
+
 struct ShotFigures {
   float distance = 0;
   double gameSeconds = 0;
   double wallSeconds = 0;
   std::vector<double> frameMicros;
+  std::vector<FrameNote> notes;
 };
 
 /// Waits for the arrow over the bar's centre (a PERFECT tap), kicks, and runs until the shot ends.
@@ -37,12 +47,21 @@ ShotFigures PlayShot(GameSceneFixture& game, int level) {
   const auto wallStart = Clock::now();
   TimedTap::TimedTapController::Instance().PerformTap();
   const Parabola::Ball& ball = Parabola::Ball::Instance();
+  const UISystem& ui = game.world->UI();
   while (!ball.grounded && game.scene->Time().Time - start < 600) {
+    const int segments = game.refs.Controller->SegmentsSpawned();
+    const std::size_t glyphs = game.world->UI().Atlas().GlyphCount();
     const auto before = Clock::now();
     game.scene->RunFrame(1.0f / 60.0f);
-    figures.frameMicros.push_back(
-        std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+    const double micros = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
+    figures.frameMicros.push_back(micros);
+    figures.notes.push_back({micros, figures.frameMicros.size(),
+                             game.refs.Controller->SegmentsSpawned() - segments, ui.Stats().Placed,
+                             ui.Stats().Remade, game.world->UI().Atlas().GlyphCount() - glyphs});
   }
+  std::sort(figures.notes.begin(), figures.notes.end(),
+            [](const FrameNote& a, const FrameNote& b) { return a.micros > b.micros; });
+  figures.notes.resize(std::min<std::size_t>(figures.notes.size(), 3));
   figures.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
   figures.gameSeconds = game.scene->Time().Time - start;
   figures.distance = ball.transform().Position().z;
@@ -69,6 +88,10 @@ int main() {
                 shot.gameSeconds, shot.wallSeconds * 1000, shot.gameSeconds / shot.wallSeconds,
                 Percentile(shot.frameMicros, 0.5), Percentile(shot.frameMicros, 1.0),
                 game.refs.Controller->SegmentsSpawned() + 1);
+    for (const FrameNote& note : shot.notes)
+      std::printf(
+          "       slow frame %5zu: %7.0f us  segments +%d  glyphs +%zu  placed %d  remade %d\n",
+          note.index, note.micros, note.segments, note.glyphs, note.placed, note.remade);
   }
 
   // Frame cost with a long road: grow 20 segments by running a ball far, then time resting frames.
