@@ -7,7 +7,8 @@
 
 #include "app/state_dump.h"
 #include "core/backend_service.h"
-#include "core/game_controller.h"
+#include "core/base_ui_controller.h"
+#include "core/game_model.h"
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/camera.h"
@@ -20,7 +21,6 @@
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/openal/openal_audio_device.h"
-#include "screens/base_ui_controller.h"
 #include "screens/ui_controller.h"
 
 #ifndef LONGSHOT_CONTENT_DIR
@@ -151,9 +151,8 @@ bool Application::ScriptHasPlayedOut(double time) const {
 
 int Application::ProgressExitCode() const {
   if (!options.Headless) return 0;
-  const Code::Game::GameController* controller = world->Refs().Controller;
-  const bool temporary =
-      controller && controller->PlayerData && controller->PlayerData->IsTemporary();
+  const Code::Game::GameModel* model = world->Refs().Model;
+  const bool temporary = model && model->PlayerData && model->PlayerData->IsTemporary();
   const int failedSaves = settings.WriteFailures();
   if (!temporary && failedSaves == 0) return 0;
   Debug::LogError(temporary
@@ -186,17 +185,33 @@ int Application::Run() {
       std::this_thread::sleep_for(std::chrono::duration<float>(delta));
     const bool lastFrame = ShouldStop(frames);
     if (lastFrame && !options.Screenshot.empty() && !WriteScreenshot()) return 1;
+    if (!lastFrame && options.DumpEvery && frames % *options.DumpEvery == 0 && !WriteStateDump())
+      return 1;
     if (window) window->SwapBuffers(!lastFrame);
   }
-  if (!options.DumpState.empty()) {
-    std::ofstream out(options.DumpState, std::ios::trunc);
+  if (!options.DumpState.empty() && !WriteStateDump()) return 1;
+  return ProgressExitCode();
+}
+
+bool Application::WriteStateDump() const {
+  std::filesystem::path partial = options.DumpState;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::trunc);
     out << DumpState().dump(2) << "\n";
     if (!out) {
-      Debug::LogError("Cannot write the state dump to " + options.DumpState.string());
-      return 1;
+      Debug::LogError("Cannot write the state dump to " + partial.string());
+      return false;
     }
   }
-  return ProgressExitCode();
+  std::error_code error;
+  std::filesystem::rename(partial, options.DumpState, error);
+  if (error) {
+    Debug::LogError("Cannot write the state dump to " + options.DumpState.string() + ": " +
+                    error.message());
+    return false;
+  }
+  return true;
 }
 
 bool Application::WriteScreenshot() const {

@@ -39,6 +39,8 @@ class Application {
   int ProgressExitCode() const;
   static constexpr double MaxShotSeconds = 300;
   bool WriteScreenshot() const;
+  /// Writes the --dump-state file whole or not at all (a reader never sees half of it).
+  bool WriteStateDump() const;
   /// Opens the window and its renderer here while the world is built on a worker; false (the
   /// reason logged) when no window could be opened.
   bool OpenWindowWhileTheWorldBuilds(GameWorldOptions worldOptions);

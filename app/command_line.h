@@ -21,6 +21,7 @@ struct CommandLine {
   bool ScreenGiven = false;
   std::filesystem::path Script;
   std::filesystem::path DumpState;
+  std::optional<long long> DumpEvery;  // also write the dump every this many frames while running
   std::filesystem::path Screenshot;
   /// The game server ("http://host:port"); empty: no backend, the game plays offline.
   std::string BackendUrl;
@@ -35,7 +36,7 @@ struct CommandLine {
 /// environment variable LONGSHOT_BACKEND names the server.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error);
-const char* CommandLineUsage();
+std::string CommandLineUsage();
 /// The user's data folder: $XDG_DATA_HOME/longshot, else ~/.local/share/longshot, else
 /// ./longshot-data.
 std::filesystem::path DefaultDataDirectory();

@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
   const std::optional<CommandLine> line =
       ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!line) {
-    std::fprintf(stderr, "longshot: %s\n%s", error.c_str(), CommandLineUsage());
+    std::fprintf(stderr, "longshot: %s\n%s", error.c_str(), CommandLineUsage().c_str());
     return 2;
   }
   if (line->ShowHelp) {
-    std::fputs(CommandLineUsage(), stdout);
+    std::fputs(CommandLineUsage().c_str(), stdout);
     return 0;
   }
   int exitCode = 0;

@@ -1,24 +1,24 @@
 #include "app/state_dump.h"
 
 #include "core/backend_service.h"
-#include "core/game_controller.h"
+#include "core/base_ui_controller.h"
+#include "core/game_model.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/player_input_controller.h"
+#include "kick/road.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/input.h"
 #include "platform/settings.h"
-#include "screens/base_ui_controller.h"
 #include "screens/ui_controller.h"
 
 Json DumpGameState(GameWorld& world, const Renderer* renderer) {
   Json state = Json::object();
   const GameSceneRefs& refs = world.Refs();
-  const Code::Game::GameController* controller = refs.Controller;
+  const Code::Game::GameModel* model = refs.Model;
   state["frames"] = world.GetScene().Time().FrameCount;
   state["time"] = world.GetScene().Time().Time;
-  state["profile"] =
-      controller && controller->PlayerData ? Json::parse(controller->PlayerData->ToJson()) : Json();
+  state["profile"] = model && model->PlayerData ? Json::parse(model->PlayerData->ToJson()) : Json();
   Json screens = Json::object();
   for (const Code::Game::Base::BaseUIController* screen : refs.Screens)
     screens[screen->Name()] = screen->IsOpen();
@@ -35,7 +35,7 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
     shot["reward"] = ball->lastCurrencyReward;
     shot["rewardText"] = ball->RewardText();
     shot["ended"] = ball->grounded;
-    if (controller) shot["segmentsSpawned"] = controller->SegmentsSpawned();
+    if (refs.Road) shot["segmentsSpawned"] = refs.Road->SegmentsSpawned();
     state["lastShot"] = shot;
   }
   if (const auto* tap = Code::Game::TimedTap::TimedTapController::Registered(); tap && tap->arrow) {
@@ -59,11 +59,11 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
                         {"authenticated", backend->IsAuthenticated()},
                         {"restorePending", backend->IsRestorePending()}};
   const StoredSettings* settings = world.GetScene().TryService<StoredSettings>();
-  if (controller && controller->PlayerData)
-    state["progress"] = {{"temporary", controller->PlayerData->IsTemporary()},
-                         {"failedSaves", controller->FailedSaves()},
+  if (model && model->PlayerData)
+    state["progress"] = {{"temporary", model->PlayerData->IsTemporary()},
+                         {"failedSaves", model->FailedSaves()},
                          {"failedWrites", settings ? settings->WriteFailures() : 0},
-                         {"notices", controller->Notices()}};
+                         {"notices", model->Notices()}};
   state["drawCalls"] = renderer ? renderer->DrawCalls() : 0;
   return state;
 }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/ball.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/glfw/glfw_window.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"
@@ -25,7 +25,7 @@ float PerfectShot(int power, int bounce, unsigned long long seed) {
   TempDir dir;
   GameSceneFixture game(dir.Path());
   game.RunFrames(10);
-  PlayerData& profile = *game.refs.Controller->PlayerData;
+  PlayerData& profile = *game.refs.Model->PlayerData;
   profile.Statistics.PowerLevel = power;
   profile.Statistics.BounceLevel = bounce;
   while (std::abs(TimedTap::ArrowController::SweepX(game.scene->Time().Time)) > 0.01f)

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-using Code::Game::GameController;
+using Code::Game::GameModel;
 using Code::Game::TimedTap::ETapTiming;
 
 struct Options {
@@ -75,7 +75,7 @@ class Player {
     if (!Until([&] { return Receives("perfectTapBtn"); }, 30)) return false;
     const ETapTiming wanted = PickTiming();
     Until([&] { return TimingUnderArrow() == wanted; }, 6);  // a zone may be too narrow to catch
-    const int before = Controller().PlayerData->Inventory.SoftCurrency;
+    const int before = Model().PlayerData->Inventory.SoftCurrency;
     Click("perfectTapBtn");
     Code::Game::Parabola::Ball& ball = Code::Game::Parabola::Ball::Instance();
     if (!Until([&] { return ball.grounded; }, 120)) return false;
@@ -83,7 +83,7 @@ class Player {
     if (!Until([&] { return Receives("retry"); }, 30)) return false;
     Click("retry");
     Run(0.2f);
-    coins = Controller().PlayerData->Inventory.SoftCurrency - before;
+    coins = Model().PlayerData->Inventory.SoftCurrency - before;
     return true;
   }
 
@@ -93,7 +93,7 @@ class Player {
     for (int bought = 0; bought < 200; ++bought) {
       auto* power = dynamic_cast<Code::Game::UI::UpgradeButton*>(Find("buyPower"));
       auto* bounce = dynamic_cast<Code::Game::UI::UpgradeButton*>(Find("buyBounce"));
-      const Decimal coins(Controller().PlayerData->Inventory.SoftCurrency);
+      const Decimal coins(Model().PlayerData->Inventory.SoftCurrency);
       const auto affordable = [&](Code::Game::UI::UpgradeButton* b) {
         return b && b->Interactable && Receives(b) && coins >= b->CostForNextUpgrade();
       };
@@ -107,11 +107,11 @@ class Player {
     }
   }
 
-  int PowerLevel() { return Controller().PlayerData->Statistics.PowerLevel; }
+  int PowerLevel() { return Model().PlayerData->Statistics.PowerLevel; }
   double PlaySeconds() const { return seconds; }
 
  private:
-  GameController& Controller() { return *game->Refs().Controller; }
+  GameModel& Model() { return *game->Refs().Model; }
   Button* Find(const char* name) { return game->UI().FindButton(name); }
   bool Receives(Button* button) { return button && game->UI().CanReceivePointer(*button); }
   bool Receives(const char* name) { return Receives(Find(name)); }

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bench/bench_game.h"
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/ball.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/glfw/glfw_window.h"

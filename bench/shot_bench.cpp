@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
+#include "kick/road.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/ui.h"
 #include "tests/test_support.h"
@@ -37,7 +38,7 @@ struct ShotFigures {
 /// Waits for the arrow over the bar's centre (a PERFECT tap), kicks, and runs until the shot ends.
 ShotFigures PlayShot(GameSceneFixture& game, int level) {
   using namespace Code::Game;
-  PlayerData& profile = *game.refs.Controller->PlayerData;
+  PlayerData& profile = *game.refs.Model->PlayerData;
   profile.Statistics.PowerLevel = level;
   profile.Statistics.BounceLevel = level;
   while (std::abs(TimedTap::ArrowController::SweepX(game.scene->Time().Time)) > 0.01f)
@@ -49,14 +50,14 @@ ShotFigures PlayShot(GameSceneFixture& game, int level) {
   const Parabola::Ball& ball = Parabola::Ball::Instance();
   const UISystem& ui = game.world->UI();
   while (!ball.grounded && game.scene->Time().Time - start < 600) {
-    const int segments = game.refs.Controller->SegmentsSpawned();
+    const int segments = game.refs.Road->SegmentsSpawned();
     const std::size_t glyphs = game.world->UI().Atlas().GlyphCount();
     const auto before = Clock::now();
     game.scene->RunFrame(1.0f / 60.0f);
     const double micros = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
     figures.frameMicros.push_back(micros);
     figures.notes.push_back({micros, figures.frameMicros.size(),
-                             game.refs.Controller->SegmentsSpawned() - segments, ui.Stats().Placed,
+                             game.refs.Road->SegmentsSpawned() - segments, ui.Stats().Placed,
                              ui.Stats().Remade, game.world->UI().Atlas().GlyphCount() - glyphs});
   }
   std::sort(figures.notes.begin(), figures.notes.end(),
@@ -87,7 +88,7 @@ int main() {
     std::printf("%-6d %10.1f %10.2f %10.1f %12.0f %12.1f %12.1f %9d\n", level, shot.distance,
                 shot.gameSeconds, shot.wallSeconds * 1000, shot.gameSeconds / shot.wallSeconds,
                 Percentile(shot.frameMicros, 0.5), Percentile(shot.frameMicros, 1.0),
-                game.refs.Controller->SegmentsSpawned() + 1);
+                game.refs.Road->SegmentsSpawned() + 1);
     for (const FrameNote& note : shot.notes)
       std::printf(
           "       slow frame %5zu: %7.0f us  segments +%d  glyphs +%zu  placed %d  remade %d\n",
@@ -98,7 +99,7 @@ int main() {
   TempDir dir;
   GameSceneFixture game(dir.Path());
   auto& ball = Code::Game::Parabola::Ball::Instance();
-  for (int i = 0; game.refs.Controller->SegmentsSpawned() + 1 < 20 && i < 2000; ++i) {
+  for (int i = 0; game.refs.Road->SegmentsSpawned() + 1 < 20 && i < 2000; ++i) {
     ball.transform().SetPosition({0, 0.11f, ball.transform().Position().z + 200});
     game.RunFrames(1);
   }
@@ -111,7 +112,7 @@ int main() {
     frames.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
   }
   std::printf("resting frame with %d segments: median %.1f us, worst %.1f us\n",
-              game.refs.Controller->SegmentsSpawned() + 1, Percentile(frames, 0.5),
+              game.refs.Road->SegmentsSpawned() + 1, Percentile(frames, 0.5),
               Percentile(frames, 1.0));
   return 0;
 }

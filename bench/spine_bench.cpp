@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 void BM_SavePlayerData(benchmark::State& state) {
   TempDir dir;
   GameSceneFixture game(dir.Path());
-  for (auto _ : state) game.refs.Controller->SavePlayerData();
+  for (auto _ : state) game.refs.Model->SavePlayerData();
 }
 BENCHMARK(BM_SavePlayerData)
     ->Unit(benchmark::kMicrosecond)

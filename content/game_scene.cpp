@@ -14,18 +14,20 @@
 #include "content/tuning.h"
 #include "content/world_visuals.h"
 #include "core/backend_service.h"
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
 #include "customisation/playercard.h"
 #include "customisation/playercard_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
 #include "kick/camera_controller.h"
 #include "kick/parabola_controller.h"
 #include "kick/player_input_controller.h"
+#include "kick/road.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -325,14 +327,20 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   TapContent taps = LoadTapContent(options.ContentDirectory / "tap_models.json");
   if (PhysicsWorld* physics = scene.TryService<PhysicsWorld>()) physics->SetGravity(tuning.Gravity);
 
-  GameController& controller = scene.CreateObject("GameController").AddComponent<GameController>();
+  GameObject& hub = scene.CreateObject("GameController");
+  GameModel& model = hub.AddComponent<GameModel>();
+  GameController& controller = hub.AddComponent<GameController>();
+  controller.Model = &model;
+  refs.Model = &model;
   refs.Controller = &controller;
-  controller.Coaches = catalogue.Coaches;
-  controller.Countries = catalogue.Countries;
-  controller.Footballs = catalogue.Footballs;
-  controller.Clothes = catalogue.Clothes;
-  controller.Bodies = catalogue.Bodies;
-  controller.PlayercardBackgrounds = catalogue.PlayercardBackgrounds;
+  Road& road = scene.CreateObject("Road").AddComponent<Road>();
+  refs.Road = &road;
+  model.Coaches = catalogue.Coaches;
+  model.Countries = catalogue.Countries;
+  model.Footballs = catalogue.Footballs;
+  model.Clothes = catalogue.Clothes;
+  model.Bodies = catalogue.Bodies;
+  model.PlayercardBackgrounds = catalogue.PlayercardBackgrounds;
 
   scene.CreateObject("BackendService").AddComponent<BackendService>();
   scene.CreateObject("AdvertisementService")
@@ -352,7 +360,8 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   // After the footballs have their models.
   item_pictures::BuildPictureStudio(scene, catalogue, &footballerParts).BallModels =
       ball.gameObject().GetComponent<meshes::MeshesOnFirstUse>();
-  controller.BallParabolaController = &BuildPath(scene, tuning, ball, controller.parabolaEndPoint);
+  ball.Path = &BuildPath(scene, tuning, ball, road.parabolaEndPoint);
+  road.BallParabolaController = ball.Path;
   PlayerInputController& steering =
       scene.CreateObject("PlayerInputController").AddComponent<PlayerInputController>();
   steering.MinMaxPos = tuning.MinMaxPos;
@@ -361,12 +370,12 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   // The footballer stands behind the ball, facing down the road; a second one poses for the card.
   GameObject& player = BuildPlayer(scene, "Player", catalogue, footballerParts, {-0.35f, 0, -0.25f},
                                    Quaternion::Identity());
-  controller.PlayerModel = &player.transform();
+  model.PlayerModel = &player.transform();
   AnimationController& playerAnimator = player.AddComponent<AnimationController>();
   SetupFootballerAnimation(playerAnimator);
   GameObject& cardPlayer = BuildPlayer(scene, "PlayerCardPlayer", catalogue, footballerParts,
                                        {400, 0, 0}, Quaternion::Euler(0, 180, 0));
-  controller.PlayerCardPlayerModel = &cardPlayer.transform();
+  model.PlayerCardPlayerModel = &cardPlayer.transform();
 
   // The coaches, each on its own stage far off the road, filmed into its card's live picture.
   for (std::size_t i = 0; i < catalogue.Coaches.size(); ++i) {
@@ -395,9 +404,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
 
   // The road: the first segment at the origin, then copies at each spawn point.
   auto materials = std::make_shared<WorldMaterials>(MakeWorldMaterials());
-  controller.World = MakeRoadSegmentTemplate(tuning, materials);
+  road.World = MakeRoadSegmentTemplate(tuning, materials);
   GameObject& worldHolder = scene.CreateObject("WorldHolder");
-  controller.WorldHolder = &worldHolder.transform();
+  road.WorldHolder = &worldHolder.transform();
   // Behind the kick spot the road runs on a little, so the camera never looks past its start.
   GameObject& apron = scene.CreateObject("StartApron", &worldHolder.transform());
   apron.transform().SetPosition({0, 0, -StartApronLength});
@@ -405,9 +414,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   apronLook.Length = StartApronLength;
   apronLook.Road.Width = 30;
   BuildSegmentVisuals(scene, apronLook, *materials, &apron.transform());
-  GameObject& firstSegment = controller.World(scene);
+  GameObject& firstSegment = road.World(scene);
   firstSegment.transform().SetParent(&worldHolder.transform(), false);
-  controller.WorldSegmentSpawnPoint = &firstSegment.transform().Find("SpawnPoint")->gameObject();
+  road.WorldSegmentSpawnPoint = &firstSegment.transform().Find("SpawnPoint")->gameObject();
 
   // The interface.
   BuildScreens(scene, controller, refs, *tap.arrow, taps.Zones, ball);

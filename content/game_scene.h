@@ -13,7 +13,9 @@
 
 namespace Code::Game {
 class GameController;
-}
+class GameModel;
+class Road;
+}  // namespace Code::Game
 namespace Code::Game::Base {
 class BaseUIController;
 }
@@ -32,6 +34,8 @@ struct GameSceneOptions {
 
 struct GameSceneRefs {
   Code::Game::GameController* Controller = nullptr;
+  Code::Game::GameModel* Model = nullptr;
+  Code::Game::Road* Road = nullptr;
   ::Camera* MainCamera = nullptr;
   /// Every screen and popup, in the order the controller initialises them.
   std::vector<Code::Game::Base::BaseUIController*> Screens;

@@ -8,10 +8,10 @@
 #include "content/screen_builder.h"
 #include "content/screen_sprites.h"
 #include "content/short_screen_placement.h"
-#include "core/game_controller.h"
 #include "customisation/playercard.h"
 #include "customisation/playercard_coach_card.h"
 #include "customisation/playercard_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "platform/ui.h"
 #include "screens/share_button.h"
 
@@ -108,8 +108,9 @@ UI::Playercard& BuildBigCard(const Art& art, Transform& parent, const GameContro
   baseImage.BottomColor = Color::FromHex(0x142642);
   RectTransform& card = Fill(art.scene, parent, "BigPlayerCard");
   RawImage& background = card.gameObject().AddComponent<RawImage>(
-      controller.PlayercardBackgrounds.empty() ? nullptr
-                                               : controller.PlayercardBackgrounds.front()->Texture);
+      controller.Model->PlayercardBackgrounds.empty()
+          ? nullptr
+          : controller.Model->PlayercardBackgrounds.front()->Texture);
   background.SetRaycastTarget(true);
   UI::Playercard& playercard = card.gameObject().AddComponent<UI::Playercard>();
   Transform& t = card.transform();
@@ -249,8 +250,9 @@ void BuildPlayercardMenu(Scene& scene, UI::PlayercardMenuUIController& menu,
   menu.CoachSelect->gameObject().SetActive(false);
   menu.share =
       &LabelButton(scene, root, "share", "SHARE", {0.5f, 1}, selector, {345, -290}, Green, 50);
-  menu.shareButton = &menu.share->gameObject().AddComponent<ShareButton>();
-  menu.shareButton->rectT = controller.bigPlayerCard->GetComponent<RectTransform>();
+  ShareButton& card = menu.share->gameObject().AddComponent<ShareButton>();
+  card.rectT = controller.bigPlayerCard->GetComponent<RectTransform>();
+  menu.share->AddListener([&card] { card.Capture(); });
 
   menu.ScrollViewContainer = &BuildCarousel(art, root, menu);
   menu.countryButtonTemplate = item_buttons::CountryButton();

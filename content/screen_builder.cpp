@@ -8,13 +8,15 @@
 #include "content/screen_sprites.h"
 #include "content/short_screen_placement.h"
 #include "content/tap_models_loader.h"
-#include "core/game_controller.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
 #include "customisation/playercard.h"
 #include "customisation/playercard_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "kick/ball.h"
+#include "kick/shot_result_view.h"
+#include "kick/tap_bar_view.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/texture.h"
@@ -29,8 +31,6 @@
 #include "screens/popup_ui_controller.h"
 #include "screens/rewarded_video_ad_button.h"
 #include "screens/settings_menu_ui_controller.h"
-#include "screens/shot_result_view.h"
-#include "screens/tap_bar_view.h"
 #include "screens/timed_tap_popup.h"
 #include "screens/ui_controller.h"
 #include "screens/upgrade_button.h"
@@ -499,7 +499,7 @@ void BuildInGame(Kit& kit, UI::InGameUIController& screen) {
   root.gameObject().AddComponent<UI::LiveDistanceLabel>().label = &distance;
 }
 
-void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
+void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& ball) {
   Transform& root = screen.transform();
   kit.CurrencyDisplay(root);
   screen.Settings =
@@ -528,7 +528,7 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
               {70, 2});
   doubled.gameObject().SetActive(false);
   screen.Scorex2 = &doubled.gameObject().AddComponent<UI::RewardedVideoAdButton>();
-  screen.Scorex2->OnRewardDoubled.AddListener([&view] { view.Refresh(); });
+  ball.OnRewardDoubled.AddListener([&view] { view.Refresh(); });
   screen.retry =
       &LabelButton(kit.scene, root, "retry", "COLLECT", {0.5f, 0}, {700, 200}, {0, 330}, Green, 84);
 }
@@ -539,8 +539,8 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen) {
 UI::CoachPictureCameras& BuildCoachCameras(Kit& kit, GameController& controller, Transform& ui) {
   UI::CoachPictureCameras& cameras =
       kit.scene.CreateObject("CoachPictureCameras", &ui).AddComponent<UI::CoachPictureCameras>();
-  for (std::size_t i = 0; i < controller.Coaches.size(); ++i) {
-    const std::shared_ptr<Coach>& coach = controller.Coaches[i];
+  for (std::size_t i = 0; i < controller.Model->Coaches.size(); ++i) {
+    const std::shared_ptr<Coach>& coach = controller.Model->Coaches[i];
     coach->Texture = screen_sprites::CoachBackground(coach->Look.Primary, coach->Look.Secondary);
     coach->renderTexture = std::make_shared<RenderTexture>(256, 320);
     // The coach stands on its own stage; the camera faces it from the front, close enough that
@@ -723,7 +723,7 @@ void BuildFirstCoachPopup(Kit& kit, UI::PopupUIController& screen, GameControlle
   RectTransform& grid = Node(kit.scene, t, "coachSelectHolder", {0.5f, 0.5f}, {760, 760}, {0, -40});
   screen.coachSelectHolder = &grid.gameObject();
   const auto coach = [&](const char* name) -> const std::shared_ptr<Coach>* {
-    for (const auto& c : controller.Coaches)
+    for (const auto& c : controller.Model->Coaches)
       if (c->Name == name) return &c;
     return nullptr;
   };
@@ -802,7 +802,7 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   UI::CoachPictureCameras& cameras = BuildCoachCameras(kit, controller, ui);
   BuildMainMenu(kit, *controller.MainMenuUIController, controller, arrow, zones);
   BuildInGame(kit, *controller.InGameUIController);
-  BuildGameOver(kit, *controller.GameOverUIController);
+  BuildGameOver(kit, *controller.GameOverUIController, ball);
   BuildCoachCard(kit, *controller.CoachUIController);
   BuildTapPopups(kit, *controller.CoachUIController, ui);
   BuildSettings(kit, *controller.SettingsMenuUIController);

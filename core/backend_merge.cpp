@@ -1,6 +1,8 @@
 #include "core/backend_merge.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 
 #include "platform/log.h"
 
@@ -15,47 +17,72 @@ std::optional<std::int32_t> ParseDecimalInt32(std::string_view text) {
   return value;
 }
 
-bool OverlayUnlocks(std::string& local, std::string_view remote) {
+bool UniteUnlocks(std::string& local, std::string_view remote) {
   if (remote.find_first_not_of("01") != std::string_view::npos) return false;
   const std::size_t n = std::min(local.size(), remote.size());
-  for (std::size_t p = 0; p < n; ++p) local[p] = remote[p];
+  for (std::size_t p = 0; p < n; ++p)
+    if (remote[p] == '1') local[p] = '1';
   return true;
 }
 
+namespace {
+
+/// A downloaded level brought into the range a stored profile's levels are read into.
+std::int32_t CheckedLevel(const StatisticValue& stat) {
+  const std::int32_t kept =
+      std::clamp(stat.Value, PlayerData::MinUpgradeLevel, PlayerData::MaxUpgradeLevel);
+  if (kept != stat.Value)
+    Debug::LogWarning("BackendService: \"" + stat.StatisticName +
+                      "\" from the backend = " + std::to_string(stat.Value) + " is outside " +
+                      std::to_string(PlayerData::MinUpgradeLevel) + ".." +
+                      std::to_string(PlayerData::MaxUpgradeLevel) + "; using " +
+                      std::to_string(kept));
+  return kept;
+}
+
+}  // namespace
+
 void MergeStatistics(PlayerData& player, const std::vector<StatisticValue>& result) {
   PlayerStatistics& s = player.Statistics;
+  const auto keepLarger = [](std::int32_t& local, std::int32_t remote) {
+    local = std::max(local, remote);
+  };
   for (const StatisticValue& stat : result) {
     const std::string& name = stat.StatisticName;
     if (name == "top_distance")
-      s.TopDistance = stat.Value;
+      keepLarger(s.TopDistance, stat.Value);
     else if (name == "top_height")
-      s.TopHeight = stat.Value;
+      keepLarger(s.TopHeight, stat.Value);
     else if (name == "top_speed")
-      s.TopSpeed = stat.Value;
+      keepLarger(s.TopSpeed, stat.Value);
     else if (name == "top_accuracy")
-      s.Accuracy = stat.Value;
+      keepLarger(s.Accuracy, stat.Value);
     else if (name == "level_power")
-      s.PowerLevel = stat.Value;
+      keepLarger(s.PowerLevel, CheckedLevel(stat));
     else if (name == "level_bounce")
-      s.BounceLevel = stat.Value;
-    else if (name == "level_player")
-      s.Level = stat.Value;
+      keepLarger(s.BounceLevel, CheckedLevel(stat));
+    // "level_player" is not taken: the player level is worked out from the merged levels.
   }
+  s.Level = LevelFor(s.PowerLevel, s.BounceLevel);
 }
 
 namespace {
 
 void MergeCurrency(std::int32_t& amount, const std::string& key, const std::string& value) {
-  if (const std::optional<std::int32_t> parsed = ParseDecimalInt32(value)) {
-    amount = *parsed;
+  const std::optional<std::int32_t> held = ParseDecimalInt32(value);
+  if (!held) {
+    Debug::LogWarning("BackendService: \"" + key + "\" from the backend is not a decimal 32-bit " +
+                      "integer (\"" + value + "\"); the local amount stays");
     return;
   }
-  Debug::LogWarning("BackendService: \"" + key + "\" from the backend is not a decimal 32-bit " +
-                    "integer (\"" + value + "\"); the local amount stays");
+  // The local amount is what was earned (and spent) since the fresh start, which began at 0.
+  const std::int64_t sum =
+      std::clamp<std::int64_t>(std::int64_t{*held} + amount, INT32_MIN, INT32_MAX);
+  amount = static_cast<std::int32_t>(std::max({sum, std::int64_t{*held}, std::int64_t{amount}}));
 }
 
 void MergeUnlocks(std::string& local, const std::string& key, const std::string& value) {
-  if (!OverlayUnlocks(local, value)) {
+  if (!UniteUnlocks(local, value)) {
     Debug::LogWarning("BackendService: \"" + key + "\" from the backend holds characters other " +
                       "than '0' and '1' (\"" + value + "\"); the local unlocks stay");
     return;
@@ -63,6 +90,8 @@ void MergeUnlocks(std::string& local, const std::string& key, const std::string&
   if (value.size() > local.size())
     Debug::LogWarning("BackendService: \"" + key + "\" from the backend is longer than the local " +
                       "string; the positions past its end are left out");
+  if (OwnDefaultItem(local))
+    Debug::LogWarning("BackendService: \"" + key + "\": the default item is always owned");
 }
 
 }  // namespace

@@ -64,17 +64,28 @@ void BackendService::OnLoginFailure(const BackendError& error) {
 
 // --- direction -----------------------------------------------------------------------------------
 
+std::optional<BackendService::RestoreParts> BackendService::UnfinishedRestore() const {
+  StoredSettings* store = scene().TryService<StoredSettings>();
+  if (!store || store->Status(RestorePendingKey) == StoredSettings::EStatus::ABSENT)
+    return std::nullopt;
+  // A flag that cannot be read, or an older one ("1"), counts as both: merging again loses
+  // nothing (at worst a currency is counted twice, in the player's favour).
+  const std::string text = store->GetString(RestorePendingKey);
+  RestoreParts parts{text.find("statistics") != std::string::npos,
+                     text.find("inventory") != std::string::npos};
+  return parts.Any() ? parts : RestoreParts{};
+}
+
 void BackendService::ConfigurePlayerData(Code::Game::PlayerData& playerData) {
   _player = &playerData;
-  StoredSettings* store = scene().TryService<StoredSettings>();
-  // A flag that could not be read counts as set: restoring again loses nothing.
-  const bool unfinishedRestore =
-      store && store->Status(RestorePendingKey) != StoredSettings::EStatus::ABSENT;
+  const std::optional<RestoreParts> unfinishedRestore = UnfinishedRestore();
   if (!_isNewDevice && (playerData.IsNewlyCreated || unfinishedRestore)) {
-    StartRestore();
+    // A fresh profile has merged nothing yet, whatever a flag left behind says.
+    StartRestore(playerData.IsNewlyCreated ? RestoreParts{} : *unfinishedRestore);
     return;
   }
   if (unfinishedRestore) {
+    StoredSettings* store = scene().TryService<StoredSettings>();
     // The account was made by this login: there is nothing left on the backend to restore.
     Debug::LogWarning(
         "BackendService: an unfinished restore was flagged but the account is new; "
@@ -85,22 +96,27 @@ void BackendService::ConfigurePlayerData(Code::Game::PlayerData& playerData) {
   SetPlayerInventory(*_player);
 }
 
-void BackendService::StartRestore() {
+void BackendService::StartRestore(RestoreParts parts) {
   restoring = true;
-  statisticsRestored = inventoryRestored = false;
-  // Kept until both downloads are merged: a start that finds it restores again, never uploads.
-  if (StoredSettings* store = scene().TryService<StoredSettings>())
-    store->SetString(RestorePendingKey, "1");
+  pending = parts;
   Debug::Log("BackendService: restoring the profile from the backend");
-  GetPlayerStatistics();
-  GetPlayerInventory();
+  FinishRestoreStep();  // writes the flag down before anything is asked for
+  if (pending.Statistics) GetPlayerStatistics();
+  if (pending.Inventory) GetPlayerInventory();
 }
 
 void BackendService::FinishRestoreStep() {
-  if (!restoring || !statisticsRestored || !inventoryRestored) return;
+  if (!restoring) return;
+  StoredSettings* store = scene().TryService<StoredSettings>();
+  if (pending.Any()) {
+    // Kept until both downloads are merged: a start that finds it merges the rest, never uploads.
+    if (store)
+      store->SetString(RestorePendingKey, std::string(pending.Statistics ? "statistics " : "") +
+                                              (pending.Inventory ? "inventory" : ""));
+    return;
+  }
   restoring = false;
-  if (StoredSettings* store = scene().TryService<StoredSettings>())
-    store->DeleteKey(RestorePendingKey);
+  if (store) store->DeleteKey(RestorePendingKey);
   Debug::Log("BackendService: the profile is restored from the backend");
 }
 
@@ -167,11 +183,13 @@ void BackendService::GetPlayerStatistics() {
 
 void BackendService::HandlePlayerStatistics(const std::vector<StatisticValue>& result) {
   if (!_player) return;
+  if (!restoring || !pending.Statistics) return;
   Code::Game::MergeStatistics(*_player, result);
-  // Only what is on the device counts as restored; otherwise the next start restores again.
+  // Only what is on the device counts as merged; otherwise the next start merges it again.
   if (!_player->Save()) return;
-  statisticsRestored = true;
+  pending.Statistics = false;
   FinishRestoreStep();
+  ProfileMerged.Invoke();
 }
 
 void BackendService::GetPlayerInventory() {
@@ -188,10 +206,14 @@ void BackendService::GetPlayerInventory() {
 
 void BackendService::HandlePlayerInventory(const std::map<std::string, UserDataRecord>& result) {
   if (!_player) return;
+  if (!restoring || !pending.Inventory) return;
   Code::Game::MergeUserData(*_player, result);
+  // Saved before the flag is rewritten: a crash between the two merges it again at the next
+  // start, which can only add to the player's coins.
   if (!_player->Save()) return;
-  inventoryRestored = true;
+  pending.Inventory = false;
   FinishRestoreStep();
+  ProfileMerged.Invoke();
 }
 
 // --- key chain -----------------------------------------------------------------------------------

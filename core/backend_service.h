@@ -1,13 +1,15 @@
 // BackendService: mirrors the profile to the game server (device login, seven player statistics,
 // key-value user data). A singleton that registers at creation; the GameController starts the
 // login at start-up and every save uploads while logged in. A fresh profile on a device whose
-// account exists is restored instead; until both downloads have been merged (in this run or a
-// later one, flagged in the stored settings) saves do not upload, so a half-done restore never
-// overwrites the account. Handlers run on the main thread (frame step 1). Without a backend
-// client (none configured) nothing is sent.
+// account exists is restored instead: each download is merged into the profile without losing what
+// was played since the fresh start (core/backend_merge.h). Until both downloads have been merged
+// (in this run or a later one: the stored settings name the ones still to come) saves do not
+// upload, so a half-done restore never overwrites the account. Handlers run on the main thread
+// (frame step 1). Without a backend client (none configured) nothing is sent.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "core/player_data.h"
 #include "core/singleton.h"
 #include "platform/backend_client.h"
+#include "platform/event.h"
 
 class BackendService : public Code::Game::Util::Singleton<BackendService> {
  public:
@@ -38,7 +41,12 @@ class BackendService : public Code::Game::Util::Singleton<BackendService> {
 
   const std::string& TitleId() const { return _titleId; }
 
-  /// Stored-settings key that is set while a restore from the backend is unfinished.
+  /// Raised when downloaded values have been merged into the profile and saved (each download of
+  /// a restore): whatever shows the profile must show it again.
+  Event ProfileMerged;
+
+  /// Stored-settings key that is set while a restore from the backend is unfinished. Its value
+  /// names the downloads still to merge ("statistics inventory"); any other value counts as both.
   static constexpr std::string_view RestorePendingKey = "_backendRestorePending";
 
  protected:
@@ -55,8 +63,16 @@ class BackendService : public Code::Game::Util::Singleton<BackendService> {
   void SetInventorySuccess();
   void GetPlayerInventory();
   void HandlePlayerInventory(const std::map<std::string, UserDataRecord>& result);
-  void StartRestore();
-  /// Clears the restore flag once both downloads are merged.
+  /// Which downloads a restore still has to merge.
+  struct RestoreParts {
+    bool Statistics = true;
+    bool Inventory = true;
+    bool Any() const { return Statistics || Inventory; }
+  };
+  /// The parts an unfinished restore left, or none when no restore is flagged.
+  std::optional<RestoreParts> UnfinishedRestore() const;
+  void StartRestore(RestoreParts parts);
+  /// Writes down what is left of the restore (the flag goes once nothing is).
   void FinishRestoreStep();
   bool HoldsBackUpload(const char* what) const;
 
@@ -66,8 +82,7 @@ class BackendService : public Code::Game::Util::Singleton<BackendService> {
   Code::Game::PlayerData* _player = nullptr;
   bool _isNewDevice = false;
   bool restoring = false;
-  bool statisticsRestored = false;
-  bool inventoryRestored = false;
+  RestoreParts pending;
 };
 
 /// Records kept for the device key chain; no operation of the game uses them.

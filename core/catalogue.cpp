@@ -18,4 +18,10 @@ void UnlockAt(std::string& unlockString, int index) {
   unlockString[index] = '1';
 }
 
+bool OwnDefaultItem(std::string& unlockString) {
+  if (IsUnlockedAt(unlockString, 0)) return false;
+  UnlockAt(unlockString, 0);
+  return true;
+}
+
 }  // namespace Code::Game

@@ -124,5 +124,8 @@ struct PlayercardBackground {
 bool IsUnlockedAt(const std::string& unlockString, int index);
 /// Sets position `index` to '1', first padding a short string with '0' up to it.
 void UnlockAt(std::string& unlockString, int index);
+/// The default item (index 0: the kit, face and ball a new player wears) is always owned: sets
+/// position 0 to '1'. True when the string had to change.
+bool OwnDefaultItem(std::string& unlockString);
 
 }  // namespace Code::Game

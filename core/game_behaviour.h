@@ -1,7 +1,7 @@
-// The two bases of behaviours wired to the GameController: GameBehaviour (every screen derives from
-// it) and GameBehaviourSingleton<T>. Both receive the controller through Initialize, which then
-// calls the derived class's OnInitialize. Main thread; Initialize runs during the controller's
-// start-up.
+// The two bases of behaviours wired to the game's model: GameBehaviour (every screen derives from
+// it) and GameBehaviourSingleton<T>. Both receive the GameModel through Initialize, which then
+// calls the derived class's OnInitialize. Main thread; the game controller calls Initialize during
+// its start-up.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@
 #include "platform/scene.h"
 
 namespace Code::Game {
-class GameController;
+class GameModel;
 }
 
 namespace Code::Game::Base {
@@ -28,17 +28,17 @@ class GameBehaviour : public Behaviour {
   virtual void HandleFixedUpdate() {}
   virtual void HandleLateUpdate() {}
 
-  /// Stores the controller (also when none, after a warning) and calls OnInitialize.
-  void Initialize(GameController* controller) {
-    if (!controller) Debug::LogWarning("Initializing: " + Name() + "but GameController == null");
-    GameController = controller;
+  /// Stores the model (also when none, after a warning) and calls OnInitialize.
+  void Initialize(GameModel* model) {
+    if (!model) Debug::LogWarning("Initializing: " + Name() + "but GameController == null");
+    Model = model;
     OnInitialize();
   }
 
  protected:
   GameBehaviour() = default;
   virtual void OnInitialize() = 0;
-  Code::Game::GameController* GameController = nullptr;
+  Code::Game::GameModel* Model = nullptr;
 };
 
 template <class T>
@@ -50,17 +50,16 @@ class GameBehaviourSingleton : public Util::Singleton<T> {
   virtual void HandleFixedUpdate() {}
   virtual void HandleLateUpdate() {}
 
-  void Initialize(GameController* controller) {
-    if (!controller)
-      Debug::LogWarning("Initializing: " + this->Name() + "but GameController == null");
-    GameController = controller;
+  void Initialize(GameModel* model) {
+    if (!model) Debug::LogWarning("Initializing: " + this->Name() + "but GameController == null");
+    Model = model;
     OnInitialize();
   }
 
  protected:
   GameBehaviourSingleton() = default;
   virtual void OnInitialize() = 0;
-  Code::Game::GameController* GameController = nullptr;
+  Code::Game::GameModel* Model = nullptr;
 };
 
 }  // namespace Code::Game::Base

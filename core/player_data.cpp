@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/settings.h"
@@ -59,7 +59,8 @@ class DocumentReader {
     field = kept;
   }
 
-  /// Unlock strings hold '1' (unlocked) and '0'; any other byte reads as locked.
+  /// Unlock strings hold '1' (unlocked) and '0'; any other byte reads as locked, and the default
+  /// item is always owned.
   void ReadUnlocks(const char* key, std::string& field) const {
     Read(key, field);
     bool other = false;
@@ -69,6 +70,7 @@ class DocumentReader {
         other = true;
       }
     if (other) Changed(key, "holds characters other than 0 and 1; they read as locked");
+    if (OwnDefaultItem(field)) Changed(key, "does not own the default item; it is owned");
   }
 
   void ReadCountry(const char* key, ECountry& field) const {
@@ -240,9 +242,9 @@ std::string PlayerData::ToJson() const {
   return StoredJson::Dump(document, 4);
 }
 
-void PlayerData::Attach(StoredSettings& settingsStore, GameController* owner, bool isTemporary) {
+void PlayerData::Attach(StoredSettings& settingsStore, GameModel* owner, bool isTemporary) {
   store = &settingsStore;
-  controller = owner;
+  model = owner;
   temporary = isTemporary;
 }
 
@@ -266,26 +268,21 @@ std::int32_t LevelFor(std::int32_t powerLevel, std::int32_t bounceLevel) {
 
 void PlayerData::CalculateLevel() {
   Statistics.Level = LevelFor(Statistics.PowerLevel, Statistics.BounceLevel);
-  if (controller) controller->UpdatePlayerCards();
+  if (model) model->NotifyProfileChanged();
 }
 
 void PlayerData::SetCorrectBall() {
-  if (!controller) return;
-  for (const auto& football : controller->Footballs) {
-    if (football->Name != SelectedBallID) continue;
-    controller->OnBallSelected(*football);
-    return;
-  }
+  if (model && model->SelectedFootball()) model->BallSelected.Invoke();
 }
 
 void PlayerData::SetCorrectClothing() {
-  if (!controller) return;
-  for (Transform* model : {controller->PlayerModel, controller->PlayerCardPlayerModel}) {
-    if (!model) continue;
-    const Scene& scene = model->gameObject().scene();
+  if (!model) return;
+  for (Transform* footballer : {model->PlayerModel, model->PlayerCardPlayerModel}) {
+    if (!footballer) continue;
+    const Scene& scene = footballer->gameObject().scene();
     const int bodyLayer = scene.NameToLayer("Body");
     const int clothingLayer = scene.NameToLayer("Clothing");
-    for (Transform* child : model->Children()) {
+    for (Transform* child : footballer->Children()) {
       GameObject& part = child->gameObject();
       if (bodyLayer >= 0 && part.Layer() == bodyLayer)
         part.SetActive(part.Name() == SelectedBodyID);

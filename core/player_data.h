@@ -1,5 +1,5 @@
 // The player profile: identity and looks, records and levels, currencies and unlock strings,
-// settings and the double-score counters. One live instance, owned by the GameController and
+// settings and the double-score counters. One live instance, owned by the GameModel and
 // changed in place by every part of the game; stored as one JSON document under "_playerData".
 #pragma once
 
@@ -40,7 +40,7 @@ struct PlayerSettings {
   std::int32_t ShotsTillNextDoubleScore = 2;  // kicks after which the offer is shown
 };
 
-/// Starting values of a player as authored on the controller; nothing reads them.
+/// Starting values of a player as authored on the model; nothing reads them.
 struct StartPlayerData {
   std::string Name;
   std::int32_t Level = 0;
@@ -51,7 +51,7 @@ struct StartPlayerData {
 
 namespace Code::Game {
 
-class GameController;
+class GameModel;
 
 /// The catalogue lists a document's asset references are resolved against (by asset name).
 struct AssetRefs {
@@ -71,9 +71,10 @@ class PlayerData {
   /// Longest name and back number kept on read (in characters); the full text stays in the backup.
   static constexpr std::size_t MaxNameLength = 12;
   static constexpr std::size_t MaxBackNumberDigits = 2;
-  /// Power and bounce levels are read into the range the upgrade buttons allow.
+  /// Power and bounce levels are read into the range the level-ups allow: 99 is the last level an
+  /// upgrade button sells, 100 the top level a level-up can still reach.
   static constexpr std::int32_t MinUpgradeLevel = 1;
-  static constexpr std::int32_t MaxUpgradeLevel = 99;
+  static constexpr std::int32_t MaxUpgradeLevel = 100;
 
   PlayerData() = default;
 
@@ -95,8 +96,8 @@ class PlayerData {
   /// Missing members keep their defaults and unknown members are ignored. A member that cannot be
   /// taken as stored is named in a warning and in `changed`: one of the wrong type or out of range
   /// takes its default (a whole-valued number such as 500.0 is an integer), names and back numbers
-  /// are cut to their limits, levels are brought into 1..99, and unlock strings keep only '1' and
-  /// '0' (anything else reads as locked, '0').
+  /// are cut to their limits, levels are brought into 1..100, and unlock strings keep only '1' and
+  /// '0' (anything else reads as locked, '0') and always own the default item (index 0).
   static std::unique_ptr<PlayerData> CreateFromJSON(std::string_view json,
                                                     const AssetRefs& assets = {},
                                                     std::string* error = nullptr,
@@ -107,14 +108,16 @@ class PlayerData {
   /// Writes the document to the store it was loaded from (the same as SaveToJson). True when it
   /// reached the disk; a temporary profile is never written and gives false.
   bool Save();
-  /// Tells the profile which store and controller it belongs to; set once by the load step. A
+  /// Tells the profile which store and model it belongs to; set once by the load step. A
   /// temporary profile (the stored one could not be read) is played but never saved.
-  void Attach(StoredSettings& store, GameController* controller, bool temporary = false);
+  void Attach(StoredSettings& store, GameModel* model, bool temporary = false);
   bool IsTemporary() const { return temporary; }
 
-  /// Level = trunc(Bounce x 0.5) + trunc(Power x 0.5), or 100 at 99/99; then refreshes both cards.
+  /// Level = trunc(Bounce x 0.5) + trunc(Power x 0.5), or 100 at 99/99; then tells the model the
+  /// profile changed (the cards show the level).
   void CalculateLevel();
-  /// Gives the scene's football the selected ball's mesh and material (matched by name).
+  /// Tells the model the selected ball is set, so the scene's football takes its mesh and material
+  /// (matched by name; nothing when no ball has that name).
   void SetCorrectBall();
   /// Shows only the selected face and clothing among the direct children of both footballer models.
   void SetCorrectClothing();
@@ -123,7 +126,7 @@ class PlayerData {
   bool SaveToJson();
   StoredSettings* store = nullptr;
   bool temporary = false;
-  GameController* controller = nullptr;
+  GameModel* model = nullptr;
 };
 
 /// The level formula on its own, for the profile and for tests.

@@ -1,10 +1,9 @@
 #include "customisation/character_menu_ui_controller.h"
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "customisation/shirt_lettering.h"
 #include "customisation/unlockable_body_button.h"
 #include "customisation/unlockable_clothing_button.h"
-#include "kick/camera_controller.h"
 #include "platform/animation.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"
@@ -14,13 +13,8 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
-#include "screens/main_menu_ui_controller.h"
-#include "screens/settings_menu_ui_controller.h"
 
 namespace Code::Game::UI {
-
-using Camera::CameraController;
-using Camera::ECameraType;
 
 namespace {
 void SetActive(GameObject* node, bool active) {
@@ -41,35 +35,41 @@ void CharacterMenuUIController::OnInitialize() {
   BaseUIController::OnInitialize();
   if (mainMenu)
     mainMenu->AddListener([this] {
-      CameraController::Instance().SetMainCamera();
-      Close(0);
-      GameController->MainMenuUIController->Open(1);
+      AskFor(Base::EScreen::MAIN_MENU);
       SetFaceZoom(false);
     });
   if (clothingMenu) clothingMenu->AddListener([this] { OnClothingTab(); });
   if (faceMenu) faceMenu->AddListener([this] { OnFaceTab(); });
   if (backNumberMenu) backNumberMenu->AddListener([this] { OnBackNumberTab(); });
-  if (Settings)
-    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+  if (Settings) Settings->AddListener([this] { AskFor(Base::EScreen::SETTINGS); });
   if (backNmbrInputField) {
     backNmbrInputField->CharacterLimit = static_cast<int>(PlayerData::MaxBackNumberDigits);
     backNmbrInputField->AcceptsCharacter = &IsBackNumberCharacter;
-    backNmbrInputField->SetTextWithoutNotify(GameController->PlayerData->BackNumber);
+    backNmbrInputField->SetTextWithoutNotify(Model->PlayerData->BackNumber);
     backNmbrInputField->OnValueChanged.AddListener(
         [this](const std::string& text) { setBackNumber(text); });
   }
   if (backNameInputField) {
     backNameInputField->CharacterLimit = static_cast<int>(PlayerData::MaxNameLength);
     backNameInputField->AcceptsCharacter = &IsBackNameCharacter;
-    backNameInputField->SetTextWithoutNotify(GameController->PlayerData->Name);
+    backNameInputField->SetTextWithoutNotify(Model->PlayerData->Name);
     backNameInputField->OnValueChanged.AddListener(
         [this](const std::string& text) { SetBackName(text); });
   }
   if (CarousselContainer) carousselContainerStartPos = CarousselContainer->AnchoredPosition().y;
-  if (backName) backName->SetText(GameController->PlayerData->Name);
-  if (backNmbr) backNmbr->SetText(GameController->PlayerData->BackNumber);
-  if (backNumberTabNumber) backNumberTabNumber->SetText(GameController->PlayerData->BackNumber);
+  ShowProfile();
+  Model->ProfileChanged.AddListener([this] { ShowProfile(); });
   Close(0);
+}
+
+void CharacterMenuUIController::ShowProfile() {
+  const PlayerData& profile = *Model->PlayerData;
+  if (backName) backName->SetText(profile.Name);
+  if (backNmbr) backNmbr->SetText(profile.BackNumber);
+  if (backNumberTabNumber) backNumberTabNumber->SetText(profile.BackNumber);
+  // The model keeps the items' flags in step with the unlock strings.
+  for (UnlockableClothingButton* button : _clothingButtons) button->UpdateUnlockState();
+  for (UnlockableBodyButton* button : _bodyButtons) button->UpdateUnlockState();
 }
 
 // --- tabs ----------------------------------------------------------------------------------------
@@ -91,44 +91,52 @@ void CharacterMenuUIController::ResetCarouselPosition() {
   if (CarousselContainer) CarousselContainer->SetAnchoredPositionY(carousselContainerStartPos);
 }
 
+void CharacterMenuUIController::ChooseTab(ECharacterTab tab) {
+  shownTab = tab;
+  OnTabChosen.Invoke();
+}
+
 void CharacterMenuUIController::OnClothingTab() {
-  const ECameraType leaving = CameraController::Instance().CurrentActiveCamera;
-  if (leaving == ECameraType::CLOTHING) return;
+  const ECharacterTab leaving = shownTab;
+  if (leaving == ECharacterTab::CLOTHING) return;
   if (carousselContainerOpen) {
     ResetCarouselPosition();
     carousselContainerOpen = false;
   }
   Tint(clothingMenu);
-  CameraController::Instance().SetClothingCamera();
+  ChooseTab(ECharacterTab::CLOTHING);
   SetFaceZoom(false);
   if (carousselTitle) carousselTitle->SetText("Clothing");
-  StartRoutine(AddClothing(leaving == ECameraType::BACKNBR ? 2.0f : 1.0f));
+  StartRoutine(AddClothing(leaving == ECharacterTab::BACK_NUMBER ? 2.0f : 1.0f));
 }
 
 void CharacterMenuUIController::OnFaceTab() {
-  const ECameraType leaving = CameraController::Instance().CurrentActiveCamera;
-  if (leaving == ECameraType::FACE) return;
+  const ECharacterTab leaving = shownTab;
+  if (leaving == ECharacterTab::FACE) return;
   if (carousselContainerOpen) {
     ResetCarouselPosition();
     carousselContainerOpen = false;
   }
   Tint(faceMenu);
-  CameraController::Instance().SetFaceCamera();
+  ChooseTab(ECharacterTab::FACE);
   SetFaceZoom(true);
   if (carousselTitle) carousselTitle->SetText("Face");
-  StartRoutine(AddBodies(leaving == ECameraType::BACKNBR ? 2.0f : 1.0f));
+  StartRoutine(AddBodies(leaving == ECharacterTab::BACK_NUMBER ? 2.0f : 1.0f));
 }
 
 void CharacterMenuUIController::OnBackNumberTab() {
-  if (CameraController::Instance().CurrentActiveCamera == ECameraType::BACKNBR) return;
+  if (shownTab == ECharacterTab::BACK_NUMBER) return;
   Tint(backNumberMenu);
-  CameraController::Instance().SetBackNMBRCamera();
+  ChooseTab(ECharacterTab::BACK_NUMBER);
   SetFaceZoom(false);
 }
 
 // --- carousel ------------------------------------------------------------------------------------
 
 void CharacterMenuUIController::ClearCarousel() {
+  // Both lists go with the buttons: a face fill destroys the kits' buttons too.
+  _clothingButtons.clear();
+  _bodyButtons.clear();
   if (!scrollViewHolder) return;
   // A refilled carousel starts at its first item, not where the last one was left scrolled.
   if (Transform* viewport = scrollViewHolder->Parent())
@@ -151,16 +159,15 @@ Routine CharacterMenuUIController::SlideUp(float waitTime) {
 }
 
 Routine CharacterMenuUIController::AddBodies(float waitTime) {
-  GameController->UpdateFaces();
-  GameController->UpdateClothing();
+  Model->UpdateFaces();
+  Model->UpdateClothing();
   ClearCarousel();
-  _bodyButtons.clear();
   if (scrollViewHolder && bodyButtonTemplate)
-    for (const auto& face : GameController->Bodies) {
+    for (const auto& face : Model->Bodies) {
       GameObject& copy =
           scene().Instantiate(bodyButtonTemplate, {}, Quaternion::Identity(), scrollViewHolder);
       if (auto* button = copy.GetComponent<UnlockableBodyButton>()) {
-        button->Initialize(face, GameController);
+        button->Initialize(face, Model, &ItemButtons);
         _bodyButtons.push_back(button);
       }
     }
@@ -170,27 +177,27 @@ Routine CharacterMenuUIController::AddBodies(float waitTime) {
 Routine CharacterMenuUIController::AddClothing(float waitTime) {
   // The clothing fill refreshes the flags too, so a kit bought on this tab is never drawn locked
   // again after a visit to another tab.
-  GameController->UpdateClothing();
+  Model->UpdateClothing();
   ClearCarousel();
-  _clothingButtons.clear();
   if (scrollViewHolder && clothingButtonTemplate)
-    for (const auto& clothing : GameController->Clothes) {
+    for (const auto& clothing : Model->Clothes) {
       GameObject& copy =
           scene().Instantiate(clothingButtonTemplate, {}, Quaternion::Identity(), scrollViewHolder);
       if (auto* button = copy.GetComponent<UnlockableClothingButton>()) {
-        button->Initialize(clothing, GameController);
+        button->Initialize(clothing, Model, &ItemButtons);
         _clothingButtons.push_back(button);
       }
     }
   co_await StartRoutine(SlideUp(waitTime));
 }
 
-// --- hide routines (started by the camera rig) ---------------------------------------------------
+// --- hide routines (while the camera rig flies)
+// ---------------------------------------------------
 
 void CharacterMenuUIController::StartHideRoutines(float topBottomWait, float carouselWait,
                                                   bool keepHiding) {
-  StartRoutine(HideAndShowTopBottomContainer(topBottomWait));
-  StartRoutine(HideAndShowCarousselContainer(carouselWait, keepHiding));
+  topBottomHiding = StartRoutine(HideAndShowTopBottomContainer(topBottomWait));
+  carouselHiding = StartRoutine(HideAndShowCarousselContainer(carouselWait, keepHiding));
 }
 
 Routine CharacterMenuUIController::HideAndShowTopBottomContainer(float waitTime) {
@@ -214,21 +221,30 @@ Routine CharacterMenuUIController::HideAndShowCarousselContainer(float waitTime,
 void CharacterMenuUIController::setBackNumber(const std::string& number) {
   if (backNmbr) backNmbr->SetText(number);
   if (backNumberTabNumber) backNumberTabNumber->SetText(number);
-  GameController->PlayerData->BackNumber = number;
-  GameController->SavePlayerData();
+  Model->PlayerData->BackNumber = number;
+  Model->SavePlayerData();
 }
 
 void CharacterMenuUIController::SetBackName(const std::string& name) {
   if (backName) backName->SetText(name);
-  GameController->PlayerData->Name = name;
-  GameController->SavePlayerData();
+  Model->PlayerData->Name = name;
+  Model->SavePlayerData();
 }
 
 // --- opening and closing -------------------------------------------------------------------------
 
 Routine CharacterMenuUIController::HandleScreenOpening() {
-  GameController->UpdateFaces();
-  GameController->UpdateClothing();
+  shownTab = ECharacterTab::CLOTHING;  // the camera was moved to the clothing view to open it
+  Model->UpdateFaces();
+  Model->UpdateClothing();
+  // The screen opens on the clothing tab with its carousel, whichever tab it was left on: the
+  // back-number tab's hide routine left the carousel hidden, and a flight still under way must
+  // not hide or show anything later.
+  topBottomHiding.Stop();
+  carouselHiding.Stop();
+  SetActive(topContainer, true);
+  SetActive(bottomContainer, true);
+  if (CarousselContainer) CarousselContainer->gameObject().SetActive(true);
   carousselContainerOpen = true;
   StartRoutine(AddClothing(1));
   SetActive(backNmbrInputContainer, false);

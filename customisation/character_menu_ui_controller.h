@@ -1,14 +1,16 @@
 // The character menu: three tabs (clothing and face carousels, and the back-number tab with the
-// shirt's number and name), each with its own camera view of the footballer. The camera rig flies
-// between the views and hides parts of this screen while it flies (the two hide routines). Opened
-// by the main menu's and the football menu's clothing buttons after they switched the camera.
+// shirt's number and name), each with its own camera view of the footballer. A chosen tab is an
+// event: the game controller moves the camera rig to its view, and the rig's flight hides parts of
+// this screen while it lasts (the two hide routines). Opened from the main menu and the football
+// menu on the clothing view.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "core/base_ui_controller.h"
+#include "customisation/unlockable_button.h"
 #include "platform/math.h"
-#include "screens/base_ui_controller.h"
 
 class AnimationController;
 class Button;
@@ -22,6 +24,9 @@ namespace Code::Game::UI {
 
 class UnlockableBodyButton;
 class UnlockableClothingButton;
+
+/// The character menu's tabs, each with its camera view.
+enum class ECharacterTab : std::int32_t { CLOTHING = 0, FACE = 1, BACK_NUMBER = 2 };
 
 class CharacterMenuUIController : public Base::BaseUIController {
  public:
@@ -50,7 +55,14 @@ class CharacterMenuUIController : public Base::BaseUIController {
   static constexpr float OpenCarouselY = -280;  // anchored Y of the slid-up carousel
   static constexpr float SlideTime = 1;         // s
 
-  /// Routines the camera rig starts while it flies between this screen's views.
+  /// The player chose another tab, ShownTab(): the camera moves to its view.
+  Event OnTabChosen;
+  /// The tab shown; the menu opens on the clothing tab.
+  ECharacterTab ShownTab() const { return shownTab; }
+  /// The carousel's item buttons ask for the buy popup here.
+  ItemButtonEvents ItemButtons;
+
+  /// Routines run while the camera rig flies between this screen's views.
   Routine HideAndShowTopBottomContainer(float waitTime);
   Routine HideAndShowCarousselContainer(float waitTime, bool keepHiding);
   /// Starts both hide routines on this screen.
@@ -65,7 +77,7 @@ class CharacterMenuUIController : public Base::BaseUIController {
   static bool IsBackNameCharacter(char32_t c);
 
   bool CarouselOpen() const { return carousselContainerOpen; }
-  /// The buttons of the last fill (diagnostics and tests).
+  /// The buttons the carousel shows (only one of the two lists is filled at a time).
   const std::vector<UnlockableClothingButton*>& ClothingButtons() const { return _clothingButtons; }
   const std::vector<UnlockableBodyButton*>& BodyButtons() const { return _bodyButtons; }
 
@@ -84,8 +96,16 @@ class CharacterMenuUIController : public Base::BaseUIController {
   void OnBackNumberTab();
   void Tint(Button* selected);
   void SetFaceZoom(bool on);
+  /// The shirt's lettering and the carousel's owned looks from the profile as it is now (at
+  /// start-up and whenever the model reports a changed profile).
+  void ShowProfile();
   void ResetCarouselPosition();
+  /// Shows `tab`, asking for its camera view.
+  void ChooseTab(ECharacterTab tab);
 
+  ECharacterTab shownTab = ECharacterTab::CLOTHING;
+  RoutineHandle topBottomHiding;  // the camera rig's hide routines, stopped when the screen opens
+  RoutineHandle carouselHiding;
   float carousselContainerStartPos = 0;
   bool carousselContainerOpen = false;
   std::vector<UnlockableClothingButton*> _clothingButtons;

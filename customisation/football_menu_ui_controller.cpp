@@ -1,49 +1,36 @@
 #include "customisation/football_menu_ui_controller.h"
 
-#include "core/game_controller.h"
-#include "customisation/character_menu_ui_controller.h"
+#include "core/game_model.h"
 #include "customisation/unlockable_football_button.h"
-#include "kick/camera_controller.h"
 #include "platform/render.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
-#include "screens/main_menu_ui_controller.h"
-#include "screens/settings_menu_ui_controller.h"
 
 namespace Code::Game::UI {
 
-using Camera::CameraController;
-
 void FootballMenuUIController::OnInitialize() {
   BaseUIController::OnInitialize();
-  if (clothingMenu)
-    clothingMenu->AddListener([this] {
-      CameraController::Instance().SetClothingCamera();
-      Close(0);
-      GameController->characterMenuUIController->Open(1);
-    });
-  if (mainMenu)
-    mainMenu->AddListener([this] {
-      CameraController::Instance().SetMainCamera();
-      Close(0);
-      GameController->MainMenuUIController->Open(1);
-    });
-  if (Settings)
-    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+  if (clothingMenu) clothingMenu->AddListener([this] { AskFor(Base::EScreen::CHARACTER_MENU); });
+  if (mainMenu) mainMenu->AddListener([this] { AskFor(Base::EScreen::MAIN_MENU); });
+  if (Settings) Settings->AddListener([this] { AskFor(Base::EScreen::SETTINGS); });
   if (ScrollViewContainer) scrollViewStartPos = ScrollViewContainer->AnchoredPosition().y;
   AddFootballs();
+  // The model keeps the balls' flags in step with the unlock string (a restore unlocks some).
+  Model->ProfileChanged.AddListener([this] {
+    for (UnlockableFootballButton* button : _buttons) button->UpdateUnlockState();
+  });
   Close(0);
 }
 
 void FootballMenuUIController::AddFootballs() {
-  GameController->UpdateFootballs();
+  Model->UpdateFootballs();
   if (!holder || !unlockableFootballButton) return;
-  for (const auto& ball : GameController->Footballs) {
+  for (const auto& ball : Model->Footballs) {
     GameObject& copy =
         scene().Instantiate(unlockableFootballButton, {}, Quaternion::Identity(), holder);
     if (auto* button = copy.GetComponent<UnlockableFootballButton>()) {
-      button->Initialize(ball, GameController);
+      button->Initialize(ball, Model, &ItemButtons);
       _buttons.push_back(button);
     }
   }
@@ -57,7 +44,7 @@ void FootballMenuUIController::ShowBall(const Football& football) {
 }
 
 Routine FootballMenuUIController::HandleScreenOpening() {
-  GameController->UpdateFootballs();
+  Model->UpdateFootballs();
   for (UnlockableFootballButton* button : _buttons) button->UpdateUnlockState();
   co_await WaitForSeconds{OpenAnimTime};
   SetCanvasGroupActive(true);

@@ -1,15 +1,16 @@
 // The football menu: the camera looks at the ball, and a carousel of football buttons slides up
 // from below; an owned ball is put on the scene's ball model at once, a locked one opens the buy
-// popup. The screen also owns the ball model's look (ShowBall), which the profile's start-up step
-// and the football buttons use. Opened by the main menu's football button after the camera move.
+// popup. The screen also owns the ball model's look (ShowBall), which the game controller keeps
+// on the profile's selected ball. Opened from the main menu on the football view.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "core/base_ui_controller.h"
 #include "core/catalogue.h"
+#include "customisation/unlockable_button.h"
 #include "platform/scene.h"
-#include "screens/base_ui_controller.h"
 
 class Button;
 class MeshRenderer;
@@ -39,6 +40,8 @@ class FootballMenuUIController : public Base::BaseUIController {
   void ShowBall(const Football& football);
   const std::string& ShownBall() const { return shownBall; }
 
+  /// The football buttons ask for the buy popup here.
+  ItemButtonEvents ItemButtons;
   /// The football buttons, made once at start-up.
   const std::vector<UnlockableFootballButton*>& Buttons() const { return _buttons; }
 

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "customisation/unlockable_coach_button.h"
-#include "kick/audio_controller.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
@@ -132,11 +131,10 @@ void ItemBuyPopupMenuUIController::OnBuy() {
     Close(0);
     return;
   }
-  Code::Game::GameController& game = *GameController;
-  AudioController& audio = AudioController::Instance();
+  Code::Game::GameModel& game = *Model;
   if (IsChoice()) {
     button->Unlock();
-    audio.PlayCheerEffect(audio.Cheer);
+    OnUnlocked.Invoke();
     Close(0);
     return;
   }
@@ -147,9 +145,9 @@ void ItemBuyPopupMenuUIController::OnBuy() {
   }
   {
     // The unlock and the payment reach the stored profile together, never one without the other.
-    const Code::Game::GameController::SaveBatch oneSave(game);
+    const Code::Game::GameModel::SaveBatch oneSave(game);
     button->Unlock();
-    audio.PlayCheerEffect(audio.Cheer);
+    OnUnlocked.Invoke();
     if (useSoftCurrency)
       game.SubtractSoftCurrency(price);
     else

@@ -1,17 +1,17 @@
 // The item buy popup: the one popup through which a cosmetic item is bought (price in soft or hard
 // currency, a balance check, the red flash when short) and a country or coach is chosen (a
-// confirmation, nothing paid). Opened by the item buttons' click handlers; slides in over a dimmed
-// backdrop and closes on cancel, on the backdrop or after a success.
+// confirmation, nothing paid). The game controller opens it on an item button that asks for it;
+// slides in over a dimmed backdrop and closes on cancel, on the backdrop or after a success.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "core/base_ui_controller.h"
 #include "customisation/unlockable_button.h"
 #include "platform/handle.h"
 #include "platform/texture.h"
-#include "screens/base_ui_controller.h"
 
 class Button;
 class GameObject;
@@ -51,6 +51,8 @@ class ItemBuyPopupMenuUIController : public Base::BaseUIController {
   /// it. Only this opening's "Buy"/"Set" handler stays attached.
   void Initialize(const std::string& title, std::shared_ptr<::Texture> tex, bool useSoftCurrency,
                   std::int32_t currencyAmount, UnlockableButton* unlockable);
+  /// An item was bought or a choice confirmed (the cheer plays).
+  Event OnUnlocked;
   /// Flashes a price label white and red seven times (about 2.1 s); it ends white.
   Routine FlashCurrency(Text* label);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 
@@ -26,7 +26,7 @@ void Playercard::UpdatePlayerCard(const PlayerData& data) {
   Write(TopSpeed, data.Statistics.TopSpeed);
   Write(Goals, data.Statistics.Accuracy);
   if (!Country) return;
-  for (const auto& country : Code::Game::GameController::Instance().Countries)
+  for (const auto& country : Code::Game::GameModel::Instance().Countries)
     if (country->CountryCode == data.Country) Country->SetTexture(country->Texture);
 }
 

@@ -1,13 +1,13 @@
 #include "customisation/playercard_coach_card.h"
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
 
 namespace Code::Game::UI {
 
 void PlayercardCoachCard::Update() {
-  const GameController* game = GameController::Registered();
+  const GameModel* game = GameModel::Registered();
   if (!game) return;
   const std::shared_ptr<Coach> coach = game->PlayerData ? game->PlayerData->Coach : nullptr;
   if (!drawn || coach != shown) Show(coach);

@@ -1,6 +1,7 @@
 #include "customisation/playercard_menu_ui_controller.h"
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
+
 #include "customisation/unlockable_card_bg_button.h"
 #include "customisation/unlockable_coach_button.h"
 #include "customisation/unlockable_country_button.h"
@@ -9,9 +10,6 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
-#include "screens/main_menu_ui_controller.h"
-#include "screens/settings_menu_ui_controller.h"
-#include "screens/share_button.h"
 
 namespace Code::Game::UI {
 
@@ -41,14 +39,10 @@ void PlayercardMenuUIController::OnInitialize() {
 }
 
 void PlayercardMenuUIController::AddListeners() {
-  if (share)
-    share->AddListener([this] {
-      if (shareButton) shareButton->StartRoutine(shareButton->takeScreenShot());
-    });
+  ItemButtons.OnCountryChosen.AddListener([this] { CloseScrollView(); });
   if (mainMenu)
     mainMenu->AddListener([this] {
-      Close(0);
-      GameController->MainMenuUIController->Open(0);
+      AskFor(Base::EScreen::MAIN_MENU);
       SetInteractable(CountrySelect, true);
     });
   if (PlayercardBGSelect)
@@ -84,8 +78,7 @@ void PlayercardMenuUIController::AddListeners() {
       SetSelectorsFor(true);
     });
   if (bgPannel) bgPannel->AddListener([this] { CloseScrollView(); });
-  if (Settings)
-    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+  if (Settings) Settings->AddListener([this] { AskFor(Base::EScreen::SETTINGS); });
 }
 
 void PlayercardMenuUIController::OpenCarousel(const char* title,
@@ -121,15 +114,15 @@ Sequence PlayercardMenuUIController::SwapCards(bool playerInFront, float duratio
 }
 
 Routine PlayercardMenuUIController::AddCountries() {
-  return Fill<UnlockableCountryButton>(GameController->Countries, countryButtonTemplate);
+  return Fill<UnlockableCountryButton>(Model->Countries, countryButtonTemplate);
 }
 
 Routine PlayercardMenuUIController::AddCoaches() {
-  return Fill<UnlockableCoachButton>(GameController->Coaches, coachButtonTemplate);
+  return Fill<UnlockableCoachButton>(Model->Coaches, coachButtonTemplate);
 }
 
 Routine PlayercardMenuUIController::AddCardBackgrounds() {
-  return Fill<UnlockableCardBGButton>(GameController->PlayercardBackgrounds, cardButtonTemplate);
+  return Fill<UnlockableCardBGButton>(Model->PlayercardBackgrounds, cardButtonTemplate);
 }
 
 template <class ItemButton, class Item>
@@ -156,7 +149,7 @@ Routine PlayercardMenuUIController::Fill(const std::vector<std::shared_ptr<Item>
     GameObject& copy = scene().Instantiate(recipe, Vector3::Zero(), Quaternion::Identity(),
                                            scrollViewContentHolder);
     if (ItemButton* button = copy.GetComponent<ItemButton>())
-      button->Initialize(item, GameController);
+      button->Initialize(item, Model, &ItemButtons);
     else
       Debug::LogWarning("PlayercardMenuUIController: the template " + copy.Name() +
                         " makes no item button of the kind the carousel needs");

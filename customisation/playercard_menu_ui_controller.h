@@ -5,14 +5,14 @@
 // carousel. Carousel fills and slides are routines of this screen; the swaps are tween groups.
 #pragma once
 
+#include "core/base_ui_controller.h"
+#include "customisation/unlockable_button.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
-#include "screens/base_ui_controller.h"
 
 class Button;
 class RectTransform;
-class ShareButton;
 class Text;
 
 namespace Code::Game::UI {
@@ -24,7 +24,7 @@ class PlayercardMenuUIController : public Base::BaseUIController {
   Button* CountrySelect = nullptr;  // shown while the player card is in front
   Button* CoachSelect = nullptr;    // shown while the coach card is in front
   Button* PlayercardBGSelect = nullptr;
-  Button* share = nullptr;
+  Button* share = nullptr;  // the scene assembly puts the card's share on it
   Button* Settings = nullptr;
   Button* CoachCardSelect = nullptr;          // the coach card itself
   Button* PlayerCardSelect = nullptr;         // the player card's tap area; its scale is the card's
@@ -34,10 +34,9 @@ class PlayercardMenuUIController : public Base::BaseUIController {
   RectTransform* lowercardPos = nullptr;
   Transform* scrollViewContentHolder = nullptr;  // parent of the carousel's item buttons
   RectTransform* ScrollViewContainer = nullptr;  // the carousel panel; slides vertically
-  ShareButton* shareButton = nullptr;
-  SceneTemplate countryButtonTemplate;  // makes an UnlockableCountryButton
-  SceneTemplate cardButtonTemplate;     // makes an UnlockableCardBGButton
-  SceneTemplate coachButtonTemplate;    // makes an UnlockableCoachButton
+  SceneTemplate countryButtonTemplate;           // makes an UnlockableCountryButton
+  SceneTemplate cardButtonTemplate;              // makes an UnlockableCardBGButton
+  SceneTemplate coachButtonTemplate;             // makes an UnlockableCoachButton
   Text* carousselTitle = nullptr;
 
   /// The carousel's anchored Y when open (canvas units) and the time of slides and swaps (s).
@@ -53,6 +52,9 @@ class PlayercardMenuUIController : public Base::BaseUIController {
   Routine AddCardBackgrounds();
   /// Slides the carousel down and shows the card it hid; nothing when it is closed already.
   void CloseScrollView();
+
+  /// The carousel's item buttons ask for the buy popup here; a chosen country closes it.
+  ItemButtonEvents ItemButtons;
 
   bool ScrollviewContainerOpen() const { return scrollviewContainerOpen; }
   bool PlayerSelected() const { return playerSelected; }

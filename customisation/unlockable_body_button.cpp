@@ -1,13 +1,13 @@
 #include "customisation/unlockable_body_button.h"
 
-#include "core/game_controller.h"
-#include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "core/game_model.h"
 
 namespace Code::Game::UI {
 
-void UnlockableBodyButton::Initialize(std::shared_ptr<Face> item,
-                                      Code::Game::GameController* owner) {
-  controller = owner;
+void UnlockableBodyButton::Initialize(std::shared_ptr<Face> item, Code::Game::GameModel* owner,
+                                      ItemButtonEvents* menuEvents) {
+  model = owner;
+  events = menuEvents;
   face = std::move(item);
   Fill(face->Name, face->Texture, face->UseSoftCurrency, face->Cost);
   UpdateUnlockState();
@@ -19,7 +19,7 @@ void UnlockableBodyButton::UpdateUnlockState() {
 }
 
 void UnlockableBodyButton::Wear() {
-  Code::Game::GameController& game = Controller();
+  Code::Game::GameModel& game = Model();
   for (Transform* model : {game.PlayerModel, game.PlayerCardPlayerModel})
     if (WearVariant(model, "Body", face->ID)) game.PlayerData->SelectedBodyID = face->ID;
 }
@@ -27,17 +27,16 @@ void UnlockableBodyButton::Wear() {
 void UnlockableBodyButton::HandleClick() {
   if (face->Unlocked) {
     Wear();
-    Controller().SavePlayerData();
+    Model().SavePlayerData();
     return;
   }
-  Controller().BuyItemPopupUICOntroller->Initialize(face->Name, face->Texture,
-                                                    face->UseSoftCurrency, face->Cost, this);
+  AskToBuy({face->Name, face->Texture, face->UseSoftCurrency, face->Cost});
 }
 
 void UnlockableBodyButton::Unlock() {
   ApplyOwnedLook();
   Wear();
-  Code::Game::GameController& game = Controller();
+  Code::Game::GameModel& game = Model();
   game.UnlockFace(face->UnlockedDataIndex);
   // The flag follows the unlock string at once, so the next click wears the face.
   game.UpdateFaces();

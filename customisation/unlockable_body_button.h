@@ -16,7 +16,8 @@ class UnlockableBodyButton : public UnlockableItemButton {
 
   /// Fills the button from `face`, applies the owned look if it is unlocked, adds the click
   /// handler.
-  void Initialize(std::shared_ptr<Face> face, Code::Game::GameController* controller);
+  void Initialize(std::shared_ptr<Face> face, Code::Game::GameModel* model,
+                  ItemButtonEvents* events);
   /// The owned look when the face's Unlocked flag is set; otherwise nothing changes.
   void UpdateUnlockState();
   /// Owned look, worn on both models, unlocked in the profile (one save).

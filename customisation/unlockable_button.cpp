@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "platform/game_object.h"
+#include "platform/log.h"
 #include "platform/ui/blur.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -12,8 +13,25 @@
 
 namespace Code::Game::UI {
 
-Code::Game::GameController& UnlockableButton::Controller() const {
-  return controller ? *controller : Code::Game::GameController::Instance();
+Code::Game::GameModel& UnlockableButton::Model() const {
+  return model ? *model : Code::Game::GameModel::Instance();
+}
+
+void ItemButtonEvents::AskToBuy(UnlockableButton& button, ItemOffer what) {
+  asking = &button;
+  offer = std::move(what);
+  OnBuyAsked.Invoke();
+  asking = nullptr;
+}
+
+void UnlockableButton::AskToBuy(ItemOffer offer) {
+  if (!events) {
+    Debug::LogWarning(Name() +
+                      ": an item button made without its menu's events cannot ask for "
+                      "the buy popup");
+    return;
+  }
+  events->AskToBuy(*this, std::move(offer));
 }
 
 void UnlockableItemButton::ApplyOwnedLook() {

@@ -2,7 +2,9 @@
 // (faces, clothing, footballs, card backgrounds, countries, coaches); UnlockableItemButton adds the
 // picture, name, cost and locked look that the four bought kinds share. Buttons are made by the
 // carousel fill routines from a template and live until the next fill; clicks reach them from the
-// UI system (frame step 1), and the buy popup calls Unlock after payment or confirmation.
+// UI system (frame step 1). A click on an item not owned asks for the buy popup through the
+// menu's ItemButtonEvents (the game controller opens it), and the popup calls Unlock after
+// payment or confirmation.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "platform/event.h"
 #include "platform/math.h"
 #include "platform/texture.h"
 
@@ -23,7 +26,7 @@ class Transform;
 struct Sprite;
 
 namespace Code::Game {
-class GameController;
+class GameModel;
 }
 
 namespace Code::Game::UI {
@@ -36,6 +39,34 @@ enum class EUnlockable : std::int32_t {
   PLAYERCARD = 3,
   COUNTRY = 4,
   COACH = 5
+};
+
+class UnlockableButton;
+
+/// What an item button offers in the buy popup.
+struct ItemOffer {
+  std::string Name;
+  std::shared_ptr<::Texture> Picture;
+  bool UseSoftCurrency = true;
+  std::int32_t Cost = 0;
+};
+
+/// The line from a menu's item buttons to the rest of the game. Each menu that fills a carousel
+/// owns one and gives it to the buttons it makes; the game controller listens to every menu's.
+class ItemButtonEvents {
+ public:
+  /// A button asks for the buy popup: Asking() with Offer() (valid while the event is raised).
+  Event OnBuyAsked;
+  /// A country was chosen (the player-card menu closes its carousel).
+  Event OnCountryChosen;
+
+  UnlockableButton* Asking() const { return asking; }
+  const ItemOffer& Offer() const { return offer; }
+  void AskToBuy(UnlockableButton& button, ItemOffer what);
+
+ private:
+  UnlockableButton* asking = nullptr;
+  ItemOffer offer;
 };
 
 class UnlockableButton : public Behaviour {
@@ -52,9 +83,12 @@ class UnlockableButton : public Behaviour {
   virtual void Unlock() = 0;
 
  protected:
-  /// The controller given to Initialize (the GameController singleton when none was given).
-  Code::Game::GameController& Controller() const;
-  Code::Game::GameController* controller = nullptr;
+  /// The model given to Initialize (the GameModel singleton when none was given).
+  Code::Game::GameModel& Model() const;
+  /// Asks the menu's events for the buy popup (a warning when the button was given none).
+  void AskToBuy(ItemOffer offer);
+  Code::Game::GameModel* model = nullptr;
+  ItemButtonEvents* events = nullptr;
 };
 
 /// The four bought kinds: a picture that is blurred under a padlock and a cost while locked.

@@ -1,13 +1,14 @@
 #include "customisation/unlockable_card_bg_button.h"
 
-#include "core/game_controller.h"
-#include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "core/game_model.h"
 
 namespace Code::Game::UI {
 
 void UnlockableCardBGButton::Initialize(std::shared_ptr<PlayercardBackground> item,
-                                        Code::Game::GameController* owner) {
-  controller = owner;
+                                        Code::Game::GameModel* owner,
+                                        ItemButtonEvents* menuEvents) {
+  model = owner;
+  events = menuEvents;
   bg = std::move(item);
   Fill(bg->Name, bg->Texture, bg->UseSoftCurrency, bg->Cost);
   if (bg->Unlocked) ApplyOwnedLook();
@@ -19,12 +20,11 @@ void UnlockableCardBGButton::HandleClick() {
     Unlock();
     return;
   }
-  Controller().BuyItemPopupUICOntroller->Initialize(bg->Name, bg->Texture, bg->UseSoftCurrency,
-                                                    bg->Cost, this);
+  AskToBuy({bg->Name, bg->Texture, bg->UseSoftCurrency, bg->Cost});
 }
 
 void UnlockableCardBGButton::Unlock() {
-  Code::Game::GameController& game = Controller();
+  Code::Game::GameModel& game = Model();
   game.OwnCardBackground(*bg);
   ApplyOwnedLook();
   game.PlayerData->PLayercardBG = bg;

@@ -15,7 +15,8 @@ class UnlockableCardBGButton : public UnlockableItemButton {
   UnlockableCardBGButton() { UnlockableType = EUnlockable::PLAYERCARD; }
 
   /// Fills the button from `bg`; an owned background takes the owned look; adds the click handler.
-  void Initialize(std::shared_ptr<PlayercardBackground> bg, Code::Game::GameController* controller);
+  void Initialize(std::shared_ptr<PlayercardBackground> bg, Code::Game::GameModel* model,
+                  ItemButtonEvents* events);
   /// Owns the background (remembered across runs), owned look, chosen for the card, saved.
   void Unlock() override;
 

@@ -1,13 +1,14 @@
 #include "customisation/unlockable_clothing_button.h"
 
-#include "core/game_controller.h"
-#include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "core/game_model.h"
 
 namespace Code::Game::UI {
 
 void UnlockableClothingButton::Initialize(std::shared_ptr<Clothing> item,
-                                          Code::Game::GameController* owner) {
-  controller = owner;
+                                          Code::Game::GameModel* owner,
+                                          ItemButtonEvents* menuEvents) {
+  model = owner;
+  events = menuEvents;
   clothing = std::move(item);
   Fill(clothing->Name, clothing->Texture, clothing->UseSoftCurrency, clothing->Cost);
   UpdateUnlockState();
@@ -19,7 +20,7 @@ void UnlockableClothingButton::UpdateUnlockState() {
 }
 
 void UnlockableClothingButton::Wear() {
-  Code::Game::GameController& game = Controller();
+  Code::Game::GameModel& game = Model();
   for (Transform* model : {game.PlayerModel, game.PlayerCardPlayerModel})
     if (WearVariant(model, "Clothing", clothing->ID))
       game.PlayerData->SelectedClothingID = clothing->ID;
@@ -28,17 +29,16 @@ void UnlockableClothingButton::Wear() {
 void UnlockableClothingButton::HandleClick() {
   if (clothing->Unlocked) {
     Wear();
-    Controller().SavePlayerData();
+    Model().SavePlayerData();
     return;
   }
-  Controller().BuyItemPopupUICOntroller->Initialize(
-      clothing->Name, clothing->Texture, clothing->UseSoftCurrency, clothing->Cost, this);
+  AskToBuy({clothing->Name, clothing->Texture, clothing->UseSoftCurrency, clothing->Cost});
 }
 
 void UnlockableClothingButton::Unlock() {
   ApplyOwnedLook();
   Wear();
-  Code::Game::GameController& game = Controller();
+  Code::Game::GameModel& game = Model();
   game.UnlockClothing(clothing->UnlockedDataIndex);
   // The flag follows the unlock string at once, so the next click wears the kit.
   game.UpdateClothing();

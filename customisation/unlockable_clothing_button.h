@@ -16,7 +16,8 @@ class UnlockableClothingButton : public UnlockableItemButton {
 
   /// Fills the button from `clothing`, applies the owned look if it is unlocked, adds the click
   /// handler.
-  void Initialize(std::shared_ptr<Clothing> clothing, Code::Game::GameController* controller);
+  void Initialize(std::shared_ptr<Clothing> clothing, Code::Game::GameModel* model,
+                  ItemButtonEvents* events);
   /// The owned look when the kit's Unlocked flag is set; otherwise nothing changes.
   void UpdateUnlockState();
   /// Owned look, worn on both models, unlocked in the profile (one save).

@@ -1,17 +1,16 @@
 #include "customisation/unlockable_coach_button.h"
 
-#include "core/game_controller.h"
-#include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "core/game_model.h"
 #include "platform/ui/button.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
-#include "screens/coach_ui_controller.h"
 
 namespace Code::Game::UI {
 
 void UnlockableCoachButton::Initialize(std::shared_ptr<Code::Game::Coach> c,
-                                       Code::Game::GameController* owner) {
-  controller = owner;
+                                       Code::Game::GameModel* owner, ItemButtonEvents* menuEvents) {
+  model = owner;
+  events = menuEvents;
   Coach = std::move(c);
   if (image) image->SetTexture(Coach->Texture);
   if (coachTex) coachTex->SetTexture(Coach->renderTexture);
@@ -20,12 +19,9 @@ void UnlockableCoachButton::Initialize(std::shared_ptr<Code::Game::Coach> c,
 }
 
 void UnlockableCoachButton::HandleClick() {
-  Controller().BuyItemPopupUICOntroller->Initialize(Coach->Name, Coach->Texture,
-                                                    Coach->UseSoftCurrency, Coach->Cost, this);
+  AskToBuy({Coach->Name, Coach->Texture, Coach->UseSoftCurrency, Coach->Cost});
 }
 
-void UnlockableCoachButton::Unlock() {
-  if (Controller().CoachUIController) Controller().CoachUIController->SetCoachCard(Coach);
-}
+void UnlockableCoachButton::Unlock() { Model().ChooseCoach(Coach); }
 
 }  // namespace Code::Game::UI

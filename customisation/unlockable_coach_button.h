@@ -24,7 +24,8 @@ class UnlockableCoachButton : public UnlockableButton {
   std::shared_ptr<Code::Game::Coach> Coach;  // the coach shown
 
   /// Shows the card, the live picture and the name and adds the click handler.
-  void Initialize(std::shared_ptr<Code::Game::Coach> c, Code::Game::GameController* controller);
+  void Initialize(std::shared_ptr<Code::Game::Coach> c, Code::Game::GameModel* model,
+                  ItemButtonEvents* events);
   /// The coach card shows this coach, which becomes the profile's coach (saved).
   void Unlock() override;
 

@@ -1,8 +1,6 @@
 #include "customisation/unlockable_country_button.h"
 
-#include "core/game_controller.h"
-#include "customisation/item_buy_popup_menu_ui_controller.h"
-#include "customisation/playercard_menu_ui_controller.h"
+#include "core/game_model.h"
 #include "platform/ui/button.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
@@ -10,8 +8,10 @@
 namespace Code::Game::UI {
 
 void UnlockableCountryButton::Initialize(std::shared_ptr<Country> country,
-                                         Code::Game::GameController* owner) {
-  controller = owner;
+                                         Code::Game::GameModel* owner,
+                                         ItemButtonEvents* menuEvents) {
+  model = owner;
+  events = menuEvents;
   if (image) image->SetTexture(country->Texture);
   if (name) name->SetText(country->Name);
   c = std::move(country);
@@ -19,15 +19,14 @@ void UnlockableCountryButton::Initialize(std::shared_ptr<Country> country,
 }
 
 void UnlockableCountryButton::HandleClick() {
-  Controller().BuyItemPopupUICOntroller->Initialize(c->Name, c->Texture, c->UseSoftCurrency,
-                                                    c->Cost, this);
+  AskToBuy({c->Name, c->Texture, c->UseSoftCurrency, c->Cost});
 }
 
 void UnlockableCountryButton::Unlock() {
-  Code::Game::GameController& game = Controller();
+  Code::Game::GameModel& game = Model();
   game.PlayerData->Country = c->CountryCode;
-  if (game.PlayercardMenuUIController) game.PlayercardMenuUIController->CloseScrollView();
-  game.UpdatePlayerCards();
+  if (events) events->OnCountryChosen.Invoke();
+  game.NotifyProfileChanged();
   game.SavePlayerData();
 }
 

@@ -19,7 +19,8 @@ class UnlockableCountryButton : public UnlockableButton {
   Text* name = nullptr;
 
   /// Shows the flag and the name and adds the click handler.
-  void Initialize(std::shared_ptr<Country> country, Code::Game::GameController* controller);
+  void Initialize(std::shared_ptr<Country> country, Code::Game::GameModel* model,
+                  ItemButtonEvents* events);
   /// The player's country becomes this one; the card menu's list closes; cards redrawn; saved.
   void Unlock() override;
 

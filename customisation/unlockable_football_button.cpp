@@ -1,14 +1,14 @@
 #include "customisation/unlockable_football_button.h"
 
-#include "core/game_controller.h"
-#include "customisation/football_menu_ui_controller.h"
-#include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "core/game_model.h"
 
 namespace Code::Game::UI {
 
 void UnlockableFootballButton::Initialize(std::shared_ptr<Football> item,
-                                          Code::Game::GameController* owner) {
-  controller = owner;
+                                          Code::Game::GameModel* owner,
+                                          ItemButtonEvents* menuEvents) {
+  model = owner;
+  events = menuEvents;
   ball = std::move(item);
   Fill(ball->Name, ball->Texture, ball->UseSoftCurrency, ball->Cost);
   UpdateUnlockState();
@@ -19,26 +19,21 @@ void UnlockableFootballButton::UpdateUnlockState() {
   if (ball->Unlocked) ApplyOwnedLook();
 }
 
-void UnlockableFootballButton::Select() {
-  Code::Game::GameController& game = Controller();
-  if (game.FootballMenuUIController) game.FootballMenuUIController->ShowBall(*ball);
-  game.PlayerData->SelectedBallID = ball->Name;
-}
+void UnlockableFootballButton::Select() { Model().SelectBall(*ball); }
 
 void UnlockableFootballButton::HandleClick() {
   if (ball->Unlocked) {
     Select();
-    Controller().SavePlayerData();
+    Model().SavePlayerData();
     return;
   }
-  Controller().BuyItemPopupUICOntroller->Initialize(ball->Name, ball->Texture,
-                                                    ball->UseSoftCurrency, ball->Cost, this);
+  AskToBuy({ball->Name, ball->Texture, ball->UseSoftCurrency, ball->Cost});
 }
 
 void UnlockableFootballButton::Unlock() {
   ApplyOwnedLook();
   Select();
-  Code::Game::GameController& game = Controller();
+  Code::Game::GameModel& game = Model();
   game.UnlockFootball(ball->UnlockedDataIndex);
   // The flag follows the unlock string at once, so the next click selects the ball.
   game.UpdateFootballs();

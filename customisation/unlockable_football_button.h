@@ -16,7 +16,8 @@ class UnlockableFootballButton : public UnlockableItemButton {
 
   /// Fills the button from `ball`, applies the owned look if it is unlocked, adds the click
   /// handler.
-  void Initialize(std::shared_ptr<Football> ball, Code::Game::GameController* controller);
+  void Initialize(std::shared_ptr<Football> ball, Code::Game::GameModel* model,
+                  ItemButtonEvents* events);
   /// The owned look when the ball's Unlocked flag is set; otherwise nothing changes. The football
   /// menu calls it at each opening.
   void UpdateUnlockState();

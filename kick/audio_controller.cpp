@@ -1,17 +1,17 @@
 #include "kick/audio_controller.h"
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "platform/audio.h"
 
 namespace Code::Game {
 
 bool AudioController::EffectsOn() {
-  const GameController& game = GameController::Instance();
+  const GameModel& game = GameModel::Instance();
   return game.PlayerData && game.PlayerData->Settings.SoundEffectsOn;
 }
 
 void AudioController::Initialize() {
-  const GameController& game = GameController::Instance();
+  const GameModel& game = GameModel::Instance();
   if (game.PlayerData && game.PlayerData->Settings.MusicOn) PlayBGMusic();
 }
 

@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "kick/audio_controller.h"
 #include "kick/goal.h"
 #include "kick/parabola_controller.h"
 #include "kick/player_input_controller.h"
-#include "platform/animation.h"
 #include "platform/haptics.h"
 #include "platform/leaderboard.h"
 #include "platform/numbers.h"
@@ -24,10 +23,6 @@ constexpr float MarkerRestHeight = 1;  // units above the road
 constexpr float MarkerDropTime = 1;    // s
 constexpr float MarkerSideOffset = 0.8f;
 
-void SetTriggerOnAll(const std::vector<AnimationController*>& animators, const char* trigger) {
-  for (AnimationController* animator : animators)
-    if (animator) animator->SetTrigger(trigger);
-}
 }  // namespace
 
 void Ball::Start() {
@@ -62,23 +57,23 @@ void Ball::ShowMarkerTexts(bool show) {
 }
 
 float Ball::CalculateBounceForce() const {
-  const int bounceLevel = GameController::Instance().PlayerData->Statistics.BounceLevel;
+  const int bounceLevel = GameModel::Instance().PlayerData->Statistics.BounceLevel;
   return static_cast<float>(1000 + 6 * std::int64_t{bounceLevel});
 }
 
 void Ball::FollowParabola() {
-  GameController& game = GameController::Instance();
-  PlayerStatistics& statistics = game.PlayerData->Statistics;
+  Code::Game::PlayerData& profile = *GameModel::Instance().PlayerData;
+  PlayerStatistics& statistics = profile.Statistics;
   grounded = false;
   if (rb) rb->SetIsKinematic(true);
   hasBeenKicked = true;
-  Mathf::SaturatingIncrement(game.PlayerData->Settings.Shots);
+  Mathf::SaturatingIncrement(profile.Settings.Shots);
   maxDistance = static_cast<float>(statistics.TopDistance);
   maxYpos = static_cast<float>(statistics.TopHeight);
-  ParabolaController& path = *game.BallParabolaController;
+  ParabolaController& path = *Path;
   path.Speed = path.StartSpeed + 0.5f * static_cast<float>(statistics.PowerLevel);
   if (path.Speed > static_cast<float>(statistics.TopSpeed))
-    statistics.TopSpeed = static_cast<int>(path.Speed);
+    statistics.TopSpeed = Mathf::SaturatingToInt(path.Speed);
   path.FollowParabola();
   disableKinematic = StartRoutine(DisableKinematic());
 }
@@ -115,11 +110,11 @@ void Ball::Update() {
 }
 
 void Ball::EndRest() {
-  GameController& game = GameController::Instance();
-  PlayerStatistics& statistics = game.PlayerData->Statistics;
+  GameModel& model = GameModel::Instance();
+  PlayerStatistics& statistics = model.PlayerData->Statistics;
   if (maxYpos > static_cast<float>(statistics.TopHeight)) {
-    statistics.TopHeight = static_cast<int>(maxYpos);
-    game.UpdatePlayerCards();
+    statistics.TopHeight = Mathf::SaturatingToInt(maxYpos);
+    model.NotifyProfileChanged();
   }
   if (!hitGoal && hasBeenKicked) StopBallMovement();
   hasBeenKicked = false;
@@ -140,7 +135,7 @@ void Ball::OnContact(const ContactReport& contact) {
       PlayerInputController& steering = PlayerInputController::Instance();
       if (steering.Target) steering.Target->SetPosition(Vector3::Zero());
       steering.Target = &transform();
-      GameController::Instance().BallParabolaController->StopFollowParabola();
+      Path->StopFollowParabola();
       if (rb) rb->AddForce(Vector3::Forward() * CalculateBounceForce(), EForceMode::FORCE);
       StartRoutine(SetStartBounceVelocity());
     }
@@ -158,8 +153,6 @@ void Ball::OnTriggerEntry(const TriggerReport& trigger) {
 }
 
 void Ball::GoalRule(GameObject& goalObject) {
-  GameController& game = GameController::Instance();
-  SetTriggerOnAll(game.CoachAnimators, "Victory");
   hitGoal = true;
   if (Goal* goal = goalObject.GetComponent<Goal>()) {
     receiveSpecialCurrency = goal->HasSpecialCurrecny();
@@ -167,7 +160,7 @@ void Ball::GoalRule(GameObject& goalObject) {
   }
   AudioController& audio = AudioController::Instance();
   audio.PlayCheerEffect(audio.Cheer);
-  game.OnGoalScored();
+  OnGoalScored.Invoke();
   StartRoutine(PlayGoalParticles());
   StopBallMovement();
 }
@@ -179,8 +172,8 @@ Routine Ball::PlayGoalParticles() {
 }
 
 void Ball::StopBallMovement() {
-  GameController& game = GameController::Instance();
-  PlayerStatistics& statistics = game.PlayerData->Statistics;
+  GameModel& model = GameModel::Instance();
+  PlayerStatistics& statistics = model.PlayerData->Statistics;
   grounded = true;
   for (Transform* marker : {DistanceMarker, CurrencyRewardMarker})
     if (marker) marker->gameObject().SetActive(true);
@@ -188,7 +181,8 @@ void Ball::StopBallMovement() {
 
   const Vector3 position = transform().Position();
   const float z = position.z;
-  lastCurrencyReward = 500 * static_cast<int>(Mathf::RoundToEven(static_cast<double>(z) / 100.0));
+  lastCurrencyReward =
+      Mathf::SaturatingToInt(500 * Mathf::RoundToEven(static_cast<double>(z) / 100));
   distanceText = FormatN0(z);
   if (DistanceMarkerText) DistanceMarkerText->SetText(distanceText);
 
@@ -208,19 +202,18 @@ void Ball::StopBallMovement() {
     rb->SetAngularVelocity(Vector3::Zero());
   }
   if (z > maxDistance) {
-    statistics.TopDistance = static_cast<int>(z);
+    statistics.TopDistance = Mathf::SaturatingToInt(z);
     if (Leaderboard* board = scene().TryService<Leaderboard>())
       board->SubmitScore("distance", statistics.TopDistance);
   }
   PlayerInputController::Instance().TakeInput = false;
   if (hitGoal) {
     Mathf::SaturatingIncrement(statistics.Accuracy);
-    lastCurrencyReward *= 2;
+    lastCurrencyReward = Mathf::SaturatingToInt(2.0 * lastCurrencyReward);
   }
-  game.OnShotEnded(hitGoal);
+  OnShotEnded.Invoke();
   SetCurrencyMarkerText();
-  SetTriggerOnAll(game.CoachAnimators, "Cheer");
-  game.UpdatePlayerCards();
+  model.NotifyProfileChanged();
 }
 
 void Ball::SetCurrencyMarkerText() {
@@ -229,18 +222,51 @@ void Ball::SetCurrencyMarkerText() {
 }
 
 void Ball::AddFinalCurrecny() {
-  GameController& game = GameController::Instance();
-  game.AddSoftCurrency(lastCurrencyReward);
-  game.FlashColor = Color::Green();
-  game.FlashSoftCurrency = true;
+  GameModel& model = GameModel::Instance();
+  model.AddSoftCurrency(lastCurrencyReward);
+  model.FlashColor = Color::Green();
+  model.FlashSoftCurrency = true;
   if (receiveSpecialCurrency) {
     RewardSpecialCurrency();
-    game.FlashColor = Color::Green();
-    game.FlashHardCurrency = true;
+    model.FlashColor = Color::Green();
+    model.FlashHardCurrency = true;
   }
   lastCurrencyReward = 0;
 }
 
-void Ball::RewardSpecialCurrency() { GameController::Instance().AddHardCurrency(2); }
+void Ball::DoubleReward() {
+  lastCurrencyReward = Mathf::SaturatingToInt(2.0 * lastCurrencyReward);
+  SetCurrencyMarkerText();
+  OnRewardDoubled.Invoke();
+}
+
+bool Ball::Pause() {
+  // Already paused (only a scripted click gets past the settings backdrop): keep the stored
+  // velocity.
+  if (paused) return false;
+  velocityWhenPaused = rb ? rb->Velocity() : Vector3::Zero();
+  paused = true;
+  if (rb) {
+    rb->SetIsKinematic(true);
+    rb->SetUseGravity(false);
+  }
+  if (Path) {
+    followingParabolaWhenPaused = Path->Animation;
+    Path->Animation = false;
+  }
+  return true;
+}
+
+void Ball::Resume() {
+  if (rb) {
+    rb->SetUseGravity(true);
+    rb->SetIsKinematic(false);
+  }
+  if (Path && followingParabolaWhenPaused) Path->Animation = true;
+  paused = false;
+  if (rb) rb->SetVelocity(velocityWhenPaused);
+}
+
+void Ball::RewardSpecialCurrency() { GameModel::Instance().AddHardCurrency(2); }
 
 }  // namespace Code::Game::Parabola

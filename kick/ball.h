@@ -1,12 +1,14 @@
 // The ball: launched onto the parabola path by the kick, handed to physics at its first ground
 // contact with a forward push, pushed again by dunes, spun while in play; it ends the shot when it
 // comes to rest or enters a goal, prices the distance, keeps the records and pays the reward when
-// the player leaves the game-over screen. A singleton on the ball object.
+// the player leaves the game-over screen. It tells what happened through its events, which the
+// game controller listens to. A singleton on the ball object.
 #pragma once
 
 #include <string>
 
 #include "core/singleton.h"
+#include "platform/event.h"
 #include "platform/math.h"
 #include "platform/routine.h"
 
@@ -15,6 +17,8 @@ class ParticleEffect;
 class Text;
 
 namespace Code::Game::Parabola {
+
+class ParabolaController;
 
 class Ball : public Util::Singleton<Ball> {
  public:
@@ -27,6 +31,7 @@ class Ball : public Util::Singleton<Ball> {
 
   // --- scene data ---
   Rigidbody* rb = nullptr;
+  ParabolaController* Path = nullptr;  // the parabola follower that carries the ball at launch
   Transform* meshTransform = nullptr;
   ParticleEffect* groundParticles = nullptr;
   ParticleEffect* coinsParticles = nullptr;
@@ -38,6 +43,12 @@ class Ball : public Util::Singleton<Ball> {
 
   bool paused = false;         // set while the game is paused; freezes the per-frame work
   int lastCurrencyReward = 0;  // soft currency of the last shot, paid by AddFinalCurrecny
+
+  // --- what happened (main thread, inside the physics step's reports) ---
+  /// The ball entered a goal (before the shot ends).
+  Event OnGoalScored;
+  /// The shot ended, at rest or in a goal (HitGoal()); the records and the reward are set.
+  Event OnShotEnded;
 
   bool HadFirstBounce() const { return hadFirstBounce; }
   float ZVelocity() const { return zVelocity; }
@@ -54,6 +65,19 @@ class Ball : public Util::Singleton<Ball> {
   void StopBallMovement();
   /// Pays the shot's reward (and the special coin) and asks the displays to flash green.
   void AddFinalCurrecny();
+  /// The double-score offer was earned: the pending reward doubles and its marker is rewritten.
+  void DoubleReward();
+  /// Raised once the reward has been doubled (the result card shows the new amount).
+  Event OnRewardDoubled;
+
+  /// The pause: keeps the velocity, freezes the ball as a kinematic body without gravity and
+  /// stops its parabola. False, changing nothing, when it is paused already.
+  bool Pause();
+  /// Gives the kept velocity back, and the parabola when the ball was still following it (a
+  /// pause after the first bounce does not put the ball back on the path).
+  void Resume();
+  /// The velocity kept by the last pause (units/s).
+  Vector3 VelocityWhenPaused() const { return velocityWhenPaused; }
   void RewardSpecialCurrency();
   void SetCurrencyMarkerText();
   /// The distance marker's text, as last written (for the state dump and tests).
@@ -87,6 +111,8 @@ class Ball : public Util::Singleton<Ball> {
   float maxYpos = 0;
   float slowTime = 0;  // seconds at speed <= 1 since the first bounce
   RoutineHandle disableKinematic;
+  Vector3 velocityWhenPaused;  // units/s
+  bool followingParabolaWhenPaused = false;
   std::string distanceText;
   std::string rewardText;
 };

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/game_controller.h"
 #include "platform/camera_timeline.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
@@ -37,8 +36,8 @@ void CameraController::PlayTimeline(CameraTimeline* timeline) {
 }
 
 void CameraController::HideCharacterMenu(float topBottomWait, float carouselWait, bool keepHiding) {
-  GameController::Instance().HideCharacterMenuDuringCameraMove(topBottomWait, carouselWait,
-                                                               keepHiding);
+  lastMenuHiding = {topBottomWait, carouselWait, keepHiding};
+  OnMenuHidingAsked.Invoke();
 }
 
 void CameraController::Refuse(const char* move) const {

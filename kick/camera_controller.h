@@ -3,13 +3,16 @@
 // never a cut: each allowed move plays its own timeline, chosen by the view being left; moves
 // that have no timeline are refused (logged as argument-out-of-range errors) and change nothing.
 // At each kick the main camera's follow along the road is loosened, then eased back over 2.5 s.
-// A singleton that does not register at creation (found by search on first use).
+// Moves between the character menu's views ask the menu to keep its parts hidden while they play
+// (an event the game controller passes on). A singleton that does not register at creation (found
+// by search on first use).
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 
 #include "core/singleton.h"
+#include "platform/event.h"
 #include "platform/routine.h"
 
 class CameraTimeline;
@@ -53,6 +56,16 @@ class CameraController : public Util::Singleton<CameraController> {
   /// The view last moved to.
   ECameraType CurrentActiveCamera = ECameraType::MAIN;
 
+  /// How the character menu hides its parts while a move between its views plays.
+  struct MenuHiding {
+    float TopBottomWait = 0;  // s until the top and bottom bars come back
+    float CarouselWait = 0;   // s until the carousel comes back
+    bool KeepHiding = false;  // the carousel stays hidden (the back-number view has none)
+  };
+  /// A move between the character menu's views began: LastMenuHiding() says how to hide.
+  Event OnMenuHidingAsked;
+  const MenuHiding& LastMenuHiding() const { return lastMenuHiding; }
+
   // --- moves (callers: the main menu, the character menu and the football menu) ---
   void SetMainCamera();
   /// From the clothing view (or an unknown one) it only records the view.
@@ -74,10 +87,11 @@ class CameraController : public Util::Singleton<CameraController> {
   static void StopTimelines(std::initializer_list<CameraTimeline*> timelines);
   /// Plays from the start: time 0, evaluated at once, then played.
   static void PlayTimeline(CameraTimeline* timeline);
-  /// Starts the character menu's hide routines while the camera flies between its views.
-  static void HideCharacterMenu(float topBottomWait, float carouselWait, bool keepHiding);
+  /// Asks the character menu to hide its parts while the camera flies between its views.
+  void HideCharacterMenu(float topBottomWait, float carouselWait, bool keepHiding);
   void Refuse(const char* move) const;
 
+  MenuHiding lastMenuHiding;
   VirtualCamera* transposer = nullptr;
   RoutineHandle dampRoutine;
   float elapsedTime = 0;

@@ -1,7 +1,7 @@
 #include "kick/goals_holder.h"
 
-#include "core/game_controller.h"
 #include "kick/goal.h"
+#include "kick/road.h"
 #include "platform/log.h"
 
 namespace Code::Game::Util {
@@ -16,7 +16,7 @@ void GoalsHolder::Start() {
     }
     goals.push_back(goal);
   }
-  GameController::Instance().GoalsHolders.push_back(this);
+  Road::Instance().GoalsHolders.push_back(this);
 }
 
 void GoalsHolder::DisableAllGoals() {

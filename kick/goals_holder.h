@@ -1,5 +1,5 @@
 // A group of goals on a road segment: collects the goals of its direct children at start-up and
-// registers itself with the GameController, which hands out special coins before each kick.
+// registers itself with the Road, which hands out special coins before each kick.
 #pragma once
 
 #include <vector>

@@ -19,9 +19,15 @@ void PlayerInputController::FitBandToScreen(int screenWidth) {
 }
 
 void PlayerInputController::Reset() {
+  // A shot left before its first bounce (paused, back to the main menu) leaves the path's root
+  // where the finger steered it: it goes back to the road's centre line, as the first bounce would
+  // have put it, so the next flight starts straight.
+  const Parabola::Ball* theBall = ball ? ball : Parabola::Ball::Registered();
+  if (Target && (!theBall || Target != &theBall->transform())) Target->SetPosition(Vector3::Zero());
   Target = nullptr;
   smoothTime = 2;
   input = 0.5f;
+  inputx = input;              // the next shot's first physics steps come before its first sample
   velocity = Vector3::Zero();  // the last shot's easing must not drift the next one
 }
 

@@ -21,7 +21,8 @@ class PlayerInputController : public Util::Singleton<PlayerInputController> {
   Vector2 MinMaxPos{-4, 4};  // the road's x range: leftmost and rightmost target x
   Parabola::Ball* ball = nullptr;
 
-  /// Back to the middle with no target.
+  /// Back to the middle with no target; the path's root, when it is still the target, goes back
+  /// to the centre line.
   void Reset();
   /// Samples the finger; only the middle third of the screen steers.
   float HandleInput();

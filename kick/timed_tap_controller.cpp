@@ -1,6 +1,5 @@
 #include "kick/timed_tap_controller.h"
 
-#include "core/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/audio_controller.h"
 #include "kick/ball.h"
@@ -8,6 +7,7 @@
 #include "kick/goals_holder.h"
 #include "kick/parabola_controller.h"
 #include "kick/player_input_controller.h"
+#include "kick/road.h"
 #include "platform/animation.h"
 #include "platform/haptics.h"
 
@@ -21,19 +21,19 @@ void TimedTapController::Reset() {
 
 void TimedTapController::PerformTap() {
   if (tapped || BallIsKicked) return;
-  GameController& game = GameController::Instance();
-  for (Util::GoalsHolder* holder : game.GoalsHolders) holder->DisableAllGoals();
+  Road& road = Road::Instance();
+  for (Util::GoalsHolder* holder : road.GoalsHolders) holder->DisableAllGoals();
   if (arrow) arrow->StopMoving();
-  game.OnTapTaken();
+  OnTapTaken.Invoke();
   currentTappedColor = arrow ? arrow->CurrentOverlappingColor() : ETapColor::RED;
   tapped = true;
 
   for (const TimedTapModel& model : timedTapModels) {
     if (model.Color != currentTappedColor) continue;
     currentTimedTapModel = &model;
-    model.PlayCoachAnimation(game.CoachAnimators);
-    game.SetParabolaEndPoint(model.Timing);
-    game.OnKickStarted(model.GetRandomLine());
+    road.SetParabolaEndPoint(model.Timing);
+    kickLine = model.GetRandomLine();
+    OnKickStarted.Invoke();
     StartRoutine(KickBall());  // its first stretch sets BallIsKicked before this returns
     break;
   }
@@ -41,17 +41,15 @@ void TimedTapController::PerformTap() {
 }
 
 Routine TimedTapController::KickBall() {
-  GameController& game = GameController::Instance();
   Camera::CameraController::Instance().SetCameraZDamp(currentTimedTapModel->StartCameraZDamping,
                                                       currentTimedTapModel->ZDampTime);
+  const Parabola::ParabolaController* path = Parabola::Ball::Instance().Path;
   PlayerInputController::Instance().Target =
-      game.BallParabolaController->ParabolaRoot
-          ? &game.BallParabolaController->ParabolaRoot->transform()
-          : nullptr;
+      path && path->ParabolaRoot ? &path->ParabolaRoot->transform() : nullptr;
   BallIsKicked = true;
   co_await WaitForSeconds{1};
 
-  game.OnKickRunUp();
+  OnKickRunUp.Invoke();
   co_await WaitForSeconds{1};
 
   if (characterAnimator) characterAnimator->SetTrigger("Kick");
@@ -62,7 +60,7 @@ Routine TimedTapController::KickBall() {
   if (Haptics* haptics = scene().TryService<Haptics>()) haptics->HeavyImpact();
   Parabola::Ball::Instance().FollowParabola();
   PlayerInputController::Instance().TakeInput = true;
-  game.OnBallLaunched();
+  OnBallLaunched.Invoke();
 }
 
 }  // namespace Code::Game::TimedTap

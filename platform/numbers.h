@@ -54,6 +54,9 @@ Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, fl
 double RoundToEven(double value);
 /// RoundToEven as an int, saturating at the int range; NaN gives 0.
 int RoundToInt(float value);
+/// `value` truncated toward zero, saturating at the int range; NaN gives 0. For figures taken from
+/// the world (distances, heights, rewards), which no range bounds.
+int SaturatingToInt(double value);
 /// True when a and b differ by less than a millionth of the larger magnitude (or by a denormal near
 /// zero).
 bool Approximately(float a, float b);

@@ -381,8 +381,13 @@ int FramePlan::TriangleCount() const {
   return triangles;
 }
 
-void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWidth,
-               int screenHeight, const UIDrawList* ui, FramePlan& plan) {
+namespace {
+
+// --- Planning a frame, in its steps: what is drawn, each camera's pass (culled, then sorted), and
+// the interface's batches.
+
+/// The enabled cameras in depth order, and the visible mesh renderers with their draw matrices.
+void GatherDrawn(const Scene& scene, FramePlan& plan) {
   auto& cameras = plan.ScratchCameras;
   auto& renderers = plan.ScratchRenderers;
   auto& matrices = plan.ScratchMatrices;
@@ -404,131 +409,185 @@ void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWid
   for (std::size_t i = 1; i < cameras.size(); ++i)
     for (std::size_t j = i; j > 0 && cameras[j]->Depth < cameras[j - 1]->Depth; --j)
       std::swap(cameras[j], cameras[j - 1]);
+}
 
+/// A render-texture camera that refreshes every few frames skips the others: its picture keeps
+/// the last frame it filmed.
+bool FilmsThisFrame(const Camera& camera, std::uint64_t frame) {
+  if (!camera.TargetTexture || camera.RefreshEvery <= 1) return true;
+  return (frame + static_cast<std::uint64_t>(std::max(camera.RefreshPhase, 0))) %
+             static_cast<std::uint64_t>(camera.RefreshEvery) ==
+         0;
+}
+
+/// Sets `pass` up for `camera`, emptied of the last frame's items (their capacity kept).
+void StartPass(CameraPass& pass, const Camera& camera, int width, int height) {
+  pass.View = &camera;
+  pass.Target = camera.TargetTexture.get();
+  pass.Width = width;
+  pass.Height = height;
+  pass.ViewMatrix = camera.ViewMatrix();
+  pass.ProjectionMatrix = camera.ProjectionMatrix();
+  pass.Sky = camera.ClearToSky;
+  pass.Opaque.clear();
+  pass.Transparent.clear();
+  pass.Blobs.clear();
+  pass.Culled = 0;
+}
+
+/// The blob under a renderer that casts one: wider and fainter as it rises, gone at the fade
+/// height.
+void AddBlobShadow(CameraPass& pass, const Frustum& frustum, const MeshRenderer& renderer,
+                   const Matrix4& model, const RenderSettings& settings) {
+  if (!renderer.CastBlobShadow || renderer.BlobRadius <= 0 || settings.BlobShadowOpacity <= 0)
+    return;
+  const Vector3 origin{model.m[12], model.m[13], model.m[14]};
+  const float ground = settings.GroundHeightAt ? settings.GroundHeightAt(origin.x, origin.z) : 0.0f;
+  const float height = std::max(0.0f, origin.y - ground);
+  const float fade = settings.BlobFadeHeight > 0 ? 1.0f - height / settings.BlobFadeHeight : 1.0f;
+  const float radius = renderer.BlobRadius * (1.0f + 0.6f * std::clamp(1.0f - fade, 0.0f, 1.0f));
+  const Vector3 center{origin.x, ground, origin.z};
+  if (fade > 0 && frustum.Sees(center, radius))
+    pass.Blobs.push_back({center, radius, settings.BlobShadowOpacity * fade});
+}
+
+/// Culling: the renderers on the camera's layers, their blobs, and those of their meshes that are
+/// inside the view and not wholly beyond the fog's end, as opaque or transparent items.
+void CullInto(CameraPass& pass, const FramePlan& plan, const RenderSettings& settings) {
+  const Frustum frustum(pass.ProjectionMatrix * pass.ViewMatrix);
+  const std::uint32_t cullingMask = pass.View->CullingMask;
+  for (std::size_t r = 0; r < plan.ScratchRenderers.size(); ++r) {
+    const MeshRenderer* renderer = plan.ScratchRenderers[r];
+    const int layer = renderer->gameObject().Layer();
+    if (layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1u) == 0) continue;
+    const Matrix4& model = plan.ScratchMatrices[r];
+    AddBlobShadow(pass, frustum, *renderer, model, settings);
+
+    const Mesh* mesh = renderer->SharedMesh.get();
+    if (!mesh || mesh->TriangleCount() == 0) continue;
+    const Material* material =
+        renderer->SharedMaterial ? renderer->SharedMaterial.get() : &DefaultMaterial();
+    const Vector3 center = model.MultiplyPoint(mesh->BoundsCenter());
+    const float radius = mesh->BoundsRadius() * MaxAxisScale(model);
+    const float depth = -pass.ViewMatrix.MultiplyPoint(center).z;
+    const bool fogHidden =
+        settings.FogEnabled && material->Fogged && depth - radius > settings.FogEnd;
+    if (fogHidden || !frustum.Sees(center, radius)) {
+      ++pass.Culled;
+      continue;
+    }
+    DrawItem item{renderer, mesh, material, model, depth};
+    (material->Transparent ? pass.Transparent : pass.Opaque).push_back(item);
+  }
+}
+
+/// Sorting: opaque items grouped by material, then mesh, so state changes are few; transparent
+/// ones far to near.
+void SortPass(CameraPass& pass) {
+  std::sort(pass.Opaque.begin(), pass.Opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.DrawMaterial != b.DrawMaterial)
+      return std::less<const Material*>()(a.DrawMaterial, b.DrawMaterial);
+    if (a.DrawMesh != b.DrawMesh) return std::less<const Mesh*>()(a.DrawMesh, b.DrawMesh);
+    return a.ViewDepth < b.ViewDepth;
+  });
+  std::sort(pass.Transparent.begin(), pass.Transparent.end(),
+            [](const DrawItem& a, const DrawItem& b) {
+              if (a.ViewDepth != b.ViewDepth) return a.ViewDepth > b.ViewDepth;
+              return std::less<const MeshRenderer*>()(a.Source, b.Source);
+            });
+}
+
+/// One pass per camera that films this frame, culled and sorted.
+void PlanCameraPasses(const RenderSettings& settings, int screenWidth, int screenHeight,
+                      FramePlan& plan) {
   plan.ScreenCleared = false;
-  ++plan.Frame;
   std::size_t passCount = 0;
-  for (const Camera* camera : cameras) {
+  for (const Camera* camera : plan.ScratchCameras) {
+    if (!FilmsThisFrame(*camera, plan.Frame)) continue;
     const RenderTexture* target = camera->TargetTexture.get();
-    if (target && camera->RefreshEvery > 1 &&
-        (plan.Frame + static_cast<std::uint64_t>(std::max(camera->RefreshPhase, 0))) %
-                static_cast<std::uint64_t>(camera->RefreshEvery) !=
-            0)
-      continue;  // its picture keeps the last frame it filmed
     const int width = target ? target->Width() : screenWidth;
     const int height = target ? target->Height() : screenHeight;
     if (width <= 0 || height <= 0) continue;
     if (plan.Passes.size() <= passCount) plan.Passes.emplace_back();
     CameraPass& pass = plan.Passes[passCount++];
-    pass.View = camera;
-    pass.Target = target;
-    pass.Width = width;
-    pass.Height = height;
-    pass.ViewMatrix = camera->ViewMatrix();
-    pass.ProjectionMatrix = camera->ProjectionMatrix();
-    pass.Sky = camera->ClearToSky;
-    pass.Opaque.clear();
-    pass.Transparent.clear();
-    pass.Blobs.clear();
-    pass.Culled = 0;
+    StartPass(pass, *camera, width, height);
     if (!target) plan.ScreenCleared = true;
-
-    const Frustum frustum(pass.ProjectionMatrix * pass.ViewMatrix);
-    for (std::size_t r = 0; r < renderers.size(); ++r) {
-      const MeshRenderer* renderer = renderers[r];
-      const int layer = renderer->gameObject().Layer();
-      if (layer >= 0 && layer < 32 && ((camera->CullingMask >> layer) & 1u) == 0) continue;
-      const Matrix4& model = matrices[r];
-
-      if (renderer->CastBlobShadow && renderer->BlobRadius > 0 && settings.BlobShadowOpacity > 0) {
-        const Vector3 origin{model.m[12], model.m[13], model.m[14]};
-        const float ground =
-            settings.GroundHeightAt ? settings.GroundHeightAt(origin.x, origin.z) : 0.0f;
-        const float height = std::max(0.0f, origin.y - ground);
-        const float fade =
-            settings.BlobFadeHeight > 0 ? 1.0f - height / settings.BlobFadeHeight : 1.0f;
-        const float radius =
-            renderer->BlobRadius * (1.0f + 0.6f * std::clamp(1.0f - fade, 0.0f, 1.0f));
-        const Vector3 center{origin.x, ground, origin.z};
-        if (fade > 0 && frustum.Sees(center, radius))
-          pass.Blobs.push_back({center, radius, settings.BlobShadowOpacity * fade});
-      }
-
-      const Mesh* mesh = renderer->SharedMesh.get();
-      if (!mesh || mesh->TriangleCount() == 0) continue;
-      const Material* material =
-          renderer->SharedMaterial ? renderer->SharedMaterial.get() : &DefaultMaterial();
-      const Vector3 center = model.MultiplyPoint(mesh->BoundsCenter());
-      const float radius = mesh->BoundsRadius() * MaxAxisScale(model);
-      const float depth = -pass.ViewMatrix.MultiplyPoint(center).z;
-      const bool fogHidden =
-          settings.FogEnabled && material->Fogged && depth - radius > settings.FogEnd;
-      if (fogHidden || !frustum.Sees(center, radius)) {
-        ++pass.Culled;
-        continue;
-      }
-      DrawItem item{renderer, mesh, material, model, depth};
-      (material->Transparent ? pass.Transparent : pass.Opaque).push_back(item);
-    }
-    // Opaque: group by material, then mesh, so state changes are few. Transparent: far to near.
-    std::sort(pass.Opaque.begin(), pass.Opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-      if (a.DrawMaterial != b.DrawMaterial)
-        return std::less<const Material*>()(a.DrawMaterial, b.DrawMaterial);
-      if (a.DrawMesh != b.DrawMesh) return std::less<const Mesh*>()(a.DrawMesh, b.DrawMesh);
-      return a.ViewDepth < b.ViewDepth;
-    });
-    std::sort(pass.Transparent.begin(), pass.Transparent.end(),
-              [](const DrawItem& a, const DrawItem& b) {
-                if (a.ViewDepth != b.ViewDepth) return a.ViewDepth > b.ViewDepth;
-                return std::less<const MeshRenderer*>()(a.Source, b.Source);
-              });
+    CullInto(pass, plan, settings);
+    SortPass(pass);
   }
   plan.Passes.resize(passCount);
+}
 
-  plan.UI.clear();
-  if (!ui) return;
-  const std::size_t vertexCount = ui->Vertices.size();
-  for (std::uint32_t index : ui->Indices)
+/// Logs a malformed interface command once per plan.
+void ReportBadUICommand(FramePlan& plan, const std::string& what) {
+  if (!plan.ReportedBadUICommand) Debug::LogWarning(what);
+  plan.ReportedBadUICommand = true;
+}
+
+/// Every index names one of the list's vertices (else the list is not drawn this frame).
+bool IndicesInRange(const UIDrawList& ui, FramePlan& plan) {
+  const std::size_t vertexCount = ui.Vertices.size();
+  for (std::uint32_t index : ui.Indices)
     if (index >= vertexCount) {
-      if (!plan.ReportedBadUICommand)
-        Debug::LogWarning("UI draw list skipped this frame: index " + std::to_string(index) +
-                          " beyond its " + std::to_string(vertexCount) + " vertices");
-      plan.ReportedBadUICommand = true;
-      return;
+      ReportBadUICommand(plan, "UI draw list skipped this frame: index " + std::to_string(index) +
+                                   " beyond its " + std::to_string(vertexCount) + " vertices");
+      return false;
     }
-  for (const UIDrawCommand& c : ui->Commands) {
+  return true;
+}
+
+UIBatch BlurBatch(const UIDrawCommand& c) {
+  UIBatch batch;
+  batch.Kind = c.Kind;
+  batch.Clipped = c.Clipped;
+  batch.Clip = c.Clip;
+  batch.BlurFactor = std::min(c.BlurFactor, 1.0f);
+  return batch;
+}
+
+UIBatch QuadsBatch(const UIDrawCommand& c) {
+  UIBatch batch;
+  batch.Image = c.Image;
+  batch.AlphaOnlyTexture = c.AlphaOnlyTexture;
+  batch.Clipped = c.Clipped;
+  batch.Clip = c.Clip;
+  batch.FirstIndex = c.FirstIndex;
+  batch.IndexCount = c.IndexCount;
+  return batch;
+}
+
+/// Interface batching: consecutive commands of the same state merged into one draw; empty,
+/// clipped-away and malformed commands left out.
+void BatchInterface(const UIDrawList& ui, FramePlan& plan) {
+  if (!IndicesInRange(ui, plan)) return;
+  for (const UIDrawCommand& c : ui.Commands) {
     if (c.Kind == UIDrawCommand::EKind::BACKDROP_BLUR) {
-      if (c.BlurFactor <= 0) continue;
-      UIBatch batch;
-      batch.Kind = c.Kind;
-      batch.Clipped = c.Clipped;
-      batch.Clip = c.Clip;
-      batch.BlurFactor = std::min(c.BlurFactor, 1.0f);
-      plan.UI.push_back(batch);
+      if (c.BlurFactor > 0) plan.UI.push_back(BlurBatch(c));
       continue;
     }
     if (c.IndexCount == 0) continue;
-    if (static_cast<std::size_t>(c.FirstIndex) + c.IndexCount > ui->Indices.size() ||
+    if (static_cast<std::size_t>(c.FirstIndex) + c.IndexCount > ui.Indices.size() ||
         c.IndexCount % 3 != 0) {
-      if (!plan.ReportedBadUICommand)
-        Debug::LogWarning("UI draw command skipped: indices " + std::to_string(c.FirstIndex) + "+" +
-                          std::to_string(c.IndexCount) + " outside the list's " +
-                          std::to_string(ui->Indices.size()) + " (or not whole triangles)");
-      plan.ReportedBadUICommand = true;
+      ReportBadUICommand(plan, "UI draw command skipped: indices " + std::to_string(c.FirstIndex) +
+                                   "+" + std::to_string(c.IndexCount) + " outside the list's " +
+                                   std::to_string(ui.Indices.size()) + " (or not whole triangles)");
       continue;
     }
     if (c.Clipped && (c.Clip.Width <= 0 || c.Clip.Height <= 0)) continue;  // clipped away entirely
-    if (!plan.UI.empty() && Contiguous(plan.UI.back(), c)) {
+    if (!plan.UI.empty() && Contiguous(plan.UI.back(), c))
       plan.UI.back().IndexCount += c.IndexCount;
-      continue;
-    }
-    UIBatch batch;
-    batch.Image = c.Image;
-    batch.AlphaOnlyTexture = c.AlphaOnlyTexture;
-    batch.Clipped = c.Clipped;
-    batch.Clip = c.Clip;
-    batch.FirstIndex = c.FirstIndex;
-    batch.IndexCount = c.IndexCount;
-    plan.UI.push_back(batch);
+    else
+      plan.UI.push_back(QuadsBatch(c));
   }
+}
+
+}  // namespace
+
+void PlanFrame(const Scene& scene, const RenderSettings& settings, int screenWidth,
+               int screenHeight, const UIDrawList* ui, FramePlan& plan) {
+  ++plan.Frame;
+  GatherDrawn(scene, plan);
+  PlanCameraPasses(settings, screenWidth, screenHeight, plan);
+  plan.UI.clear();
+  if (ui) BatchInterface(*ui, plan);
 }

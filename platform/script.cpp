@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <locale>
-#include <sstream>
 
 #include "platform/log.h"
+#include "platform/option_parser.h"
 #include "platform/ui/button.h"
 #include "platform/ui/system.h"
 
@@ -35,23 +34,6 @@ std::string_view Trim(std::string_view s) {
   return s.substr(start, end - start + 1);
 }
 
-/// A decimal number in the classic locale, whole word consumed and finite.
-bool ParseNumber(std::string_view word, double& value) {
-  if (word.empty()) return false;
-  std::istringstream stream{std::string(word)};
-  stream.imbue(std::locale::classic());
-  stream >> value;
-  return stream && stream.peek() == std::char_traits<char>::eof() && std::isfinite(value);
-}
-
-bool ParseCount(std::string_view word, int& value) {
-  double number = 0;
-  if (!ParseNumber(word, number) || number < 1 || number > 1000 || number != std::floor(number))
-    return false;
-  value = static_cast<int>(number);
-  return true;
-}
-
 /// The line without its comment: '#' at the start or after a space or tab.
 std::string_view StripComment(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i)
@@ -60,19 +42,24 @@ std::string_view StripComment(std::string_view line) {
   return line;
 }
 
+using EKind = ScriptEvent::EKind;
+
+/// Reads one line's words after "at": its arguments, and the events the line makes.
 struct LineParser {
   std::string_view Rest;
+  ScriptEvent At;                 // the line's time and number, which its events start from
+  std::vector<ScriptEvent> Made;  // the line's events
   std::string Fault;
 
   bool Coordinate(const char* name, float& value) {
     const std::string_view word = NextWord(Rest);
-    double number = 0;
     if (word.empty())
       return Fail(std::string("missing ") + name + " (a screen fraction from 0 to 1)");
-    if (!ParseNumber(word, number) || number < 0 || number > 1)
+    const std::optional<double> number = ParseDecimalIn(word, 0, 1);
+    if (!number)
       return Fail(std::string(name) + " must be a screen fraction from 0 to 1, got \"" +
                   std::string(word) + "\"");
-    value = static_cast<float>(number);
+    value = static_cast<float>(*number);
     return true;
   }
   bool Point(Vector2& p, const char* xName = "x", const char* yName = "y") {
@@ -81,9 +68,11 @@ struct LineParser {
   bool Seconds(const char* name, double& value) {
     const std::string_view word = NextWord(Rest);
     if (word.empty()) return Fail(std::string("missing ") + name + " (seconds)");
-    if (!ParseNumber(word, value) || value < 0)
+    const std::optional<double> number = ParseDecimal(word);
+    if (!number || *number < 0)
       return Fail(std::string(name) + " must be a number of seconds from 0 up, got \"" +
                   std::string(word) + "\"");
+    value = *number;
     return true;
   }
   bool End() {
@@ -95,7 +84,116 @@ struct LineParser {
     Fault = std::move(what);
     return false;
   }
+  /// An event of this line, `delay` seconds after its time.
+  ScriptEvent& Add(EKind kind, Vector2 where = {}, double delay = 0) {
+    ScriptEvent& event = Made.emplace_back(At);
+    event.Kind = kind;
+    event.Time = At.Time + delay;
+    event.Position = where;
+    return event;
+  }
 };
+
+// --- One parser per command, after "at <seconds> <command>".
+
+template <EKind Kind>
+bool PointerAt(LineParser& p) {
+  Vector2 where;
+  if (!p.Point(where) || !p.End()) return false;
+  p.Add(Kind, where);
+  return true;
+}
+
+bool Tap(LineParser& p) {
+  Vector2 where;
+  if (!p.Point(where) || !p.End()) return false;
+  p.Add(EKind::DOWN, where);
+  p.Add(EKind::UP, where);  // held back to the next frame by the one-edge rule
+  return true;
+}
+
+bool Hold(LineParser& p) {
+  Vector2 where;
+  double duration = 0;
+  if (!p.Point(where) || !p.Seconds("duration", duration) || !p.End()) return false;
+  p.Add(EKind::DOWN, where);
+  p.Add(EKind::UP, where, duration);
+  return true;
+}
+
+bool Drag(LineParser& p) {
+  Vector2 from, to;
+  double duration = 0;
+  if (!p.Point(from, "x0", "y0") || !p.Point(to, "x1", "y1") || !p.Seconds("duration", duration) ||
+      !p.End())
+    return false;
+  p.Add(EKind::DOWN, from);
+  ScriptEvent& glide = p.Add(EKind::GLIDE, from);
+  glide.End = to;
+  glide.Duration = duration;
+  p.Add(EKind::UP, to, duration);
+  return true;
+}
+
+bool Click(LineParser& p) {
+  const std::string_view name = Trim(p.Rest);
+  if (name.empty()) return p.Fail("missing the button's object name after \"click\"");
+  p.Add(EKind::CLICK).Text = std::string(name);
+  return true;
+}
+
+bool Type(LineParser& p) {
+  // The text is the rest of the line after one separating space, kept as written.
+  std::string_view typed = p.Rest;
+  if (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
+  while (!typed.empty() && (typed.back() == '\r' || typed.back() == ' ' || typed.back() == '\t'))
+    typed.remove_suffix(1);
+  if (typed.empty()) return p.Fail("missing the text after \"type\"");
+  p.Add(EKind::TYPE).Text = std::string(typed);
+  return true;
+}
+
+bool Backspace(LineParser& p) {
+  const std::string_view word = NextWord(p.Rest);
+  const std::optional<long long> count =
+      word.empty() ? std::optional<long long>(1) : ParseWholeNumberIn(word, 1, 1000);
+  if (!count)
+    return p.Fail("backspace count must be a whole number from 1 to 1000, got \"" +
+                  std::string(word) + "\"");
+  if (!p.End()) return false;
+  p.Add(EKind::BACKSPACE).Count = static_cast<int>(*count);
+  return true;
+}
+
+struct ScriptCommand {
+  std::string_view Name;
+  bool (*Parse)(LineParser&);
+};
+constexpr ScriptCommand Commands[] = {
+    {"down", PointerAt<EKind::DOWN>},
+    {"move", PointerAt<EKind::MOVE>},
+    {"up", PointerAt<EKind::UP>},
+    {"tap", Tap},
+    {"hold", Hold},
+    {"drag", Drag},
+    {"click", Click},
+    {"type", Type},
+    {"backspace", Backspace},
+};
+
+/// "at <seconds> <command> ...": its events in `p.Made`, or false with `p.Fault`.
+bool ParseLine(LineParser& p) {
+  const std::string_view line = p.Rest;
+  if (NextWord(p.Rest) != "at")
+    return p.Fail("expected \"at <seconds> <command> ...\", got \"" + std::string(line) + "\"");
+  if (!p.Seconds("time", p.At.Time)) return false;
+  const std::string_view command = NextWord(p.Rest);
+  if (command.empty()) return p.Fail("missing the command after the time");
+  for (const ScriptCommand& known : Commands)
+    if (known.Name == command) return known.Parse(p);
+  return p.Fail("unknown command \"" + std::string(command) +
+                "\" (expected down, move, up, tap, hold, drag, click, type or backspace)");
+}
 
 }  // namespace
 
@@ -104,121 +202,21 @@ bool ParseScript(std::string_view text, Script& out, std::string& error, std::st
   out.Events.clear();
   error.clear();
   int lineNumber = 0;
-  std::size_t position = 0;
-  while (position <= text.size()) {
-    std::size_t end = text.find('\n', position);
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view raw = text.substr(position, end - position);
-    position = end + 1;
+    const std::string_view line = Trim(StripComment(text.substr(start, end - start)));
+    start = end + 1;
     ++lineNumber;
-    const std::string_view line = Trim(StripComment(raw));
-    if (line.empty()) {
-      if (end == text.size()) break;
-      continue;
-    }
-
-    LineParser p{line, {}};
-    ScriptEvent event;
-    event.Line = lineNumber;
-    bool ok = true;
-    const std::string_view at = NextWord(p.Rest);
-    if (at != "at") {
-      ok = p.Fail("expected \"at <seconds> <command> ...\", got \"" + std::string(line) + "\"");
-    } else if (p.Seconds("time", event.Time)) {
-      const std::string_view command = NextWord(p.Rest);
-      using EKind = ScriptEvent::EKind;
-      const auto add = [&](EKind kind, double time, Vector2 where) {
-        ScriptEvent e = event;
-        e.Kind = kind;
-        e.Time = time;
-        e.Position = where;
-        out.Events.push_back(e);
-      };
-      if (command == "down" || command == "move" || command == "up") {
-        Vector2 where;
-        ok = p.Point(where) && p.End();
-        if (ok)
-          add(command == "down" ? EKind::DOWN
-              : command == "up" ? EKind::UP
-                                : EKind::MOVE,
-              event.Time, where);
-      } else if (command == "tap") {
-        Vector2 where;
-        ok = p.Point(where) && p.End();
-        if (ok) {
-          add(EKind::DOWN, event.Time, where);
-          add(EKind::UP, event.Time, where);  // held back to the next frame by the one-edge rule
-        }
-      } else if (command == "hold") {
-        Vector2 where;
-        double duration = 0;
-        ok = p.Point(where) && p.Seconds("duration", duration) && p.End();
-        if (ok) {
-          add(EKind::DOWN, event.Time, where);
-          add(EKind::UP, event.Time + duration, where);
-        }
-      } else if (command == "drag") {
-        Vector2 from, to;
-        double duration = 0;
-        ok = p.Point(from, "x0", "y0") && p.Point(to, "x1", "y1") &&
-             p.Seconds("duration", duration) && p.End();
-        if (ok) {
-          add(EKind::DOWN, event.Time, from);
-          ScriptEvent glide = event;
-          glide.Kind = EKind::GLIDE;
-          glide.Position = from;
-          glide.End = to;
-          glide.Duration = duration;
-          out.Events.push_back(glide);
-          add(EKind::UP, event.Time + duration, to);
-        }
-      } else if (command == "click") {
-        const std::string_view name = Trim(p.Rest);
-        if (name.empty()) {
-          ok = p.Fail("missing the button's object name after \"click\"");
-        } else {
-          event.Kind = EKind::CLICK;
-          event.Text = std::string(name);
-          out.Events.push_back(event);
-        }
-      } else if (command == "type") {
-        // The text is the rest of the line after one separating space, kept as written.
-        std::string_view typed = p.Rest;
-        if (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t'))
-          typed.remove_prefix(1);
-        while (!typed.empty() &&
-               (typed.back() == '\r' || typed.back() == ' ' || typed.back() == '\t'))
-          typed.remove_suffix(1);
-        if (typed.empty()) {
-          ok = p.Fail("missing the text after \"type\"");
-        } else {
-          event.Kind = EKind::TYPE;
-          event.Text = std::string(typed);
-          out.Events.push_back(event);
-        }
-      } else if (command == "backspace") {
-        const std::string_view word = NextWord(p.Rest);
-        event.Kind = EKind::BACKSPACE;
-        if (!word.empty() && !ParseCount(word, event.Count))
-          ok = p.Fail("backspace count must be a whole number from 1 to 1000, got \"" +
-                      std::string(word) + "\"");
-        else
-          ok = p.End();
-        if (ok) out.Events.push_back(event);
-      } else if (command.empty()) {
-        ok = p.Fail("missing the command after the time");
-      } else {
-        ok = p.Fail("unknown command \"" + std::string(command) +
-                    "\" (expected down, move, up, tap, hold, drag, click, type or backspace)");
-      }
+    if (line.empty()) continue;
+    LineParser p{line, {}, {}, {}};
+    p.At.Line = lineNumber;
+    if (ParseLine(p)) {
+      out.Events.insert(out.Events.end(), p.Made.begin(), p.Made.end());
     } else {
-      ok = false;
-    }
-    if (!ok) {
       if (!error.empty()) error += '\n';
       error += std::string(source) + ":" + std::to_string(lineNumber) + ": " + p.Fault;
     }
-    if (end == text.size()) break;
   }
   if (!error.empty()) {
     out.Events.clear();

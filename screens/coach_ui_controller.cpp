@@ -1,6 +1,6 @@
 #include "screens/coach_ui_controller.h"
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "platform/tween.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/raw_image.h"
@@ -12,20 +12,16 @@ void CoachUIController::OnInitialize() {
   BaseUIController::OnInitialize();
   if (imageHolder) startPos = imageHolder->AnchoredPosition();
   Close(0);
-  if (GameController->PlayerData->Coach) SetCoachCard(GameController->PlayerData->Coach);
+  // The stored coach is chosen again: the card shows it and the profile is saved.
+  if (Model->PlayerData->Coach) Model->ChooseCoach(Model->PlayerData->Coach);
 }
 
-void CoachUIController::SetCoachCard(const std::shared_ptr<Coach>& coach) {
-  if (!coach) {
-    Debug::LogWarning(Name() + ": SetCoachCard without a coach; the card keeps what it shows");
-    return;
-  }
+void CoachUIController::ShowCoach(const std::shared_ptr<Coach>& coach) {
+  if (!coach) return;
   for (RawImage* background : {bgBig, bgSmall})
     if (background) background->SetTexture(coach->Texture);
   for (RawImage* picture : {rawBig, rawSmall})
     if (picture) picture->SetTexture(coach->renderTexture);
-  GameController->PlayerData->Coach = coach;
-  GameController->SavePlayerData();
 }
 
 void CoachUIController::Resize(float scale, Vector2 position, bool toSmall) {

@@ -1,13 +1,14 @@
 // The coach card: the chosen coach's background and live picture. Shown at the tap, shrunk to its
 // in-play place (top left) while the ball flies, grown back when the ball stops, closed by the next
-// shot's retry. Also where the coach is chosen (the first-coach popup, the player-card menu).
+// shot's retry. It shows the coach the model says was chosen (the first-coach popup, the
+// player-card menu; the game controller passes the model's CoachChosen on).
 #pragma once
 
 #include <memory>
 
+#include "core/base_ui_controller.h"
 #include "core/catalogue.h"
 #include "platform/math.h"
-#include "screens/base_ui_controller.h"
 
 class CanvasGroup;
 class RawImage;
@@ -35,8 +36,8 @@ class CoachUIController : public Base::BaseUIController {
   static constexpr float ResizeTime = 1;
   static constexpr float FaceFadeTime = 0.35f;  // the cross-fade of the two faces within a resize
 
-  /// Shows `coach` on both card sizes, makes it the player's coach and saves the profile.
-  void SetCoachCard(const std::shared_ptr<Coach>& coach);
+  /// Shows `coach` on both card sizes (none: the card keeps what it shows).
+  void ShowCoach(const std::shared_ptr<Coach>& coach);
   /// Grows the card back to its start-up place (the ball has stopped; the card closes).
   void MakeBig();
   /// Shrinks the card into its in-play place (the kick starts).

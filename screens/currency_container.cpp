@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "platform/ui/layout_rebuilder.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -14,7 +14,7 @@ void CurrencyContainer::OnCreate() { T = GetComponent<RectTransform>(); }
 
 void CurrencyContainer::SetText() {
   if (!softCurrency || !hardCurrency) return;
-  const PlayerInventory& inventory = GameController::Instance().PlayerData->Inventory;
+  const PlayerInventory& inventory = GameModel::Instance().PlayerData->Inventory;
   softCurrency->SetText(Util::StringExt::ShortAmount(inventory.SoftCurrency));
   hardCurrency->SetText(std::to_string(inventory.HardCurrency));
   for (Text* label : {softCurrency, hardCurrency})
@@ -25,7 +25,7 @@ void CurrencyContainer::SetText() {
 
 void CurrencyContainer::Update() {
   if (!softCurrency || !hardCurrency) return;
-  GameController& game = GameController::Instance();
+  GameModel& game = GameModel::Instance();
   if (game.FlashSoftCurrency) {
     StartRoutine(FlashCurrency(*softCurrency));
     game.FlashSoftCurrency = false;
@@ -45,7 +45,7 @@ Routine CurrencyContainer::FlashCurrency(Text& target) {
   paint(Color::White());
   co_await WaitForSeconds{FlashStep};
   for (int blink = 0; blink < 10; ++blink) {
-    paint(GameController::Instance().FlashColor);
+    paint(GameModel::Instance().FlashColor);
     co_await WaitForSeconds{FlashStep};
     paint(Color::White());
     if (blink < 9) co_await WaitForSeconds{FlashStep};

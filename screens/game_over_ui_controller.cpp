@@ -1,13 +1,10 @@
 #include "screens/game_over_ui_controller.h"
 
-#include "core/game_controller.h"
-#include "kick/audio_controller.h"
-#include "kick/ball.h"
+#include "core/game_model.h"
+
 #include "platform/numbers.h"
 #include "platform/ui/button.h"
-#include "screens/coach_ui_controller.h"
 #include "screens/rewarded_video_ad_button.h"
-#include "screens/settings_menu_ui_controller.h"
 
 namespace Code::Game::UI {
 
@@ -19,8 +16,7 @@ void GameOverUIController::OnInitialize() {
 
 void GameOverUIController::AddListeners() {
   if (retry) retry->AddListener([this] { Retry(); });
-  if (Settings)
-    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+  if (Settings) Settings->AddListener([this] { AskFor(Base::EScreen::SETTINGS); });
 }
 
 void GameOverUIController::Retry() {
@@ -28,13 +24,8 @@ void GameOverUIController::Retry() {
   collected = true;
   // The offer belongs to the shot just paid: it goes with the payment.
   if (Scorex2) Scorex2->gameObject().SetActive(false);
-  Parabola::Ball::Instance().AddFinalCurrecny();
-  AudioController::Instance().StopCheerEffect();
-  GameController->CoachUIController->Close(0);
-  ResetGame();
+  OnRetryAsked.Invoke();
 }
-
-void GameOverUIController::ResetGame() { GameController->Reset(); }
 
 Routine GameOverUIController::HandleScreenOpening() {
   co_await WaitForSeconds{OpenAnimTime};
@@ -44,7 +35,7 @@ Routine GameOverUIController::HandleScreenOpening() {
 }
 
 void GameOverUIController::UpdateDoubleScoreOffer() {
-  PlayerSettings& settings = GameController->PlayerData->Settings;
+  PlayerSettings& settings = Model->PlayerData->Settings;
   const bool offer = settings.Shots >= settings.ShotsTillNextDoubleScore;
   if (offer) {
     settings.ShotsTillNextDoubleScore =

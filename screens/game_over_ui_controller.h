@@ -1,9 +1,10 @@
 // The game-over screen, shown when a shot has ended: the result, the double-score offer every 2 to
 // 4 kicks, the button that collects the reward and starts the next shot, and the settings button.
-// Starts closed; the end of a shot opens it and the collect button's reset closes it.
+// Starts closed; the end of a shot opens it, and collecting asks the game controller to pay the
+// shot and start the next one.
 #pragma once
 
-#include "screens/base_ui_controller.h"
+#include "core/base_ui_controller.h"
 
 class Button;
 
@@ -24,16 +25,19 @@ class GameOverUIController : public Base::CommonFormUIController {
   static constexpr int MinShotsTillDoubleScore = 2;
   static constexpr int MaxShotsTillDoubleScore = 4;
 
+  /// The player collects: the game controller pays the shot, stops the cheer, puts the coach card
+  /// away and resets the game.
+  Event OnRetryAsked;
+
  protected:
   void OnInitialize() override;
   Routine HandleScreenOpening() override;
 
  private:
   void AddListeners();
-  /// Pays the shot, stops the cheer, puts the coach card away and resets the game. Once per
-  /// opening, and not while the offer's advert is up (its result may still double the reward).
+  /// Asks for the payment and the next shot: once per opening, and not while the offer's advert is
+  /// up (its result may still double the reward).
   void Retry();
-  void ResetGame();
   /// Shows the offer when enough kicks were made since the last one (counters not saved here).
   void UpdateDoubleScoreOffer();
 

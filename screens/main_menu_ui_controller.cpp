@@ -1,13 +1,7 @@
 #include "screens/main_menu_ui_controller.h"
 
-#include "core/game_controller.h"
-#include "customisation/character_menu_ui_controller.h"
-#include "customisation/football_menu_ui_controller.h"
-#include "customisation/playercard_menu_ui_controller.h"
-#include "kick/camera_controller.h"
-#include "kick/timed_tap_controller.h"
+#include "core/game_model.h"
 #include "platform/ui/button.h"
-#include "screens/settings_menu_ui_controller.h"
 #include "screens/upgrade_button.h"
 
 namespace Code::Game::UI {
@@ -16,32 +10,20 @@ void MainMenuUIController::OnInitialize() {
   CommonFormUIController::OnInitialize();
   if (buyPower) buyPower->Initialize();
   if (buyBounce) buyBounce->Initialize();
+  Model->ProfileChanged.AddListener([this] {
+    for (UpgradeButton* upgrade : {buyPower, buyBounce})
+      if (upgrade) upgrade->ShowLevel();
+  });
   AddListeners();
   Open(0);
 }
 
 void MainMenuUIController::AddListeners() {
-  if (perfectTapBtn)
-    perfectTapBtn->AddListener([] { TimedTap::TimedTapController::Instance().PerformTap(); });
-  if (clothing)
-    clothing->AddListener([this] {
-      Camera::CameraController::Instance().SetClothingCamera();
-      Close(0);
-      GameController->characterMenuUIController->Open(CustomisationMenuDelay);
-    });
-  if (football)
-    football->AddListener([this] {
-      Camera::CameraController::Instance().SetFootballCamera();
-      Close(0);
-      GameController->FootballMenuUIController->Open(CustomisationMenuDelay);
-    });
-  if (playerCard)
-    playerCard->AddListener([this] {
-      Close(0);
-      GameController->PlayercardMenuUIController->Open(0);
-    });
-  if (Settings)
-    Settings->AddListener([this] { GameController->SettingsMenuUIController->Open(0); });
+  if (perfectTapBtn) perfectTapBtn->AddListener([this] { OnTapAsked.Invoke(); });
+  if (clothing) clothing->AddListener([this] { AskFor(Base::EScreen::CHARACTER_MENU); });
+  if (football) football->AddListener([this] { AskFor(Base::EScreen::FOOTBALL_MENU); });
+  if (playerCard) playerCard->AddListener([this] { AskFor(Base::EScreen::PLAYERCARD_MENU); });
+  if (Settings) Settings->AddListener([this] { AskFor(Base::EScreen::SETTINGS); });
 }
 
 }  // namespace Code::Game::UI

@@ -1,9 +1,10 @@
 // The main menu, shown between shots: the tap area that kicks, the two upgrade buttons and the
-// ways into the customisation menus, the player card and the settings. Opens at start-up and
-// after every shot; the tap closes it. Screen sequences are the common form.
+// ways into the customisation menus, the player card and the settings, which it asks the game
+// controller for. Opens at start-up and after every shot; the tap closes it. Screen sequences are
+// the common form.
 #pragma once
 
-#include "screens/base_ui_controller.h"
+#include "core/base_ui_controller.h"
 
 class Button;
 
@@ -24,6 +25,9 @@ class MainMenuUIController : public Base::CommonFormUIController {
 
   /// The customisation menus start opening this long after the main menu starts closing (s).
   static constexpr float CustomisationMenuDelay = 1;
+
+  /// The tap area was pressed: the game controller hands the tap to the kick.
+  Event OnTapAsked;
 
  protected:
   void OnInitialize() override;

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
@@ -11,7 +11,6 @@
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "screens/coach_ui_controller.h"
 
 namespace Code::Game::UI {
 
@@ -82,7 +81,7 @@ void PopupUIController::SetAcceptPressable(bool pressable) {
 }
 
 void PopupUIController::Accept() {
-  GameController->CoachUIController->SetCoachCard(GameController->GetCoach(coachToSet));
+  Model->ChooseCoach(Model->GetCoach(coachToSet));
   Close(0);
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "core/base_ui_controller.h"
 #include "platform/math.h"
-#include "screens/base_ui_controller.h"
 
 class Button;
 class GameObject;

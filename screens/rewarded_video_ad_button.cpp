@@ -1,12 +1,9 @@
 #include "screens/rewarded_video_ad_button.h"
 
-#include "core/game_controller.h"
-#include "kick/ball.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"
-#include "screens/game_over_ui_controller.h"
 
 namespace Code::Game::UI {
 
@@ -65,14 +62,8 @@ void RewardedVideoAdButton::OnVideoFinished(std::string_view placementId, EShowR
 }
 
 void RewardedVideoAdButton::DoubleReward() {
-  Parabola::Ball& ball = Parabola::Ball::Instance();
-  ball.lastCurrencyReward *= 2;
-  ball.SetCurrencyMarkerText();
-  const GameOverUIController* gameOver = GameController::Instance().GameOverUIController;
-  GameObject& offer =
-      gameOver && gameOver->Scorex2 ? gameOver->Scorex2->gameObject() : gameObject();
-  offer.SetActive(false);
-  OnRewardDoubled.Invoke();
+  gameObject().SetActive(false);  // the offer is used up
+  OnRewardEarned.Invoke();
 }
 
 }  // namespace Code::Game::UI

@@ -1,7 +1,8 @@
 // RewardedVideoAdButton: the game-over screen's double-score offer. It listens to the ad network
 // while its object is enabled and is pressable exactly while the rewarded placement is ready
 // (greyed out otherwise). A press shows the rewarded advert; only a video the network reports as
-// completed doubles the shot's pending reward, rewrites the reward marker and hides the offer.
+// completed hides the offer and earns the double (the game controller doubles the shot's pending
+// reward).
 #pragma once
 
 #include <string>
@@ -23,8 +24,8 @@ class RewardedVideoAdButton : public Behaviour, public AdListener {
   /// Alpha of the offer while its placement is not ready.
   static constexpr float GreyedAlpha = 0.5f;
 
-  /// Raised once the reward has been doubled (the result card shows the new amount).
-  Event OnRewardDoubled;
+  /// The advert was watched to its end: the shot's reward is to be doubled.
+  Event OnRewardEarned;
 
   /// The click handler: shows the rewarded advert when the placement is ready and none of ours is
   /// up already; the reward follows from the network's "finished" notification.

@@ -1,19 +1,14 @@
 #include "screens/settings_menu_ui_controller.h"
 
+#include "core/game_model.h"
+
 #include "core/backend_service.h"
-#include "core/game_controller.h"
-#include "kick/audio_controller.h"
-#include "kick/ball.h"
-#include "kick/parabola_controller.h"
 #include "platform/haptics.h"
-#include "platform/physics.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "screens/coach_ui_controller.h"
-#include "screens/in_game_ui_controller.h"
 
 namespace Code::Game::UI {
 
@@ -49,7 +44,7 @@ void SettingsMenuUIController::AddListeners() {
 }
 
 void SettingsMenuUIController::LoadFromPlayerData() {
-  const PlayerSettings& settings = GameController->PlayerData->Settings;
+  const PlayerSettings& settings = Model->PlayerData->Settings;
   Show(Music, settings.MusicOn ? MusicOnSpr : MusicOffSpr);
   Show(SoundEffects, settings.SoundEffectsOn ? SoundEffectsOnSpr : SoundEffectsOffSpr);
   Show(Haptics, settings.HapticsOn ? HapticsOnSpr : HapticsOffSpr);
@@ -57,30 +52,27 @@ void SettingsMenuUIController::LoadFromPlayerData() {
 
 // The switches change the live profile only; the Close button saves it.
 void SettingsMenuUIController::ToggleMusic() {
-  PlayerSettings& settings = GameController->PlayerData->Settings;
+  PlayerSettings& settings = Model->PlayerData->Settings;
   settings.MusicOn = !settings.MusicOn;
   Show(Music, settings.MusicOn ? MusicOnSpr : MusicOffSpr);
-  if (settings.MusicOn)
-    AudioController::Instance().PlayBGMusic();
-  else
-    AudioController::Instance().StopBGMusic();
+  OnMusicSwitched.Invoke();
 }
 
 void SettingsMenuUIController::ToggleSoundEffects() {
-  PlayerSettings& settings = GameController->PlayerData->Settings;
+  PlayerSettings& settings = Model->PlayerData->Settings;
   settings.SoundEffectsOn = !settings.SoundEffectsOn;
   Show(SoundEffects, settings.SoundEffectsOn ? SoundEffectsOnSpr : SoundEffectsOffSpr);
 }
 
 void SettingsMenuUIController::ToggleHaptics() {
-  PlayerSettings& settings = GameController->PlayerData->Settings;
+  PlayerSettings& settings = Model->PlayerData->Settings;
   settings.HapticsOn = !settings.HapticsOn;
   Show(Haptics, settings.HapticsOn ? HapticsOnSpr : HapticsOffSpr);
   if (::Haptics* haptics = scene().TryService<::Haptics>()) haptics->SetEnabled(settings.HapticsOn);
 }
 
 void SettingsMenuUIController::CloseAndSave() {
-  GameController->SavePlayerData();
+  Model->SavePlayerData();
   BaseUIController::Close(0);
 }
 
@@ -89,10 +81,7 @@ void SettingsMenuUIController::BackToMain() {
   // The shot is abandoned now: no later closing may resume it, whatever opens before this one ends.
   PausedGame = false;
   BaseUIController::Close(0);
-  GameController->Reset();
-  // The abandoned shot's bar goes too, or its pause button would stay over the main menu.
-  GameController->InGameUIController->Close(0);
-  GameController->CoachUIController->Close(0);
+  OnBackToMainAsked.Invoke();
 }
 
 void SettingsMenuUIController::ShowBackToMainMenuButton() {
@@ -136,16 +125,7 @@ Routine SettingsMenuUIController::HandleScreenClosing() {
 }
 
 void SettingsMenuUIController::Resume() {
-  Parabola::Ball& ball = Parabola::Ball::Instance();
-  if (ball.rb) {
-    ball.rb->SetUseGravity(true);
-    ball.rb->SetIsKinematic(false);
-  }
-  const InGameUIController* bar = GameController->InGameUIController;
-  if (Parabola::ParabolaController* path = GameController->BallParabolaController)
-    if (!bar || bar->followingParabolaWhenPaused) path->Animation = true;
-  ball.paused = false;
-  if (ball.rb && bar) ball.rb->SetVelocity(bar->vel);
+  OnResumeAsked.Invoke();
   if (backToMain) backToMain->gameObject().SetActive(false);
 }
 

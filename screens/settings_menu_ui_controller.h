@@ -1,12 +1,13 @@
 // The settings popup: music, sound-effect and haptics switches, the backend player identifier and,
-// when opened from the in-game bar, the pause screen: closing resumes the frozen ball, and the
-// back-to-main-menu button abandons the shot. Opens over the main menu, the in-game bar or the
-// game-over screen; slides in from above over a dimmed backdrop; closing takes 1.5 s.
+// when opened from the in-game bar, the pause screen: closing asks to resume the frozen ball, and
+// the back-to-main-menu button asks to abandon the shot (the game controller does both). Opens
+// over the main menu, the in-game bar or the game-over screen; slides in from above over a dimmed
+// backdrop; closing takes 1.5 s.
 #pragma once
 
 #include <memory>
 
-#include "screens/base_ui_controller.h"
+#include "core/base_ui_controller.h"
 
 class Button;
 class Image;
@@ -46,6 +47,13 @@ class SettingsMenuUIController : public Base::BaseUIController {
 
   /// Shows the back-to-main-menu button and marks the game as paused by this screen.
   void ShowBackToMainMenuButton();
+
+  /// The music switch changed the profile's MusicOn: the music starts or stops.
+  Event OnMusicSwitched;
+  /// The pause screen closed without leaving the shot: the ball goes on.
+  Event OnResumeAsked;
+  /// The back-to-main-menu button abandons the shot: the game is reset and the shot's screens go.
+  Event OnBackToMainAsked;
 
  protected:
   void OnInitialize() override;

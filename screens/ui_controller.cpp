@@ -1,9 +1,7 @@
 #include "screens/ui_controller.h"
 
-#include "core/game_controller.h"
 #include "platform/log.h"
 #include "platform/ui/rect_transform.h"
-#include "screens/coach_ui_controller.h"
 #include "screens/timed_tap_popup.h"
 
 namespace Code::Game::UI {
@@ -36,7 +34,7 @@ int UIController::LivePopupCount() const {
 
 void UIController::ShowPopup(const std::string& text) {
   shown.push_back(text);
-  GameController::Instance().CoachUIController->Open(0);
+  OnPopupShown.Invoke();
   if (!timedTapPopupHolder || !timedTapPopup || !timedTapPopupEndPos) {
     if (!warnedMissing)
       Debug::LogWarning(Name() + ": no popup holder, template or end marker; \"" + text +

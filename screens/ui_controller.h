@@ -1,12 +1,14 @@
 // UIController: makes a fresh tap feedback popup for each message (the tap's words, "GOAL!!!")
 // next to the coach. One instance, kept in its own static slot; a second one destroys itself.
-// ShowPopup is called from the kick and the goal (frame steps 3 and 4).
+// The game controller calls ShowPopup on the kick and the goal (frame steps 3 and 4) and opens
+// the coach card when a popup is shown.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/event.h"
 #include "platform/handle.h"
 #include "platform/scene.h"
 
@@ -27,7 +29,9 @@ class UIController : public Behaviour {
   /// Marks the height the popups fly up to.
   RectTransform* timedTapPopupEndPos = nullptr;
 
-  /// Opens the coach card and shows one popup with `text`.
+  /// Raised by each ShowPopup, before the popup is made: the coach card opens beside it.
+  Event OnPopupShown;
+  /// Shows one popup with `text`.
   void ShowPopup(const std::string& text);
   /// Every text shown so far (for the state dump and tests).
   const std::vector<std::string>& Shown() const { return shown; }

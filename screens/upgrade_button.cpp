@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "platform/log.h"
 #include "platform/ui/text.h"
 #include "screens/upgrade_cost_helper.h"
@@ -14,7 +14,7 @@ constexpr Color FlashRed{1, 0, 0, 1};
 }
 
 std::int32_t* UpgradeButton::Level() const {
-  PlayerStatistics& statistics = GameController::Instance().PlayerData->Statistics;
+  PlayerStatistics& statistics = GameModel::Instance().PlayerData->Statistics;
   switch (type) {
     case EUpgradeType::POWER:
       return &statistics.PowerLevel;
@@ -27,8 +27,13 @@ std::int32_t* UpgradeButton::Level() const {
 }
 
 void UpgradeButton::Initialize() {
+  if (!ShowLevel()) return;
+  GameModel::Instance().PlayerData->CalculateLevel();
+}
+
+bool UpgradeButton::ShowLevel() {
   const std::int32_t* level = Level();
-  if (!level) return;
+  if (!level) return false;
   if (levelText) levelText->SetText(std::to_string(*level));
   costForNextUpgrade = Util::UpgradeCostHelper::CalculateNextUpgradeCost(*level);
   Interactable = *level < MaxLevel;
@@ -41,7 +46,7 @@ void UpgradeButton::Initialize() {
     ShowMaxLevel();
     if (levelText) levelText->SetText(std::to_string(MaxLevel));
   }
-  GameController::Instance().PlayerData->CalculateLevel();
+  return true;
 }
 
 void UpgradeButton::ShowMaxLevel() {
@@ -57,8 +62,11 @@ void UpgradeButton::AddListeners() {
 }
 
 void UpgradeButton::OnClicked() {
-  if (!Level()) return;
-  GameController& game = GameController::Instance();
+  const std::int32_t* level = Level();
+  if (!level) return;
+  // The price of the level the profile holds now, whatever the labels last showed.
+  costForNextUpgrade = Util::UpgradeCostHelper::CalculateNextUpgradeCost(*level);
+  GameModel& game = GameModel::Instance();
   if (Decimal(game.PlayerData->Inventory.SoftCurrency) >= costForNextUpgrade) {
     const bool raised =
         type == EUpgradeType::POWER ? game.IncreasePowerLevel() : game.IncreaseBounceLevel();
@@ -78,7 +86,7 @@ void UpgradeButton::OnClicked() {
 }
 
 Routine UpgradeButton::FlashCurrency() {
-  GameController& game = GameController::Instance();
+  GameModel& game = GameModel::Instance();
   game.FlashSoftCurrency = true;  // a currency display takes the request in its next frame step
   if (costText) costText->SetColor(Color::White());
   co_await WaitForSeconds{FlashStep};

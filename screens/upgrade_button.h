@@ -34,9 +34,13 @@ class UpgradeButton : public Button {
   /// Half a blink of the red flash (s): ten blinks take 3 s.
   static constexpr float FlashStep = 0.15f;
 
-  /// Refreshes both labels, the stored price and the interactable flag from the profile. A type
-  /// outside the enumeration is logged as an argument-out-of-range error and changes nothing.
+  /// Refreshes both labels, the stored price and the interactable flag from the profile, then
+  /// recalculates the player level. A type outside the enumeration is logged as an
+  /// argument-out-of-range error and changes nothing.
   void Initialize();
+  /// The refresh of Initialize without the level recalculation (the view of a changed profile);
+  /// false for a type outside the enumeration.
+  bool ShowLevel();
 
   EUpgradeType Type() const { return type; }
   const Decimal& CostForNextUpgrade() const { return costForNextUpgrade; }

@@ -32,12 +32,12 @@ int main(int argc, char** argv) {
   const std::optional<Server::Options> parsed =
       Server::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!parsed) {
-    std::fprintf(stderr, "longshot-server: %s\n%s", error.c_str(), Server::Usage());
+    std::fprintf(stderr, "longshot-server: %s\n%s", error.c_str(), Server::Usage().c_str());
     return 2;
   }
   const Server::Options& options = *parsed;
   if (options.ShowHelp) {
-    std::fputs(Server::Usage(), stdout);
+    std::fputs(Server::Usage().c_str(), stdout);
     return 0;
   }
 

@@ -25,6 +25,6 @@ struct Options {
 };
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
-const char* Usage();
+std::string Usage();
 
 }  // namespace Server

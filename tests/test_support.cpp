@@ -1,7 +1,9 @@
 #include "tests/test_support.h"
 
 #include <atomic>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #ifndef LONGSHOT_CONTENT_DIR
 #error "LONGSHOT_CONTENT_DIR must name the content folder"
@@ -23,8 +25,9 @@ TempDir::~TempDir() {
 std::filesystem::path ContentDirectory() { return LONGSHOT_CONTENT_DIR; }
 
 GameSceneFixture::GameSceneFixture(const std::filesystem::path& folder, float aspect,
-                                   const std::function<void(GameWorldOptions&)>& configure)
-    : settings(folder), device(settings) {
+                                   const std::function<void(GameWorldOptions&)>& configure,
+                                   ERuntimePlatform platform)
+    : settings(folder), device(settings, platform) {
   Debug::SetEcho(false);
   // A screen of the asked shape, 1080 pixels wide.
   input.SetScreenSize(1080, static_cast<int>(1080 / aspect + 0.5f));
@@ -44,7 +47,12 @@ GameSceneFixture::~GameSceneFixture() {
 }
 
 void GameSceneFixture::RunFrames(int frames) {
-  for (int i = 0; i < frames; ++i) scene->RunFrame(1.0f / 60.0f);
+  constexpr float frame = 1.0f / 60.0f;
+  for (int i = 0; i < frames; ++i) {
+    scene->RunFrame(frame);
+    if (world->Backend() && world->Backend()->Pending() > 0)
+      std::this_thread::sleep_for(std::chrono::duration<float>(frame));
+  }
 }
 
 void GameSceneFixture::RunSeconds(float seconds) {

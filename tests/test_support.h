@@ -31,12 +31,15 @@ class TempDir {
 class GameSceneFixture {
  public:
   /// `configure` may change the world's options (the test ad network's mode, say) before it is
-  /// built.
+  /// built; `platform` is the device's (EDITOR logs in to a configured backend).
   explicit GameSceneFixture(const std::filesystem::path& folder, float aspect = 9.0f / 16.0f,
-                            const std::function<void(GameWorldOptions&)>& configure = {});
+                            const std::function<void(GameWorldOptions&)>& configure = {},
+                            ERuntimePlatform platform = Device::BuildPlatform());
   ~GameSceneFixture();
 
-  /// Runs `seconds` of game time at 60 frames per second.
+  /// Runs `seconds` of game time at 60 frames per second. While backend requests are under way
+  /// the frames keep to real time, as a headless run does, so waits on the server mean what they
+  /// say.
   void RunSeconds(float seconds);
   void RunFrames(int frames);
 

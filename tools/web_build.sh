@@ -4,7 +4,8 @@
 # compiled from Debian's source package that tools/setup.sh unpacks into the cache folder; its
 # objects stay in build-web/ and are only rebuilt when the flags change. The compile runs through a
 # generated Ninja file, so sources build in parallel and only what changed is rebuilt. Prints the
-# download's size, gzip-compressed, against its budget.
+# download's size, gzip-compressed, against its budget. The sources are those of the native build's
+# lists (cmake/sources.cmake), so a new file or folder reaches both builds.
 #   tools/web_build.sh [--jobs N] [--profile]
 # --profile keeps the functions' names in the WebAssembly, for the browser's profiler (the first-
 # frame bench's --profile); build again without it before measuring size.
@@ -49,10 +50,9 @@ fi
 rm -f "$out"/data/content/*.json
 cp content/*.json "$out/data/content/"
 
-sources=$(ls platform/*.cpp platform/ui/*.cpp platform/headless/*.cpp platform/local/*.cpp platform/gl/*.cpp \
-  platform/bullet/*.cpp platform/openal/*.cpp platform/stb/*.cpp platform/web/*.cpp \
-  core/*.cpp kick/*.cpp screens/*.cpp customisation/*.cpp content/*.cpp \
-  app/state_dump.cpp app/web_main.cpp)
+# The sources are the native build's lists (cmake/sources.cmake) with the browser's backends.
+cmake -DOUT="$out/sources.txt" -P cmake/web_sources.cmake
+sources=$(cat "$out/sources.txt")
 
 # Link-time optimisation throughout. The game's code is optimised for speed (-O2): its start-up
 # paints textures, sprites and sounds pixel by pixel and sample by sample, which at -Oz (no

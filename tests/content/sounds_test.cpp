@@ -121,7 +121,11 @@ TEST_F(SoundsTest, SynthesisIsDeterministicAndEachClipCanBeMadeAloneOrOnAWorker)
     GameSounds abandoned = MakeGameSoundsInBackground();
     dropped = abandoned.Cheer;
   }
-  while (!dropped.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The worker makes every sound in well under a second; a minute means it never lets go.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!dropped.expired() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(dropped.expired()) << "the abandoned clips were never freed";
 
   LogCapture log;
   EXPECT_EQ(MakeClip("Whistle"), nullptr);

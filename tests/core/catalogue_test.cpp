@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "content/content_file.h"
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "tests/test_support.h"
 
 using namespace Code::Game;
@@ -91,44 +91,44 @@ TEST(UnlockStringTest, PositionsAreReadAndWrittenSafely) {
   EXPECT_EQ(balls, "1010000000000000");
 }
 
-class ControllerCatalogueTest : public ::testing::Test {
+class ModelCatalogueTest : public ::testing::Test {
  protected:
   TempDir dir;
   GameSceneFixture game{dir.Path()};
-  GameController& controller = *game.refs.Controller;
+  GameModel& model = *game.refs.Model;
 };
 
-TEST_F(ControllerCatalogueTest, RefreshCopiesTheUnlockStrings) {
-  controller.UpdateFootballs();
-  EXPECT_TRUE(controller.Footballs[0]->Unlocked);
-  EXPECT_FALSE(controller.Footballs[1]->Unlocked);
-  EXPECT_FALSE(controller.Footballs[2]->Unlocked);
+TEST_F(ModelCatalogueTest, RefreshCopiesTheUnlockStrings) {
+  model.UpdateFootballs();
+  EXPECT_TRUE(model.Footballs[0]->Unlocked);
+  EXPECT_FALSE(model.Footballs[1]->Unlocked);
+  EXPECT_FALSE(model.Footballs[2]->Unlocked);
 
-  controller.PlayerData->Inventory.FaceUnlockedData = "11";  // shorter than the six faces
-  controller.UpdateFaces();
-  EXPECT_TRUE(controller.Bodies[1]->Unlocked);
-  EXPECT_FALSE(controller.Bodies[5]->Unlocked);
+  model.PlayerData->Inventory.FaceUnlockedData = "11";  // shorter than the six faces
+  model.UpdateFaces();
+  EXPECT_TRUE(model.Bodies[1]->Unlocked);
+  EXPECT_FALSE(model.Bodies[5]->Unlocked);
 }
 
-TEST_F(ControllerCatalogueTest, UnlockingSavesButLeavesTheFlagForTheNextRefresh) {
-  controller.UnlockFootball(2);
-  EXPECT_EQ(controller.PlayerData->Inventory.FootballUnlockedData, "1010000000000000");
+TEST_F(ModelCatalogueTest, UnlockingSavesButLeavesTheFlagForTheNextRefresh) {
+  model.UnlockFootball(2);
+  EXPECT_EQ(model.PlayerData->Inventory.FootballUnlockedData, "1010000000000000");
   EXPECT_NE(game.settings.GetString(PlayerData::StoreKey).find("1010000000000000"),
             std::string::npos);
-  EXPECT_FALSE(controller.Footballs[2]->Unlocked);
-  controller.UpdateFootballs();
-  EXPECT_TRUE(controller.Footballs[2]->Unlocked);
+  EXPECT_FALSE(model.Footballs[2]->Unlocked);
+  model.UpdateFootballs();
+  EXPECT_TRUE(model.Footballs[2]->Unlocked);
 
-  controller.PlayerData->Inventory.FaceUnlockedData = "10";
-  controller.UnlockFace(5);
-  EXPECT_EQ(controller.PlayerData->Inventory.FaceUnlockedData, "100001");
+  model.PlayerData->Inventory.FaceUnlockedData = "10";
+  model.UnlockFace(5);
+  EXPECT_EQ(model.PlayerData->Inventory.FaceUnlockedData, "100001");
 }
 
-TEST_F(ControllerCatalogueTest, CoachesAreFoundByExactName) {
-  ASSERT_TRUE(controller.GetCoach("Tamsel"));
-  EXPECT_EQ(controller.GetCoach("Tamsel")->Name, "Tamsel");
-  EXPECT_EQ(controller.GetCoach("tamsel"), nullptr);
-  EXPECT_EQ(controller.GetCoach(""), nullptr);
+TEST_F(ModelCatalogueTest, CoachesAreFoundByExactName) {
+  ASSERT_TRUE(model.GetCoach("Tamsel"));
+  EXPECT_EQ(model.GetCoach("Tamsel")->Name, "Tamsel");
+  EXPECT_EQ(model.GetCoach("tamsel"), nullptr);
+  EXPECT_EQ(model.GetCoach(""), nullptr);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/game_controller.h"
 #include "customisation/football_menu_ui_controller.h"
+#include "game/game_controller.h"
 #include "platform/json.h"
 #include "platform/render.h"
 #include "tests/test_support.h"
@@ -33,7 +33,7 @@ void StoreDocument(const std::filesystem::path& folder, const std::string& docum
 TEST(PlayerDataTest, FirstRunCreatesAndStoresTheDefaults) {
   TempDir dir;
   GameSceneFixture game(dir.Path());
-  const PlayerData& data = *game.refs.Controller->PlayerData;
+  const PlayerData& data = *game.refs.Model->PlayerData;
   EXPECT_TRUE(data.IsNewlyCreated);
   EXPECT_EQ(data.Name, "Player name");
   EXPECT_EQ(data.BackNumber, "14");
@@ -67,7 +67,7 @@ TEST(PlayerDataTest, AStoredProfileLoadsWithShortUnlockStringsLengthened) {
   TempDir dir;
   StoreDocument(dir.Path(), ReadFixture("short_unlock_strings.json"));
   GameSceneFixture game(dir.Path());
-  const PlayerData& data = *game.refs.Controller->PlayerData;
+  const PlayerData& data = *game.refs.Model->PlayerData;
   EXPECT_FALSE(data.IsNewlyCreated) << "whatever the document said";
   EXPECT_EQ(data.Inventory.ClothingUnlockedData, "1000000000000000");
   EXPECT_EQ(data.Inventory.FootballUnlockedData, "1100000000000000");
@@ -91,7 +91,7 @@ TEST(PlayerDataTest, AnUnreadableDocumentIsKeptAsideAndANewProfileStarts) {
   const std::string corrupt = ReadFixture("corrupt_profile.txt");
   StoreDocument(dir.Path(), corrupt);
   GameSceneFixture game(dir.Path());
-  EXPECT_TRUE(game.refs.Controller->PlayerData->IsNewlyCreated);
+  EXPECT_TRUE(game.refs.Model->PlayerData->IsNewlyCreated);
   EXPECT_EQ(game.settings.GetString(PlayerData::UnreadableKey), corrupt);
   EXPECT_TRUE(game.log.ContainsFragment("Player data is unreadable"));
   EXPECT_TRUE(game.log.Contains("NewlyCreatedPlayer"));
@@ -153,9 +153,9 @@ TEST(PlayerDataTest, LevelFormula) {
 TEST(PlayerDataTest, SavingTwiceStoresTheSameText) {
   TempDir dir;
   GameSceneFixture game(dir.Path());
-  game.refs.Controller->SavePlayerData();
+  game.refs.Model->SavePlayerData();
   const std::string first = game.settings.GetString(PlayerData::StoreKey);
-  game.refs.Controller->SavePlayerData();
+  game.refs.Model->SavePlayerData();
   EXPECT_EQ(game.settings.GetString(PlayerData::StoreKey), first);
   StoredSettings reopened(dir.Path());
   EXPECT_EQ(reopened.GetString(PlayerData::StoreKey), first) << "written through to disk";
@@ -164,13 +164,13 @@ TEST(PlayerDataTest, SavingTwiceStoresTheSameText) {
 TEST(PlayerDataTest, OnlyTheSelectedLooksAreShownOnBothModels) {
   TempDir dir;
   GameSceneFixture game(dir.Path());
-  auto& controller = *game.refs.Controller;
-  controller.PlayerData->SelectedBodyID = "body-3-Nordic";
-  controller.PlayerData->SelectedClothingID = "no such clothing";
-  controller.PlayerData->SetCorrectClothing();
-  for (Transform* model : {controller.PlayerModel, controller.PlayerCardPlayerModel}) {
+  auto& model = *game.refs.Model;
+  model.PlayerData->SelectedBodyID = "body-3-Nordic";
+  model.PlayerData->SelectedClothingID = "no such clothing";
+  model.PlayerData->SetCorrectClothing();
+  for (Transform* footballer : {model.PlayerModel, model.PlayerCardPlayerModel}) {
     int bodiesShown = 0, clothesShown = 0;
-    for (Transform* child : model->Children()) {
+    for (Transform* child : footballer->Children()) {
       const GameObject& part = child->gameObject();
       if (part.Layer() == game.scene->NameToLayer("Body") && part.ActiveSelf()) {
         ++bodiesShown;
@@ -187,12 +187,13 @@ TEST(PlayerDataTest, AnUnknownBallLeavesTheSceneBallAsItWas) {
   TempDir dir;
   GameSceneFixture game(dir.Path());
   auto& controller = *game.refs.Controller;
+  auto& profile = *game.refs.Model->PlayerData;
   EXPECT_EQ(controller.FootballMenuUIController->ShownBall(), "Old ball");
-  controller.PlayerData->SelectedBallID = "old ball";  // case matters
-  controller.PlayerData->SetCorrectBall();
+  profile.SelectedBallID = "old ball";  // case matters
+  profile.SetCorrectBall();
   EXPECT_EQ(controller.FootballMenuUIController->ShownBall(), "Old ball");
-  controller.PlayerData->SelectedBallID = "Galaxy";
-  controller.PlayerData->SetCorrectBall();
+  profile.SelectedBallID = "Galaxy";
+  profile.SetCorrectBall();
   EXPECT_EQ(controller.FootballMenuUIController->ShownBall(), "Galaxy");
 }
 
@@ -202,13 +203,13 @@ namespace {
 TEST(PlayerDataBallTest, TheSelectedFootballsModelIsShownOnTheBall) {
   TempDir dir;
   GameSceneFixture game(dir.Path());
-  auto& controller = *game.refs.Controller;
-  const MeshRenderer* renderer = controller.FootballMenuUIController->ballRenderer;
+  const auto& model = *game.refs.Model;
+  const MeshRenderer* renderer = game.refs.Controller->FootballMenuUIController->ballRenderer;
   ASSERT_NE(renderer, nullptr);
-  EXPECT_EQ(renderer->SharedMesh, controller.Footballs[0]->Mesh);
-  controller.PlayerData->SelectedBallID = "Galaxy";
-  controller.PlayerData->SetCorrectBall();
-  EXPECT_EQ(renderer->SharedMesh, controller.Footballs[6]->Mesh);
-  EXPECT_NE(controller.Footballs[6]->Mesh, controller.Footballs[0]->Mesh);
+  EXPECT_EQ(renderer->SharedMesh, model.Footballs[0]->Mesh);
+  model.PlayerData->SelectedBallID = "Galaxy";
+  model.PlayerData->SetCorrectBall();
+  EXPECT_EQ(renderer->SharedMesh, model.Footballs[6]->Mesh);
+  EXPECT_NE(model.Footballs[6]->Mesh, model.Footballs[0]->Mesh);
 }
 }  // namespace

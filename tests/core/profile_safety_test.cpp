@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/game_controller.h"
+#include "core/game_model.h"
 #include "core/player_data.h"
 #include "platform/json.h"
 #include "screens/ui_controller.h"
 #include "tests/test_support.h"
 
-using Code::Game::GameController;
+using Code::Game::GameModel;
 using Code::Game::PlayerData;
 namespace fs = std::filesystem;
 
@@ -43,19 +43,19 @@ TEST(ProfileSafetyTest, AProfileThatCannotBeReadIsPlayedOnATemporaryOneAndNeverW
   // A key file the store cannot read (a folder stands where the profile's file belongs).
   fs::create_directories(ProfileFile(dir.Path()));
   GameSceneFixture game(dir.Path());
-  GameController& controller = *game.refs.Controller;
-  EXPECT_TRUE(controller.PlayerData->IsTemporary());
-  EXPECT_FALSE(controller.PlayerData->IsNewlyCreated) << "not a first run";
-  EXPECT_TRUE(game.log.ContainsFragment(GameController::ProfileNotLoadedLog));
+  GameModel& model = *game.refs.Model;
+  EXPECT_TRUE(model.PlayerData->IsTemporary());
+  EXPECT_FALSE(model.PlayerData->IsNewlyCreated) << "not a first run";
+  EXPECT_TRUE(game.log.ContainsFragment(GameModel::ProfileNotLoadedLog));
 
   game.RunFrames(2);
-  EXPECT_TRUE(Shown(GameController::ProfileNotLoadedNotice));
-  controller.AddSoftCurrency(250);
-  controller.SavePlayerData();
-  EXPECT_EQ(controller.PlayerData->Inventory.SoftCurrency, 250) << "the run plays on";
+  EXPECT_TRUE(Shown(GameModel::ProfileNotLoadedNotice));
+  model.AddSoftCurrency(250);
+  model.SavePlayerData();
+  EXPECT_EQ(model.PlayerData->Inventory.SoftCurrency, 250) << "the run plays on";
   EXPECT_TRUE(fs::is_directory(ProfileFile(dir.Path()))) << "nothing saved over it";
-  EXPECT_EQ(controller.FailedSaves(), 0) << "a temporary profile is not a failed save";
-  EXPECT_EQ(controller.Notices().size(), 1u) << "said once";
+  EXPECT_EQ(model.FailedSaves(), 0) << "a temporary profile is not a failed save";
+  EXPECT_EQ(model.Notices().size(), 1u) << "said once";
 }
 
 TEST(ProfileSafetyTest, ADocumentNestedTooDeepIsKeptAsideAndTheGameStarts) {
@@ -65,7 +65,7 @@ TEST(ProfileSafetyTest, ADocumentNestedTooDeepIsKeptAsideAndTheGameStarts) {
       "{\"Name\": " + std::string(100'000, '[') + std::string(100'000, ']') + "}";
   StoreDocument(dir.Path(), deep);
   GameSceneFixture game(dir.Path());
-  EXPECT_TRUE(game.refs.Controller->PlayerData->IsNewlyCreated);
+  EXPECT_TRUE(game.refs.Model->PlayerData->IsNewlyCreated);
   EXPECT_EQ(game.settings.GetString(PlayerData::UnreadableKey), deep);
   EXPECT_TRUE(game.log.ContainsFragment("nested deeper than 64"));
   EXPECT_TRUE(Json::accept(game.settings.GetString(PlayerData::StoreKey)));
@@ -96,10 +96,12 @@ TEST(ProfileSafetyTest, MembersThatCannotBeTakenAsStoredKeepTheDocumentInABackup
       {R"({"Inventory": {"SoftCurrency": 2147483648}})", true, 0, 1, "Player name"},
       {R"({"Inventory": {"SoftCurrency": 1e10}})", true, 0, 1, "Player name"},
       {R"({"Inventory": {"SoftCurrency": 0.5}})", true, 0, 1, "Player name"},
-      {R"({"Statistics": {"PowerLevel": 100000}})", true, 0, 99, "Player name"},
-      {R"({"Statistics": {"PowerLevel": 2147483647}})", true, 0, 99, "Player name"},
+      {R"({"Statistics": {"PowerLevel": 100000}})", true, 0, 100, "Player name"},
+      {R"({"Statistics": {"PowerLevel": 2147483647}})", true, 0, 100, "Player name"},
+      {R"({"Statistics": {"PowerLevel": 101}})", true, 0, 100, "Player name"},
       {R"({"Statistics": {"PowerLevel": 0}})", true, 0, 1, "Player name"},
       {R"({"Statistics": {"PowerLevel": 99.0}})", false, 0, 99, "Player name"},
+      {R"({"Statistics": {"PowerLevel": 100}})", false, 0, 100, "Player name"},  // the top level
       {R"({"Name": "Abcdefghijklmnop"})", true, 0, 1, "Abcdefghijkl"},
       {R"({"Name": "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅ"})", true, 0, 1, "ÅÅÅÅÅÅÅÅÅÅÅÅ"},
       {R"({"Name": "Twelve chars"})", false, 0, 1, "Twelve chars"},
@@ -108,11 +110,11 @@ TEST(ProfileSafetyTest, MembersThatCannotBeTakenAsStoredKeepTheDocumentInABackup
     TempDir dir;
     StoreDocument(dir.Path(), c.document);
     GameSceneFixture game(dir.Path());
-    const PlayerData& data = *game.refs.Controller->PlayerData;
+    const PlayerData& data = *game.refs.Model->PlayerData;
     EXPECT_EQ(data.Inventory.SoftCurrency, c.coins) << c.document;
     EXPECT_EQ(data.Statistics.PowerLevel, c.power) << c.document;
     EXPECT_EQ(data.Name, c.name) << c.document;
-    game.refs.Controller->SavePlayerData();
+    game.refs.Model->SavePlayerData();
     if (c.backup) {
       EXPECT_EQ(game.settings.GetString(PlayerData::BackupKey), c.document)
           << "kept as read before the save";
@@ -122,19 +124,20 @@ TEST(ProfileSafetyTest, MembersThatCannotBeTakenAsStoredKeepTheDocumentInABackup
   }
 }
 
-TEST(ProfileSafetyTest, ABackNumberIsCutAndUnlockStringsKeepOnlyOnesAndZeros) {
+TEST(ProfileSafetyTest, ABackNumberIsCutAndUnlockStringsKeepOnlyOnesAndZerosAndTheDefaultItem) {
   TempDir dir;
   const std::string document =
       R"({"BackNumber": "12345", "Inventory": {"FaceUnlockedData": "1é0", )"
-      R"("ClothingUnlockedData": "1x1"}})";
+      R"("ClothingUnlockedData": "1x1", "FootballUnlockedData": "01"}})";
   StoreDocument(dir.Path(), document);
   GameSceneFixture game(dir.Path());
-  GameController& controller = *game.refs.Controller;
-  PlayerData& data = *controller.PlayerData;
+  GameModel& model = *game.refs.Model;
+  PlayerData& data = *model.PlayerData;
   EXPECT_EQ(data.BackNumber, "12");
   EXPECT_EQ(data.Inventory.FaceUnlockedData, "1000") << "each byte of 'é' reads as locked";
   EXPECT_EQ(data.Inventory.ClothingUnlockedData, "1010000000000000");
-  controller.UnlockFace(1);  // writes a byte where the multi-byte character stood
+  EXPECT_EQ(data.Inventory.FootballUnlockedData, "1100000000000000") << "the default ball is owned";
+  model.UnlockFace(1);  // writes a byte where the multi-byte character stood
   const Json stored = Json::parse(game.settings.GetString(PlayerData::StoreKey), nullptr, false);
   ASSERT_FALSE(stored.is_discarded()) << "the save did not throw and wrote valid JSON";
   EXPECT_EQ(stored["Inventory"]["FaceUnlockedData"], "1100");
@@ -156,22 +159,22 @@ TEST(ProfileSafetyTest, AFailedSaveIsShownOnceAndTriedAgainAtTheNextSave) {
   TempDir dir;
   StoreDocument(dir.Path(), R"({"Name": "Kim", "Inventory": {"SoftCurrency": 500}})");
   GameSceneFixture game(dir.Path());
-  GameController& controller = *game.refs.Controller;
+  GameModel& model = *game.refs.Model;
   // An injected write error: the temporary file of the profile's atomic save cannot be made.
   const fs::path blocker = dir.Path() / "_playerData.tmp";
   fs::create_directory(blocker);
-  controller.AddSoftCurrency(100);
-  controller.AddSoftCurrency(100);
+  model.AddSoftCurrency(100);
+  model.AddSoftCurrency(100);
   game.RunFrames(2);
-  EXPECT_EQ(controller.FailedSaves(), 2);
-  EXPECT_TRUE(Shown(GameController::ProgressNotSavedNotice));
-  EXPECT_EQ(controller.Notices().size(), 1u) << "shown once";
+  EXPECT_EQ(model.FailedSaves(), 2);
+  EXPECT_TRUE(Shown(GameModel::ProgressNotSavedNotice));
+  EXPECT_EQ(model.Notices().size(), 1u) << "shown once";
   EXPECT_NE(ReadRaw(ProfileFile(dir.Path())).find("500"), std::string::npos)
       << "the stored profile is the last good one";
 
   fs::remove(blocker);
-  controller.AddSoftCurrency(100);
-  EXPECT_EQ(controller.FailedSaves(), 2);
+  model.AddSoftCurrency(100);
+  EXPECT_EQ(model.FailedSaves(), 2);
   const Json stored = Json::parse(ReadRaw(ProfileFile(dir.Path())));
   EXPECT_EQ(stored["Inventory"]["SoftCurrency"], 800) << "the retry saved every coin";
 }

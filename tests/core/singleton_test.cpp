@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_behaviour.h"
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // the confirmations of countries and coaches that charge nothing, the picture's size per kind,
 // and only the latest opening's handler on "Buy".
 #include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "customisation/playercard_menu_ui_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -32,18 +33,20 @@ class BuyPopupTest : public ::testing::Test {
     game = std::make_unique<GameSceneFixture>(dir.Path());
     game->RunFrames(2);
     holder = &game->scene->CreateObject("TestCarousel");
-    Game().UpdateFaces();
-    Game().UpdateClothing();
-    Game().UpdateFootballs();
+    Model().UpdateFaces();
+    Model().UpdateClothing();
+    Model().UpdateFootballs();
   }
   GameController& Game() { return Controller(*game); }
+  Code::Game::GameModel& Model() { return screen_test::Model(*game); }
   ItemBuyPopupMenuUIController& Popup() { return *Game().BuyItemPopupUICOntroller; }
   template <class B, class Item>
   B& Make(const SceneTemplate& recipe, const std::shared_ptr<Item>& item) {
     GameObject& copy =
         game->scene->Instantiate(recipe, {}, Quaternion::Identity(), &holder->transform());
     B& button = *copy.GetComponent<B>();
-    button.Initialize(item, &Game());
+    // The player-card menu's line to the game, as its carousel gives it to the buttons it fills.
+    button.Initialize(item, &Model(), &Game().PlayercardMenuUIController->ItemButtons);
     return button;
   }
   /// Opens the popup through the item's button and waits until it is up.
@@ -74,7 +77,7 @@ TEST_P(BuyPopupPurchaseTest, TheBalanceDecidesAndAPurchaseIsOneSave) {
   const PurchaseCase c = GetParam();
   // A soft face (Rafa) or a hard face (Star), and a balance of the price less `shortBy`.
   Start(6000 - (c.soft ? c.shortBy : 0), 25 - (c.soft ? 0 : c.shortBy));
-  const auto& face = Game().Bodies[c.soft ? 1 : 5];
+  const auto& face = Model().Bodies[c.soft ? 1 : 5];
   ASSERT_EQ(face->UseSoftCurrency, c.soft);
   ASSERT_EQ(face->Cost, c.soft ? 6000 : 25);
   UnlockableBodyButton& button = Make<UnlockableBodyButton>(item_buttons::BodyButton(), face);
@@ -85,17 +88,17 @@ TEST_P(BuyPopupPurchaseTest, TheBalanceDecidesAndAPurchaseIsOneSave) {
   EXPECT_FALSE(Popup().selectCountryTextContainer->ActiveSelf());
   Text& price = c.soft ? *Popup().softCurrency : *Popup().hardCurrency;
   EXPECT_EQ(price.GetText(), std::to_string(face->Cost));
-  const std::int32_t& balance = c.soft ? Game().PlayerData->Inventory.SoftCurrency
-                                       : Game().PlayerData->Inventory.HardCurrency;
+  const std::int32_t& balance = c.soft ? Model().PlayerData->Inventory.SoftCurrency
+                                       : Model().PlayerData->Inventory.HardCurrency;
   const std::int32_t before = balance;
-  const int saves = Game().SaveCount();
-  const std::string unlocks = Game().PlayerData->Inventory.FaceUnlockedData;
+  const int saves = Model().SaveCount();
+  const std::string unlocks = Model().PlayerData->Inventory.FaceUnlockedData;
 
   ASSERT_TRUE(Buy());
   if (c.shortBy > 0) {
     EXPECT_EQ(balance, before);
-    EXPECT_EQ(Game().PlayerData->Inventory.FaceUnlockedData, unlocks);
-    EXPECT_EQ(Game().SaveCount(), saves) << "nothing stored";
+    EXPECT_EQ(Model().PlayerData->Inventory.FaceUnlockedData, unlocks);
+    EXPECT_EQ(Model().SaveCount(), saves) << "nothing stored";
     EXPECT_FALSE(button.ShowsOwnedLook());
     game->RunSeconds(0.2f);
     EXPECT_EQ(price.GetColor(), Color::Red()) << "the flash";
@@ -110,10 +113,11 @@ TEST_P(BuyPopupPurchaseTest, TheBalanceDecidesAndAPurchaseIsOneSave) {
   EXPECT_EQ(balance, 0);
   EXPECT_TRUE(face->Unlocked);
   EXPECT_TRUE(button.ShowsOwnedLook());
-  EXPECT_EQ(Game().SaveCount(), saves + 1) << "the unlock and the payment in one save";
+  EXPECT_EQ(Model().SaveCount(), saves + 1) << "the unlock and the payment in one save";
   const Json stored = StoredProfile(*game);
   EXPECT_EQ(stored["Inventory"][c.soft ? "SoftCurrency" : "HardCurrency"], 0);
-  EXPECT_EQ(stored["Inventory"]["FaceUnlockedData"], Game().PlayerData->Inventory.FaceUnlockedData);
+  EXPECT_EQ(stored["Inventory"]["FaceUnlockedData"],
+            Model().PlayerData->Inventory.FaceUnlockedData);
   EXPECT_EQ(stored["SelectedBodyID"], face->ID) << "worn at once";
   game->RunSeconds(2);
   EXPECT_FALSE(Popup().IsOpen());
@@ -131,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(SoftAndHard, BuyPopupPurchaseTest,
 
 TEST_F(BuyPopupTest, CountriesAndCoachesAreConfirmedAndChargeNothing) {
   Start(100000, 100);
-  auto country = std::make_shared<Country>(*Game().Countries[8]);
+  auto country = std::make_shared<Country>(*Model().Countries[8]);
   country->Cost = 5000;  // whatever the asset says, nothing is paid
   UnlockableCountryButton& flag =
       Make<UnlockableCountryButton>(item_buttons::CountryButton(), country);
@@ -144,10 +148,10 @@ TEST_F(BuyPopupTest, CountriesAndCoachesAreConfirmedAndChargeNothing) {
   EXPECT_FALSE(Popup().coachImage->IsEnabled());
   EXPECT_EQ(PictureSize(), Vector2(250, 150));
   ASSERT_TRUE(Buy());
-  EXPECT_EQ(Game().PlayerData->Country, country->CountryCode);
-  EXPECT_EQ(Game().PlayerData->Inventory.SoftCurrency, 100000);
+  EXPECT_EQ(Model().PlayerData->Country, country->CountryCode);
+  EXPECT_EQ(Model().PlayerData->Inventory.SoftCurrency, 100000);
 
-  auto coach = std::make_shared<Coach>(*Game().Coaches[3]);
+  auto coach = std::make_shared<Coach>(*Model().Coaches[3]);
   coach->UseSoftCurrency = false;
   coach->Cost = 50;
   UnlockableCoachButton& card = Make<UnlockableCoachButton>(item_buttons::CoachButton(), coach);
@@ -157,17 +161,17 @@ TEST_F(BuyPopupTest, CountriesAndCoachesAreConfirmedAndChargeNothing) {
   EXPECT_EQ(Popup().coachImage->GetTexture(), coach->renderTexture);
   EXPECT_EQ(PictureSize(), Vector2(250, 300));
   ASSERT_TRUE(Buy());
-  EXPECT_EQ(Game().PlayerData->Coach, coach);
-  EXPECT_EQ(Game().PlayerData->Inventory.HardCurrency, 100);
+  EXPECT_EQ(Model().PlayerData->Coach, coach);
+  EXPECT_EQ(Model().PlayerData->Inventory.HardCurrency, 100);
   EXPECT_EQ(StoredProfile(*game)["Inventory"]["HardCurrency"], 100);
 
   // Any other kind afterwards hides the coach picture again and has its own size.
-  Make<UnlockableCardBGButton>(item_buttons::CardBGButton(), Game().PlayercardBackgrounds[1])
+  Make<UnlockableCardBGButton>(item_buttons::CardBGButton(), Model().PlayercardBackgrounds[1])
       .button->Click();
   EXPECT_FALSE(Popup().coachImage->IsEnabled());
   EXPECT_EQ(PictureSize(), Vector2(300, 425));
   EXPECT_EQ(Popup().image->GetComponent<RectTransform>()->AnchoredPosition(), Vector2(0, 74));
-  Make<UnlockableFootballButton>(item_buttons::FootballButton(), Game().Footballs[2])
+  Make<UnlockableFootballButton>(item_buttons::FootballButton(), Model().Footballs[2])
       .button->Click();
   EXPECT_EQ(PictureSize(), Vector2(300, 300));
 }
@@ -175,23 +179,23 @@ TEST_F(BuyPopupTest, CountriesAndCoachesAreConfirmedAndChargeNothing) {
 TEST_F(BuyPopupTest, OnlyTheLatestOpeningsHandlerBuys) {
   Start(100000, 0);
   UnlockableClothingButton& a =
-      Make<UnlockableClothingButton>(item_buttons::ClothingButton(), Game().Clothes[1]);
+      Make<UnlockableClothingButton>(item_buttons::ClothingButton(), Model().Clothes[1]);
   UnlockableClothingButton& b =
-      Make<UnlockableClothingButton>(item_buttons::ClothingButton(), Game().Clothes[2]);
+      Make<UnlockableClothingButton>(item_buttons::ClothingButton(), Model().Clothes[2]);
   OpenFor(a);
   ASSERT_TRUE(Popup().cancelButton->Click());
   game->RunSeconds(2);
   EXPECT_FALSE(Popup().IsOpen());
   OpenFor(b);
   ASSERT_TRUE(Buy());
-  EXPECT_FALSE(Game().Clothes[1]->Unlocked) << "A's handler is gone";
-  EXPECT_TRUE(Game().Clothes[2]->Unlocked);
-  EXPECT_EQ(Game().PlayerData->Inventory.SoftCurrency, 100000 - Game().Clothes[2]->Cost);
+  EXPECT_FALSE(Model().Clothes[1]->Unlocked) << "A's handler is gone";
+  EXPECT_TRUE(Model().Clothes[2]->Unlocked);
+  EXPECT_EQ(Model().PlayerData->Inventory.SoftCurrency, 100000 - Model().Clothes[2]->Cost);
 }
 
 TEST_F(BuyPopupTest, APriceOfZeroPassesWithAnEmptyPurse) {
   Start(0, 0);
-  auto free = std::make_shared<Football>(*Game().Footballs[1]);
+  auto free = std::make_shared<Football>(*Model().Footballs[1]);
   free->Cost = 0;
   free->Unlocked = false;
   UnlockableFootballButton& button =
@@ -199,7 +203,7 @@ TEST_F(BuyPopupTest, APriceOfZeroPassesWithAnEmptyPurse) {
   OpenFor(button);
   ASSERT_TRUE(Buy());
   EXPECT_TRUE(button.ShowsOwnedLook());
-  EXPECT_EQ(Game().PlayerData->Inventory.SoftCurrency, 0);
+  EXPECT_EQ(Model().PlayerData->Inventory.SoftCurrency, 0);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(CharacterMenuTest, OpeningShowsTheClothingTabWithItsCarouselSlidingUp) {
   ASSERT_GE(RunUntil(
                 *game, [&] { return CarouselY() != hidden; }, 3),
             0);
-  EXPECT_EQ(Menu().ClothingButtons().size(), Controller(*game).Clothes.size());
+  EXPECT_EQ(Menu().ClothingButtons().size(), Model(*game).Clothes.size());
   EXPECT_FALSE(Menu().backNmbrInputContainer->ActiveSelf());
   game->RunSeconds(1.1f);
   EXPECT_TRUE(Menu().IsOpen());
@@ -88,7 +88,7 @@ TEST_F(CharacterMenuTest, TheFaceTabZoomsRefillsAndBringsTheBarsBackAfterTheFlig
   EXPECT_FALSE(Menu().CarousselContainer->gameObject().ActiveSelf());
   EXPECT_FALSE(Menu().CarouselOpen());
   game->RunFrames(1);
-  EXPECT_EQ(Menu().BodyButtons().size(), Controller(*game).Bodies.size());
+  EXPECT_EQ(Menu().BodyButtons().size(), Model(*game).Bodies.size());
   // After 1 s everything is back and the carousel slides up, arriving a second later.
   const float back = RunUntil(
       *game, [&] { return Menu().topContainer->ActiveSelf(); }, 3);
@@ -141,10 +141,10 @@ TEST_F(CharacterMenuTest, TypingSavesOncePerCharacterAndThePrintShowsIt) {
   EXPECT_EQ(Menu().backName->GetText(), "Player name");
   EXPECT_EQ(Menu().backNmbr->GetText(), "14");
 
-  const int saves = Controller(*game).SaveCount();
+  const int saves = Model(*game).SaveCount();
   name.SetText("");
   for (const char* typed : {"Z", "Zi", "Zid"}) name.SetText(typed);
-  EXPECT_EQ(Controller(*game).SaveCount(), saves + 4) << "once per change";
+  EXPECT_EQ(Model(*game).SaveCount(), saves + 4) << "once per change";
   EXPECT_EQ(StoredProfile(*game)["Name"], "Zid");
   EXPECT_EQ(Menu().backName->GetText(), "Zid");
   EXPECT_GT(Menu().backName->InkedPixels(), 0);
@@ -227,6 +227,19 @@ TEST_F(CharacterMenuTest, TheHomeButtonFliesBackClosesAndOpensTheMainMenuASecond
   EXPECT_FALSE(Menu().IsOpen());
   EXPECT_FALSE(Menu().CarouselOpen());
   EXPECT_NE(CarouselY(), CharacterMenuUIController::OpenCarouselY) << "back at its start at once";
+}
+
+TEST_F(CharacterMenuTest, AKitUnlockedBehindTheMenuShowsOwnedInTheOpenCarousel) {
+  OpenMenu();
+  ASSERT_GE(RunUntil(
+                *game, [&] { return !Menu().ClothingButtons().empty(); }, 3),
+            0);
+  const UnlockableClothingButton& second = *Menu().ClothingButtons()[1];
+  ASSERT_FALSE(second.ShowsOwnedLook());
+  // A restore lands while the carousel is open: it owns the second kit now.
+  Model(*game).PlayerData->Inventory.ClothingUnlockedData[1] = '1';
+  Model(*game).OnProfileReplaced();
+  EXPECT_TRUE(second.ShowsOwnedLook());
 }
 
 }  // namespace

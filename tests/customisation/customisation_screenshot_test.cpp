@@ -1,7 +1,8 @@
 // The character menu on each of its tabs and the football menu as drawn by the real game in a
 // window on a virtual display (540 x 960): the owned item's picture on the first button of each
 // carousel is a real, non-flat picture of the item (a kit, a face, a ball), and the back-number
-// tab prints the typed name and the number on the shirt above the two fields. Runs only with
+// tab prints the typed name and the number on the shirt above the two fields, and the menu left
+// from that tab opens again with its carousel. Runs only with
 // LONGSHOT_DISPLAY_TESTS=1 under xvfb-run -a -s "-screen 0 1080x1920x24"; frames of 0.04 s keep the
 // software renderer's work small.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <string>
 
+#include "customisation/character_menu_ui_controller.h"
+#include "screens/main_menu_ui_controller.h"
 #include "tests/screens/screen_test_support.h"
 #include "tests/support/screenshot_support.h"
 
@@ -54,7 +57,7 @@ class CustomisationScreenshotTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     StoreProfile(dir.Path());
   }
   Picture Shoot(const std::string& script, double seconds) {
@@ -107,6 +110,38 @@ TEST_F(CustomisationScreenshotTest, TheFootballMenuShowsTheBallOnItsButton) {
   EXPECT_GT(ball.spread, 25) << "panels of the ball, not a flat square";
   const Stats onScene = Measure(p, {0.36f, 0.28f, 0.64f, 0.43f});
   EXPECT_GT(onScene.spread, 40) << "the ball close up in the scene";
+}
+
+/// Where a finger taps `button` in a portrait 9:16 window: "x y", fractions from the top left, as
+/// the headless game lays it out (the window's layout is the same at that shape).
+std::string TapPlace(GameSceneFixture& game, const Button* button) {
+  Vector2 centre;
+  EXPECT_TRUE(button && game.world->UI().ScreenCentre(*button, centre));
+  const Vector2 screen = game.world->UI().ScreenSize();
+  return std::to_string(centre.x / screen.x) + " " + std::to_string(1 - centre.y / screen.y);
+}
+
+// Mended fault: after the number tab, home and KIT, the menu opened with no carousel.
+TEST_F(CustomisationScreenshotTest, TheMenuLeftFromTheNumberTabOpensAgainWithItsCarousel) {
+  std::string kit, number, home;
+  {
+    TempDir layout;
+    GameSceneFixture game(layout.Path());
+    game.RunFrames(2);
+    const auto& controller = screen_test::Controller(game);
+    const auto& menu = *controller.characterMenuUIController;
+    kit = TapPlace(game, controller.MainMenuUIController->clothing);
+    number = TapPlace(game, menu.backNumberMenu);
+    home = TapPlace(game, menu.mainMenu);
+  }
+  const Picture p = Shoot("at 0.5 tap " + kit + "\nat 4 tap " + number + "\nat 7 tap " + home +
+                              "\nat 10 tap " + kit + "\n",
+                          18);
+  if (p.Rgb.empty()) return;
+  const Stats shown = Measure(p, FirstPicture);
+  EXPECT_GT(shown.spread, 20) << "the carousel's first kit, 8 s after KIT";
+  EXPECT_GT(shown.r, shown.b + 30)
+      << "the orange kit: " << shown.r << " " << shown.g << " " << shown.b;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class FootballMenuTest : public ::testing::Test {
 TEST_F(FootballMenuTest, EachOpeningSlidesTheSameButtonsUpWithTheirCurrentLook) {
   StoreProfile(dir.Path(), [](PlayerData& p) { p.Inventory.SoftCurrency = 100000; });
   Start();
-  const std::size_t balls = Controller(*game).Footballs.size();
+  const std::size_t balls = Model(*game).Footballs.size();
   ASSERT_EQ(Menu().Buttons().size(), balls);
   const float hidden = CarouselY();
   Open();
@@ -65,7 +65,7 @@ TEST_F(FootballMenuTest, EachOpeningSlidesTheSameButtonsUpWithTheirCurrentLook) 
   EXPECT_FLOAT_EQ(CarouselY(), hidden);
   EXPECT_EQ(CameraController::Instance().CurrentActiveCamera, ECameraType::MAIN);
   // Unlocked elsewhere while the menu was closed: the next opening shows it owned.
-  Controller(*game).UnlockFootball(Controller(*game).Footballs[3]->UnlockedDataIndex);
+  Model(*game).UnlockFootball(Model(*game).Footballs[3]->UnlockedDataIndex);
   Open();
   EXPECT_EQ(Menu().Buttons().size(), balls) << "no buttons added by a second opening";
   EXPECT_TRUE(Menu().Buttons()[3]->ShowsOwnedLook());
@@ -87,13 +87,13 @@ TEST_F(FootballMenuTest, AChosenBallIsShownSavedAndAppliedAgainAtTheNextStart) {
   game.reset();
   Start();
   EXPECT_EQ(Menu().ShownBall(), name);
-  EXPECT_EQ(Menu().ballRenderer->SharedMesh, Controller(*game).Footballs[2]->Mesh);
+  EXPECT_EQ(Menu().ballRenderer->SharedMesh, Model(*game).Footballs[2]->Mesh);
 }
 
 TEST_F(FootballMenuTest, OnlyTheWornBallIsMadeAtStartAndEachOtherBeforeItIsFilmed) {
   StoreProfile(dir.Path(), [](PlayerData& p) { p.SelectedBallID = "Street"; });
   Start();
-  const auto& balls = Controller(*game).Footballs;
+  const auto& balls = Model(*game).Footballs;
   ASSERT_EQ(Menu().ballRenderer->SharedMesh, balls[2]->Mesh);
   for (std::size_t i = 0; i < balls.size(); ++i)
     EXPECT_EQ(balls[i]->Mesh->TriangleCount() > 0, i == 2) << balls[i]->Name;
@@ -103,12 +103,16 @@ TEST_F(FootballMenuTest, OnlyTheWornBallIsMadeAtStartAndEachOtherBeforeItIsFilme
   ASSERT_EQ(studios.size(), 1u);
   const item_pictures::ItemPictureStudio& studio = *studios[0];
   int ballShots = 0;
-  while (!studio.Done()) {
+  // One item a frame: every item of the catalogue is filmed well within this many frames.
+  constexpr int MaxFrames = 2000;
+  for (int frame = 0; !studio.Done() && frame < MaxFrames; ++frame) {
     game->RunFrames(1);
     if (!studio.Ball->gameObject().ActiveSelf()) continue;
     ++ballShots;
     EXPECT_GT(studio.Ball->SharedMesh->TriangleCount(), 0) << "shot " << studio.Taken();
   }
+  ASSERT_TRUE(studio.Done()) << "the studio filmed " << studio.Taken() << " items in " << MaxFrames
+                             << " frames and had not finished";
   EXPECT_EQ(ballShots, static_cast<int>(balls.size()));
   for (const auto& ball : balls) EXPECT_GT(ball->Mesh->TriangleCount(), 0) << ball->Name;
 }

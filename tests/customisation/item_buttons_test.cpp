@@ -7,6 +7,7 @@
 #include "content/item_button_templates.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
+#include "customisation/playercard_menu_ui_controller.h"
 #include "customisation/unlockable_body_button.h"
 #include "customisation/unlockable_card_bg_button.h"
 #include "customisation/unlockable_clothing_button.h"
@@ -31,6 +32,7 @@ class ItemButtonsTest : public ::testing::Test {
     holder = &game->scene->CreateObject("TestCarousel");
   }
   GameController& Game() { return Controller(*game); }
+  Code::Game::GameModel& Model() { return screen_test::Model(*game); }
 
   /// A fresh copy of `recipe` initialised with `item`, as a carousel fill makes it.
   template <class B, class Item>
@@ -38,7 +40,8 @@ class ItemButtonsTest : public ::testing::Test {
     GameObject& copy =
         game->scene->Instantiate(recipe, {}, Quaternion::Identity(), &holder->transform());
     B& button = *copy.GetComponent<B>();
-    button.Initialize(item, &Game());
+    // The player-card menu's line to the game, as its carousel gives it to the buttons it fills.
+    button.Initialize(item, &Model(), &Game().PlayercardMenuUIController->ItemButtons);
     return button;
   }
   /// Names of the active children of `model` on `layer`.
@@ -63,10 +66,10 @@ class ItemButtonsTest : public ::testing::Test {
 TEST_F(ItemButtonsTest, InitializeShowsTheItemAndTheLookOfItsUnlockedFlag) {
   StoreProfile(dir.Path());
   Start();
-  Game().UpdateFaces();
-  Game().UpdateClothing();
-  Game().UpdateFootballs();
-  const auto& face = Game().Bodies[1];
+  Model().UpdateFaces();
+  Model().UpdateClothing();
+  Model().UpdateFootballs();
+  const auto& face = Model().Bodies[1];
   ASSERT_TRUE(face->Texture);
   UnlockableBodyButton& locked = Make<UnlockableBodyButton>(item_buttons::BodyButton(), face);
   EXPECT_EQ(locked.name->GetText(), face->Name);
@@ -75,7 +78,7 @@ TEST_F(ItemButtonsTest, InitializeShowsTheItemAndTheLookOfItsUnlockedFlag) {
   EXPECT_EQ(locked.CurrencyImage->GetSprite(), locked.SoftCurrencySpr);
   EXPECT_TRUE(LockedLook(locked));
 
-  const auto hardBall = Game().Footballs.back();
+  const auto hardBall = Model().Footballs.back();
   ASSERT_FALSE(hardBall->UseSoftCurrency);
   UnlockableFootballButton& gem =
       Make<UnlockableFootballButton>(item_buttons::FootballButton(), hardBall);
@@ -84,9 +87,9 @@ TEST_F(ItemButtonsTest, InitializeShowsTheItemAndTheLookOfItsUnlockedFlag) {
 
   // Index 0 is owned in a new profile: no padlock, no cost, no blur.
   for (UnlockableItemButton* owned : std::initializer_list<UnlockableItemButton*>{
-           &Make<UnlockableBodyButton>(item_buttons::BodyButton(), Game().Bodies[0]),
-           &Make<UnlockableClothingButton>(item_buttons::ClothingButton(), Game().Clothes[0]),
-           &Make<UnlockableFootballButton>(item_buttons::FootballButton(), Game().Footballs[0])}) {
+           &Make<UnlockableBodyButton>(item_buttons::BodyButton(), Model().Bodies[0]),
+           &Make<UnlockableClothingButton>(item_buttons::ClothingButton(), Model().Clothes[0]),
+           &Make<UnlockableFootballButton>(item_buttons::FootballButton(), Model().Footballs[0])}) {
     EXPECT_EQ(owned->effect->BlurFactor, 0);
     EXPECT_FALSE(owned->lockImg->IsEnabled());
     EXPECT_FALSE(owned->costContainer->ActiveSelf());
@@ -99,23 +102,23 @@ TEST_F(ItemButtonsTest, AClickOnAnOwnedFaceOrKitWearsItOnBothModelsAndSaves) {
     p.Inventory.ClothingUnlockedData = "1010000000000000";
   });
   Start();
-  Game().UpdateFaces();
-  Game().UpdateClothing();
-  const auto& face = Game().Bodies[1];
-  const auto& kit = Game().Clothes[2];
-  const std::vector<std::string> kitBefore = Shown(Game().PlayerModel, "Clothing");
+  Model().UpdateFaces();
+  Model().UpdateClothing();
+  const auto& face = Model().Bodies[1];
+  const auto& kit = Model().Clothes[2];
+  const std::vector<std::string> kitBefore = Shown(Model().PlayerModel, "Clothing");
 
-  const int saves = Game().SaveCount();
+  const int saves = Model().SaveCount();
   Make<UnlockableBodyButton>(item_buttons::BodyButton(), face).button->Click();
-  for (Transform* model : {Game().PlayerModel, Game().PlayerCardPlayerModel})
+  for (Transform* model : {Model().PlayerModel, Model().PlayerCardPlayerModel})
     EXPECT_EQ(Shown(model, "Body"), std::vector<std::string>{face->ID});
-  EXPECT_EQ(Shown(Game().PlayerModel, "Clothing"), kitBefore) << "other layers untouched";
+  EXPECT_EQ(Shown(Model().PlayerModel, "Clothing"), kitBefore) << "other layers untouched";
   EXPECT_EQ(StoredProfile(*game)["SelectedBodyID"], face->ID);
-  EXPECT_EQ(Game().SaveCount(), saves + 1);
+  EXPECT_EQ(Model().SaveCount(), saves + 1);
   EXPECT_FALSE(Popup().Calling()) << "an owned item never opens the popup";
 
   Make<UnlockableClothingButton>(item_buttons::ClothingButton(), kit).button->Click();
-  for (Transform* model : {Game().PlayerModel, Game().PlayerCardPlayerModel})
+  for (Transform* model : {Model().PlayerModel, Model().PlayerCardPlayerModel})
     EXPECT_EQ(Shown(model, "Clothing"), std::vector<std::string>{kit->ID});
   EXPECT_EQ(StoredProfile(*game)["SelectedClothingID"], kit->ID);
 }
@@ -123,21 +126,21 @@ TEST_F(ItemButtonsTest, AClickOnAnOwnedFaceOrKitWearsItOnBothModelsAndSaves) {
 TEST_F(ItemButtonsTest, WearingAnIdThatNoChildHasHidesTheLayerKeepsTheSelectionAndSaves) {
   StoreProfile(dir.Path());
   Start();
-  auto ghost = std::make_shared<Face>(*Game().Bodies[0]);
+  auto ghost = std::make_shared<Face>(*Model().Bodies[0]);
   ghost->ID = "BODY-1-NETHERLANDS";  // names match exactly, case included
   ghost->Unlocked = true;
-  const int saves = Game().SaveCount();
+  const int saves = Model().SaveCount();
   Make<UnlockableBodyButton>(item_buttons::BodyButton(), ghost).button->Click();
-  EXPECT_TRUE(Shown(Game().PlayerModel, "Body").empty());
-  EXPECT_EQ(Game().PlayerData->SelectedBodyID, "body-1-Netherlands");
-  EXPECT_EQ(Game().SaveCount(), saves + 1);
+  EXPECT_TRUE(Shown(Model().PlayerModel, "Body").empty());
+  EXPECT_EQ(Model().PlayerData->SelectedBodyID, "body-1-Netherlands");
+  EXPECT_EQ(Model().SaveCount(), saves + 1);
 }
 
 TEST_F(ItemButtonsTest, AClickOnAnOwnedBallShowsItOnTheBallModel) {
   StoreProfile(dir.Path(), [](PlayerData& p) { p.Inventory.FootballUnlockedData = "1001"; });
   Start();
-  Game().UpdateFootballs();
-  const auto& ball = Game().Footballs[3];
+  Model().UpdateFootballs();
+  const auto& ball = Model().Footballs[3];
   ASSERT_TRUE(ball->Unlocked);
   Make<UnlockableFootballButton>(item_buttons::FootballButton(), ball).button->Click();
   EXPECT_EQ(Game().FootballMenuUIController->ShownBall(), ball->Name);
@@ -148,8 +151,8 @@ TEST_F(ItemButtonsTest, AClickOnAnOwnedBallShowsItOnTheBallModel) {
 TEST_F(ItemButtonsTest, ALockedItemOpensTheBuyPopupWithItsNamePictureAndPrice) {
   StoreProfile(dir.Path());
   Start();
-  Game().UpdateClothing();
-  const auto& kit = Game().Clothes.back();
+  Model().UpdateClothing();
+  const auto& kit = Model().Clothes.back();
   UnlockableClothingButton& button =
       Make<UnlockableClothingButton>(item_buttons::ClothingButton(), kit);
   button.button->Click();
@@ -165,8 +168,8 @@ TEST_F(ItemButtonsTest, ALockedItemOpensTheBuyPopupWithItsNamePictureAndPrice) {
 TEST_F(ItemButtonsTest, TheDearestPriceStaysClearOfItsCoin) {
   StoreProfile(dir.Path());
   Start();
-  std::shared_ptr<Clothing> dearest = Game().Clothes.front();
-  for (const auto& kit : Game().Clothes)
+  std::shared_ptr<Clothing> dearest = Model().Clothes.front();
+  for (const auto& kit : Model().Clothes)
     if (kit->Cost > dearest->Cost) dearest = kit;
   ASSERT_GE(std::to_string(dearest->Cost).size(), 5u);
   UnlockableClothingButton& button =
@@ -194,19 +197,19 @@ TEST_F(ItemButtonsTest, TheDearestPriceStaysClearOfItsCoin) {
 TEST_F(ItemButtonsTest, AfterUnlockTheItemIsOwnedAtOnceAndTheNextClickWearsIt) {
   StoreProfile(dir.Path());
   Start();
-  Game().UpdateFaces();
-  Game().UpdateClothing();
-  Game().UpdateFootballs();
+  Model().UpdateFaces();
+  Model().UpdateClothing();
+  Model().UpdateFootballs();
   struct Case {
     UnlockableItemButton* button;
     const std::string* unlockString;
     int index;
     std::function<bool()> owned;
   };
-  const auto& face = Game().Bodies[2];
-  const auto& kit = Game().Clothes[3];
-  const auto& ball = Game().Footballs[4];
-  const PlayerInventory& inventory = Game().PlayerData->Inventory;
+  const auto& face = Model().Bodies[2];
+  const auto& kit = Model().Clothes[3];
+  const auto& ball = Model().Footballs[4];
+  const PlayerInventory& inventory = Model().PlayerData->Inventory;
   const Case cases[] = {
       {&Make<UnlockableBodyButton>(item_buttons::BodyButton(), face), &inventory.FaceUnlockedData,
        face->UnlockedDataIndex, [&] { return face->Unlocked; }},
@@ -223,8 +226,8 @@ TEST_F(ItemButtonsTest, AfterUnlockTheItemIsOwnedAtOnceAndTheNextClickWearsIt) {
     c.button->button->Click();
     EXPECT_FALSE(Popup().Calling()) << "the second click must not open the popup";
   }
-  EXPECT_EQ(Shown(Game().PlayerModel, "Body"), std::vector<std::string>{face->ID});
-  EXPECT_EQ(Shown(Game().PlayerCardPlayerModel, "Clothing"), std::vector<std::string>{kit->ID});
+  EXPECT_EQ(Shown(Model().PlayerModel, "Body"), std::vector<std::string>{face->ID});
+  EXPECT_EQ(Shown(Model().PlayerCardPlayerModel, "Clothing"), std::vector<std::string>{kit->ID});
   EXPECT_EQ(Game().FootballMenuUIController->ShownBall(), ball->Name);
   const Json stored = StoredProfile(*game);
   EXPECT_EQ(stored["SelectedBodyID"], face->ID);
@@ -235,45 +238,45 @@ TEST_F(ItemButtonsTest, AfterUnlockTheItemIsOwnedAtOnceAndTheNextClickWearsIt) {
 TEST_F(ItemButtonsTest, ABoughtCardBackgroundIsChosenAndStillOwnedAfterARestart) {
   StoreProfile(dir.Path());
   Start();
-  const auto bg = Game().PlayercardBackgrounds[2];
+  const auto bg = Model().PlayercardBackgrounds[2];
   ASSERT_FALSE(bg->Unlocked);
   UnlockableCardBGButton& button = Make<UnlockableCardBGButton>(item_buttons::CardBGButton(), bg);
   EXPECT_TRUE(LockedLook(button));
   button.Unlock();
   EXPECT_TRUE(bg->Unlocked);
   EXPECT_TRUE(button.ShowsOwnedLook());
-  EXPECT_EQ(Game().PlayerData->PLayercardBG, bg);
+  EXPECT_EQ(Model().PlayerData->PLayercardBG, bg);
   EXPECT_EQ(StoredProfile(*game)["PLayercardBG"]["name"], bg->Name);
   const std::string name = bg->Name;
 
   game.reset();
   Start();
-  const auto again = Game().PlayercardBackgrounds[2];
+  const auto again = Model().PlayercardBackgrounds[2];
   EXPECT_EQ(again->Name, name);
   EXPECT_TRUE(again->Unlocked);
-  EXPECT_FALSE(Game().PlayercardBackgrounds[3]->Unlocked) << "only the bought one";
+  EXPECT_FALSE(Model().PlayercardBackgrounds[3]->Unlocked) << "only the bought one";
   UnlockableCardBGButton& fresh = Make<UnlockableCardBGButton>(item_buttons::CardBGButton(), again);
   EXPECT_TRUE(fresh.ShowsOwnedLook());
   // An owned background's click chooses it again without the popup.
-  Game().PlayerData->PLayercardBG = Game().PlayercardBackgrounds[0];
+  Model().PlayerData->PLayercardBG = Model().PlayercardBackgrounds[0];
   fresh.button->Click();
   EXPECT_FALSE(Popup().Calling());
-  EXPECT_EQ(Game().PlayerData->PLayercardBG, again);
+  EXPECT_EQ(Model().PlayerData->PLayercardBG, again);
 }
 
 TEST_F(ItemButtonsTest, AnUnreadableOwnedBackgroundsEntryKeepsTheAuthoredOwnership) {
   StoreProfile(dir.Path());
-  StoredSettings(dir.Path()).SetString(GameController::OwnedCardBackgroundsKey, "{not a list");
+  StoredSettings(dir.Path()).SetString(GameModel::OwnedCardBackgroundsKey, "{not a list");
   Start();
-  EXPECT_TRUE(Game().PlayercardBackgrounds[0]->Unlocked);
-  EXPECT_FALSE(Game().PlayercardBackgrounds[1]->Unlocked);
+  EXPECT_TRUE(Model().PlayercardBackgrounds[0]->Unlocked);
+  EXPECT_FALSE(Model().PlayercardBackgrounds[1]->Unlocked);
   EXPECT_TRUE(game->log.ContainsFragment("Owned card backgrounds"));
 }
 
 TEST_F(ItemButtonsTest, CountryAndCoachButtonsAlwaysAskAndUnlockAppliesTheChoice) {
   StoreProfile(dir.Path());
   Start();
-  const auto& country = Game().Countries[5];
+  const auto& country = Model().Countries[5];
   UnlockableCountryButton& flag =
       Make<UnlockableCountryButton>(item_buttons::CountryButton(), country);
   ASSERT_TRUE(country->Texture);
@@ -282,16 +285,16 @@ TEST_F(ItemButtonsTest, CountryAndCoachButtonsAlwaysAskAndUnlockAppliesTheChoice
   flag.button->Click();
   EXPECT_EQ(Popup().Calling(), &flag);
   flag.Unlock();
-  EXPECT_EQ(Game().PlayerData->Country, country->CountryCode);
+  EXPECT_EQ(Model().PlayerData->Country, country->CountryCode);
   EXPECT_EQ(StoredProfile(*game)["Country"], static_cast<int>(country->CountryCode));
 
-  const auto& coach = Game().Coaches[2];
+  const auto& coach = Model().Coaches[2];
   UnlockableCoachButton& card = Make<UnlockableCoachButton>(item_buttons::CoachButton(), coach);
   EXPECT_EQ(card.coachTex->GetTexture(), coach->renderTexture);
   card.button->Click();
   EXPECT_EQ(Popup().Calling(), &card);
   card.Unlock();
-  EXPECT_EQ(Game().PlayerData->Coach, coach);
+  EXPECT_EQ(Model().PlayerData->Coach, coach);
   EXPECT_EQ(StoredProfile(*game)["Coach"]["name"], coach->Name);
 }
 

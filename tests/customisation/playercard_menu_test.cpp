@@ -31,25 +31,13 @@ class PlayercardMenuTest : public ::testing::Test {
     game->RunFrames(2);
   }
   GameController& Game() { return Controller(*game); }
+  Code::Game::GameModel& Model() { return screen_test::Model(*game); }
   PlayercardMenuUIController& Menu() { return *Game().PlayercardMenuUIController; }
 
-  /// A finger down and up at (`fx`, `fy`) of `rect`'s screen box (fractions, 0 0 bottom left).
   void TapAt(const RectTransform& rect, float fx = 0.5f, float fy = 0.5f) {
-    const UIRect box = rect.ScreenRect();
-    const float x = (box.X + box.Width * fx) / game->input.ScreenWidth();
-    const float y = 1 - (box.Y + box.Height * fy) / game->input.ScreenHeight();
-    std::string error;
-    ASSERT_TRUE(
-        game->world->Script().Load("at " + std::to_string(game->scene->Time().Time + 0.001) +
-                                       " tap " + std::to_string(x) + " " + std::to_string(y),
-                                   error))
-        << error;
-    game->RunFrames(3);
+    ASSERT_TRUE(TapOn(*game, rect, fx, fy));
   }
-  void Tap(const Button* button) {
-    ASSERT_NE(button, nullptr);
-    TapAt(*button->GetComponent<RectTransform>());
-  }
+  void Tap(const Button* button) { ASSERT_TRUE(TapOn(*game, button)); }
   void OpenMenu() {
     Tap(Game().MainMenuUIController->playerCard);
 
@@ -110,14 +98,14 @@ TEST_F(PlayercardMenuTest, BothCardsShowTheProfileAndAnUnknownCountryLeavesTheFl
   EXPECT_EQ(small.PlayerLevel->GetText(), "12");
   EXPECT_EQ(small.TopDistance->GetText(), "250");
   std::shared_ptr<Texture> sweden;
-  for (const auto& country : Game().Countries)
+  for (const auto& country : Model().Countries)
     if (country->CountryCode == ECountry::SWE) sweden = country->Texture;
   ASSERT_NE(sweden, nullptr);
   for (const Playercard* card : {&big, &small}) EXPECT_EQ(card->Country->GetTexture(), sweden);
 
   // A country that no catalogue entry carries (a newer version's, say): the flag stays.
-  Game().PlayerData->Country = static_cast<ECountry>(77);
-  Game().PlayerData->Statistics.TopDistance = 260;
+  Model().PlayerData->Country = static_cast<ECountry>(77);
+  Model().PlayerData->Statistics.TopDistance = 260;
   Game().UpdatePlayerCards();
   for (const Playercard* card : {&big, &small}) {
     EXPECT_EQ(card->Country->GetTexture(), sweden);
@@ -185,7 +173,7 @@ TEST_F(PlayercardMenuTest, SelectorsOpenCarouselsAndAnotherSelectorRefillsTheOpe
   EXPECT_FLOAT_EQ(CarouselY(), PlayercardMenuUIController::OpenCarouselY);
   EXPECT_EQ(Menu().carousselTitle->GetText(), "Countries");
   EXPECT_EQ(CarouselCount<Code::Game::UI::UnlockableCountryButton>(),
-            static_cast<int>(Game().Countries.size()));
+            static_cast<int>(Model().Countries.size()));
 
   Tap(Menu().PlayercardBGSelect);
   EXPECT_TRUE(Menu().CountrySelect->Interactable) << "free again";
@@ -196,7 +184,7 @@ TEST_F(PlayercardMenuTest, SelectorsOpenCarouselsAndAnotherSelectorRefillsTheOpe
   game->RunSeconds(0.6f);
   EXPECT_EQ(CarouselCount<Code::Game::UI::UnlockableCountryButton>(), 0);
   EXPECT_EQ(CarouselCount<Code::Game::UI::UnlockableCardBGButton>(),
-            static_cast<int>(Game().PlayercardBackgrounds.size()));
+            static_cast<int>(Model().PlayercardBackgrounds.size()));
   game->RunSeconds(1);
   EXPECT_FLOAT_EQ(CarouselY(), PlayercardMenuUIController::OpenCarouselY) << "up again";
 
@@ -215,7 +203,7 @@ TEST_F(PlayercardMenuTest, SelectorsOpenCarouselsAndAnotherSelectorRefillsTheOpe
   game->RunSeconds(1.1f);
   EXPECT_EQ(Menu().carousselTitle->GetText(), "Coaches");
   EXPECT_EQ(CarouselCount<Code::Game::UI::UnlockableCoachButton>(),
-            static_cast<int>(Game().Coaches.size()));
+            static_cast<int>(Model().Coaches.size()));
   Menu().CloseScrollView();
   EXPECT_TRUE(Menu().playercardHolder->gameObject().ActiveSelf());
   EXPECT_TRUE(Menu().CoachSelect->Interactable);
@@ -239,7 +227,7 @@ TEST_F(PlayercardMenuTest, ChoosingACountryUpdatesBothFlagsAndClosesTheCarousel)
                 *game, [&] { return Click(*game, "buyButton"); }, 3),
             0)
       << "the confirmation asks first";
-  EXPECT_EQ(Game().PlayerData->Country, ECountry::BE);
+  EXPECT_EQ(Model().PlayerData->Country, ECountry::BE);
   for (const Playercard* card : {Game().bigPlayerCard, Game().mainMenuCard})
     EXPECT_EQ(card->Country->GetTexture(), belgium->Item()->Texture);
   EXPECT_FALSE(Menu().ScrollviewContainerOpen());
@@ -276,8 +264,8 @@ TEST_F(PlayercardMenuTest, ClosingAndReopeningRestoresThePlayerInFrontWithNoCaro
 TEST_F(PlayercardMenuTest, FlagsAndCardBackgroundsArePaintedWhileTheMenuOpensNotAtStartUp) {
   Start();
   std::vector<std::shared_ptr<Texture>> pictures;
-  for (const auto& country : Game().Countries) pictures.push_back(country->Texture);
-  for (const auto& background : Game().PlayercardBackgrounds)
+  for (const auto& country : Model().Countries) pictures.push_back(country->Texture);
+  for (const auto& background : Model().PlayercardBackgrounds)
     pictures.push_back(background->Texture);
   const auto painted = [&] {
     return std::count_if(pictures.begin(), pictures.end(),
@@ -295,5 +283,5 @@ TEST_F(PlayercardMenuTest, FlagsAndCardBackgroundsArePaintedWhileTheMenuOpensNot
       << "every picture is ready within a second of the menu starting to open";
   Tap(Menu().CountrySelect);
   EXPECT_EQ(CarouselCount<Code::Game::UI::UnlockableCountryButton>(),
-            static_cast<int>(Game().Countries.size()));
+            static_cast<int>(Model().Countries.size()));
 }

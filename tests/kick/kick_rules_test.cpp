@@ -5,17 +5,20 @@
 
 #include <set>
 
-#include "core/game_controller.h"
+#include "game/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/camera_controller.h"
 #include "kick/goal.h"
 #include "kick/parabola_controller.h"
 #include "kick/player_input_controller.h"
+#include "kick/road.h"
+#include "kick/shot_result_view.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/animation.h"
 #include "platform/numbers.h"
 #include "platform/physics.h"
+#include "platform/ui/text.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/in_game_ui_controller.h"
@@ -45,7 +48,9 @@ class KickTest : public ::testing::Test {
   TempDir dir;
   GameSceneFixture game{dir.Path()};
   GameController& controller = *game.refs.Controller;
-  PlayerData& profile = *controller.PlayerData;
+  GameModel& gameModel = *game.refs.Model;
+  Road& road = *game.refs.Road;
+  PlayerData& profile = *gameModel.PlayerData;
   Parabola::Ball& ball = Parabola::Ball::Instance();
   TimedTap::TimedTapController& tap = TimedTap::TimedTapController::Instance();
 };
@@ -106,7 +111,7 @@ TEST_F(KickTest, TheKickRunsOnItsTimeline) {
   EXPECT_FALSE(controller.CoachUIController->IsSmall());
   EXPECT_GT(Code::Game::Camera::CameraController::Instance().CurrentZDamping(), 0);
   EXPECT_EQ(PlayerInputController::Instance().Target,
-            &controller.BallParabolaController->ParabolaRoot->transform());
+            &road.BallParabolaController->ParabolaRoot->transform());
   tap.PerformTap();  // ignored during the kick
   EXPECT_EQ(tap.arrow->IsMoving(), false);
 
@@ -116,7 +121,9 @@ TEST_F(KickTest, TheKickRunsOnItsTimeline) {
   game.RunSeconds(1.0f);
   EXPECT_EQ(kicker->TriggerCount("Kick"), kicksBefore + 1) << "at 2 s";
   EXPECT_FALSE(ball.hasBeenKicked);
-  game.RunSeconds(0.42f);
+  game.RunSeconds(0.35f);
+  EXPECT_FALSE(ball.hasBeenKicked) << "still on the foot at 2.35 s";
+  game.RunSeconds(0.07f);
   EXPECT_TRUE(ball.hasBeenKicked) << "launched at 2.4 s";
   EXPECT_EQ(game.haptics->PulseCount(), pulsesBefore + 1);
   EXPECT_TRUE(PlayerInputController::Instance().TakeInput);
@@ -126,7 +133,7 @@ TEST_F(KickTest, TheKickRunsOnItsTimeline) {
 }
 
 TEST_F(KickTest, EndPointFactorsAndTheirExample) {
-  const float startZ = controller.parabolaEndPoint->Position().z;
+  const float startZ = road.parabolaEndPoint->Position().z;
   struct Case {
     ETapTiming timing;
     int power;
@@ -136,15 +143,15 @@ TEST_F(KickTest, EndPointFactorsAndTheirExample) {
                        Case{ETapTiming::OKAY, 3, 37.5f}, Case{ETapTiming::WELLDONE, 1, 15},
                        Case{ETapTiming::PERFECT, 0, 0}}) {
     profile.Statistics.PowerLevel = c.power;
-    controller.SetParabolaEndPoint(c.timing);
-    EXPECT_NEAR(controller.parabolaEndPoint->Position().z, startZ + c.offset, 1e-3) << c.power;
+    road.SetParabolaEndPoint(c.timing);
+    EXPECT_NEAR(road.parabolaEndPoint->Position().z, startZ + c.offset, 1e-3) << c.power;
   }
-  controller.BallParabolaController->Speed = 99;
+  road.BallParabolaController->Speed = 99;
   game.log.Clear();
-  controller.SetParabolaEndPoint(static_cast<ETapTiming>(7));
+  road.SetParabolaEndPoint(static_cast<ETapTiming>(7));
   EXPECT_TRUE(game.log.ContainsFragment("argument out of range: timing"));
-  EXPECT_NEAR(controller.parabolaEndPoint->Position().z, startZ, 1e-3) << "no end point is moved";
-  EXPECT_NE(controller.BallParabolaController->Speed, 99) << "the speed is restored first";
+  EXPECT_NEAR(road.parabolaEndPoint->Position().z, startZ, 1e-3) << "no end point is moved";
+  EXPECT_NE(road.BallParabolaController->Speed, 99) << "the speed is restored first";
 }
 
 TEST_F(KickTest, SpecialCoinsGoToGoalsInTheSphereAhead) {
@@ -153,12 +160,12 @@ TEST_F(KickTest, SpecialCoinsGoToGoalsInTheSphereAhead) {
   std::vector<Goal*> three = {&AddGoal({5000, 0, 115}), &AddGoal({5040, 0, 115}),
                               &AddGoal({5000, 0, 190})};
   AddGoal({5000, 0, 200});  // just outside
-  controller.SetGoalsNearEndPoint(centre);
+  road.SetGoalsNearEndPoint(centre);
   for (Goal* goal : three)
     EXPECT_FALSE(goal->HasSpecialCurrecny()) << "three colliders mark nothing";
 
   Goal& fourth = AddGoal({4960, 0, 115});
-  controller.SetGoalsNearEndPoint(centre);
+  road.SetGoalsNearEndPoint(centre);
   int marked = 0;
   for (Goal* goal : {three[0], three[1], three[2], &fourth}) marked += goal->HasSpecialCurrecny();
   EXPECT_EQ(marked, 3);
@@ -174,7 +181,7 @@ TEST_F(KickTest, WithFewerPendingGoalsThanThreeAsManyAsThereAreAreMarked) {
     rock.transform().SetPosition({x, 0, 100});
     rock.AddComponent<BoxCollider>();
   }
-  controller.SetGoalsNearEndPoint(centre);
+  road.SetGoalsNearEndPoint(centre);
   EXPECT_TRUE(a.HasSpecialCurrecny());
   EXPECT_TRUE(b.HasSpecialCurrecny());
 }
@@ -195,6 +202,25 @@ TEST_F(KickTest, TheRewardIsPricedByTheHundredHalvesToEven) {
     EXPECT_EQ(ball.DistanceText(), c.text);
     EXPECT_EQ(ball.RewardText(), "+" + std::to_string(c.reward));
   }
+}
+
+TEST_F(KickTest, TheFiguresOfABallFarBeyondAnyRoadStayInRange) {
+  ball.Reset();
+  ball.transform().SetPosition({0, 0.11f, 3e9f});  // 30 million hundreds: 15 billion coins
+  ball.StopBallMovement();
+  EXPECT_EQ(ball.lastCurrencyReward, INT32_MAX);
+  EXPECT_EQ(profile.Statistics.TopDistance, INT32_MAX);
+  ball.Reset();
+  ball.transform().SetPosition({0, 0.11f, 3e9f});
+  TriggerReport report;
+  report.OtherObject = &AddGoal({100, 1, 0}).gameObject();
+  report.OtherLayer = game.scene->NameToLayer("Goal");
+  ball.OnTriggerEntry(report);
+  EXPECT_EQ(ball.lastCurrencyReward, INT32_MAX) << "doubled for the goal, still in range";
+  game.RunFrames(1);
+  const auto* live = game.scene->FindObjectOfType<UI::LiveDistanceLabel>();
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(live->label->GetText(), "2,147,483,647 m");
 }
 
 TEST_F(KickTest, AGoalDoublesTheRewardAndDelaysTheGameOverScreen) {
@@ -219,8 +245,8 @@ TEST_F(KickTest, AGoalDoublesTheRewardAndDelaysTheGameOverScreen) {
   ball.AddFinalCurrecny();
   EXPECT_EQ(profile.Inventory.SoftCurrency, 2000);
   EXPECT_EQ(profile.Inventory.HardCurrency, 2);
-  EXPECT_TRUE(controller.FlashSoftCurrency);
-  EXPECT_TRUE(controller.FlashHardCurrency);
+  EXPECT_TRUE(gameModel.FlashSoftCurrency);
+  EXPECT_TRUE(gameModel.FlashHardCurrency);
   EXPECT_EQ(ball.lastCurrencyReward, 0);
   const auto stored = PlayerData::CreateFromJSON(game.settings.GetString(PlayerData::StoreKey));
   EXPECT_EQ(stored->Inventory.HardCurrency, 2) << "the payment saved";
@@ -276,6 +302,26 @@ TEST_F(KickTest, OnlyTheMiddleThirdOfTheScreenSteers) {
   EXPECT_NEAR(steering.HandleInput(), 0.2f, 1e-3) << "no finger: unchanged";
 }
 
+TEST_F(KickTest, AResetPutsThePathsRootAndTheSteeringBackToTheCentre) {
+  PlayerInputController& steering = PlayerInputController::Instance();
+  Transform& root = road.BallParabolaController->ParabolaRoot->transform();
+  const float width = static_cast<float>(game.input.ScreenWidth());
+  const auto steerRoot = [&](float fingerX) {
+    steering.Target = &root;  // as the kick does
+    steering.TakeInput = true;
+    game.input.SetPointer(true, {fingerX, 500});
+    game.RunSeconds(1.5f);
+  };
+  steerRoot(width * 0.6f);  // input 0.8: towards x = 2.4
+  ASSERT_GT(root.Position().x, 1);
+  controller.Reset();
+  EXPECT_EQ(root.Position(), Vector3::Zero()) << "the shot was left before its first bounce";
+  // A finger resting outside the band keeps the input it had: after a reset, the centre's.
+  steerRoot(width * 0.1f);
+  EXPECT_NEAR(root.Position().x, 0, 1e-3);
+  game.input.SetPointer(false, {0, 0});
+}
+
 TEST_F(KickTest, SteeringEasesMoreSlowlyAsTheBallSlows) {
   PlayerInputController& steering = PlayerInputController::Instance();
   GameObject& target = game.scene->CreateObject("Target");
@@ -304,19 +350,19 @@ TEST_F(KickTest, SteeringEasesMoreSlowlyAsTheBallSlows) {
 }
 
 TEST_F(KickTest, ARoadSegmentSpawnsWhenTheBallComesWithin750Units) {
-  const int before = controller.SegmentsSpawned();
-  const float spawnZ = controller.WorldSegmentSpawnPoint->transform().Position().z;
+  const int before = road.SegmentsSpawned();
+  const float spawnZ = road.WorldSegmentSpawnPoint->transform().Position().z;
   ball.transform().SetPosition({0, 0.11f, spawnZ - 750.5f});
   game.RunFrames(1);
-  EXPECT_EQ(controller.SegmentsSpawned(), before);
+  EXPECT_EQ(road.SegmentsSpawned(), before);
   ball.transform().SetPosition({0, 0.11f, spawnZ - 750});
   game.log.Clear();
   game.RunFrames(1);
-  EXPECT_EQ(controller.SegmentsSpawned(), before + 1) << "a gap of exactly 750 spawns";
+  EXPECT_EQ(road.SegmentsSpawned(), before + 1) << "a gap of exactly 750 spawns";
   EXPECT_TRUE(game.log.Contains("Setting new endpoint!"));
-  EXPECT_NEAR(controller.WorldSegmentSpawnPoint->transform().Position().z, spawnZ + 500, 1e-2);
+  EXPECT_NEAR(road.WorldSegmentSpawnPoint->transform().Position().z, spawnZ + 500, 1e-2);
   game.RunFrames(3);
-  EXPECT_EQ(controller.SegmentsSpawned(), before + 1) << "the new spawn point is far ahead";
+  EXPECT_EQ(road.SegmentsSpawned(), before + 1) << "the new spawn point is far ahead";
   ball.Reset();
 }
 

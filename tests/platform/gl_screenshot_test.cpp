@@ -18,6 +18,7 @@
 #include "platform/headless/null_renderer.h"
 #include "platform/input.h"
 #include "platform/scene.h"
+#include "tests/support/needs.h"
 #include "tests/support/screenshot_support.h"
 
 namespace {
@@ -33,7 +34,7 @@ class GlScreenshotTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(OpenCrispWindow(window, renderer, kWidth, kHeight));
     scene.AddStage(EFrameStage::INPUT, window);
     scene.AddStage(EFrameStage::RENDER, renderer);
@@ -495,7 +496,7 @@ TEST_F(GlScreenshotTest, AntiAliasingIsChosenByTheRendererAndResolvedUnderTheInt
   multisampled.AntiAliasing = GlRenderer::EAntiAliasing::MULTISAMPLE;
   ASSERT_TRUE(multisampled.Create());
   if (multisampled.Samples() == 0)
-    GTEST_SKIP() << "no multisampling on " << multisampled.DeviceName();
+    LONGSHOT_LACKING("multisampling, which " << multisampled.DeviceName() << " lacks");
   multisampled.SetScreenSize(kWidth, kHeight);
   multisampled.SetUIDrawList(&ui);
   scene.AddStage(EFrameStage::RENDER, multisampled);

@@ -49,33 +49,11 @@ class BackendSyncTest : public ::testing::Test {
 
   /// Gives the device's account these statistics and user data, as an earlier install left them.
   void Seed(const std::string& device, const Json& statistics, const Json& data) {
-    const auto session = LoginDevice(server.Url(), device);
-    ASSERT_TRUE(session);
-    ASSERT_EQ(Call(server.Url(), "PUT", "/v1/players/" + session->playerId + "/statistics",
-                   Json{{"statistics", statistics}}.dump(), session->token)
-                  .status,
-              200);
-    ASSERT_EQ(Call(server.Url(), "PUT", "/v1/players/" + session->playerId + "/data",
-                   Json{{"data", data}}.dump(), session->token)
-                  .status,
-              200);
+    ASSERT_EQ(SeedAccount(server.Url(), device, statistics, data), "");
   }
 
   /// What the server holds for the device: {"statistics": {name: value}, "data": {key: value}}.
-  Json Held(const std::string& device) {
-    const auto session = LoginDevice(server.Url(), device);
-    if (!session) return {};
-    Json held = {
-        {"playerId", session->playerId}, {"statistics", Json::object()}, {"data", Json::object()}};
-    const HttpAnswer stats =
-        Call(server.Url(), "GET", "/v1/players/" + session->playerId + "/statistics", "",
-             session->token);
-    for (const Json& s : stats.body["statistics"]) held["statistics"][s["name"]] = s["value"];
-    const HttpAnswer data =
-        Call(server.Url(), "GET", "/v1/players/" + session->playerId + "/data", "", session->token);
-    for (const auto& [key, record] : data.body["data"].items()) held["data"][key] = record["value"];
-    return held;
-  }
+  Json Held(const std::string& device) { return HeldFor(server.Url(), device); }
 
   int Uploads() { return server.Count("put_statistics") + server.Count("put_user_data"); }
 
@@ -115,7 +93,7 @@ TEST_F(BackendSyncTest, AFirstStartOnADeviceWithAnAccountRestoresItAndUploadsNot
   EXPECT_EQ(stats["Accuracy"], 4);
   EXPECT_EQ(stats["PowerLevel"], 12);
   EXPECT_EQ(stats["BounceLevel"], 9);
-  EXPECT_EQ(stats["Level"], 11);
+  EXPECT_EQ(stats["Level"], 10) << "worked out from the levels, 6 + 4";
   const Json& inventory = run.profile["Inventory"];
   EXPECT_EQ(inventory["SoftCurrency"], 12345);
   EXPECT_EQ(inventory["HardCurrency"], 0);

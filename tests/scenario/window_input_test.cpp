@@ -1,8 +1,9 @@
 // The real `longshot` window played with the X server's own pointer events (xdotool's test input),
 // each test on a private virtual display: a tap on the tap area while the arrow is over the red
 // zone kicks, a press on the gear opens the settings, and a drag across the middle third steers.
-// The test watches the screen to find the tap bar and the arrow, and reads the state dumped at the
-// end of the run.
+// The test watches the screen for what a player would wait for (the tap bar, the arrow over the red
+// zone, the settings panel at rest) and the state the game dumps every frame for what happened,
+// each with a deadline; a check that nothing happened first lets a number of frames go by.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@
 #include "platform/settings.h"
 #include "tests/scenario/x_screen.h"
 #include "tests/screens/screen_test_support.h"
+#include "tests/support/needs.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -80,14 +83,15 @@ class WindowGame {
 
   bool Ready() const { return screen && screen->Ready(); }
 
-  /// Starts the game on a stored profile (no first-coach popup) with `arguments`.
-  void Start(const std::string& arguments) {
+  /// Starts the game on a stored profile (no first-coach popup) with `arguments`; it dumps its
+  /// state every frame and runs until the test ends it (a minute at most).
+  void Start(const std::string& arguments = "") {
     StoreProfile(dir.Path() / "data");
     dump = dir.Path() / "state.json";
     const std::string command = std::string("exec '") + LONGSHOT_BINARY + "' --data-dir '" +
                                 (dir.Path() / "data").string() + "' --dump-state '" +
-                                dump.string() + "' " + arguments + " >'" +
-                                (dir.Path() / "log.txt").string() + "' 2>&1";
+                                dump.string() + "' --dump-every 1 --seconds 60 " + arguments +
+                                " >'" + (dir.Path() / "log.txt").string() + "' 2>&1";
     game = fork();
     if (game == 0) {
       setenv("DISPLAY", name.c_str(), 1);
@@ -101,16 +105,28 @@ class WindowGame {
     return std::system(("DISPLAY=" + name + " xdotool " + arguments + " >/dev/null").c_str()) == 0;
   }
 
-  /// Waits for the game to end by itself (at most `limit` s) and reads its state dump.
-  Json Finish(double limit = 120) {
+  /// Waits (at most `limit` s) until the game's latest state satisfies `done`, and returns it; a
+  /// failure naming `what` (and the state when none is returned) otherwise.
+  Json WaitFor(const std::function<bool(const Json&)>& done, const std::string& what,
+               double limit = 60) const {
     const Clock::time_point until = In(limit);
-    int status = 0;
-    while (waitpid(game, &status, WNOHANG) == 0) {
-      if (Clock::now() > until) return Json();
-      Sleep(0.05);
+    Json state;
+    while (Clock::now() < until) {
+      state = ReadJson(dump);
+      if (state.is_object() && done(state)) return state;
+      Sleep(0.01);
     }
-    game = 0;
-    return ReadJson(dump);
+    ADD_FAILURE() << "waited " << limit << " s for " << what << "; the last state:\n"
+                  << (state.is_object() ? state.dump(2) : "none") << "\nthe game's log:\n"
+                  << Log();
+    return Json();
+  }
+
+  /// Waits until the game has run `frames` frames past `state` (for a check that nothing happened).
+  Json WaitFrames(const Json& state, int frames) const {
+    const long long until = state.is_object() ? state["frames"].get<long long>() + frames : 0;
+    return WaitFor([&](const Json& now) { return now["frames"].get<long long>() >= until; },
+                   std::to_string(frames) + " more frames");
   }
 
   std::string Log() const {
@@ -120,8 +136,10 @@ class WindowGame {
     return text.str();
   }
 
-  /// One row or column of the screen's pixels as 0xRRGGBB.
-  std::vector<unsigned long> Row(int y) const { return screen->Row(0, y, Width); }
+  /// One row or column of the screen's pixels as 0xRRGGBB (or `length` of them from x).
+  std::vector<unsigned long> Row(int y, int x = 0, int length = Width) const {
+    return screen->Row(x, y, length);
+  }
   std::vector<unsigned long> Column(int x) const { return screen->Column(x, 0, Height); }
 
  private:
@@ -174,6 +192,34 @@ std::optional<double> ArrowX(const WindowGame& window, int barRow) {
   return (first + last) / 2.0;
 }
 
+/// A switch or button in the game's green, not the dimmed grass behind a panel.
+bool VividGreen(unsigned long pixel) {
+  const int r = static_cast<int>((pixel >> 16) & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+            b = static_cast<int>(pixel & 0xFF);
+  return g > 150 && g > r + 100 && g > b + 60;
+}
+
+/// Waits (at most `limit` s) until the settings panel has slid in and rests where a finger would
+/// press it: its three switches (on) and the continue button, each green at its place.
+bool SettingsPanelAtRest(const WindowGame& window, double limit = 60) {
+  const Clock::time_point until = In(limit);
+  while (Clock::now() < until) {
+    bool resting = true;
+    for (const auto& [x, y] : {std::pair{378, 331}, {378, 408}, {378, 475}, {270, 706}}) {
+      const std::vector<unsigned long> pixel = window.Row(y, x, 1);
+      resting = resting && !pixel.empty() && VividGreen(pixel[0]);
+    }
+    if (resting) return true;
+    Sleep(0.02);
+  }
+  return false;
+}
+
+bool MainMenuOpen(const Json& state) { return state["screens"]["MainMenuUIController"] == true; }
+bool SettingsOpen(const Json& state) {
+  return state["screens"]["SettingsMenuUIController"] == true;
+}
+
 /// Taps (press and release at once, inside one frame) at window pixel (x, y).
 bool Tap(const WindowGame& window, int x, int y) {
   return window.Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) +
@@ -183,10 +229,10 @@ bool Tap(const WindowGame& window, int x, int y) {
 class WindowInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("LONGSHOT_DISPLAY_TESTS"))
+    if (!DisplayTestsWanted())
       GTEST_SKIP() << "needs Xvfb and xdotool: set LONGSHOT_DISPLAY_TESTS=1";
-    ASSERT_EQ(std::system("command -v xdotool >/dev/null && command -v Xvfb >/dev/null"), 0)
-        << "xdotool and Xvfb come with tools/setup.sh";
+    if (std::system("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+      LONGSHOT_LACKING("xdotool and Xvfb (tools/setup.sh installs them)");
     window = std::make_unique<WindowGame>();
     ASSERT_TRUE(window->Ready()) << "no private X display could be started";
   }
@@ -196,7 +242,7 @@ class WindowInputTest : public ::testing::Test {
 TEST_F(WindowInputTest, ATapWhileTheArrowIsOverTheRedZoneKicks) {
   // Game time at half speed (a fixed 8 ms a frame at 60 frames a second), so the arrow stays over
   // the red zone long enough for the screen to be read and the tap to arrive.
-  window->Start("--fixed-dt 0.008 --seconds 4.4");
+  window->Start("--fixed-dt 0.008");
   const std::optional<int> bar = FindTapBar(*window);
   ASSERT_TRUE(bar) << window->Log();
   bool tapped = false;
@@ -209,58 +255,72 @@ TEST_F(WindowInputTest, ATapWhileTheArrowIsOverTheRedZoneKicks) {
     }
   }
   ASSERT_TRUE(tapped) << "the arrow was never seen over the red zone";
-  const Json state = window->Finish();
-  ASSERT_TRUE(state.is_object()) << window->Log();
-  EXPECT_TRUE(state["ball"]["inPlay"].get<bool>()) << "the tap kicked the ball";
+  const Json state =
+      window->WaitFor([](const Json& s) { return s["ball"]["inPlay"] == true && !MainMenuOpen(s); },
+                      "the tap to kick the ball and close the main menu");
+  ASSERT_TRUE(state.is_object());
   EXPECT_EQ(state["lastShot"]["timing"], 0) << "PERFECT, from the red zone";
-  EXPECT_FALSE(state["screens"]["MainMenuUIController"].get<bool>());
 }
 
 TEST_F(WindowInputTest, APressOnTheGearOpensTheSettings) {
-  window->Start("--seconds 3");
-  ASSERT_TRUE(FindTapBar(*window)) << window->Log();
-  Sleep(0.8);                                 // the main menu takes taps once its opening has run
+  window->Start();
+  // The main menu takes taps once its opening has run.
+  ASSERT_TRUE(window->WaitFor(MainMenuOpen, "the main menu").is_object());
   ASSERT_TRUE(Tap(*window, Width - 46, 46));  // the gear: 92 units in from the top right corner
-  const Json state = window->Finish();
-  ASSERT_TRUE(state.is_object()) << window->Log();
-  EXPECT_TRUE(state["screens"]["SettingsMenuUIController"].get<bool>());
-  EXPECT_FALSE(state["ball"]["inPlay"].get<bool>()) << "the press reached the gear only";
+  const Json opened = window->WaitFor(SettingsOpen, "the settings to open");
+  ASSERT_TRUE(opened.is_object());
+  const Json later = window->WaitFrames(opened, 30);
+  ASSERT_TRUE(later.is_object());
+  EXPECT_FALSE(later["tapBar"]["kicked"].get<bool>()) << "the press reached the gear only";
+  EXPECT_FALSE(later["ball"]["inPlay"].get<bool>());
+  EXPECT_TRUE(SettingsOpen(later));
 }
 
 TEST_F(WindowInputTest, APressOnASettingsRowsLabelFlipsItsSwitch) {
-  window->Start("--seconds 6");
-  ASSERT_TRUE(FindTapBar(*window)) << window->Log();
-  Sleep(0.8);
+  window->Start();
+  ASSERT_TRUE(window->WaitFor(MainMenuOpen, "the main menu").is_object());
   ASSERT_TRUE(Tap(*window, Width - 46, 46));  // the gear
-  Sleep(2.0);                                 // the settings panel has slid in
-  ASSERT_TRUE(Tap(*window, 240, 417));        // the words "Sound effects", left of the switch
-  const Json state = window->Finish();
-  ASSERT_TRUE(state.is_object()) << window->Log();
-  EXPECT_TRUE(state["screens"]["SettingsMenuUIController"].get<bool>());
-  const Json& settings = state["profile"]["Settings"];
+  ASSERT_TRUE(window->WaitFor(SettingsOpen, "the settings to open").is_object());
+  ASSERT_TRUE(SettingsPanelAtRest(*window)) << "the settings panel never came to rest";
+  ASSERT_TRUE(Tap(*window, 240, 417));  // the words "Sound effects", left of the switch
+  const Json flipped = window->WaitFor(
+      [](const Json& s) { return s["profile"]["Settings"]["SoundEffectsOn"] == false; },
+      "the sound effects to be switched off");
+  ASSERT_TRUE(flipped.is_object());
+  const Json later = window->WaitFrames(flipped, 30);
+  ASSERT_TRUE(later.is_object());
+  const Json& settings = later["profile"]["Settings"];
   EXPECT_FALSE(settings["SoundEffectsOn"].get<bool>()) << "the row's label flipped its switch";
   EXPECT_TRUE(settings["MusicOn"].get<bool>()) << "and no other";
   EXPECT_TRUE(settings["HapticsOn"].get<bool>());
+  EXPECT_TRUE(SettingsOpen(later));
 }
 
 TEST_F(WindowInputTest, ADragAcrossTheMiddleThirdSteersTheBall) {
-  window->Start("--seconds 8");
+  window->Start();
   const std::optional<int> bar = FindTapBar(*window);
   ASSERT_TRUE(bar) << window->Log();
+  ASSERT_TRUE(window->WaitFor(MainMenuOpen, "the main menu").is_object());
   ASSERT_TRUE(Tap(*window, Width / 2, *bar - 120));
-  Sleep(2.8);  // the kick's run-up: the ball leaves the foot 2.4 s after the tap
+  // The kick's run-up: the ball leaves the foot 2.4 s after the tap, and the finger steers it.
+  Json state = window->WaitFor([](const Json& s) { return s["steering"]["live"] == true; },
+                               "the ball to fly and take steering");
+  ASSERT_TRUE(state.is_object());
+  EXPECT_LT(std::abs(state["ball"]["position"][0].get<double>()), 0.5) << "launched straight";
   const int y = Height / 2;
   ASSERT_TRUE(window->Xdo("mousemove " + std::to_string(Width * 36 / 100) + " " +
                           std::to_string(y) + " mousedown 1"));
   for (int step = 1; step <= 10; ++step) {
+    state = window->WaitFrames(state, 3);  // the finger moves over frames, as a drag does
+    ASSERT_TRUE(state.is_object());
     const int x = Width * 36 / 100 + (Width * 28 / 100) * step / 10;
     ASSERT_TRUE(window->Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)));
-    Sleep(0.05);
   }
-  const Json state = window->Finish();
-  ASSERT_TRUE(state.is_object()) << window->Log();
-  ASSERT_TRUE(state["ball"]["inPlay"].get<bool>()) << "the tap kicked";
-  EXPECT_GT(state["ball"]["position"][0].get<double>(), 1.5) << "pulled to the right";
+  EXPECT_TRUE(
+      window
+          ->WaitFor([](const Json& s) { return s["ball"]["position"][0].get<double>() > 1.5; },
+                    "the ball to be pulled to the right")
+          .is_object());
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST_F(CoachScreensTest, ANewProfileChoosesItsFirstCoachInThePopup) {
     }
   }
   ASSERT_TRUE(Click(*game, "acceptButton"));
-  const auto tamsel = Controller(*game).GetCoach("Tamsel");
-  EXPECT_EQ(Controller(*game).PlayerData->Coach, tamsel);
+  const auto tamsel = Model(*game).GetCoach("Tamsel");
+  EXPECT_EQ(Model(*game).PlayerData->Coach, tamsel);
   EXPECT_EQ(StoredProfile(*game)["Coach"]["name"], "Tamsel");
   EXPECT_EQ(Card().bgBig->GetTexture(), tamsel->Texture);
   EXPECT_EQ(Card().bgSmall->GetTexture(), tamsel->Texture);
@@ -91,7 +91,7 @@ TEST_F(CoachScreensTest, AStoredProfileGetsNoPopupAndKeepsItsCoach) {
   game->RunSeconds(2);
   EXPECT_FALSE(Popup().IsOpen());
   EXPECT_EQ(Popup().GetComponent<CanvasGroup>()->Alpha(), 0);
-  EXPECT_EQ(Controller(*game).PlayerData->Coach, nullptr) << "no coach stored, none chosen";
+  EXPECT_EQ(Model(*game).PlayerData->Coach, nullptr) << "no coach stored, none chosen";
   game.reset();
 
   // With a stored coach the card shows that coach from the start.
@@ -100,8 +100,8 @@ TEST_F(CoachScreensTest, AStoredProfileGetsNoPopupAndKeepsItsCoach) {
     data.Coach->Name = "Vesko";  // stored by name, resolved against the catalogue at load
   });
   Start();
-  const auto vesko = Controller(*game).GetCoach("Vesko");
-  ASSERT_EQ(Controller(*game).PlayerData->Coach, vesko);
+  const auto vesko = Model(*game).GetCoach("Vesko");
+  ASSERT_EQ(Model(*game).PlayerData->Coach, vesko);
   EXPECT_EQ(Card().rawBig->GetTexture(), vesko->renderTexture);
   EXPECT_FALSE(Popup().IsOpen());
 }
@@ -115,9 +115,9 @@ TEST_F(CoachScreensTest, APlayerWhoLeftThePopupWithoutChoosingSeesNoCoach) {
   Start();
   game->RunSeconds(1);
   ASSERT_FALSE(Popup().IsOpen()) << "the popup comes only for a new profile";
-  ASSERT_EQ(Controller(*game).PlayerData->Coach, nullptr);
+  ASSERT_EQ(Model(*game).PlayerData->Coach, nullptr);
   const auto showsACoach = [&](const RawImage* image) {
-    for (const auto& coach : Controller(*game).Coaches)
+    for (const auto& coach : Model(*game).Coaches)
       if (image->GetTexture() == coach->Texture || image->GetTexture() == coach->renderTexture)
         return coach->Name;
     return std::string();
@@ -136,7 +136,7 @@ TEST_F(CoachScreensTest, APlayerWhoLeftThePopupWithoutChoosingSeesNoCoach) {
   EXPECT_EQ(menuCard.coachName->GetText(), "");
 
   // A coach chosen later fills the empty card.
-  Controller(*game).CoachUIController->SetCoachCard(Controller(*game).GetCoach("Tamsel"));
+  Model(*game).ChooseCoach(Model(*game).GetCoach("Tamsel"));
   game->RunFrames(1);
   EXPECT_EQ(showsACoach(menuCard.background), "Tamsel");
   EXPECT_TRUE(menuCard.picture->IsEnabled());
@@ -176,7 +176,7 @@ TEST_F(CoachScreensTest, OnlyThePicturesOnScreenAreFilmed) {
   ASSERT_TRUE(Click(*game, "perfectTapBtn"));  // the tap opens the card
   game->RunSeconds(0.5f);
   EXPECT_EQ(Cameras().ActiveCount(), 1);
-  const auto orrin = Controller(*game).GetCoach("Orrin");
+  const auto orrin = Model(*game).GetCoach("Orrin");
   for (const auto& entry : Cameras().cameras)
     EXPECT_EQ(entry.Lens->IsEnabled(), entry.Filmed == orrin) << entry.Filmed->Name;
 }

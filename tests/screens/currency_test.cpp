@@ -56,7 +56,7 @@ class CurrencyDisplayTest : public ::testing::Test {
 };
 
 TEST_F(CurrencyDisplayTest, EveryDisplayShowsTheSoftAmountShortAndTheHardAmountInFull) {
-  Code::Game::GameController& controller = Controller(*game);
+  Code::Game::GameModel& model = Model(*game);
   ASSERT_EQ(Containers().size(), 5u)
       << "main menu, in-game bar, game over and the character and football menus carry one";
   const struct {
@@ -67,10 +67,10 @@ TEST_F(CurrencyDisplayTest, EveryDisplayShowsTheSoftAmountShortAndTheHardAmountI
                {123456, 1234567, "123 K", "1234567"},
                {1234567, 12, "1.2 M", "12"}};
   for (const auto& row : table) {
-    controller.PlayerData->Inventory.SoftCurrency = 0;
-    controller.PlayerData->Inventory.HardCurrency = 0;
-    controller.AddSoftCurrency(row.soft);
-    controller.AddHardCurrency(row.hard);
+    model.PlayerData->Inventory.SoftCurrency = 0;
+    model.PlayerData->Inventory.HardCurrency = 0;
+    model.AddSoftCurrency(row.soft);
+    model.AddHardCurrency(row.hard);
     for (CurrencyContainer* container : Containers()) {
       EXPECT_EQ(container->softCurrency->GetText(), row.softShown);
       EXPECT_EQ(container->hardCurrency->GetText(), row.hardShown);
@@ -79,12 +79,12 @@ TEST_F(CurrencyDisplayTest, EveryDisplayShowsTheSoftAmountShortAndTheHardAmountI
   // The layout was rebuilt at once: the row is wide enough for both amounts in this frame.
   CurrencyContainer& top = *Containers().front();
   const float before = top.T->Size().x;
-  controller.AddHardCurrency(1'000'000'000);
+  model.AddHardCurrency(1'000'000'000);
   EXPECT_GT(top.T->Size().x, before);
 }
 
 TEST_F(CurrencyDisplayTest, AFlashRequestIsTakenByOneDisplayOnly) {
-  Code::Game::GameController& controller = Controller(*game);
+  Code::Game::GameModel& model = Model(*game);
   const auto flashing = [&](bool soft) {
     int count = 0;
     for (CurrencyContainer* container : Containers())
@@ -94,12 +94,12 @@ TEST_F(CurrencyDisplayTest, AFlashRequestIsTakenByOneDisplayOnly) {
               : 0;
     return count;
   };
-  controller.FlashColor = Color::Green();
-  controller.FlashSoftCurrency = true;
-  controller.FlashHardCurrency = true;
+  model.FlashColor = Color::Green();
+  model.FlashSoftCurrency = true;
+  model.FlashHardCurrency = true;
   game->RunFrames(1);
-  EXPECT_FALSE(controller.FlashSoftCurrency) << "taken and cleared in one frame step";
-  EXPECT_FALSE(controller.FlashHardCurrency);
+  EXPECT_FALSE(model.FlashSoftCurrency) << "taken and cleared in one frame step";
+  EXPECT_FALSE(model.FlashHardCurrency);
   game->RunSeconds(0.2f);  // into the first green blink
   EXPECT_EQ(flashing(true), 1);
   EXPECT_EQ(flashing(false), 1);
@@ -108,7 +108,7 @@ TEST_F(CurrencyDisplayTest, AFlashRequestIsTakenByOneDisplayOnly) {
 
   // A colour change while the flash runs recolours it at its next step.
   game->RunSeconds(0.15f);
-  controller.FlashColor = Color::Red();
+  model.FlashColor = Color::Red();
   game->RunSeconds(0.15f);
   EXPECT_EQ(Containers().front()->softCurrency->GetColor(), Color::Red());
   game->RunSeconds(3);
@@ -116,15 +116,15 @@ TEST_F(CurrencyDisplayTest, AFlashRequestIsTakenByOneDisplayOnly) {
 }
 
 TEST_F(CurrencyDisplayTest, ADisplayMissingALabelNeitherUpdatesNorTakesRequests) {
-  Code::Game::GameController& controller = Controller(*game);
+  Code::Game::GameModel& model = Model(*game);
   CurrencyContainer& first = *Containers()[0];
   Text* soft = first.softCurrency;
   first.softCurrency = nullptr;
-  controller.AddHardCurrency(5);
+  model.AddHardCurrency(5);
   EXPECT_EQ(first.hardCurrency->GetText(), "0") << "no update with a label missing";
   EXPECT_EQ(Containers()[1]->hardCurrency->GetText(), "5");
-  controller.FlashColor = Color::Green();
-  controller.FlashSoftCurrency = true;
+  model.FlashColor = Color::Green();
+  model.FlashSoftCurrency = true;
   game->RunSeconds(0.2f);
   EXPECT_EQ(Containers()[1]->softCurrency->GetColor(), Color::Green())
       << "the request went to the next display";

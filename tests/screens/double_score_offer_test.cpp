@@ -39,9 +39,10 @@ class DoubleScoreOfferTest : public ::testing::Test {
     game->RunFrames(2);
   }
   GameController& Game() { return Controller(*game); }
+  Code::Game::GameModel& Model() { return screen_test::Model(*game); }
   RewardedVideoAdButton& Offer() { return *Game().GameOverUIController->Scorex2; }
   LocalAdNetwork& Network() { return game->world->Ads(); }
-  int Soft() { return Game().PlayerData->Inventory.SoftCurrency; }
+  int Soft() { return Model().PlayerData->Inventory.SoftCurrency; }
 
   /// Kicks, lets the shot end (through a goal when asked) and runs until the game-over screen is
   /// open with the offer on it.
@@ -67,20 +68,9 @@ class DoubleScoreOfferTest : public ::testing::Test {
               0);
     ASSERT_TRUE(Offer().gameObject().ActiveSelf()) << "the second kick brings the offer";
   }
-  /// A finger on the middle of the button named `name`, down and up in two frames, through the
-  /// script player as a phone's touches would come.
+  /// A finger on the middle of the button named `name`.
   void Tap(std::string_view name) {
-    Button* button = game->world->UI().FindButton(name);
-    ASSERT_NE(button, nullptr) << name;
-    const UIRect box = button->GetComponent<RectTransform>()->ScreenRect();
-    const float x = (box.X + box.Width / 2) / game->input.ScreenWidth();
-    const float y = 1 - (box.Y + box.Height / 2) / game->input.ScreenHeight();
-    const double at = game->scene->Time().Time + 0.001;
-    std::string error;
-    ASSERT_TRUE(game->world->Script().Load(
-        "at " + std::to_string(at) + " tap " + std::to_string(x) + " " + std::to_string(y), error))
-        << error;
-    game->RunFrames(3);
+    ASSERT_TRUE(TapOn(*game, game->world->UI().FindButton(name))) << name;
   }
   /// Collects the reward and returns what it paid.
   int Collect() {

@@ -7,6 +7,7 @@
 #include "customisation/playercard.h"
 #include "kick/ball.h"
 #include "kick/parabola_controller.h"
+#include "kick/shot_result_view.h"
 #include "platform/physics.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/game_over_ui_controller.h"
@@ -14,7 +15,6 @@
 #include "screens/main_menu_ui_controller.h"
 #include "screens/rewarded_video_ad_button.h"
 #include "screens/settings_menu_ui_controller.h"
-#include "screens/shot_result_view.h"
 #include "screens/ui_controller.h"
 #include "tests/screens/screen_test_support.h"
 
@@ -32,6 +32,7 @@ class LoopScreensTest : public ::testing::Test {
     game->RunFrames(2);
   }
   GameController& Game() { return Controller(*game); }
+  Code::Game::GameModel& Model() { return screen_test::Model(*game); }
   Ball& TheBall() { return Ball::Instance(); }
 
   /// Taps to kick and runs until the ball has left the foot (the in-game bar opens).
@@ -57,7 +58,7 @@ class LoopScreensTest : public ::testing::Test {
 TEST_F(LoopScreensTest, ANewProfileIsOfferedTheDoubleScoreAfterItsSecondKick) {
   Start(false);
   ASSERT_TRUE(PickFirstCoach(*game));
-  PlayerSettings& counters = Game().PlayerData->Settings;
+  PlayerSettings& counters = Model().PlayerData->Settings;
   Code::Game::UI::RewardedVideoAdButton& offer = *Game().GameOverUIController->Scorex2;
   ASSERT_EQ(counters.Shots, 0);
   ASSERT_EQ(counters.ShotsTillNextDoubleScore, 2);
@@ -133,7 +134,7 @@ TEST_F(LoopScreensTest, APauseFreezesTheBallAndClosingResumesItWithItsVelocity) 
     Start();
     KickAndLaunch();
     Ball& ball = TheBall();
-    Code::Game::Parabola::ParabolaController& path = *Game().BallParabolaController;
+    Code::Game::Parabola::ParabolaController& path = *ball.Path;
     if (onPath) {
       game->RunSeconds(0.5f);
     } else {
@@ -152,7 +153,7 @@ TEST_F(LoopScreensTest, APauseFreezesTheBallAndClosingResumesItWithItsVelocity) 
     EXPECT_TRUE(ball.rb->IsKinematic());
     EXPECT_FALSE(ball.rb->UseGravity());
     EXPECT_FALSE(path.Animation);
-    EXPECT_EQ(Game().InGameUIController->vel, velocity);
+    EXPECT_EQ(ball.VelocityWhenPaused(), velocity);
     EXPECT_TRUE(settings.PausedGame);
     EXPECT_TRUE(settings.backToMain->gameObject().ActiveSelf());
 
@@ -194,7 +195,7 @@ TEST_F(LoopScreensTest, BackToTheMainMenuAbandonsThePausedShot) {
   Start();
   KickAndLaunch();
   game->RunSeconds(1);
-  const int coinsBefore = Game().PlayerData->Inventory.SoftCurrency;
+  const int coinsBefore = Model().PlayerData->Inventory.SoftCurrency;
   ASSERT_TRUE(Click(*game, "Settings"));
   game->RunSeconds(2.5f);  // the kick's hand-over to physics falls inside the pause
   ASSERT_TRUE(Click(*game, "backToMain"));
@@ -210,7 +211,7 @@ TEST_F(LoopScreensTest, BackToTheMainMenuAbandonsThePausedShot) {
   EXPECT_FALSE(ball.paused);
   EXPECT_TRUE(ball.rb->IsKinematic()) << "no resume after going back";
   EXPECT_LT(ball.transform().Position().z, 1) << "the ball waits at the kick spot";
-  EXPECT_EQ(Game().PlayerData->Inventory.SoftCurrency, coinsBefore);
+  EXPECT_EQ(Model().PlayerData->Inventory.SoftCurrency, coinsBefore);
   EXPECT_TRUE(Click(*game, "perfectTapBtn")) << "the next shot can start";
 }
 

@@ -1,6 +1,6 @@
 // Screen navigation: Open/Close restart the navigation routine, every delay ends in a later
 // frame, stopping the outer routine leaves the screen's own sequence running, events and IsOpen.
-#include "screens/base_ui_controller.h"
+#include "core/base_ui_controller.h"
 
 #include <gtest/gtest.h>
 

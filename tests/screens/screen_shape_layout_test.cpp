@@ -73,7 +73,7 @@ void AddOutline(const Transform& root, const Camera& camera, int w, int h, float
 UIRect FootballerOnScreen(GameSceneFixture& game) {
   const int w = game.input.ScreenWidth(), h = game.input.ScreenHeight();
   float box[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
-  AddOutline(*Controller(game).PlayerModel, *game.refs.MainCamera, w, h, box);
+  AddOutline(*screen_test::Model(game).PlayerModel, *game.refs.MainCamera, w, h, box);
   AddOutline(Code::Game::Parabola::Ball::Instance().transform(), *game.refs.MainCamera, w, h, box);
   return {box[0], box[1], box[2] - box[0], box[3] - box[1]};
 }

@@ -50,7 +50,7 @@ TEST_F(SettingsTest, MusicOffIsSavedOnCloseAndStillOffAfterARestart) {
   OpenFromMainMenu();
   EXPECT_EQ(Shown(Settings().Music), Settings().MusicOnSpr.get());
   ASSERT_TRUE(Click(*game, "Music"));
-  EXPECT_FALSE(Controller(*game).PlayerData->Settings.MusicOn);
+  EXPECT_FALSE(Model(*game).PlayerData->Settings.MusicOn);
   EXPECT_FALSE(music.IsPlaying()) << "stopped at once";
   EXPECT_EQ(Shown(Settings().Music), Settings().MusicOffSpr.get());
   EXPECT_NE(Settings().MusicOffSpr, Settings().MusicOnSpr);
@@ -123,7 +123,7 @@ TEST_F(SettingsTest, ASwitchLeftThroughBackToMainIsInEffectButNotSaved) {
   ASSERT_TRUE(Click(*game, "SoundEffects"));
   ASSERT_TRUE(Click(*game, "backToMain"));
   game->RunSeconds(2);
-  EXPECT_FALSE(Controller(*game).PlayerData->Settings.SoundEffectsOn);
+  EXPECT_FALSE(Model(*game).PlayerData->Settings.SoundEffectsOn);
   EXPECT_EQ(StoredProfile(*game)["Settings"]["SoundEffectsOn"], true);
 }
 
@@ -131,7 +131,7 @@ TEST_F(SettingsTest, ASwitchLeftThroughBackToMainIsInEffectButNotSaved) {
 TEST_F(SettingsTest, ATapOnASwitchRowsLabelFlipsItsSwitchOnce) {
   Start();
   OpenFromMainMenu();
-  const auto& settings = Controller(*game).PlayerData->Settings;
+  const auto& settings = Model(*game).PlayerData->Settings;
   struct Row {
     const char* caption;
     Button* toggle;
@@ -143,18 +143,9 @@ TEST_F(SettingsTest, ATapOnASwitchRowsLabelFlipsItsSwitchOnce) {
       {"SoundEffects Caption", Settings().SoundEffects, &settings.SoundEffectsOn,
        Settings().SoundEffectsOffSpr.get()},
       {"Haptics Caption", Settings().Haptics, &settings.HapticsOn, Settings().HapticsOffSpr.get()}};
-  // A scripted finger's tap (down, and up the next frame) on a spot of the screen.
   const auto tapAt = [&](Vector2 at) {
-    const double now = game->scene->Time().Time;
-    const float w = static_cast<float>(game->input.ScreenWidth());
-    const float h = static_cast<float>(game->input.ScreenHeight());
-    std::string error;
-    ASSERT_TRUE(game->world->Script().Load("at " + std::to_string(now + 0.02) + " tap " +
-                                               std::to_string(at.x / w) + " " +
-                                               std::to_string(1 - at.y / h) + "\n",
-                                           error))
-        << error;
-    game->RunFrames(6);
+    ASSERT_TRUE(TapAt(*game, at));
+    game->RunFrames(3);
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.caption);

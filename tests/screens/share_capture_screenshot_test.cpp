@@ -34,7 +34,7 @@ class ShareCaptureScreenshotTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(OpenCrispWindow(window, renderer, kWidth, kHeight));
     input.RegisterOn(scene);
     scene.AddStage(EFrameStage::INPUT, window, StageOrder::Source);

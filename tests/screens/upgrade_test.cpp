@@ -1,6 +1,7 @@
 // Upgrade prices and the main menu's two upgrade buttons in the running game: the price table,
-// a purchase at exactly the price, the step from level 98 to the "Max Level" state, a refused
-// purchase with its red flash, a stored maximum level and a button of an unknown type.
+// a purchase at exactly the price, a press priced by the level held at that moment, the step from
+// level 98 to the "Max Level" state, a refused purchase with its red flash, a stored maximum level
+// and a button of an unknown type.
 #include "screens/upgrade_button.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ class UpgradeButtonTest : public ::testing::Test {
   }
   UpgradeButton& Power() { return *Controller(*game).MainMenuUIController->buyPower; }
   UpgradeButton& Bounce() { return *Controller(*game).MainMenuUIController->buyBounce; }
-  PlayerData& Profile() { return *Controller(*game).PlayerData; }
+  PlayerData& Profile() { return *Model(*game).PlayerData; }
 
   TempDir dir;
   std::unique_ptr<GameSceneFixture> game;
@@ -87,6 +88,14 @@ TEST_F(UpgradeButtonTest, APurchaseAtExactlyThePriceGoesThroughAndIsSaved) {
   }
 }
 
+TEST_F(UpgradeButtonTest, APressChargesThePriceOfTheLevelHeldAtThatMoment) {
+  Start(1, 1, 20000);
+  Profile().Statistics.PowerLevel = 5;  // changed behind the button's back, its labels not redrawn
+  ASSERT_TRUE(Click(*game, "buyPower"));
+  EXPECT_EQ(Profile().Statistics.PowerLevel, 6);
+  EXPECT_EQ(Profile().Inventory.SoftCurrency, 20000 - 9000) << "the price of level 5, not of 1";
+}
+
 TEST_F(UpgradeButtonTest, LevelNinetyEightBuysNinetyNineAndReachesTheMaximum) {
   Start(98, 98, 120000);
   ASSERT_TRUE(Click(*game, "buyPower"));
@@ -117,8 +126,7 @@ TEST_F(UpgradeButtonTest, TooFewCoinsBlinkThePriceAndOneCurrencyDisplayRedForThr
   ASSERT_TRUE(Click(*game, "buyPower"));
   EXPECT_EQ(Profile().Statistics.PowerLevel, 25);
   EXPECT_EQ(Profile().Inventory.SoftCurrency, 48999);
-  EXPECT_TRUE(Controller(*game).FlashSoftCurrency)
-      << "the request waits for a display's frame step";
+  EXPECT_TRUE(Model(*game).FlashSoftCurrency) << "the request waits for a display's frame step";
 
   const auto& containers = Controller(*game).CurrencyContainers;
   ASSERT_GE(containers.size(), 2u);
@@ -142,7 +150,7 @@ TEST_F(UpgradeButtonTest, TooFewCoinsBlinkThePriceAndOneCurrencyDisplayRedForThr
     EXPECT_EQ(Power().costText->GetColor(), sample.red ? Color::Red() : Color::White());
     EXPECT_EQ(redDisplays(), sample.red ? 1 : 0);
   }
-  EXPECT_FALSE(Controller(*game).FlashSoftCurrency);
+  EXPECT_FALSE(Model(*game).FlashSoftCurrency);
   EXPECT_EQ(Profile().Inventory.SoftCurrency, 48999);
 }
 

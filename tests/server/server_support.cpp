@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/httplib/http_backend_client.h"
 #include "server/postgres_connection.h"
 #include "server/security.h"
 
@@ -108,6 +109,46 @@ std::optional<Session> LoginDevice(const std::string& url, const std::string& de
   return Session{answer.body["player_id"].get<std::string>(),
                  answer.body["session_token"].get<std::string>(),
                  answer.body["created"].get<bool>()};
+}
+
+std::string SeedAccount(const std::string& url, const std::string& deviceId, const Json& statistics,
+                        const Json& data) {
+  const auto session = LoginDevice(url, deviceId);
+  if (!session) return deviceId + " cannot log in";
+  const std::string player = "/v1/players/" + session->playerId;
+  const int stored = Call(url, "PUT", player + "/statistics",
+                          Json{{"statistics", statistics}}.dump(), session->token)
+                         .status;
+  if (stored != 200) return "statistics not stored: HTTP " + std::to_string(stored);
+  const int kept =
+      Call(url, "PUT", player + "/data", Json{{"data", data}}.dump(), session->token).status;
+  if (kept != 200) return "user data not stored: HTTP " + std::to_string(kept);
+  return {};
+}
+
+Json HeldFor(const std::string& url, const std::string& deviceId) {
+  const auto session = LoginDevice(url, deviceId);
+  if (!session) return Json();
+  Json held = {
+      {"playerId", session->playerId}, {"statistics", Json::object()}, {"data", Json::object()}};
+  const std::string player = "/v1/players/" + session->playerId;
+  const HttpAnswer stats = Call(url, "GET", player + "/statistics", "", session->token);
+  for (const Json& s : stats.body["statistics"]) held["statistics"][s["name"]] = s["value"];
+  const HttpAnswer data = Call(url, "GET", player + "/data", "", session->token);
+  for (const auto& [key, record] : data.body["data"].items()) held["data"][key] = record["value"];
+  return held;
+}
+
+std::function<void(GameWorldOptions&)> OnlineAs(const std::string& url,
+                                                const std::string& deviceId) {
+  return [url, deviceId](GameWorldOptions& options) {
+    BackendClientSettings settings;
+    settings.Url = url;
+    settings.DevelopmentCustomId = deviceId;
+    options.MakeBackendClient = [settings](Scene& scene) -> std::unique_ptr<BackendClient> {
+      return std::make_unique<HttpBackendClient>(scene, settings);
+    };
+  };
 }
 
 namespace {

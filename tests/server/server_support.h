@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,6 +56,20 @@ struct Session {
 };
 /// Logs the custom device `deviceId` in (creating its account) with the game's title.
 std::optional<Session> LoginDevice(const std::string& url, const std::string& deviceId);
+
+/// Gives the device's account these statistics ([{"name", "value"}, ...]) and user data
+/// ({key: text}), as an earlier install left them. Empty when done, else what failed.
+std::string SeedAccount(const std::string& url, const std::string& deviceId, const Json& statistics,
+                        const Json& data);
+/// What the server holds for the device: {"playerId", "statistics": {name: value}, "data": {key:
+/// text}} (null when it cannot log in).
+Json HeldFor(const std::string& url, const std::string& deviceId);
+
+/// World options for a GameSceneFixture whose game logs in to the server at `url` as the
+/// development device `deviceId`, as the desktop does with --backend and --device-id; give the
+/// fixture ERuntimePlatform::EDITOR, the platform that logs in with it.
+std::function<void(GameWorldOptions&)> OnlineAs(const std::string& url,
+                                                const std::string& deviceId);
 
 /// A fresh, empty PostgreSQL database on the test cluster (dropped at the end), or an empty URI
 /// when no cluster is configured.

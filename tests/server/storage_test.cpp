@@ -10,6 +10,7 @@
 #include "server/database.h"
 #include "server/storage.h"
 #include "tests/server/server_support.h"
+#include "tests/support/needs.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ class StorageTest : public ::testing::TestWithParam<std::string> {
   void SetUp() override {
     if (GetParam() == "postgresql") {
       if (!PostgresDatabase::Available())
-        GTEST_SKIP() << "no PostgreSQL cluster (tools/test.sh starts one)";
+        LONGSHOT_LACKING(
+            "a PostgreSQL cluster: run under tools/with_postgres.sh (tools/test.sh does)");
       postgres = std::make_unique<PostgresDatabase>();
       target = postgres->Uri();
     } else {

@@ -5,11 +5,12 @@
 
 #include "platform/gl/gl_renderer.h"
 #include "platform/glfw/glfw_window.h"
+#include "tests/support/needs.h"
 
 void DisplayTest::SetUp() {
-  const char* flag = std::getenv("LONGSHOT_DISPLAY_TESTS");
-  if (!flag || std::string(flag) != "1")
-    GTEST_SKIP() << "set LONGSHOT_DISPLAY_TESTS=1 and run under xvfb-run";
+  if (!DisplayTestsWanted()) GTEST_SKIP() << "set LONGSHOT_DISPLAY_TESTS=1 and run under xvfb-run";
+  if (!HasDisplay())
+    LONGSHOT_LACKING("a display: run under xvfb-run -a -s \"-screen 0 1080x1920x24\"");
 }
 
 Picture ShootWindow(const std::filesystem::path& data, const WindowRun& run) {

@@ -17,8 +17,9 @@
 class GlfwWindow;
 class GlRenderer;
 
-/// A test that runs only on a display: skipped unless LONGSHOT_DISPLAY_TESTS=1. A fixture that
-/// adds its own SetUp calls this one first and returns when IsSkipped().
+/// A test that runs only on a display: under CI, or with LONGSHOT_DISPLAY_TESTS=1 (else skipped);
+/// without a display it fails under CI (tests/support/needs.h). A fixture that adds its own SetUp
+/// calls this one first and returns when IsSkipped() || HasFatalFailure().
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override;

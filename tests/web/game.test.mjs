@@ -35,8 +35,7 @@ test('the first frame is a portrait game filling the phone, with the first-coach
   assert.deepEqual(box.pixels, [phone.width * 2, phone.height * 2]);
   const state = await game.until((s) => s.screens?.PopupUIController, 'the first-coach popup');
   assert.equal(state.profile.Coach, null);
-
-  await game.page.waitForTimeout(1500); // the popup's slide-in
+  await game.until((s) => s.time > state.time + 1.5, "the popup's slide-in");
   const shot = await game.regionColours({
     backdrop: [0.0, 0.1, 0.03, 0.15],
     ribbon: [0.07, 0.22, 0.12, 0.26],
@@ -101,14 +100,12 @@ test('a drag across the middle third steers the ball, and only the first finger 
   await game.down(2, 0.4, 0.6);
   await game.move(2, 0.38, 0.6);
   let state = await game.until((s) => s.steering.input > 0.8, 'steering to the right');
-  await game.page.waitForTimeout(500);
-  state = await game.state();
+  state = await game.afterFrames(30, state);
   assert.ok(state.steering.input > 0.8, `the first finger steers: ${state.steering.input}`);
   // ... nor take over when the first lifts.
   await game.up(1);
   await game.move(2, 0.36, 0.6);
-  await game.page.waitForTimeout(500);
-  state = await game.state();
+  state = await game.afterFrames(30);
   assert.ok(state.steering.input > 0.8, `the second finger never steers: ${state.steering.input}`);
   await game.up(2);
   state = await game.until((s) => s.ball.position[0] > 0.5, 'the ball moving right');
@@ -126,7 +123,7 @@ test('after the phone turns, the middle third of the new canvas steers', async (
     await game.turn(phone.height, phone.width);
     const turned = await game.page.evaluate(() => document.getElementById('canvas').width);
     assert.ok(turned < phone.width * 2, `a narrower canvas: ${turned} pixels`);
-    await game.until((s) => s.frames > 0, 'a frame at the new size');
+    await game.until((s) => s.pointer.screen[0] === turned, 'a frame at the new size');
     await game.tap(...places.tapArea);
     await game.until((s) => s.steering.live, 'steering');
     await game.down(1, 0.5, 0.5);
@@ -149,8 +146,8 @@ test('a second finger tapping while the first is down never kicks', async () => 
     await game.down(2, 0.3, 0.6);
     await game.up(2);
   }
-  await game.page.waitForTimeout(800);
-  assert.equal((await game.state()).tapBar.kicked, false, 'no kick while the first finger is down');
+  const later = await game.afterFrames(30);
+  assert.equal(later.tapBar.kicked, false, 'no kick while the first finger is down');
   await game.up(1);
   await game.until((s) => s.tapBar.kicked, 'the kick when the first finger lifts');
   } finally {
@@ -170,7 +167,7 @@ test('the game pauses while the page is hidden and goes on when it shows', async
     }, hidden);
   await setHidden(true);
   const hidden = await game.state();
-  await game.page.waitForTimeout(1000);
+  await game.browserFrames(30);
   const stillHidden = await game.state();
   assert.equal(stillHidden.frames, hidden.frames, 'no frames while hidden');
   assert.equal(stillHidden.time, hidden.time, 'no game time while hidden');

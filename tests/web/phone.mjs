@@ -170,6 +170,30 @@ export class Game {
     throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last).slice(0, 600)}`);
   }
 
+  /**
+   * Waits until the game has run `count` frames past the state `from` (now, by default) and returns
+   * the state then: a check that something did not happen looks only after this.
+   */
+  async afterFrames(count, from) {
+    const start = (from ?? (await this.state())).frames;
+    return this.until((s) => s.frames >= start + count, `${count} more frames`);
+  }
+
+  /**
+   * Waits for `count` of the browser's animation frames, in each of which a running game draws a
+   * frame: how long a check that the game is paused waits.
+   */
+  browserFrames(count) {
+    return this.page.evaluate(
+      (count) =>
+        new Promise((done) => {
+          const step = () => (--count <= 0 ? done() : requestAnimationFrame(step));
+          requestAnimationFrame(step);
+        }),
+      count,
+    );
+  }
+
   /** Stops the game's frames right after the first frame whose state passes `test`. */
   async freezeWhen(test, what, timeout = 30000) {
     const found = await this.page.evaluate(
@@ -269,7 +293,7 @@ export async function chooseCoach(game) {
   // The popup takes taps once it has slid in.
   await game.until((s) => s.time > 2.5, 'the popup in place');
   await game.tap(...places.secondCoachCard);
-  await game.page.waitForTimeout(300);
+  await game.afterFrames(5); // the card's touch is taken and the coach picked
   await game.tap(...places.setCoachButton);
   const state = await game.until((s) => s.profile && s.profile.Coach, 'a coach in the profile');
   await game.until((s) => !s.screens.PopupUIController, 'the popup gone');

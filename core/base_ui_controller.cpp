@@ -1,4 +1,4 @@
-#include "screens/base_ui_controller.h"
+#include "core/base_ui_controller.h"
 
 #include "platform/tween.h"
 #include "platform/ui/canvas_group.h"

@@ -1,6 +1,7 @@
 // Read-outs of the shot on the loop screens: the game-over card's result (title, distance,
-// reward), refreshed when that screen starts opening, and the in-game bar's live distance,
-// refreshed in the frame step while the ball is in play. Display only: they change no state.
+// reward), refreshed when that screen starts opening and when the reward is doubled, and the
+// in-game bar's live distance, refreshed in the frame step while the ball is in play. Display
+// only: they change no state. The scene assembly puts them on the screens' panels.
 #pragma once
 
 #include <string>

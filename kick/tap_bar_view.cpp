@@ -1,4 +1,4 @@
-#include "screens/tap_bar_view.h"
+#include "kick/tap_bar_view.h"
 
 #include <algorithm>
 

@@ -2,7 +2,14 @@
 // with its own canvas group and raycaster; it is shown and hidden only by fading the group, its
 // interactable flag and the raycaster. Open/Close run the navigation routines; each screen supplies
 // its own opening and closing sequences, which end in SetCanvasGroupActive.
+//
+// No screen opens another: a screen that wants another one asks for it (AskFor), and the game
+// controller, which alone knows the concrete screens, decides how it opens (the camera move, the
+// delay, whether the asking screen closes). A new screen is a value of EScreen and a case of the
+// controller's Navigate.
 #pragma once
+
+#include <cstdint>
 
 #include "core/game_behaviour.h"
 #include "platform/event.h"
@@ -13,12 +20,24 @@ class GraphicRaycaster;
 
 namespace Code::Game::Base {
 
+/// The screens a screen may ask the game controller for.
+enum class EScreen : std::int32_t {
+  MAIN_MENU = 0,
+  SETTINGS = 1,
+  CHARACTER_MENU = 2,
+  FOOTBALL_MENU = 3,
+  PLAYERCARD_MENU = 4
+};
+
 class BaseUIController : public GameBehaviour {
  public:
   Event OnStartOpeningScreen;
   Event OnFinishedOpeningScreen;
   Event OnStartClosingScreen;
   Event OnFinishedClosingScreen;
+  /// This screen asks for AskedScreen() (raised by AskFor; the game controller listens).
+  Event OnScreenAsked;
+  EScreen AskedScreen() const { return askedScreen; }
 
   /// Starts opening after `delay` seconds of game time; the wait ends in a later frame even for 0.
   void Open(float delay);
@@ -44,6 +63,11 @@ class BaseUIController : public GameBehaviour {
   Routine CommonOpening();
   Routine CommonClosing();
   void SetIsOpen(bool open) { isOpen = open; }
+  /// Asks the game controller for `screen`.
+  void AskFor(EScreen screen) {
+    askedScreen = screen;
+    OnScreenAsked.Invoke();
+  }
 
   RoutineHandle NavigationRoutine;
   Handle<CanvasGroup> canvasGroup;
@@ -55,6 +79,7 @@ class BaseUIController : public GameBehaviour {
   Routine OpenRoutine(float delay);
   Routine CloseRoutine(float delay);
   bool isOpen = false;
+  EScreen askedScreen = EScreen::MAIN_MENU;
 };
 
 /// A screen whose sequences are the common form: wait the anim time, then show or hide.

@@ -1,14 +1,19 @@
-// The controller's start-up on a fresh and a stored profile, the screen-shape bands, the
-// currency operations, the level-ups and the reset after a shot.
-#include "core/game_controller.h"
+// The controller's start-up on a fresh and a stored profile, the screen-shape bands, the screens
+// it opens when a screen asks for another, and the reset after a shot.
+#include "game/game_controller.h"
 
 #include <gtest/gtest.h>
 
+#include "customisation/character_menu_ui_controller.h"
+#include "customisation/football_menu_ui_controller.h"
+#include "customisation/playercard_menu_ui_controller.h"
+#include "kick/camera_controller.h"
 #include "platform/ui/canvas_scaler.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
 #include "screens/popup_ui_controller.h"
-#include "tests/test_support.h"
+#include "screens/settings_menu_ui_controller.h"
+#include "tests/screens/screen_test_support.h"
 
 using namespace Code::Game;
 
@@ -78,43 +83,69 @@ class GameControllerTest : public ::testing::Test {
   TempDir dir;
   GameSceneFixture game{dir.Path()};
   GameController& controller = *game.refs.Controller;
-  PlayerData& profile = *controller.PlayerData;
 };
 
-TEST_F(GameControllerTest, CurrencyOperationsSaveAndAllowNegativeBalances) {
-  controller.AddSoftCurrency(300);
-  controller.SubtractSoftCurrency(500);
-  EXPECT_EQ(profile.Inventory.SoftCurrency, -200);
-  controller.AddHardCurrency(2);
-  controller.SubtractHardCurrency(5);
-  EXPECT_EQ(profile.Inventory.HardCurrency, -3);
-  const auto stored = PlayerData::CreateFromJSON(game.settings.GetString(PlayerData::StoreKey));
-  ASSERT_TRUE(stored);
-  EXPECT_EQ(stored->Inventory.SoftCurrency, -200);
-  EXPECT_EQ(stored->Inventory.HardCurrency, -3);
-
-  profile.Inventory.SoftCurrency = INT32_MAX;
-  controller.AddSoftCurrency(1);
-  EXPECT_EQ(profile.Inventory.SoftCurrency, INT32_MIN) << "32-bit two's-complement arithmetic";
-}
-
-TEST_F(GameControllerTest, LevelUpsStopAtOneHundredWithoutSaving) {
-  struct Case {
-    int before;
-    bool result;
-    int after;
+TEST(GameControllerNavigationTest, AnAskedScreenOpensWithItsCameraMoveAndDelay) {
+  using Base::BaseUIController;
+  using Camera::ECameraType;
+  TempDir dir;
+  StoreProfile(dir.Path());  // a stored profile: no first-coach popup in the way
+  GameSceneFixture game(dir.Path());
+  game.RunFrames(2);
+  GameController& c = *game.refs.Controller;
+  struct Step {
+    const char* button;  // clicked on `from`
+    BaseUIController* from;
+    BaseUIController* to;
+    ECameraType view;  // of the camera rig after the click
+    float delay;       // s from the click until `to` starts opening
+    bool fromStays;    // `from` stays open under `to`
   };
-  for (const Case c :
-       {Case{98, true, 99}, Case{99, false, 100}, Case{100, false, 100}, Case{1, true, 2}}) {
-    profile.Statistics.PowerLevel = c.before;
-    EXPECT_EQ(controller.IncreasePowerLevel(), c.result) << c.before;
-    EXPECT_EQ(profile.Statistics.PowerLevel, c.after);
-    profile.Statistics.BounceLevel = c.before;
-    EXPECT_EQ(controller.IncreaseBounceLevel(), c.result) << c.before;
-    EXPECT_EQ(profile.Statistics.BounceLevel, c.after);
+  const Step steps[] = {
+      {"playerCard", c.MainMenuUIController, c.PlayercardMenuUIController, ECameraType::MAIN, 0,
+       false},
+      {"mainMenu", c.PlayercardMenuUIController, c.MainMenuUIController, ECameraType::MAIN, 0,
+       false},
+      {"football", c.MainMenuUIController, c.FootballMenuUIController, ECameraType::FOOTBALL, 1,
+       false},
+      {"clothingMenu", c.FootballMenuUIController, c.characterMenuUIController,
+       ECameraType::CLOTHING, 1, false},
+      {"Settings", c.characterMenuUIController, c.SettingsMenuUIController, ECameraType::CLOTHING,
+       0, true},
+      {"Close", c.SettingsMenuUIController, c.characterMenuUIController, ECameraType::CLOTHING, -1,
+       true},
+      {"mainMenu", c.characterMenuUIController, c.MainMenuUIController, ECameraType::MAIN, 1,
+       false},
+      {"clothing", c.MainMenuUIController, c.characterMenuUIController, ECameraType::CLOTHING, 1,
+       false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.from->Name()) + " > " + step.button);
+    ASSERT_GE(
+        screen_test::RunUntil(
+            game, [&] { return step.from->IsOpen() && (step.delay < 0 || !step.to->IsOpen()); }, 5),
+        0);
+    if (step.delay < 0) {  // closing the settings: the screen under it was never left
+      ASSERT_TRUE(screen_test::Click(game, step.button));
+      ASSERT_GE(screen_test::RunUntil(
+                    game, [&] { return !step.from->IsOpen(); }, 3),
+                0);
+      EXPECT_TRUE(step.to->IsOpen());
+      continue;
+    }
+    bool started = false;
+    const int listener = step.to->OnStartOpeningScreen.AddListener([&] { started = true; });
+    ASSERT_TRUE(screen_test::Click(game, step.button));
+    EXPECT_EQ(Camera::CameraController::Instance().CurrentActiveCamera, step.view);
+    const float waited = screen_test::RunUntil(
+        game, [&] { return started; }, 3);
+    step.to->OnStartOpeningScreen.RemoveListener(listener);
+    EXPECT_NEAR(waited, step.delay, 0.05f);
+    ASSERT_GE(screen_test::RunUntil(
+                  game, [&] { return step.to->IsOpen(); }, 3),
+              0);
+    EXPECT_EQ(step.from->IsOpen(), step.fromStays);
   }
-  const auto stored = PlayerData::CreateFromJSON(game.settings.GetString(PlayerData::StoreKey));
-  EXPECT_EQ(stored->Statistics.PowerLevel, 1) << "level-ups change memory only";
 }
 
 TEST_F(GameControllerTest, ResetClosesGameOverAndOpensTheMainMenu) {

@@ -1,4 +1,4 @@
-#include "screens/shot_result_view.h"
+#include "kick/shot_result_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,8 @@ void ShotResultView::Refresh() {
 void LiveDistanceLabel::Update() {
   const Parabola::Ball* ball = Parabola::Ball::Registered();
   if (!label || !ball) return;
-  const int metres = std::max(0, static_cast<int>(std::floor(ball->transform().Position().z)));
+  const int metres =
+      std::max(0, Mathf::SaturatingToInt(std::floor(ball->transform().Position().z)));
   if (metres == shownMetres) return;  // text only changes with the whole metre
   shownMetres = metres;
   label->SetText(FormatN0(metres) + " m");
