@@ -404,8 +404,9 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
 
   // The road: the first segment at the origin, then copies at each spawn point.
   auto materials = std::make_shared<WorldMaterials>(MakeWorldMaterials());
-  road.World = MakeRoadSegmentTemplate(tuning, materials);
   GameObject& worldHolder = scene.CreateObject("WorldHolder");
+  road.World =
+      MakeRoadSegmentTemplate(tuning, materials, &worldHolder.AddComponent<SegmentWorkshop>());
   road.WorldHolder = &worldHolder.transform();
   // Behind the kick spot the road runs on a little, so the camera never looks past its start.
   GameObject& apron = scene.CreateObject("StartApron", &worldHolder.transform());

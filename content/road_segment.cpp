@@ -94,15 +94,36 @@ void AddGoalGroups(Scene& scene, Transform& segment, const ShotTuning& tuning) {
 
 }  // namespace
 
+std::optional<SegmentVisualsMaker> SegmentWorkshop::Take(std::uint32_t seed) {
+  if (!next || next->Def().Seed != seed) return std::nullopt;
+  std::optional<SegmentVisualsMaker> made = std::move(next);
+  next.reset();
+  return made;
+}
+
+void SegmentWorkshop::LateUpdate() {
+  if (next) next->Step();
+}
+
 SceneTemplate MakeRoadSegmentTemplate(const ShotTuning& tuning,
-                                      std::shared_ptr<WorldMaterials> materials) {
+                                      std::shared_ptr<WorldMaterials> materials,
+                                      SegmentWorkshop* workshop) {
   auto copies = std::make_shared<std::uint32_t>(0);
   const auto dunes = std::make_shared<const std::vector<std::shared_ptr<const CollisionMesh>>>(
       DuneTriangles(tuning));
-  return [tuning, materials, copies, dunes](Scene& scene) -> GameObject& {
+  const Handle<SegmentWorkshop> shop(workshop);
+  return [tuning, materials, copies, dunes, shop](Scene& scene) -> GameObject& {
     GameObject& segment = scene.CreateObject("World");
     Transform& root = segment.transform();
-    if (materials) BuildSegmentVisuals(scene, VisualsOf(tuning.Road, ++*copies), *materials, &root);
+    if (materials) {
+      const std::uint32_t seed = ++*copies;
+      SegmentWorkshop* ahead = shop.Get();
+      if (std::optional<SegmentVisualsMaker> made = ahead ? ahead->Take(seed) : std::nullopt)
+        made->Place(scene, *materials, &root);
+      else
+        BuildSegmentVisuals(scene, VisualsOf(tuning.Road, seed), *materials, &root);
+      if (ahead) ahead->Prepare(VisualsOf(tuning.Road, seed + 1));
+    }
     AddGround(scene, root, tuning);
     AddDunes(scene, root, tuning, *dunes);
     AddGoalGroups(scene, root, tuning);

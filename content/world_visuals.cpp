@@ -89,56 +89,6 @@ void AddSand(Mesh& ground, const SegmentVisualDef& def, float z0, float z1) {
   }
 }
 
-void AddDecoration(ChunkedSegment& chunks, const SegmentVisualDef& def) {
-  Sequence random(def.Seed);
-  const float edge = def.Road.Width * 0.5f;
-  const float spacing = std::max(def.DecorationSpacing, 4.0f);
-  const Color palmTrunk = Color::FromHex(0xA9743F), palmLeaves = Color::FromHex(0x3FAE4A);
-  const Color rock = Color::FromHex(0xC9A27A);
-  const Color flagColors[] = {Color::FromHex(0xFF4D4D), Color::FromHex(0xFFD23F),
-                              Color::FromHex(0x3D8BFF)};
-  // One of each small shape serves every placement: combining appends copies.
-  const auto flag = meshes::MakeFlag(1.6f, 0.5f, 0.34f, Color::White(), flagColors[def.Seed % 3]);
-  const auto cone = meshes::MakeCone(0.18f, 0.42f, Color::FromHex(0xFF7A1A), Color::White());
-  std::shared_ptr<Mesh> palms[3];
-  for (std::uint32_t k = 0; k < 3; ++k)
-    palms[k] = meshes::MakePalm(7.0f + 1.2f * k, palmTrunk, palmLeaves, def.Seed * 7u + k);
-  for (float side : {-1.0f, 1.0f}) {
-    for (float z = random.Range(0, spacing * 0.5f); z < def.Length;
-         z += spacing * random.Range(0.7f, 1.3f)) {
-      Mesh& ground = *chunks.For(z).Ground;
-      // Big, low dunes well off the road make the skyline; their colour matches the sand.
-      meshes::DuneShape hill;
-      hill.Width = random.Range(30, 70);
-      hill.Length = random.Range(40, 90);
-      hill.Height = random.Range(3, 9);
-      hill.Sand = def.Sand;
-      hill.Crest = Color::Lerp(def.Sand, Color::White(), 0.35f);
-      hill.Resolution = 8;
-      const float hillX = side * (edge + 14 + hill.Width * 0.5f + random.Range(0, 60));
-      ground.Append(*meshes::MakeDune(hill), At(hillX, -0.05f, z + random.Range(-10, 10)));
-      // A palm on the sand near the road, most of the time.
-      if (random.Next() < 0.75f) {
-        const Mesh& palm = *palms[static_cast<int>(random.Next() * 3) % 3];
-        ground.Append(palm, At(side * (edge + random.Range(6, 22)), -0.02f, z + random.Range(-6, 6),
-                               random.Range(0, 360), random.Range(0.85f, 1.15f)));
-      }
-      if (random.Next() < 0.5f) {
-        const auto stone = meshes::MakeRock(random.Range(0.5f, 1.6f), rock,
-                                            def.Seed * 131u + static_cast<std::uint32_t>(z));
-        ground.Append(*stone, At(side * (edge + random.Range(4, 30)), -0.05f,
-                                 z + random.Range(-8, 8), random.Range(0, 360)));
-      }
-      // Flags and cones along the touchline.
-      const float line = side * (edge - 0.3f);
-      if (random.Next() < 0.5f)
-        ground.Append(*flag, At(line, 0, z, side > 0 ? 180.0f : 0.0f));
-      else
-        ground.Append(*cone, At(line, 0, z));
-    }
-  }
-}
-
 /// Puffy faceted clouds high over the segment and off to the sides: white on top, a cool grey
 /// underneath, shaded by each face's tilt since the material is unlit.
 std::shared_ptr<Mesh> MakeClouds(const SegmentVisualDef& def) {
@@ -188,43 +138,167 @@ WorldMaterials MakeWorldMaterials() {
   return materials;
 }
 
-GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def,
-                                const WorldMaterials& materials, Transform* parent) {
+// --- One segment, a piece at a time
+// ------------------------------------------------------------------------
+
+struct SegmentVisualsMaker::Work {
+  explicit Work(const SegmentVisualDef& def) : chunks(def), random(def.Seed) {}
+  ChunkedSegment chunks;
+  // The decoration: one of each small shape serves every placement (combining appends copies),
+  // and the placements walk each side along z.
+  Sequence random;
+  std::shared_ptr<Mesh> flag, cone, palms[3];
+  int side = 0;  // 0: x < 0, 1: x > 0, 2: both done
+  float z = 0;
+  bool sideStarted = false;
+  std::shared_ptr<Mesh> clouds;
+};
+
+SegmentVisualsMaker::SegmentVisualsMaker(SegmentVisualDef d)
+    : def(std::move(d)), work(std::make_unique<Work>(def)) {}
+
+SegmentVisualsMaker::~SegmentVisualsMaker() = default;
+SegmentVisualsMaker::SegmentVisualsMaker(SegmentVisualsMaker&&) noexcept = default;
+SegmentVisualsMaker& SegmentVisualsMaker::operator=(SegmentVisualsMaker&&) noexcept = default;
+
+bool SegmentVisualsMaker::Step() {
+  ChunkedSegment& chunks = work->chunks;
+  switch (stage) {
+    case EStage::ROAD:
+      for (std::size_t k = 0; k < chunks.Count(); ++k) {
+        meshes::RoadShape road = def.Road;
+        road.Length = chunks.End(k) - chunks.Start(k);
+        if (road.Length <= 0) continue;
+        Mesh& ground = *chunks.At(k).Ground;
+        ground.Append(*meshes::MakeRoadStrip(road), At(0, 0, chunks.Start(k)));
+        AddSand(ground, def, chunks.Start(k), chunks.End(k));
+      }
+      for (const DunePlacement& dune : def.Dunes)
+        chunks.For(dune.Z).Ground->Append(*meshes::MakeDune(dune.Shape), At(dune.X, 0, dune.Z));
+      stage = EStage::GOALS;
+      return true;
+    case EStage::GOALS:
+      if (piece < def.Goals.size()) {
+        const GoalPlacement& goal = def.Goals[piece++];
+        const meshes::GoalMeshes parts = meshes::MakeGoal(goal.Shape);
+        chunks.For(goal.Z).Ground->Append(*parts.Frame, At(goal.X, 0, goal.Z));
+        chunks.For(goal.Z).Nets->Append(*parts.Net, At(goal.X, 0, goal.Z));
+        return true;
+      }
+      piece = 0;
+      stage = def.Decoration ? EStage::DECORATION : EStage::FINISH;
+      return true;
+    case EStage::DECORATION:
+      if (Decorate(DecorationsPerStep)) return true;
+      piece = 0;
+      stage = EStage::FINISH;
+      return true;
+    case EStage::FINISH:
+      if (piece < chunks.Count()) {
+        Chunk& chunk = chunks.At(piece++);
+        if (!chunk.Ground->Indices.empty()) chunk.Ground->Apply();
+        if (!chunk.Nets->Indices.empty()) chunk.Nets->Apply();
+        return true;
+      }
+      stage = EStage::CLOUDS;
+      return true;
+    case EStage::CLOUDS:
+      if (def.Clouds && def.Length > 0) work->clouds = MakeClouds(def);
+      stage = EStage::DONE;
+      return true;
+    case EStage::DONE:
+      break;
+  }
+  return false;
+}
+
+bool SegmentVisualsMaker::Decorate(int count) {
+  Work& w = *work;
+  const float edge = def.Road.Width * 0.5f;
+  const float spacing = std::max(def.DecorationSpacing, 4.0f);
+  const Color palmTrunk = Color::FromHex(0xA9743F), palmLeaves = Color::FromHex(0x3FAE4A);
+  const Color rock = Color::FromHex(0xC9A27A);
+  if (!w.flag) {
+    const Color flagColors[] = {Color::FromHex(0xFF4D4D), Color::FromHex(0xFFD23F),
+                                Color::FromHex(0x3D8BFF)};
+    w.flag = meshes::MakeFlag(1.6f, 0.5f, 0.34f, Color::White(), flagColors[def.Seed % 3]);
+    w.cone = meshes::MakeCone(0.18f, 0.42f, Color::FromHex(0xFF7A1A), Color::White());
+    for (std::uint32_t k = 0; k < 3; ++k)
+      w.palms[k] = meshes::MakePalm(7.0f + 1.2f * k, palmTrunk, palmLeaves, def.Seed * 7u + k);
+  }
+  Sequence& random = w.random;
+  for (int placed = 0; placed < count;) {
+    if (w.side > 1) return false;
+    const float side = w.side == 0 ? -1.0f : 1.0f;
+    if (!w.sideStarted) {
+      w.z = random.Range(0, spacing * 0.5f);
+      w.sideStarted = true;
+    }
+    if (w.z >= def.Length) {
+      ++w.side;
+      w.sideStarted = false;
+      continue;
+    }
+    const float z = w.z;
+    Mesh& ground = *w.chunks.For(z).Ground;
+    // Big, low dunes well off the road make the skyline; their colour matches the sand.
+    meshes::DuneShape hill;
+    hill.Width = random.Range(30, 70);
+    hill.Length = random.Range(40, 90);
+    hill.Height = random.Range(3, 9);
+    hill.Sand = def.Sand;
+    hill.Crest = Color::Lerp(def.Sand, Color::White(), 0.35f);
+    hill.Resolution = 8;
+    const float hillX = side * (edge + 14 + hill.Width * 0.5f + random.Range(0, 60));
+    ground.Append(*meshes::MakeDune(hill), At(hillX, -0.05f, z + random.Range(-10, 10)));
+    // A palm on the sand near the road, most of the time.
+    if (random.Next() < 0.75f) {
+      const Mesh& palm = *w.palms[static_cast<int>(random.Next() * 3) % 3];
+      ground.Append(palm, At(side * (edge + random.Range(6, 22)), -0.02f, z + random.Range(-6, 6),
+                             random.Range(0, 360), random.Range(0.85f, 1.15f)));
+    }
+    if (random.Next() < 0.5f) {
+      const auto stone = meshes::MakeRock(random.Range(0.5f, 1.6f), rock,
+                                          def.Seed * 131u + static_cast<std::uint32_t>(z));
+      ground.Append(*stone, At(side * (edge + random.Range(4, 30)), -0.05f, z + random.Range(-8, 8),
+                               random.Range(0, 360)));
+    }
+    // Flags and cones along the touchline.
+    const float line = side * (edge - 0.3f);
+    if (random.Next() < 0.5f)
+      ground.Append(*w.flag, At(line, 0, z, side > 0 ? 180.0f : 0.0f));
+    else
+      ground.Append(*w.cone, At(line, 0, z));
+    w.z += spacing * random.Range(0.7f, 1.3f);
+    ++placed;
+  }
+  return true;
+}
+
+GameObject& SegmentVisualsMaker::Place(Scene& scene, const WorldMaterials& materials,
+                                       Transform* parent) {
+  while (Step()) {
+  }
   GameObject& root = scene.CreateObject("SegmentVisuals", parent);
-  ChunkedSegment chunks(def);
-  for (std::size_t k = 0; k < chunks.Count(); ++k) {
-    meshes::RoadShape road = def.Road;
-    road.Length = chunks.End(k) - chunks.Start(k);
-    if (road.Length <= 0) continue;
-    Mesh& ground = *chunks.At(k).Ground;
-    ground.Append(*meshes::MakeRoadStrip(road), At(0, 0, chunks.Start(k)));
-    AddSand(ground, def, chunks.Start(k), chunks.End(k));
-  }
-  for (const DunePlacement& dune : def.Dunes)
-    chunks.For(dune.Z).Ground->Append(*meshes::MakeDune(dune.Shape), At(dune.X, 0, dune.Z));
-  for (const GoalPlacement& goal : def.Goals) {
-    const meshes::GoalMeshes parts = meshes::MakeGoal(goal.Shape);
-    chunks.For(goal.Z).Ground->Append(*parts.Frame, At(goal.X, 0, goal.Z));
-    chunks.For(goal.Z).Nets->Append(*parts.Net, At(goal.X, 0, goal.Z));
-  }
-  if (def.Decoration) AddDecoration(chunks, def);
+  ChunkedSegment& chunks = work->chunks;
   for (std::size_t k = 0; k < chunks.Count(); ++k) {
     Chunk& chunk = chunks.At(k);
-    if (!chunk.Ground->Indices.empty()) {
-      chunk.Ground->Apply();
+    if (!chunk.Ground->Indices.empty())
       scene.CreateObject("Ground " + std::to_string(k), &root.transform())
           .AddComponent<MeshRenderer>(chunk.Ground, materials.Ground);
-    }
-    if (!chunk.Nets->Indices.empty()) {
-      chunk.Nets->Apply();
+    if (!chunk.Nets->Indices.empty())
       scene.CreateObject("Nets " + std::to_string(k), &root.transform())
           .AddComponent<MeshRenderer>(chunk.Nets, materials.Net);
-    }
   }
-  if (def.Clouds && def.Length > 0)
+  if (work->clouds)
     scene.CreateObject("Clouds", &root.transform())
-        .AddComponent<MeshRenderer>(MakeClouds(def), materials.Clouds);
+        .AddComponent<MeshRenderer>(work->clouds, materials.Clouds);
   return root;
+}
+
+GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def,
+                                const WorldMaterials& materials, Transform* parent) {
+  return SegmentVisualsMaker(def).Place(scene, materials, parent);
 }
 
 GameObject& BuildGoalVisual(Scene& scene, const meshes::GoalShape& shape,
