@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/command_line.h"
-#include "content/game_world.h"
+#include "app/game_world.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/json.h"

@@ -2,7 +2,7 @@
 // screens are open, the ball, the last shot and the popups shown. Read at any time between frames.
 #pragma once
 
-#include "content/game_world.h"
+#include "app/game_world.h"
 #include "platform/json.h"
 #include "platform/render.h"
 

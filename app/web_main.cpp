@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "app/game_world.h"
 #include "app/state_dump.h"
-#include "content/game_world.h"
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/gl/gl_renderer.h"

@@ -36,7 +36,7 @@ class AdNetwork {
   virtual ~AdNetwork() = default;
 
   static constexpr const char* MissingServiceHint =
-      "construct an ad network for the scene (content/game_world.cpp makes the local one)";
+      "construct an ad network for the scene (app/game_world.cpp makes the local one)";
 
   /// Starts the network for `gameId`; `testMode` asks for test adverts only. Results come later
   /// as notifications; a second call is ignored.

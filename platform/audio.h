@@ -143,7 +143,7 @@ class AudioSystem : public Object, public FrameStage {
 
   static constexpr const char* MissingServiceHint =
       "construct an AudioSystem for the scene with the application's audio backend "
-      "(content/game_world.cpp does)";
+      "(app/game_world.cpp does)";
 
   AudioDevice& Device() { return *device; }
   /// True when no sound reaches a speaker (headless, or no output device).

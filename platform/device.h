@@ -15,7 +15,7 @@ enum class ERuntimePlatform { LINUX_PLAYER, WEB_PLAYER, ANDROID, IPHONE, EDITOR 
 class Device {
  public:
   static constexpr const char* MissingServiceHint =
-      "the application owns the Device; register it on the scene (content/game_world.cpp does)";
+      "the application owns the Device; register it on the scene (app/game_world.cpp does)";
   /// The platform this binary was built for: WEB_PLAYER for the WebAssembly build, else
   /// LINUX_PLAYER.
   static ERuntimePlatform BuildPlatform();

@@ -41,7 +41,7 @@ class Haptics {
   Haptics& operator=(const Haptics&) = delete;
 
   static constexpr const char* MissingServiceHint =
-      "construct a Haptics service for the scene (content/game_world.cpp does)";
+      "construct a Haptics service for the scene (app/game_world.cpp does)";
 
   /// The global switch (the player's "HapticsOn" setting). On by default.
   void SetEnabled(bool enable) { enabled = enable; }

@@ -52,7 +52,7 @@ class Leaderboard {
   Leaderboard& operator=(const Leaderboard&) = delete;
 
   static constexpr const char* MissingServiceHint =
-      "construct a Leaderboard for the scene with its settings store (content/game_world.cpp does)";
+      "construct a Leaderboard for the scene with its settings store (app/game_world.cpp does)";
 
   /// Adds `score` to `board` (a non-empty name). Returns its rank (1 = best) when it made the top
   /// Capacity, else 0 and nothing changes locally. Also sent to the server when signed in.

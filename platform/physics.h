@@ -323,7 +323,7 @@ class PhysicsWorld final : public FrameStage {
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
   static constexpr const char* MissingServiceHint =
-      "construct a PhysicsWorld for the scene (content/game_world.cpp does)";
+      "construct a PhysicsWorld for the scene (app/game_world.cpp does)";
 
   Vector3 Gravity() const;
   void SetGravity(Vector3 unitsPerSecondSquared);

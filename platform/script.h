@@ -61,7 +61,7 @@ bool ParseScript(std::string_view text, Script& out, std::string& error,
 class ScriptPlayer : public FrameStage {
  public:
   static constexpr const char* MissingServiceHint =
-      "construct a ScriptPlayer for the scene (content/game_world.cpp does)";
+      "construct a ScriptPlayer for the scene (app/game_world.cpp does)";
   ScriptPlayer(Scene& scene, Input& input);
   ~ScriptPlayer() override;
   ScriptPlayer(const ScriptPlayer&) = delete;

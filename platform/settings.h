@@ -39,7 +39,7 @@
 class StoredSettings {
  public:
   static constexpr const char* MissingServiceHint =
-      "the application owns the StoredSettings; register them on the scene (content/game_world.cpp "
+      "the application owns the StoredSettings; register them on the scene (app/game_world.cpp "
       "does)";
   /// What the store knows of a key: it holds a value, it has none, or it could not be read.
   enum class EStatus { FOUND, ABSENT, UNREADABLE };

@@ -20,7 +20,7 @@ class ShareSheet {
  public:
   virtual ~ShareSheet() = default;
   static constexpr const char* MissingServiceHint =
-      "register the application's share sheet on the scene (content/game_world.cpp does)";
+      "register the application's share sheet on the scene (app/game_world.cpp does)";
   /// Shows the sheet with the request's files. Returns at once; the outcome is not observed.
   virtual void Show(const ShareRequest& request) = 0;
 };

@@ -129,7 +129,7 @@ class Tweens : public FrameStage {
   Tweens& operator=(const Tweens&) = delete;
 
   static constexpr const char* MissingServiceHint =
-      "construct a Tweens engine for the scene (content/game_world.cpp does)";
+      "construct a Tweens engine for the scene (app/game_world.cpp does)";
 
   // --- Interface ---
   Tween Fade(CanvasGroup& group, float alpha, float duration);

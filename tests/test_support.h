@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "content/game_world.h"
+#include "app/game_world.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"

@@ -11,8 +11,8 @@
 #   platform/ platform/ui/    the engine: one header per service
 #   platform/<backend>/       the engine's implementations (gl/, glfw/, bullet/, headless/, ...)
 #
-# tests/, bench/ and fuzz/ may include anything. Usage: tools/layers_check.sh [ROOT]: another tree
-# than this repository is checked without the repository's list of exceptions.
+# tests/, bench/ and fuzz/ may include anything. Usage: tools/layers_check.sh [ROOT] (default: the
+# repository this script is in).
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
@@ -41,17 +41,6 @@ server  platform/option_parser.h
 # The one third-party header the game sees is nlohmann-json, through platform/json.h.
 engine_system="unistd.h fcntl.h sys/stat.h cxxabi.h experimental/coroutine"
 
-# Known violations, each to be removed (file, then what it includes). A listed include that no
-# longer occurs fails too, so the list only shrinks.
-exceptions="
-# The scene's headless backends are chosen in content/game_world and content/ad_settings: they
-# move to app/.
-content/ad_settings.h   platform/local/local_ad_network.h
-content/game_world.cpp  platform/headless/silent_audio.h
-content/game_world.h    platform/headless/recording_share_sheet.h
-content/game_world.h    platform/local/local_ad_network.h
-"
-
 folders=$(for folder in platform core kick screens customisation game content app server; do
   if [ -d "$folder" ]; then echo "$folder"; fi
 done)
@@ -61,9 +50,8 @@ if [ -n "$folders" ]; then
   includes=$(find $folders \( -name '*.h' -o -name '*.cpp' \) -type f | sort |
     xargs -r grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' /dev/null || true)
 fi
-[ $# -eq 0 ] || exceptions=""
 printf '%s\n' "$includes" |
-  awk -v rules="$rules" -v named="$named" -v exceptions="$exceptions" \
+  awk -v rules="$rules" -v named="$named" \
     -v engine_system="$engine_system" '
 function layer(path, parts, n) {
   n = split(path, parts, "/")
@@ -90,8 +78,6 @@ function describe(l) {
   return "unknown layer"
 }
 function fail(where, target, why) {
-  key = file " " target
-  if (key in excepted) { used[key] = 1; return }
   printf "%s: includes %s: %s\n", where, target, why
   failures++
 }
@@ -108,11 +94,6 @@ BEGIN {
   for (i = 1; i <= n; i++) if (split(lines[i], f, " ") == 2) named_ok[f[1], f[2]] = 1
   n = split(engine_system, f, " ")
   for (i = 1; i <= n; i++) system_ok[f[i]] = 1
-  n = split(exceptions, lines, "\n")
-  for (i = 1; i <= n; i++) {
-    sub(/#.*/, "", lines[i])
-    if (split(lines[i], f, " ") == 2) excepted[f[1] " " f[2]] = 1
-  }
 }
 NF == 0 { next }
 {
@@ -149,11 +130,6 @@ NF == 0 { next }
 }
 function file_dir(path) { sub(/[^\/]*$/, "", path); return path }
 END {
-  for (key in excepted)
-    if (!(key in used)) {
-      printf "layers check: the exception \"%s\" no longer occurs: remove it from tools/layers_check.sh\n", key
-      failures++
-    }
   if (failures) {
     printf "layers check: %d include(s) break the layering (rules in tools/layers_check.sh)\n", failures
     exit 1

@@ -25,7 +25,8 @@
 // all: no events); then the pointer passes to what lies beneath. The event goes to the nearest
 // Button or InputField at or above that target, and drags to the nearest ScrollRect; it is dropped
 // when that widget, or a canvas group above it, is not interactable. A click fires on pointer up
-// over the button it went down on; moving past DragThreshold inside a scroll view scrolls instead.
+// over the button it went down on (on pointer down for a button that acts on contact); moving past
+// DragThreshold inside a scroll view scrolls instead.
 #pragma once
 
 #include <algorithm>
@@ -57,7 +58,7 @@ class UISystem {
   UISystem& operator=(const UISystem&) = delete;
 
   static constexpr const char* MissingServiceHint =
-      "construct a UISystem for the scene with its Input (content/game_world.cpp does)";
+      "construct a UISystem for the scene with its Input (app/game_world.cpp does)";
 
   FrameStage& InputStage() { return inputStage; }
   FrameStage& RenderStage() { return renderStage; }

@@ -42,19 +42,22 @@ TEST(SourceListsTest, TheWebBuildTakesTheNativeListsWithTheBrowsersBackends) {
   for (const char* file :
        {"platform/scene.cpp", "platform/ui/text.cpp", "platform/gl/gl_renderer.cpp",
         "platform/web/web_canvas.cpp", "platform/glfw/glfw_window.cpp", "core/model.cpp",
-        "game/game_controller.cpp", "content/game_world.cpp", "app/main.cpp", "app/state_dump.cpp",
-        "app/web_main.cpp", "server/main.cpp", "tests/deep/folder/a_test.cpp", "bench/a_bench.cpp",
+        "game/game_controller.cpp", "content/game_scene.cpp", "app/main.cpp", "app/game_world.cpp",
+        "app/ad_settings.cpp", "app/application.cpp", "app/state_dump.cpp", "app/web_main.cpp",
+        "server/main.cpp", "tests/deep/folder/a_test.cpp", "bench/a_bench.cpp",
         "build-web/obj/generated.cpp", "platform/notes.txt"})
     Touch(tree.Path() / file);
   int status = -1;
   EXPECT_EQ(ListWebSources(tree.Path(), status),
-            "content/game_world.cpp\n"
+            "content/game_scene.cpp\n"
             "core/model.cpp\n"
             "game/game_controller.cpp\n"
             "platform/gl/gl_renderer.cpp\n"
             "platform/scene.cpp\n"
             "platform/ui/text.cpp\n"
             "platform/web/web_canvas.cpp\n"
+            "app/game_world.cpp\n"
+            "app/ad_settings.cpp\n"
             "app/state_dump.cpp\n"
             "app/web_main.cpp\n");
   EXPECT_EQ(status, 0);

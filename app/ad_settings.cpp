@@ -1,4 +1,4 @@
-#include "content/ad_settings.h"
+#include "app/ad_settings.h"
 
 #include <optional>
 

@@ -1,8 +1,10 @@
 // The game's scene with the engine services it runs on: physics, haptics, audio, tweens, the
 // interface, the leaderboard and the script player, each registered on the scene in the frame
-// stage it belongs to, then the game scene itself. The application adds a window and a renderer;
-// tests and benchmarks use it as it is (headless). Services are declared after the scene so they
-// go first; the scene's objects go last.
+// stage it belongs to, then the game scene itself. It picks the backends every run shares (the
+// local ad network, silence behind the chosen audio output, a record of shares when no share
+// sheet is given); the application adds a window and a renderer, tests and benchmarks use it as
+// it is (headless). Services are declared after the scene so they go first; the scene's objects go
+// last.
 #pragma once
 
 #include <filesystem>

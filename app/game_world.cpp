@@ -1,6 +1,6 @@
-#include "content/game_world.h"
+#include "app/game_world.h"
 
-#include "content/ad_settings.h"
+#include "app/ad_settings.h"
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/headless/silent_audio.h"
