@@ -386,10 +386,11 @@ TEST_F(UITest, AButtonThatActsOnContactClicksWhenThePointerComesDown) {
   Tap({540, 960}, {540, 960});  // down and up inside one frame: one click
   EXPECT_EQ(clicks, 2);
 
-  // Something over it takes the contact instead.
+  // Something over it takes the contact instead, once it is on screen.
   Button& cover = ButtonNode(canvas, "Cover", {200, 200});
   int covered = 0;
   cover.AddListener([&] { ++covered; });
+  scene.RunFrame(1.0f / 60);
   Tap({540, 960}, {540, 960});
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(covered, 1);
