@@ -235,9 +235,16 @@ void OutlineCoverage(const GlyphBitmap& glyph, int pad, std::vector<std::uint8_t
   for (int y = 0; y < height; ++y)
     std::copy_n(&glyph.Coverage[static_cast<std::size_t>(y) * width], width,
                 &cover[static_cast<std::size_t>(y + border) * pw + border]);
+  // A rim pixel's part as the byte it would make, for every coverage: rounding is monotonic, so
+  // the largest byte is the byte of the largest weighed coverage.
   std::vector<std::ptrdiff_t> rimOffset;
-  for (const Rim& part : rim)
-    rimOffset.push_back(static_cast<std::ptrdiff_t>(part.dy) * pw + part.dx);
+  std::vector<std::uint8_t> rimBytes(rim.size() * 256);
+  for (std::size_t i = 0; i < rim.size(); ++i) {
+    rimOffset.push_back(static_cast<std::ptrdiff_t>(rim[i].dy) * pw + rim[i].dx);
+    for (int c = 0; c < 256; ++c)
+      rimBytes[i * 256 + c] =
+          static_cast<std::uint8_t>(std::min(rim[i].weight * static_cast<float>(c) + 0.5f, 255.0f));
+  }
 
   // maxima[r][y][1 + x]: the largest coverage of glyph row y over the source columns x - pad - r
   // .. x - pad + r, for output column x, with an empty column either side. A window one wider on
@@ -278,12 +285,13 @@ void OutlineCoverage(const GlyphBitmap& glyph, int pad, std::vector<std::uint8_t
         to[x] = solid[x];
         continue;
       }
-      float best = solid[x];
+      std::uint8_t best = solid[x];
       for (std::size_t i = 0; i < rim.size(); ++i) {
-        if (rim[i].weight * 255 <= best) break;
-        best = std::max(best, rim[i].weight * centre[x + rimOffset[i]]);
+        const std::uint8_t* bytes = &rimBytes[i * 256];
+        if (bytes[255] <= best) break;  // heaviest first: no rim pixel after this one can win
+        best = std::max(best, bytes[centre[x + rimOffset[i]]]);
       }
-      to[x] = static_cast<std::uint8_t>(std::min(best + 0.5f, 255.0f));
+      to[x] = best;
     }
   }
 }
