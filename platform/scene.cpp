@@ -65,6 +65,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const bool wasActive = object->ActiveInHierarchy();
 
   Detach();
+  ++changes;
   parent = newParent;
   (newParent ? newParent->children : object->scene().roots).push_back(this);
   object->UpdateActiveInHierarchy();

@@ -5,6 +5,7 @@
 // cache) that is told of every change to what it caches.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,15 @@ class Transform {
     SetLocalRotation(localRotation * Quaternion::AngleAxis(degrees, axis));
   }
 
+  /// Grows with every change of the local values or the parent of this transform or any above
+  /// it: while it stays the same, so do the world position, rotation and scale (a cheap check for
+  /// whoever keeps those).
+  std::uint64_t ChainChanges() const {
+    std::uint64_t sum = 0;
+    for (const Transform* t = this; t; t = t->parent) sum += t->changes;
+    return sum;
+  }
+
   TransformWatcher* Watcher() const { return watcher; }
   /// Sets the one watcher (nullptr: none).
   void SetWatcher(TransformWatcher* w) { watcher = w; }
@@ -88,6 +98,7 @@ class Transform {
   void Detach();
   template <class T>
   void Change(T& value, const T& next) {
+    ++changes;
     if (watcher && !(value == next)) {
       value = next;
       watcher->OnTransformChanged();
@@ -105,4 +116,5 @@ class Transform {
   Quaternion localRotation;
   Vector3 localScale = Vector3::One();
   TransformWatcher* watcher = nullptr;
+  std::uint64_t changes = 0;
 };

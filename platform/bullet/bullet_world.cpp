@@ -638,6 +638,10 @@ void BulletWorld::SyncStatics() {
   for (auto& r : colliders) {
     if (r->body || !r->object) continue;
     Transform& t = r->collider->transform();
+    // Nothing above it moved: its pose and scale are as last read.
+    const std::uint64_t changes = t.ChainChanges();
+    if (changes == r->chainChanges) continue;
+    r->chainChanges = changes;
     const Vector3 p = t.Position();
     const Quaternion q = t.Rotation();
     if (!(p == r->position) || !(q == r->rotation)) {

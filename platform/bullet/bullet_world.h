@@ -40,6 +40,7 @@ struct ColliderRecord {
   std::shared_ptr<btTriangleMesh> mesh;     // the triangles of a concave shape
   std::unique_ptr<btRigidBody> object;      // static colliders and body triggers
   Vector3 position;                         // object pose last pushed (transform read-back)
+  std::uint64_t chainChanges = ~0ull;       // its transform's ChainChanges when last read
   Quaternion rotation;
   std::size_t slot = 0;  // index in BulletWorld::colliders
 };

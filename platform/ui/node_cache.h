@@ -109,6 +109,7 @@ struct UINodeCache {
   UIDrawBlock Block;
   std::uint32_t BlockVersion = 0, BlockAtlas = 0;
   bool BlockMade = false;
+  std::uint32_t ListVertex = 0;  // where its quads start in the draw list
   Color BlockTint;
   float BlockBlur = 0;
 };

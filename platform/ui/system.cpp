@@ -385,6 +385,13 @@ void UISystem::Tick(float dt) {
 void UISystem::MakeBlock(RectTransform& node, Color tint, float blur) {
   UINodeCache& n = node.cache;
   const UINodeParts& parts = n.Parts;
+  // What the draw list's commands were made from: while it stays, the new quads go where the old
+  // ones were.
+  UIDrawBlock& block = n.Block;
+  shapeScratch.assign(block.Runs.begin(), block.Runs.end());
+  const bool wasMade = n.BlockMade, wasClipped = block.Clipped, hadBlur = block.Blur;
+  const UIRect oldClip = block.Clip, oldBlurRect = block.BlurRect;
+  const float oldBlurFactor = block.BlurFactor;
   builder.SetCanvasScale(n.Own.CanvasScale);
   builder.SetNode(n.Block, n.Own.World, n.Own.Alpha, n.Own.Clipped, n.Own.Clip);
   if (parts.Blur) builder.AddBackdropBlur(ScreenBox(n.Own.World, n.Rect), blur * n.Own.Alpha);
@@ -395,6 +402,20 @@ void UISystem::MakeBlock(RectTransform& node, Color tint, float blur) {
   n.BlockTint = tint;
   n.BlockBlur = blur;
   ++stats.Remade;
+  const bool sameRuns = shapeScratch.size() == block.Runs.size() &&
+                        std::equal(shapeScratch.begin(), shapeScratch.end(), block.Runs.begin(),
+                                   [](const UIDrawBlock::Run& a, const UIDrawBlock::Run& b) {
+                                     return a.Image == b.Image && a.Quads == b.Quads;
+                                   });
+  const bool sameShape =
+      wasMade && sameRuns && wasClipped == block.Clipped &&
+      (!block.Clipped || oldClip == block.Clip) && hadBlur == block.Blur &&
+      (!block.Blur || (oldBlurRect == block.BlurRect && oldBlurFactor == block.BlurFactor));
+  if (!sameShape)
+    drawListStale = true;
+  else if (!drawListStale && !block.Vertices.empty())
+    std::copy(block.Vertices.begin(), block.Vertices.end(),
+              drawList.Vertices.begin() + n.ListVertex);
 }
 
 void UISystem::UpdateDrawList() {
@@ -411,7 +432,6 @@ void UISystem::UpdateDrawList() {
       if (look || !n.BlockMade || n.BlockVersion != n.Version || n.BlockAtlas != atlasGeneration ||
           !(n.BlockTint == tint) || n.BlockBlur != blur) {
         MakeBlock(*node, tint, blur);
-        drawListStale = true;
       }
     }
     if (!AnyMarked()) break;
@@ -423,7 +443,7 @@ void UISystem::UpdateDrawList() {
     for (RectTransform* node : drawn)
       if (node->cache.BlockAtlas != atlasGeneration) {
         MakeBlock(*node, node->cache.BlockTint, node->cache.BlockBlur);
-        remade = drawListStale = true;
+        remade = true;
       }
     if (!remade) break;
   }
@@ -434,6 +454,7 @@ void UISystem::UpdateDrawList() {
   drawList.Commands.clear();
   stats.Graphics = 0;
   for (RectTransform* node : drawn) {
+    node->cache.ListVertex = static_cast<std::uint32_t>(drawList.Vertices.size());
     node->cache.Block.AppendTo(drawList);
     if (node->cache.Parts.Visual) ++stats.Graphics;
   }

@@ -179,6 +179,7 @@ class UISystem {
   std::vector<RectTransform*> drawn, targets, buttons, labels, layoutNodes;
   std::vector<InputField*> fields;
   std::vector<ScrollRect*> scrolls;
+  std::vector<UIDrawBlock::Run> shapeScratch;  // a block's runs before it is made again
   bool listsStale = true, laidOut = false, drawListStale = true;
   std::uint32_t atlasGeneration = 1;
   std::uint64_t registryVersion = 0;
