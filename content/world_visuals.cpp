@@ -275,24 +275,74 @@ bool SegmentVisualsMaker::Decorate(int count) {
   return true;
 }
 
+namespace {
+/// Moves `fresh`'s arrays into `kept` when it is still there with its data released.
+void Refill(const std::weak_ptr<Mesh>& kept, Mesh& fresh) {
+  const std::shared_ptr<Mesh> mesh = kept.lock();
+  if (!mesh || !mesh->DataReleased()) return;
+  mesh->Positions = std::move(fresh.Positions);
+  mesh->Normals = std::move(fresh.Normals);
+  mesh->Colors = std::move(fresh.Colors);
+  mesh->UVs = std::move(fresh.UVs);
+  mesh->Indices = std::move(fresh.Indices);
+  mesh->Apply();
+}
+}  // namespace
+
+/// What a segment's render-only meshes are made from, kept with them so that a renderer that
+/// lost its GPU copies can have them made again: the look (some hundred bytes), not the arrays.
+/// One remake fills every released mesh of the segment, so the segment is built once, not once
+/// per chunk.
+struct SegmentVisualsMaker::Source {
+  SegmentVisualDef Def;
+  std::vector<std::weak_ptr<Mesh>> Grounds, Nets;  // by chunk; empty ones stay unset
+  std::weak_ptr<Mesh> Clouds;
+
+  void RemakeReleased() {
+    SegmentVisualsMaker fresh(Def);
+    while (fresh.Step()) {
+    }
+    ChunkedSegment& chunks = fresh.work->chunks;
+    for (std::size_t k = 0; k < chunks.Count() && k < Grounds.size(); ++k) {
+      Refill(Grounds[k], *chunks.At(k).Ground);
+      Refill(Nets[k], *chunks.At(k).Nets);
+    }
+    if (fresh.work->clouds) Refill(Clouds, *fresh.work->clouds);
+  }
+};
+
 GameObject& SegmentVisualsMaker::Place(Scene& scene, const WorldMaterials& materials,
                                        Transform* parent) {
   while (Step()) {
   }
   GameObject& root = scene.CreateObject("SegmentVisuals", parent);
   ChunkedSegment& chunks = work->chunks;
+  auto source = std::make_shared<Source>();
+  source->Def = def;
+  source->Grounds.resize(chunks.Count());
+  source->Nets.resize(chunks.Count());
+  const auto remake = [source](Mesh&) { source->RemakeReleased(); };
   for (std::size_t k = 0; k < chunks.Count(); ++k) {
     Chunk& chunk = chunks.At(k);
-    if (!chunk.Ground->Indices.empty())
+    if (!chunk.Ground->Indices.empty()) {
+      chunk.Ground->Remake = remake;
+      source->Grounds[k] = chunk.Ground;
       scene.CreateObject("Ground " + std::to_string(k), &root.transform())
           .AddComponent<MeshRenderer>(chunk.Ground, materials.Ground);
-    if (!chunk.Nets->Indices.empty())
+    }
+    if (!chunk.Nets->Indices.empty()) {
+      chunk.Nets->Remake = remake;
+      source->Nets[k] = chunk.Nets;
       scene.CreateObject("Nets " + std::to_string(k), &root.transform())
           .AddComponent<MeshRenderer>(chunk.Nets, materials.Net);
+    }
   }
-  if (work->clouds)
+  if (work->clouds) {
+    work->clouds->Remake = remake;
+    source->Clouds = work->clouds;
     scene.CreateObject("Clouds", &root.transform())
         .AddComponent<MeshRenderer>(work->clouds, materials.Clouds);
+  }
   return root;
 }
 

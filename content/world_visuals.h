@@ -78,6 +78,7 @@ class SegmentVisualsMaker {
  private:
   enum class EStage { ROAD, GOALS, DECORATION, FINISH, CLOUDS, DONE };
   struct Work;
+  struct Source;
   /// Places up to `count` decorations; false once both sides are done.
   bool Decorate(int count);
   SegmentVisualDef def;

@@ -168,6 +168,12 @@ void RectTransform::SetSizeDelta(Vector2 size) {
   MarkLayoutChanged();
 }
 
+void RectTransform::SetCoversWholeScreen(bool covers) {
+  if (covers == coversWholeScreen) return;
+  coversWholeScreen = covers;
+  MarkLayoutChanged();
+}
+
 UIRect RectTransform::RectIn(const UIRect& parent) const {
   const float w = parent.Width * (anchorMax.x - anchorMin.x) + sizeDelta.x;
   const float h = parent.Height * (anchorMax.y - anchorMin.y) + sizeDelta.y;

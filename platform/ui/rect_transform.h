@@ -58,6 +58,11 @@ class RectTransform : public Component, public UIPart, public TransformWatcher {
   /// Size minus the anchors' span (canvas units): the plain size when both anchors coincide.
   Vector2 SizeDelta() const { return sizeDelta; }
   void SetSizeDelta(Vector2 size);
+  /// Laid out, drawn and hit over the whole screen, whatever its anchors say: a backdrop that dims
+  /// what lies behind a popup reaches into the notch and past the home indicator, where the
+  /// canvas's safe area stops (its children are laid out in that rectangle too).
+  bool CoversWholeScreen() const { return coversWholeScreen; }
+  void SetCoversWholeScreen(bool covers);
 
   /// The pivot's offset from the anchor reference point (canvas units). Moving the transform's
   /// local or world position (a tween, say) moves this too.
@@ -139,6 +144,7 @@ class RectTransform : public Component, public UIPart, public TransformWatcher {
   Vector2 anchorMax{0.5f, 0.5f};
   Vector2 pivot{0.5f, 0.5f};
   Vector2 sizeDelta{100, 100};
+  bool coversWholeScreen = false;
   Vector2 anchoredPosition;
   Vector2 writtenLocal;   // the local x, y last written to the transform
   Vector2 lastReference;  // the anchor reference of that write

@@ -106,6 +106,15 @@ bool UISystem::ToLocal(const Matrix4& w, Vector2 screen, Vector2& local) {
   return true;
 }
 
+UIRect UISystem::WholeScreenIn(const Matrix4& w, const UIRect& fallback) const {
+  Vector2 low, high;
+  if (!ToLocal(w, {0, 0}, low) ||
+      !ToLocal(w, {static_cast<float>(screenWidth), static_cast<float>(screenHeight)}, high))
+    return fallback;
+  const float x0 = std::min(low.x, high.x), y0 = std::min(low.y, high.y);
+  return {x0, y0, std::max(low.x, high.x) - x0, std::max(low.y, high.y) - y0};
+}
+
 UIRect UISystem::ScreenBox(const Matrix4& w, const UIRect& r) {
   const auto at = [&](float x, float y) {
     return Vector2{w.m[0] * x + w.m[4] * y + w.m[12], w.m[1] * x + w.m[5] * y + w.m[13]};
@@ -159,8 +168,8 @@ void UISystem::Refresh() {
     if (parent && NodeOf(*parent)) continue;  // nested: a plain node
     RectTransform* root = NodeOf(object.transform());
     if (!root) continue;
-    // Marks the root only when the screen or its scaler changed what it gives.
-    canvas->ApplyScreen(screenWidth, screenHeight, root->Parts().Scaler);
+    // Marks the root only when the screen, its safe area or its scaler changed what it gives.
+    canvas->ApplyScreen(screenWidth, screenHeight, root->Parts().Scaler, registry.SafeArea());
     rootsScratch.push_back(root);
   }
   if (rootsScratch != roots) {
@@ -180,8 +189,10 @@ void UISystem::Refresh() {
       const Canvas* canvas = root->Parts().CanvasRoot;
       const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
       context.CanvasScale = scale;
-      context.World = Matrix4::TRS({screenWidth * 0.5f, screenHeight * 0.5f, 0},
-                                   Quaternion::Identity(), {scale, scale, 1});
+      const Vector2 centre =
+          canvas ? canvas->Centre() : Vector2{screenWidth * 0.5f, screenHeight * 0.5f};
+      context.World =
+          Matrix4::TRS({centre.x, centre.y, 0}, Quaternion::Identity(), {scale, scale, 1});
       Visit(*root, {}, context, false, true);
     }
     for (RectTransform* root : roots)
@@ -283,6 +294,7 @@ void UISystem::Visit(RectTransform& node, const UIRect& parentRect, const Contex
     scale.x *= extraScale;
     scale.y *= extraScale;
     c.World = parent.World * Matrix4::TRS(t.LocalPosition(), t.LocalRotation(), scale);
+    if (node.CoversWholeScreen()) rect = WholeScreenIn(c.World, rect);
   }
 
   if (parts.Group) {
