@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -24,13 +22,10 @@ RunResult RunGame(const std::string& arguments) {
   // `timeout` turns a run that would never end into a failure instead of a hung test.
   const std::string command =
       "timeout 120 " + std::string(LONGSHOT_BINARY) + " " + arguments + " 2>&1";
+  const CommandRun run = RunCommand(command);
   RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.output = run.Output;
+  result.exitCode = run.ExitCode();
   return result;
 }
 
