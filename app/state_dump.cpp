@@ -3,13 +3,18 @@
 #include "core/backend_service.h"
 #include "core/base_ui_controller.h"
 #include "core/game_model.h"
+#include "game/game_controller.h"
 #include "kick/arrow_controller.h"
 #include "kick/ball.h"
 #include "kick/player_input_controller.h"
 #include "kick/road.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/input.h"
+#include "platform/local/local_ad_network.h"
 #include "platform/settings.h"
+#include "platform/ui/button.h"
+#include "screens/game_over_ui_controller.h"
+#include "screens/rewarded_video_ad_button.h"
 #include "screens/ui_controller.h"
 
 Json DumpGameState(GameWorld& world, const Renderer* renderer) {
@@ -33,6 +38,8 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
     shot["goal"] = ball->HitGoal();
     shot["specialCoin"] = ball->ReceiveSpecialCurrency();
     shot["reward"] = ball->lastCurrencyReward;
+    shot["distanceReward"] = ball->DistanceReward();
+    shot["newBest"] = ball->SetNewBest();
     shot["rewardText"] = ball->RewardText();
     shot["ended"] = ball->grounded;
     if (refs.Road) shot["segmentsSpawned"] = refs.Road->SegmentsSpawned();
@@ -54,6 +61,18 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
                         {"screen", {input->ScreenWidth(), input->ScreenHeight()}}};
   }
   state["popups"] = Code::Game::UI::UIController::Instance().Shown();
+  // The double-score offer and the test network's advert, as a player sees them.
+  if (refs.Controller && refs.Controller->GameOverUIController &&
+      refs.Controller->GameOverUIController->Scorex2) {
+    const auto& offer = *refs.Controller->GameOverUIController->Scorex2;
+    const Button* button = offer.GetButton();
+    state["offer"] = {
+        {"shown", offer.gameObject().ActiveInHierarchy()},
+        {"pressable", offer.gameObject().ActiveInHierarchy() && button && button->Interactable}};
+  }
+  if (const auto* ads =
+          dynamic_cast<const LocalAdNetwork*>(world.GetScene().TryService<AdNetwork>()))
+    state["advert"] = {{"showing", ads->IsShowing()}, {"secondsLeft", ads->SecondsLeft()}};
   if (const BackendService* backend = BackendService::Registered())
     state["backend"] = {{"playerId", backend->ID()},
                         {"authenticated", backend->IsAuthenticated()},

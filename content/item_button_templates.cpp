@@ -25,7 +25,6 @@ using namespace palette;
 constexpr Color CardTop = Color::FromHex(0xFFFFFF);
 constexpr Color CardBottom = Color::FromHex(0xE3E9F3);
 constexpr Color Well = Color::FromHex(0xD5DEEB);  // behind the picture
-constexpr float LockedBlur = 0.8f;
 
 std::shared_ptr<Sprite> Sprites(Scene& scene, EIcon icon) {
   UISystem* ui = scene.TryService<UISystem>();
@@ -50,7 +49,7 @@ RectTransform& Card(Scene& scene, const char* name, Button*& button) {
   return rect;
 }
 
-/// The picture in its well; the blur node lies over it so a locked item reads as frosted.
+/// The picture in its well.
 RawImage& Picture(Scene& scene, Transform& card, Vector2 size, Vector2 position) {
   RectTransform& well =
       Panel(scene, card, "Well", {0.5f, 1}, size + Vector2{10, 10}, position, Well, 26);
@@ -71,18 +70,15 @@ Text& Name(Scene& scene, Transform& card, float y) {
   return label;
 }
 
-/// Blur, padlock and the cost row of a bought item's button.
+/// The locked look of a bought item's button: its picture darkened under a white padlock (so it
+/// reads as locked, not as a picture that failed), and the cost row.
 template <class B>
 void LockedLook(Scene& scene, B& item, Transform& card, RawImage& picture) {
   Transform& well = *picture.transform().Parent();
-  RectTransform& frost = Fill(scene, well, "effect");
-  item.effect = &frost.gameObject().AddComponent<BlurEffect>();
-  item.effect->BlurFactor = LockedBlur;
-  Image& veil = frost.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.28f));
-  veil.RaycastTarget = false;
+  picture.SetColor(UnlockableItemButton::LockedPictureTint);
   item.lockImg = &Node(scene, well, "lockImg", {0.5f, 0.5f}, {96, 96})
                       .gameObject()
-                      .AddComponent<Image>(Sprites(scene, EIcon::LOCK), Ink);
+                      .AddComponent<Image>(Sprites(scene, EIcon::LOCK), Color::White());
   item.lockImg->PreserveAspect = true;
   item.lockImg->RaycastTarget = false;
 

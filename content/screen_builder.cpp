@@ -25,6 +25,7 @@
 #include "screens/coach_picture_cameras.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/currency_container.h"
+#include "screens/first_game_hints.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/in_game_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
@@ -330,6 +331,22 @@ Screen& AddScreen(Scene& scene, Transform& canvas, const char* name) {
 
 // --- Main menu -----------------------------------------------------------------------------------
 
+/// A hint of the first game: its words on a dark plate filling `hint`, `indent` units in from its
+/// left (room for an icon).
+void BuildHint(Kit& kit, RectTransform& hint, const char* name, const char* words,
+               float indent = 0) {
+  Panel(kit.scene, hint.transform(), std::string(name) + " Plate", {0.5f, 0.5f}, hint.SizeDelta, {},
+        Color(0.06f, 0.09f, 0.18f, 0.72f), 50)
+      .gameObject()
+      .GetComponent<Image>()
+      ->RaycastTarget = false;
+  Text& text =
+      kit.Bold(hint.transform(), name, words, 54, {0.5f, 0.5f},
+               hint.SizeDelta - Vector2{60 + indent, 20}, {indent / 2, 2}, Color::White(), 3);
+  text.BestFit = true;
+  text.MinFontSize = 34;
+}
+
 /// One upgrade card: icon, name, level and the price pill (the price label is drawn at twice its
 /// font size, so the exact sizes 24 and 18 read well on a phone).
 UI::UpgradeButton& BuildUpgradeButton(Kit& kit, Transform& root, const char* name,
@@ -467,6 +484,23 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
     tweens->Scale(prompt.transform(), 1.07f, 0.7f)
         .SetEase(EEase::IN_OUT_SINE)
         .SetLoops(-1, ELoopType::YOYO);
+  // The first game's hint stands where the prompt does, and in its place.
+  RectTransform& hint =
+      Node(kit.scene, area.transform(), "TapHint", {0.5f, 0}, {900, 130}, {0, 336});
+  BuildHint(kit, hint, "TapHintText", "Tap when the arrow is on red", 110);
+  // The hand at the plate's left taps down towards the bar.
+  Image& hand = kit.Picture(hint.transform(), "TapHintHand", kit.Icon(EGameIcon::HAND), {0, 0.5f},
+                            {96, 96}, {78, 6});
+  hand.transform().SetLocalRotation(Quaternion::Euler(0, 0, 180));
+  if (Tweens* tweens = kit.scene.TryService<Tweens>())
+    tweens->LocalMoveY(hand.transform(), hand.transform().LocalPosition().y - 14, 0.45f)
+        .SetEase(EEase::IN_OUT_SINE)
+        .SetLoops(-1, ELoopType::YOYO);
+  shortScreen.Add(hint, {0, 531}, 0.7625f);
+  UI::FirstGameHints& hints = root.gameObject().AddComponent<UI::FirstGameHints>();
+  controller.hints = &hints;
+  hints.tapHint = &hint.gameObject();
+  hints.tapPrompt = &prompt;
 
   kit.CurrencyDisplay(root);
   menu.Settings = &kit.RoundIconButton(root, "Settings", kit.Icon(EIcon::GEAR), {1, 1}, {-92, -92});
@@ -488,8 +522,20 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
 
 // --- In-game bar and game over -------------------------------------------------------------------
 
-void BuildInGame(Kit& kit, UI::InGameUIController& screen) {
+void BuildInGame(Kit& kit, UI::InGameUIController& screen, UI::FirstGameHints& hints) {
   Transform& root = screen.transform();
+  // Above the road ahead, clear of the ball the camera follows and of the goals it flies to.
+  RectTransform& hint = Node(kit.scene, root, "SteerHint", {0.5f, 1}, {900, 130}, {0, -560});
+  BuildHint(kit, hint, "SteerHintText", "Drag to steer into a goal: x2 and gems");
+  Image& hand = kit.Picture(hint.transform(), "SteerHintHand", kit.Icon(EGameIcon::HAND), {0.5f, 0},
+                            {100, 100}, {-200, -70});
+  if (Tweens* tweens = kit.scene.TryService<Tweens>())
+    tweens->LocalMoveX(hand.transform(), 200, 1.2f)
+        .SetEase(EEase::IN_OUT_SINE)
+        .SetLoops(-1, ELoopType::YOYO);
+  hint.gameObject().SetActive(false);
+  hints.steerHint = &hint.gameObject();
+
   kit.CurrencyDisplay(root);
   screen.Settings =
       &kit.RoundIconButton(root, "Settings", kit.Icon(EGameIcon::PAUSE), {1, 1}, {-92, -92});
@@ -506,20 +552,25 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& b
       &kit.RoundIconButton(root, "Settings", kit.Icon(EIcon::GEAR), {1, 1}, {-92, -92});
 
   // The result stands right of the coach card, which grows back to its place when the ball stops.
-  RectTransform& card = kit.Card(root, "ResultCard", {1, 1}, {570, 470}, {-317, -565});
+  RectTransform& card = kit.Card(root, "ResultCard", {1, 1}, {570, 560}, {-317, -565});
   UI::ShotResultView& view = card.gameObject().AddComponent<UI::ShotResultView>();
   view.title = &kit.Ribbon(card, "ResultRibbon", "NICE SHOT!", Green);
   Transform& t = card.transform();
-  kit.Plain(t, "DistanceCaption", "DISTANCE", 34, {0.5f, 0.5f}, {500, 46}, {0, 38}, Muted);
-  view.distance = &kit.Plain(t, "Distance", "0 m", 100, {0.5f, 0.5f}, {520, 116}, {0, -40}, Ink);
+  view.distanceCaption =
+      &kit.Plain(t, "DistanceCaption", "DISTANCE", 34, {0.5f, 0.5f}, {500, 46}, {0, 70}, Muted);
+  view.captionColor = Muted;
+  view.newBestColor = Color::FromHex(0xD97706);
+  view.distance = &kit.Plain(t, "Distance", "0 m", 100, {0.5f, 0.5f}, {520, 116}, {0, -5}, Ink);
   view.distance->BestFit = true;
   view.distance->MinFontSize = 60;
-  RectTransform& reward = Panel(kit.scene, t, "RewardPill", {0.5f, 0.5f}, {400, 92}, {0, -160},
+  RectTransform& reward = Panel(kit.scene, t, "RewardPill", {0.5f, 0.5f}, {400, 92}, {0, -125},
                                 Color::FromHex(0xFFF1CC), 46);
   kit.Picture(reward.transform(), "RewardCoin", kit.Icon(EIcon::COIN), {0.5f, 0.5f}, {64, 64},
               {-140, 0}, Gold);
   view.reward = &kit.Plain(reward.transform(), "Reward", "+0", 58, {0.5f, 0.5f}, {280, 80}, {26, 0},
                            Color::FromHex(0xB7791F));
+  view.rewardParts =
+      &kit.Plain(t, "RewardParts", "", 30, {0.5f, 0.5f}, {520, 44}, {0, -218}, Muted);
   screen.OnStartOpeningScreen.AddListener([&view] { view.Refresh(); });
 
   Button& doubled = LabelButton(kit.scene, root, "Scorex2", "x2 REWARD", {0.5f, 0}, {620, 150},
@@ -801,7 +852,7 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
 
   UI::CoachPictureCameras& cameras = BuildCoachCameras(kit, controller, ui);
   BuildMainMenu(kit, *controller.MainMenuUIController, controller, arrow, zones);
-  BuildInGame(kit, *controller.InGameUIController);
+  BuildInGame(kit, *controller.InGameUIController, *controller.hints);
   BuildGameOver(kit, *controller.GameOverUIController, ball);
   BuildCoachCard(kit, *controller.CoachUIController);
   BuildTapPopups(kit, *controller.CoachUIController, ui);

@@ -95,6 +95,13 @@ float IconDistance(EGameIcon icon, Vector2 p) {
       return Union(Circle(p, {0.5f, 0.66f}, 0.17f),
                    Subtract(Box(p, {0.5f, 0.16f}, {0.32f, 0.26f}, 0.24f),
                             Box(p, {0.5f, -0.1f}, {0.5f, 0.1f}, 0)));
+    case EGameIcon::HAND: {  // a hand pointing up: the index finger, the folded fingers, the thumb
+      float d = Box(p, {0.44f, 0.7f}, {0.085f, 0.26f}, 0.085f);
+      d = Union(d, Box(p, {0.55f, 0.3f}, {0.25f, 0.24f}, 0.14f));
+      for (const float x : {0.58f, 0.7f}) d = Union(d, Box(p, {x, 0.5f}, {0.06f, 0.1f}, 0.06f));
+      d = Union(d, Segment(p, {0.33f, 0.36f}, {0.2f, 0.5f}, 0.065f));
+      return d;
+    }
     case EGameIcon::HOME:
       return Union(Polygon(p, {{0.5f, 0.88f}, {0.1f, 0.5f}, {0.9f, 0.5f}}) - 0.02f,
                    Subtract(Box(p, {0.5f, 0.32f}, {0.28f, 0.22f}, 0.03f),

@@ -1,6 +1,7 @@
 // Code-made pictures of the game's screens: the icons the toolkit's set lacks (pause, power,
-// bounce, kit, ball, player), the settings switches' on and off pictures, and each coach's card
-// background. Made once while the interface is built (scene assembly); shared read-only after.
+// bounce, kit, ball, player, home, a pointing hand), the settings switches' on and off pictures,
+// and each coach's card background. Made once while the interface is built (scene assembly); shared
+// read-only after.
 #pragma once
 
 #include <memory>
@@ -13,7 +14,7 @@ class UIAtlas;
 
 namespace screen_sprites {
 
-enum class EGameIcon { PAUSE, POWER, BOUNCE, KIT, BALL, PLAYER, HOME };
+enum class EGameIcon { PAUSE, POWER, BOUNCE, KIT, BALL, PLAYER, HOME, HAND };
 
 /// A white-on-transparent icon in a square of `pixels` at two pixels a unit (128: a 64-unit
 /// square), made at the atlas's sprite scale and packed into it (tint it with the image colour).

@@ -1,6 +1,7 @@
 #include "content/tap_models_loader.h"
 
 #include <optional>
+#include <utility>
 
 #include "content/content_file.h"
 
@@ -84,6 +85,17 @@ TapContent ParseTapContent(const ContentFile& source) {
       for (const Json& line : *words)
         if (line.is_string()) model.Words.push_back(line.get<std::string>());
     if (model.Words.empty()) file->Report(where, "words", "needs at least one line");
+    for (auto [key, lines] :
+         {std::pair{"earlyWords", &model.EarlyWords}, std::pair{"lateWords", &model.LateWords}}) {
+      const auto side = e.find(key);
+      if (side == e.end()) continue;
+      if (!side->is_array()) {
+        file->Report(where, key, "must be a list of lines; left out");
+        continue;
+      }
+      for (const Json& line : *side)
+        if (line.is_string()) lines->push_back(line.get<std::string>());
+    }
     content.Models.push_back(model);
   });
   return content;

@@ -208,6 +208,8 @@ std::unique_ptr<PlayerData> PlayerData::CreateFromJSON(std::string_view text,
   settings.Read("HapticsOn", p.HapticsOn);
   settings.Read("Shots", p.Shots);
   settings.Read("ShotsTillNextDoubleScore", p.ShotsTillNextDoubleScore);
+  settings.Read("TapHintDone", p.TapHintDone);
+  settings.Read("SteerHintDone", p.SteerHintDone);
   return data;
 }
 
@@ -238,7 +240,9 @@ std::string PlayerData::ToJson() const {
                               {"SoundEffectsOn", Settings.SoundEffectsOn},
                               {"HapticsOn", Settings.HapticsOn},
                               {"Shots", Settings.Shots},
-                              {"ShotsTillNextDoubleScore", Settings.ShotsTillNextDoubleScore}};
+                              {"ShotsTillNextDoubleScore", Settings.ShotsTillNextDoubleScore},
+                              {"TapHintDone", Settings.TapHintDone},
+                              {"SteerHintDone", Settings.SteerHintDone}};
   return StoredJson::Dump(document, 4);
 }
 

@@ -38,6 +38,9 @@ struct PlayerSettings {
   bool HapticsOn = true;
   std::int32_t Shots = 0;                     // kicks since the double-score offer was last shown
   std::int32_t ShotsTillNextDoubleScore = 2;  // kicks after which the offer is shown
+  // The first game's hints, each gone once its action was done (absent in older documents).
+  bool TapHintDone = false;    // the player has kicked
+  bool SteerHintDone = false;  // the player has steered a flight
 };
 
 /// Starting values of a player as authored on the model; nothing reads them.

@@ -36,6 +36,7 @@ void UnlockableButton::AskToBuy(ItemOffer offer) {
 
 void UnlockableItemButton::ApplyOwnedLook() {
   if (effect) effect->BlurFactor = 0;
+  if (image) image->SetColor(Color::White());
   if (lockImg) lockImg->SetEnabled(false);
   if (costContainer) costContainer->SetActive(false);
   ownedLook = true;

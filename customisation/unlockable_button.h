@@ -91,9 +91,12 @@ class UnlockableButton : public Behaviour {
   ItemButtonEvents* events = nullptr;
 };
 
-/// The four bought kinds: a picture that is blurred under a padlock and a cost while locked.
+/// The four bought kinds: a picture that is darkened under a padlock and a cost while locked.
 class UnlockableItemButton : public UnlockableButton {
  public:
+  /// The tint of a locked item's picture: the picture stays recognisable, clearly not owned.
+  static constexpr Color LockedPictureTint{0.42f, 0.45f, 0.52f, 1};
+
   // --- template data ---
   Button* button = nullptr;
   RawImage* image = nullptr;
@@ -101,9 +104,10 @@ class UnlockableItemButton : public UnlockableButton {
   GameObject* costContainer = nullptr;
   Text* costText = nullptr;
   Text* name = nullptr;
-  BlurEffect* effect = nullptr;
+  BlurEffect* effect = nullptr;  // a template may blur its locked pictures; ours darken them
 
-  /// Blur 0, no padlock, no cost. A button only ever goes from the locked look to this one.
+  /// The picture in its own colours (blur 0), no padlock, no cost. A button only ever goes from the
+  /// locked look to this one.
   void ApplyOwnedLook();
   /// True once the owned look was applied (diagnostics and tests).
   bool ShowsOwnedLook() const { return ownedLook; }

@@ -24,6 +24,7 @@
 #include "platform/ui/canvas_scaler.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/currency_container.h"
+#include "screens/first_game_hints.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/in_game_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
@@ -61,7 +62,11 @@ void GameController::OnCreate() {
   AudioController::Instance().Initialize();           // 9
   UpdatePlayerCards();                                // 10
   UpdateCurrencyContainers();
-  FitInterfaceToScreen();        // 11, 12
+  FitInterfaceToScreen();  // 11, 12
+  if (hints) {
+    hints->ShowTapHint(!profile.Settings.TapHintDone);
+    hints->ShowSteerHint(false);
+  }
   if (profile.IsNewlyCreated) {  // 13
     Debug::Log("NewlyCreatedPlayer");
     PopupUIController->SetContext(UI::EPopupContext::CHOOSE1STCOACH);
@@ -158,6 +163,7 @@ void GameController::ListenToShot() {
   Camera::CameraController::Instance().OnMenuHidingAsked.AddListener(
       [this] { HideCharacterMenuDuringCameraMove(); });
   UI::UIController::Instance().OnPopupShown.AddListener([this] { CoachUIController->Open(0); });
+  PlayerInputController::Instance().OnSteered.AddListener([this] { OnSteered(); });
 }
 
 namespace {
@@ -167,7 +173,12 @@ void SetTriggerOnAll(const std::vector<AnimationController*>& animators, const c
 }
 }  // namespace
 
-void GameController::OnTapTaken() { MainMenuUIController->Close(0); }
+void GameController::OnTapTaken() {
+  MainMenuUIController->Close(0);
+  // The first game's tap hint has done its work once the player has tapped.
+  Model->PlayerData->Settings.TapHintDone = true;
+  if (hints) hints->ShowTapHint(false);
+}
 
 void GameController::OnKickStarted() {
   const TimedTap::TimedTapController& tap = TimedTap::TimedTapController::Instance();
@@ -177,7 +188,15 @@ void GameController::OnKickStarted() {
 
 void GameController::OnKickRunUp() { CoachUIController->MakeSmall(); }
 
-void GameController::OnBallLaunched() { InGameUIController->Open(0); }
+void GameController::OnBallLaunched() {
+  InGameUIController->Open(0);
+  if (hints) hints->ShowSteerHint(!Model->PlayerData->Settings.SteerHintDone);
+}
+
+void GameController::OnSteered() {
+  Model->PlayerData->Settings.SteerHintDone = true;
+  if (hints) hints->ShowSteerHint(false);
+}
 
 void GameController::OnGoalScored() {
   SetTriggerOnAll(CoachAnimators, "Victory");
@@ -190,6 +209,7 @@ void GameController::OnShotEnded() {
   GameOverUIController->Open(delay);
   CoachUIController->MakeBig();
   SetTriggerOnAll(CoachAnimators, "Cheer");
+  if (hints) hints->ShowSteerHint(false);
 }
 
 void GameController::HideCharacterMenuDuringCameraMove() {

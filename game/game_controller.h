@@ -28,6 +28,7 @@ class CoachUIController;
 class PopupUIController;
 class ItemBuyPopupMenuUIController;
 class CurrencyContainer;
+class FirstGameHints;
 class Playercard;
 class ItemButtonEvents;
 }  // namespace Code::Game::UI
@@ -52,6 +53,8 @@ class GameController : public Util::Singleton<GameController> {
   UI::PopupUIController* PopupUIController = nullptr;
   UI::ItemBuyPopupMenuUIController* BuyItemPopupUICOntroller = nullptr;
 
+  /// The first game's hints.
+  UI::FirstGameHints* hints = nullptr;
   UI::Playercard* mainMenuCard = nullptr;
   UI::Playercard* bigPlayerCard = nullptr;
   /// The coaches' animation controllers: they react to the tap, a goal and the end of a shot.
@@ -95,14 +98,17 @@ class GameController : public Util::Singleton<GameController> {
 
   // --- what happened in the shot: the kick and the ball report it, the controller moves the
   // screens ---
-  /// The tap was taken: the main menu goes.
+  /// The tap was taken: the main menu goes, and with it the first game's tap hint for good.
   void OnTapTaken();
   /// The kick began: the coaches react to its timing and its line of words shows as a popup.
   void OnKickStarted();
   /// The run-up (a second into the kick): the coach card shrinks.
   void OnKickRunUp();
-  /// The ball left the foot: the in-game bar opens.
+  /// The ball left the foot: the in-game bar opens, with the steering hint until the player has
+  /// steered once.
   void OnBallLaunched();
+  /// The player steered a flight for the first time: the steering hint goes for good.
+  void OnSteered();
   /// The ball entered a goal: the coaches celebrate and "GOAL!!!" shows.
   void OnGoalScored();
   /// The shot ended (at rest or in a goal): the in-game bar gives way to the game-over screen

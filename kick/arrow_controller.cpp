@@ -15,6 +15,14 @@ float ArrowController::SweepX(double t) {
   return Mathf::Lerp(-SweepHalfWidth, SweepHalfWidth, static_cast<float>(p));
 }
 
+bool ArrowController::BeforeCentre(double t) {
+  // Rightwards in the first second of each two, leftwards in the second; the centre is at the
+  // half of each.
+  const double period = std::fmod(t, 2.0);
+  const double half = period <= 1.0 ? period : period - 1.0;
+  return half < 0.5;
+}
+
 void ArrowController::Update() {
   if (!shouldMove) return;
   Vector3 position = transform().Position();

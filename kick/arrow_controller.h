@@ -19,6 +19,9 @@ class ArrowController : public Behaviour {
 
   /// The arrow's x at scaled game time `t` (s): one sweep left-right-left takes 2 s.
   static float SweepX(double t);
+  /// Whether the arrow at game time `t` is still on its way to the bar's centre (a tap then
+  /// comes early) rather than past it (late).
+  static bool BeforeCentre(double t);
 
   void Update() override;
   void OnTriggerEntry(const TriggerReport& report) override;

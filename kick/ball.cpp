@@ -40,7 +40,8 @@ void Ball::Reset() {
   }
   paused = false;
   hadFirstBounce = false;
-  hitGoal = receiveSpecialCurrency = grounded = hasBeenKicked = false;
+  hitGoal = receiveSpecialCurrency = grounded = hasBeenKicked = newBest = false;
+  distanceReward = 0;
   slowTime = 0;
   transform().SetPosition(startPos);
   for (Transform* marker : {DistanceMarker, CurrencyRewardMarker}) {
@@ -183,7 +184,11 @@ void Ball::StopBallMovement() {
   const float z = position.z;
   lastCurrencyReward =
       Mathf::SaturatingToInt(500 * Mathf::RoundToEven(static_cast<double>(z) / 100));
-  distanceText = FormatN0(z);
+  distanceReward = lastCurrencyReward;
+  shotEndZ = z;
+  // The figure shown is the one the record keeps, so a shot and the record it sets agree.
+  const int metres = WholeMetres(z);
+  distanceText = FormatN0(metres);
   if (DistanceMarkerText) DistanceMarkerText->SetText(distanceText);
 
   Tweens* tweens = scene().TryService<Tweens>();
@@ -202,7 +207,8 @@ void Ball::StopBallMovement() {
     rb->SetAngularVelocity(Vector3::Zero());
   }
   if (z > maxDistance) {
-    statistics.TopDistance = Mathf::SaturatingToInt(z);
+    newBest = metres > statistics.TopDistance;
+    statistics.TopDistance = metres;
     if (Leaderboard* board = scene().TryService<Leaderboard>())
       board->SubmitScore("distance", statistics.TopDistance);
   }
@@ -215,6 +221,8 @@ void Ball::StopBallMovement() {
   SetCurrencyMarkerText();
   model.NotifyProfileChanged();
 }
+
+int Ball::WholeMetres(float z) { return Mathf::SaturatingToInt(z); }
 
 void Ball::SetCurrencyMarkerText() {
   rewardText = "+" + std::to_string(lastCurrencyReward);
@@ -267,6 +275,6 @@ void Ball::Resume() {
   if (rb) rb->SetVelocity(velocityWhenPaused);
 }
 
-void Ball::RewardSpecialCurrency() { GameModel::Instance().AddHardCurrency(2); }
+void Ball::RewardSpecialCurrency() { GameModel::Instance().AddHardCurrency(SpecialCurrencyReward); }
 
 }  // namespace Code::Game::Parabola

@@ -82,6 +82,17 @@ class Ball : public Util::Singleton<Ball> {
   void SetCurrencyMarkerText();
   /// The distance marker's text, as last written (for the state dump and tests).
   const std::string& DistanceText() const { return distanceText; }
+  /// The whole metres a shot that ended at `z` shows and records: truncated, as the distance
+  /// record keeps them (0 for what is not a number).
+  static int WholeMetres(float z);
+  /// The last shot's coins for its distance alone, before a goal or the offer doubled them.
+  int DistanceReward() const { return distanceReward; }
+  /// Where the last shot ended (its distance), 0 before any.
+  float ShotEndZ() const { return shotEndZ; }
+  /// The last shot raised the distance record.
+  bool SetNewBest() const { return newBest; }
+  /// Hard currency a goal with the special coin pays.
+  static constexpr int SpecialCurrencyReward = 2;
   const std::string& RewardText() const { return rewardText; }
 
   /// Seconds the ball may stay at speed 1 or less after its first bounce before the shot ends
@@ -111,6 +122,9 @@ class Ball : public Util::Singleton<Ball> {
   float maxYpos = 0;
   float slowTime = 0;  // seconds at speed <= 1 since the first bounce
   RoutineHandle disableKinematic;
+  int distanceReward = 0;
+  float shotEndZ = 0;
+  bool newBest = false;
   Vector3 velocityWhenPaused;  // units/s
   bool followingParabolaWhenPaused = false;
   std::string distanceText;

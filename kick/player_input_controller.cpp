@@ -1,5 +1,7 @@
 #include "kick/player_input_controller.h"
 
+#include <cmath>
+
 #include "kick/ball.h"
 #include "platform/input.h"
 #include "platform/numbers.h"
@@ -29,6 +31,7 @@ void PlayerInputController::Reset() {
   input = 0.5f;
   inputx = input;              // the next shot's first physics steps come before its first sample
   velocity = Vector3::Zero();  // the last shot's easing must not drift the next one
+  steered = false;
 }
 
 float PlayerInputController::HandleInput() {
@@ -43,7 +46,12 @@ float PlayerInputController::HandleInput() {
 }
 
 void PlayerInputController::Update() {
-  if (TakeInput) inputx = HandleInput();
+  if (!TakeInput) return;
+  inputx = HandleInput();
+  if (!steered && std::fabs(inputx - 0.5f) >= SteeredBy) {
+    steered = true;
+    OnSteered.Invoke();
+  }
 }
 
 void PlayerInputController::FixedUpdate() {

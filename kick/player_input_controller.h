@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/singleton.h"
+#include "platform/event.h"
 #include "platform/math.h"
 
 namespace Code::Game {
@@ -20,6 +21,11 @@ class PlayerInputController : public Util::Singleton<PlayerInputController> {
   Transform* Target = nullptr;
   Vector2 MinMaxPos{-4, 4};  // the road's x range: leftmost and rightmost target x
   Parabola::Ball* ball = nullptr;
+
+  /// Raised once a flight, the first time the finger has moved the steering at least SteeredBy
+  /// from the middle of the band.
+  Event OnSteered;
+  static constexpr float SteeredBy = 0.2f;
 
   /// Back to the middle with no target; the path's root, when it is still the target, goes back
   /// to the centre line.
@@ -44,6 +50,7 @@ class PlayerInputController : public Util::Singleton<PlayerInputController> {
   int bandScreenWidth = -1;  // the screen width `screenFraction` was taken from
   float inputx = 0;
   float smoothTime = 2;
+  bool steered = false;  // OnSteered was raised in this flight
   Vector3 velocity;
 };
 

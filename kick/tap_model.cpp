@@ -33,4 +33,10 @@ std::string TimedTapModel::GetRandomLine() const {
   return Words[Random::Range(0, static_cast<int>(Words.size()))];
 }
 
+std::string TimedTapModel::GetLineFor(bool early) const {
+  const std::vector<std::string>& side = early ? EarlyWords : LateWords;
+  if (side.empty()) return GetRandomLine();
+  return side[Random::Range(0, static_cast<int>(side.size()))];
+}
+
 }  // namespace Code::Game::TimedTap

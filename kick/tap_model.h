@@ -21,6 +21,9 @@ struct TimedTapModel {
   ETapTiming Timing = ETapTiming::BAD;
   float Multiplier = 1;  // carried with the model; nothing reads it
   std::vector<std::string> Words;
+  /// Lines that say on which side a miss fell (the arrow had not yet reached red, or had passed
+  /// it); empty for the zones that hit.
+  std::vector<std::string> EarlyWords, LateWords;
   float StartCameraZDamping = 0;  // follow damping along the road at the kick
   float ZDampTime = 0;            // seconds that damping is held before it eases to zero
 
@@ -28,6 +31,9 @@ struct TimedTapModel {
   void PlayCoachAnimation(const std::vector<AnimationController*>& coachAnimators) const;
   /// One line of Words, drawn uniformly from the whole list ("" when there are none).
   std::string GetRandomLine() const;
+  /// The popup's line for a tap that came `early` (or late): a line of that side's words where
+  /// the model has them, else GetRandomLine().
+  std::string GetLineFor(bool early) const;
 };
 
 /// One coloured zone of the tap bar: a trigger volume tagged `Tag` spanning [From, To] along the

@@ -26,13 +26,14 @@ void TimedTapController::PerformTap() {
   if (arrow) arrow->StopMoving();
   OnTapTaken.Invoke();
   currentTappedColor = arrow ? arrow->CurrentOverlappingColor() : ETapColor::RED;
+  tappedEarly = ArrowController::BeforeCentre(scene().Time().Time);
   tapped = true;
 
   for (const TimedTapModel& model : timedTapModels) {
     if (model.Color != currentTappedColor) continue;
     currentTimedTapModel = &model;
     road.SetParabolaEndPoint(model.Timing);
-    kickLine = model.GetRandomLine();
+    kickLine = model.GetLineFor(tappedEarly);
     OnKickStarted.Invoke();
     StartRoutine(KickBall());  // its first stretch sets BallIsKicked before this returns
     break;

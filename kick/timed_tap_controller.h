@@ -46,6 +46,9 @@ class TimedTapController : public Util::Singleton<TimedTapController> {
   /// The line drawn from the current model's words for this kick.
   const std::string& KickLine() const { return kickLine; }
   ETapColor CurrentTappedColor() const { return currentTappedColor; }
+  /// The last tap came before the arrow reached the bar's centre (a miss then reads "too early");
+  /// false when it came after (too late).
+  bool TappedEarly() const { return tappedEarly; }
 
   void Start() override { Reset(); }
 
@@ -56,6 +59,7 @@ class TimedTapController : public Util::Singleton<TimedTapController> {
   std::string kickLine;
   ETapColor currentTappedColor = ETapColor::RED;
   bool tapped = false;
+  bool tappedEarly = false;
 };
 
 }  // namespace Code::Game::TimedTap

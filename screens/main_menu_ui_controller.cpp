@@ -19,7 +19,12 @@ void MainMenuUIController::OnInitialize() {
 }
 
 void MainMenuUIController::AddListeners() {
-  if (perfectTapBtn) perfectTapBtn->AddListener([this] { OnTapAsked.Invoke(); });
+  if (perfectTapBtn) {
+    // A timing game judges the moment of contact: the tap is taken when the finger comes down,
+    // not when it lifts.
+    perfectTapBtn->ClickOnPress = true;
+    perfectTapBtn->AddListener([this] { OnTapAsked.Invoke(); });
+  }
   if (clothing) clothing->AddListener([this] { AskFor(Base::EScreen::CHARACTER_MENU); });
   if (football) football->AddListener([this] { AskFor(Base::EScreen::FOOTBALL_MENU); });
   if (playerCard) playerCard->AddListener([this] { AskFor(Base::EScreen::PLAYERCARD_MENU); });

@@ -19,9 +19,14 @@ void timedTapPopup::SetText(std::string_view value) {
 void timedTapPopup::Animate() {
   Tweens* tweens = scene().TryService<Tweens>();
   if (!text || !tweens) return;
+  // The words swing in to face the player and never turn past edge-on, so they are never seen
+  // mirrored.
+  Transform& label = text->transform();
+  label.SetLocalRotation(Quaternion::AngleAxis(SwingAngle, Vector3::Up()) * label.LocalRotation());
   Sequence sequence = tweens->CreateSequence();
   sequence.Append(tweens->Fade(*text, 1, SpinTime));
-  sequence.Join(tweens->RotateBy(text->transform(), Vector3::Up(), 360, SpinTime));
+  sequence.Insert(
+      0, tweens->RotateBy(label, Vector3::Up(), -SwingAngle, SwingTime).SetEase(EEase::OUT_BACK));
   sequence.Append(tweens->MoveY(text->transform(), yEndPos, RiseTime));
   sequence.Join(tweens->Fade(*text, 0, FadeOutTime));
   // Nothing reads a finished popup: remove it so a long session does not pile them up.

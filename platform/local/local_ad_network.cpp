@@ -231,6 +231,9 @@ void LocalAdNetwork::BuildOverlay(Showing& show) {
 
   Button& skip = LabelledButton(scene, sprites, root, SkipButtonName, "SKIP", {1, 1}, {220, 96},
                                 {-150, -90}, Glass);
+  // SKIP acts the moment a finger lands on it: a press made as the countdown ends must not lose
+  // SKIP under the finger and leave the advert to pay on the next tap (on CLOSE).
+  skip.ClickOnPress = true;
   skip.AddListener([this] { Finish(EShowResult::SKIPPED); });
   show.Skip = &skip;
   Button& close = LabelledButton(scene, sprites, root, CloseButtonName, "CLOSE", {0.5f, 0},

@@ -1,6 +1,7 @@
 // The local test ad network: our own network that needs no server. It "loads" each placement after
 // a configurable delay, shows a full-screen advert drawn with the interface toolkit (a countdown,
-// a SKIP button while it runs, then a CLOSE button that earns the reward), and can be told to fail,
+// a SKIP button that acts the moment it is touched while it runs, then a CLOSE button that
+// earns the reward), and can be told to fail,
 // to have no fill, or to complete at once, so every path of a rewarded offer can be played. The
 // application owns it (a frame stage for EFrameStage::TWEENS) and registers it as the scene's
 // AdNetwork; the advert's countdown runs in scaled game time.

@@ -1,6 +1,7 @@
-// Button: a tappable widget. A tap that goes down and comes up on it raises OnClick; while held it
-// tints its target graphic and squashes a little; when not interactable it shows DisabledColor and
-// ignores the pointer. Component on a UI node; the UI system routes taps to it (frame step 1) and
+// Button: a tappable widget. A tap that goes down and comes up on it raises OnClick (or, for a
+// button that acts on contact, the moment the pointer comes down on it); while held it tints its
+// target graphic and squashes a little; when not interactable it shows DisabledColor and ignores
+// the pointer. Component on a UI node; the UI system routes taps to it (frame step 1) and
 // animates its tint (frame step 7).
 #pragma once
 
@@ -18,6 +19,10 @@ class Button : public Behaviour, public UIPart {
  public:
   /// Raised on a tap (pointer down and up on this button) and by Click().
   Event OnClick;
+  /// Acts on contact: OnClick is raised the frame the pointer comes down on the button, and its
+  /// release does nothing more (what a timing game or a "skip" wants, where lifting the finger
+  /// late must not count).
+  bool ClickOnPress = false;
   int AddListener(std::function<void()> listener) {
     return OnClick.AddListener(std::move(listener));
   }

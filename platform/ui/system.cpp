@@ -418,6 +418,13 @@ void UISystem::RunInput() {
     downPosition = p;
     tracking = true;
     dragging = false;
+    if (Button* contact = pressedButton.Get(); contact && contact->ClickOnPress) {
+      // Acts now, once: the release and any drag that follows belong to nothing.
+      pressedButton = nullptr;
+      pressedField = nullptr;
+      dragScroll = nullptr;
+      contact->Click();
+    }
   }
 
   ScrollRect* scroll = dragScroll.Get();

@@ -15,7 +15,8 @@
 // all: no events); then the pointer passes to what lies beneath. The event goes to the nearest
 // Button or InputField at or above that target, and drags to the nearest ScrollRect; it is dropped
 // when that widget, or a canvas group above it, is not interactable. A click fires on pointer up
-// over the button it went down on; moving past DragThreshold inside a scroll view scrolls instead.
+// over the button it went down on (on pointer down for a button that acts on contact); moving past
+// DragThreshold inside a scroll view scrolls instead.
 #pragma once
 
 #include <algorithm>

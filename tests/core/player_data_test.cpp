@@ -80,6 +80,8 @@ TEST(PlayerDataTest, AStoredProfileLoadsWithShortUnlockStringsLengthened) {
   EXPECT_EQ(data.PLayercardBG->Name, "Ocean");
   EXPECT_EQ(data.Inventory.SoftCurrency, 12500);
   EXPECT_FALSE(data.Settings.MusicOn);
+  EXPECT_FALSE(data.Settings.TapHintDone) << "a document older than the hints: not yet shown";
+  EXPECT_FALSE(data.Settings.SteerHintDone);
   EXPECT_FALSE(game.log.Contains("NewlyCreatedPlayer"));
   // This profile has a coach, so the coach card's start-up saves it: the store has the new lengths.
   EXPECT_NE(game.settings.GetString(PlayerData::StoreKey).find("\"1100000000000000\""),

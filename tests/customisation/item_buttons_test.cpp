@@ -54,7 +54,10 @@ class ItemButtonsTest : public ::testing::Test {
     return names;
   }
   static bool LockedLook(const UnlockableItemButton& b) {
-    return b.effect->BlurFactor > 0 && b.lockImg->IsEnabled() && b.costContainer->ActiveSelf();
+    // The picture darkened, not smeared: no blur on it.
+    const Color tint = b.image->GetColor();
+    return !b.effect && tint.r < 0.6f && tint.g < 0.6f && b.lockImg->IsEnabled() &&
+           b.costContainer->ActiveSelf();
   }
   ItemBuyPopupMenuUIController& Popup() { return *Game().BuyItemPopupUICOntroller; }
 
@@ -85,12 +88,12 @@ TEST_F(ItemButtonsTest, InitializeShowsTheItemAndTheLookOfItsUnlockedFlag) {
   EXPECT_EQ(gem.CurrencyImage->GetSprite(), gem.HardCurrencySpr);
   EXPECT_TRUE(LockedLook(gem));
 
-  // Index 0 is owned in a new profile: no padlock, no cost, no blur.
+  // Index 0 is owned in a new profile: its picture in its own colours, no padlock, no cost.
   for (UnlockableItemButton* owned : std::initializer_list<UnlockableItemButton*>{
            &Make<UnlockableBodyButton>(item_buttons::BodyButton(), Model().Bodies[0]),
            &Make<UnlockableClothingButton>(item_buttons::ClothingButton(), Model().Clothes[0]),
            &Make<UnlockableFootballButton>(item_buttons::FootballButton(), Model().Footballs[0])}) {
-    EXPECT_EQ(owned->effect->BlurFactor, 0);
+    EXPECT_EQ(owned->image->GetColor(), Color::White());
     EXPECT_FALSE(owned->lockImg->IsEnabled());
     EXPECT_FALSE(owned->costContainer->ActiveSelf());
   }

@@ -194,13 +194,35 @@ TEST_F(KickTest, TheRewardIsPricedByTheHundredHalvesToEven) {
   };
   for (const Case c :
        {Case{49, 0, "49"}, Case{150, 1000, "150"}, Case{250, 1000, "250"}, Case{350, 2000, "350"},
-        Case{1234, 6000, "1,234"}, Case{1234.6f, 6000, "1,235"}}) {
+        Case{1234, 6000, "1,234"}, Case{1234.6f, 6000, "1,234"}}) {
     ball.Reset();
     ball.transform().SetPosition({0, 0.11f, c.z});
     ball.StopBallMovement();
     EXPECT_EQ(ball.lastCurrencyReward, c.reward) << c.z;
     EXPECT_EQ(ball.DistanceText(), c.text);
     EXPECT_EQ(ball.RewardText(), "+" + std::to_string(c.reward));
+  }
+}
+
+// Mended fault: a shot of 190.6 showed 191 m and set BEST 190 m. The shot's figure is the one the
+// record keeps (truncated), and only a record that grows reads as a new best.
+TEST_F(KickTest, TheShotsFigureIsTheRecordItSets) {
+  struct Case {
+    float z;
+    const char* text;
+    int record;
+    bool newBest;
+  };
+  profile.Statistics.TopDistance = 0;
+  for (const Case c : {Case{190.6f, "190", 190, true}, Case{190.9f, "190", 190, false},
+                       Case{120, "120", 190, false}, Case{191.2f, "191", 191, true}}) {
+    ball.Reset();
+    ball.FollowParabola();  // the record is taken at the launch
+    ball.transform().SetPosition({0, 0.11f, c.z});
+    ball.StopBallMovement();
+    EXPECT_EQ(ball.DistanceText(), c.text) << c.z;
+    EXPECT_EQ(profile.Statistics.TopDistance, c.record) << c.z;
+    EXPECT_EQ(ball.SetNewBest(), c.newBest) << c.z;
   }
 }
 
@@ -270,7 +292,8 @@ TEST_F(KickTest, ABallStoppedDeadAfterItsFirstBounceStillEndsTheShot) {
   game.RunSeconds(0.1f);
   EXPECT_TRUE(ball.grounded) << "ended after 0.5 s at rest";
   EXPECT_FALSE(ball.hasBeenKicked);
-  EXPECT_EQ(ball.DistanceText(), FormatN0(ball.transform().Position().z))
+  EXPECT_EQ(ball.DistanceText(),
+            FormatN0(Parabola::Ball::WholeMetres(ball.transform().Position().z)))
       << "measured where it stands";
 }
 

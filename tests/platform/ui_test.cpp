@@ -362,6 +362,42 @@ TEST_F(UITest, AClickFiresOnReleaseOverTheButtonItWentDownOn) {
   EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(UITest, AButtonThatActsOnContactClicksWhenThePointerComesDown) {
+  RectTransform& canvas = PixelCanvas();
+  Button& kick = ButtonNode(canvas, "Kick", {600, 600});
+  kick.ClickOnPress = true;
+  int clicks = 0;
+  kick.AddListener([&] { ++clicks; });
+
+  input.BeginFrame();
+  input.SetPointer(true, {540, 960});
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(clicks, 1) << "on the frame the finger lands";
+  for (int frame = 0; frame < 30; ++frame) {  // held, then lifted elsewhere on the button
+    input.BeginFrame();
+    input.SetPointer(true, {600, 900});
+    scene.RunFrame(1.0f / 60);
+  }
+  input.BeginFrame();
+  input.SetPointer(false, {600, 900});
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(clicks, 1) << "holding and lifting add nothing";
+
+  Tap({540, 960}, {540, 960});  // down and up inside one frame: one click
+  EXPECT_EQ(clicks, 2);
+
+  // Something over it takes the contact instead.
+  Button& cover = ButtonNode(canvas, "Cover", {200, 200});
+  int covered = 0;
+  cover.AddListener([&] { ++covered; });
+  Tap({540, 960}, {540, 960});
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(covered, 1);
+  kick.Interactable = false;
+  Tap({300, 700}, {300, 700});
+  EXPECT_EQ(clicks, 2) << "not while it is not interactable";
+}
+
 TEST_F(UITest, ADragInAScrollViewScrollsInsteadOfTapping) {
   RectTransform& canvas = PixelCanvas();
   RectTransform& view = Node(canvas, "Carousel", {600, 200});

@@ -83,10 +83,12 @@ class WindowGame {
 
   bool Ready() const { return screen && screen->Ready(); }
 
-  /// Starts the game on a stored profile (no first-coach popup) with `arguments`; it dumps its
-  /// state every frame and runs until the test ends it (a minute at most).
-  void Start(const std::string& arguments = "") {
-    StoreProfile(dir.Path() / "data");
+  /// Starts the game on a stored profile (no first-coach popup, changed by `edit`) with
+  /// `arguments`; it dumps its state every frame and runs until the test ends it (a minute at
+  /// most).
+  void Start(const std::string& arguments = "",
+             const std::function<void(Code::Game::PlayerData&)>& edit = {}) {
+    StoreProfile(dir.Path() / "data", edit);
     dump = dir.Path() / "state.json";
     const std::string command = std::string("exec '") + LONGSHOT_BINARY + "' --data-dir '" +
                                 (dir.Path() / "data").string() + "' --dump-state '" +
@@ -260,6 +262,88 @@ TEST_F(WindowInputTest, ATapWhileTheArrowIsOverTheRedZoneKicks) {
                       "the tap to kick the ball and close the main menu");
   ASSERT_TRUE(state.is_object());
   EXPECT_EQ(state["lastShot"]["timing"], 0) << "PERFECT, from the red zone";
+}
+
+// The tap is judged when the finger comes down: a finger that lands while the arrow is over red
+// and stays down while the arrow would sweep on into orange and yellow kicks PERFECT at once.
+TEST_F(WindowInputTest, AFingerLandingOnRedKicksPerfectOnContactThoughItIsHeldOn) {
+  // Game time at half speed, as above.
+  window->Start("--fixed-dt 0.008");
+  const std::optional<int> bar = FindTapBar(*window);
+  ASSERT_TRUE(bar) << window->Log();
+  bool pressed = false;
+  const Clock::time_point until = In(60);
+  while (!pressed && Clock::now() < until) {
+    const std::optional<double> x = ArrowX(*window, *bar);
+    if (x && std::abs(*x - Width / 2.0) <= 8) {
+      ASSERT_TRUE(window->Xdo("mousemove " + std::to_string(Width / 2) + " " +
+                              std::to_string(*bar - 120) + " mousedown 1"));
+      pressed = true;
+    }
+  }
+  ASSERT_TRUE(pressed) << "the arrow was never seen over the red zone";
+  const Json kicked = window->WaitFor([](const Json& s) { return s["tapBar"]["kicked"] == true; },
+                                      "the kick on contact");
+  ASSERT_TRUE(kicked.is_object());
+  EXPECT_TRUE(kicked["pointer"]["held"].get<bool>()) << "kicked while the finger is still down";
+  EXPECT_EQ(kicked["lastShot"]["timing"], 0) << "PERFECT, from the red zone it landed on";
+  EXPECT_FALSE(kicked["tapBar"]["arrowMoving"].get<bool>()) << "the arrow stopped at the contact";
+  const Json later = window->WaitFrames(kicked, 60);  // held on while the arrow would sweep on
+  ASSERT_TRUE(window->Xdo("mouseup 1"));
+  ASSERT_TRUE(later.is_object());
+  EXPECT_EQ(later["lastShot"]["timing"], 0);
+}
+
+// SKIP never pays, pressed with the X server's pointer: once a second into the test advert, and
+// once just before its countdown ends, held past the end, followed by a tap where CLOSE appears
+// (where a player taps next to leave). The profile is due the double-score offer after this kick.
+TEST_F(WindowInputTest, SkipNeverPaysTheDoubleEvenPressedAsTheCountdownEnds) {
+  window->Start("--ads normal --ads-delay 0", [](Code::Game::PlayerData& p) {
+    p.Settings.Shots = 2;
+    p.Settings.TapHintDone = p.Settings.SteerHintDone = true;
+  });
+  ASSERT_TRUE(window->WaitFor(MainMenuOpen, "the main menu").is_object());
+  ASSERT_TRUE(Tap(*window, Width / 2, Height - 360));  // the tap area, above the tap bar
+  // Canvas units are half a pixel in this 540 x 960 window; the x2 button is 570 up from the
+  // bottom, CLOSE 250 up, and SKIP 150 in from the right, 90 down from the top.
+  const int offerY = Height - 285, closeY = Height - 125;
+  const auto offerPressable = [](const Json& s) { return s["offer"]["pressable"] == true; };
+  const auto advertAt = [](double secondsLeft) {
+    return [secondsLeft](const Json& s) {
+      return s["advert"]["showing"] == true &&
+             s["advert"]["secondsLeft"].get<double>() <= secondsLeft;
+    };
+  };
+  const auto advertGone = [](const Json& s) { return s["advert"]["showing"] == false; };
+
+  // A second into the advert.
+  ASSERT_TRUE(window->WaitFor(offerPressable, "the offer after the shot").is_object());
+  ASSERT_TRUE(Tap(*window, Width / 2, offerY));
+  ASSERT_TRUE(window->WaitFor(advertAt(4), "a second of the advert", 10).is_object());
+  ASSERT_TRUE(Tap(*window, Width - 75, 45));
+  ASSERT_TRUE(window->WaitFor(advertGone, "SKIP to end the advert", 5).is_object());
+
+  // Again, the finger landing on SKIP just before the countdown ends and lifting after it.
+  ASSERT_TRUE(window->WaitFor(offerPressable, "the offer again", 10).is_object());
+  ASSERT_TRUE(Tap(*window, Width / 2, offerY));
+  ASSERT_TRUE(window->WaitFor(advertAt(0.15), "the end of the countdown", 10).is_object());
+  ASSERT_TRUE(window->Xdo("mousemove " + std::to_string(Width - 75) + " 45 mousedown 1"));
+  const Json held = window->WaitFor(
+      [](const Json& s) {
+        return s["advert"]["showing"] == false || s["advert"]["secondsLeft"].get<double>() <= 0;
+      },
+      "SKIP or the end of the countdown", 5);
+  ASSERT_TRUE(held.is_object());
+  ASSERT_TRUE(window->WaitFrames(held, 20).is_object());
+  ASSERT_TRUE(window->Xdo("mouseup 1"));
+  ASSERT_TRUE(Tap(*window, Width / 2, closeY));
+  const Json after = window->WaitFrames(window->WaitFor(advertGone, "the advert gone", 5), 30);
+  ASSERT_TRUE(after.is_object());
+  const std::string log = window->Log();
+  EXPECT_EQ(log.find("rewardedVideo completed"), std::string::npos) << log;
+  EXPECT_NE(log.find("rewardedVideo skipped"), std::string::npos) << log;
+  EXPECT_EQ(after["lastShot"]["reward"], after["lastShot"]["distanceReward"])
+      << "the reward was not doubled";
 }
 
 TEST_F(WindowInputTest, APressOnTheGearOpensTheSettings) {

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "customisation/playercard.h"
+#include "kick/arrow_controller.h"
 #include "kick/ball.h"
+#include "kick/goal.h"
 #include "kick/parabola_controller.h"
 #include "kick/shot_result_view.h"
+#include "kick/timed_tap_controller.h"
 #include "platform/physics.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/game_over_ui_controller.h"
@@ -34,6 +37,11 @@ class LoopScreensTest : public ::testing::Test {
   GameController& Game() { return Controller(*game); }
   Code::Game::GameModel& Model() { return screen_test::Model(*game); }
   Ball& TheBall() { return Ball::Instance(); }
+  Code::Game::UI::ShotResultView& Result() {
+    return *Game()
+                .GameOverUIController->gameObject()
+                .GetComponentInChildren<Code::Game::UI::ShotResultView>();
+  }
 
   /// Taps to kick and runs until the ball has left the foot (the in-game bar opens).
   void KickAndLaunch() {
@@ -117,13 +125,78 @@ TEST_F(LoopScreensTest, AGoalHoldsTheGameOverScreenBackThreeSeconds) {
                              .GameOverUIController->gameObject()
                              .GetComponentInChildren<Code::Game::UI::ShotResultView>();
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(result->title->GetText(), goal ? "GOAL!" : "NICE SHOT!");
+    if (goal) {
+      EXPECT_EQ(result->title->GetText(), "GOAL!");
+    }
     EXPECT_EQ(result->reward->GetText(), "+" + std::to_string(TheBall().lastCurrencyReward));
     if (goal) {
       EXPECT_EQ(Code::Game::UI::UIController::Instance().Shown().back(), "GOAL!!!");
     }
     game.reset();
   }
+}
+
+// The result card says how the shot went: a missed tap as early or late by the side the arrow was
+// on, a record as NEW BEST, and the reward's parts.
+TEST_F(LoopScreensTest, TheResultCardSaysHowTheShotWent) {
+  struct Case {
+    const char* zone;  // the tap bar's zone the arrow is over at the tap
+    double tapAt;      // game time of the tap: early in the sweep's first half, late after
+    float z;           // where the shot ends
+    bool goal, offer;
+    const char *title, *caption, *parts, *popup;
+  };
+  const Case cases[] = {
+      {"Red", 0.2, 250, false, false, "NICE SHOT!", "NEW BEST!", "1000 for distance", nullptr},
+      {"Yellow", 0.2, 120, false, false, "TOO EARLY", "NEW BEST!", "500 for distance",
+       "Too early..."},
+      {"Yellow", 0.8, 120, false, true, "TOO LATE", "NEW BEST!",
+       "500 for distance \u00B7 \u00D72 advert", "Too late..."},
+      {"Orange", 0.2, 250, true, false, "GOAL!", "NEW BEST!",
+       "1000 for distance \u00B7 \u00D72 goal \u00B7 +2 gems", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    game.reset();
+    Start();
+    game->RunSeconds(static_cast<float>(c.tapAt - game->scene->Time().Time));
+    auto& tap = Code::Game::TimedTap::TimedTapController::Instance();
+    GameObject& zone = game->scene->CreateObject("Zone");
+    zone.SetTag(c.zone);
+    TriggerReport entered;
+    entered.OtherObject = &zone;
+    tap.arrow->OnTriggerEntry(entered);
+    ASSERT_TRUE(Click(*game, "perfectTapBtn"));
+    if (c.popup) {
+      EXPECT_EQ(Code::Game::UI::UIController::Instance().Shown().back(), c.popup);
+    }
+
+    TheBall().transform().SetPosition({0, 0.11f, c.z});
+    if (c.goal) {
+      GameObject& goalObject = game->scene->CreateObject("TestGoal");
+      goalObject.AddComponent<Code::Game::Goal>().SetHasSpecialCurrency(true);
+      TriggerReport report;
+      report.OtherObject = &goalObject;
+      report.OtherLayer = game->scene->NameToLayer("Goal");
+      TheBall().OnTriggerEntry(report);
+    } else {
+      TheBall().StopBallMovement();
+    }
+    // The result is written as the game-over screen starts opening (3 s after a goal).
+    game->RunSeconds(c.goal ? 3.1f : 0.05f);
+    if (c.offer) TheBall().DoubleReward();  // as the watched advert does
+    EXPECT_EQ(Result().title->GetText(), c.title);
+    EXPECT_EQ(Result().distanceCaption->GetText(), c.caption);
+    EXPECT_EQ(Result().rewardParts->GetText(), c.parts);
+  }
+  // Below the record the caption stays DISTANCE.
+  Game().Reset();
+  game->RunFrames(1);
+  TheBall().FollowParabola();
+  TheBall().transform().SetPosition({0, 0.11f, 100});
+  TheBall().StopBallMovement();
+  game->RunFrames(2);
+  EXPECT_EQ(Result().distanceCaption->GetText(), "DISTANCE");
 }
 
 TEST_F(LoopScreensTest, APauseFreezesTheBallAndClosingResumesItWithItsVelocity) {

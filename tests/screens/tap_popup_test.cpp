@@ -1,10 +1,12 @@
 // The tap feedback popups in the running game: each message opens the coach card and gets its own
-// copy, starting at the holder's origin; the copy spins, rises to the end marker and fades over 5
-// s, independently of a second one, and is removed once invisible so popups never pile up.
+// copy, starting at the holder's origin; the copy swings in facing the player, rises to the end
+// marker and fades over 5 s, independently of a second one, and is removed once invisible so popups
+// never pile up.
 #include "screens/ui_controller.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "screens/coach_ui_controller.h"
@@ -58,10 +60,10 @@ TEST_F(TapPopupTest, TwoPopupsAnimateIndependentlyAndAreRemovedWhenFaded) {
   game->RunFrames(1);
   EXPECT_TRUE(Controller(*game).CoachUIController->IsOpen()) << "the card opened with the words";
 
-  // The first popup at 1.5 s: still turning at the holder; the second at 0.5 s.
+  // The first popup at 1.5 s: facing the player at the holder; the second at 0.5 s.
   game->RunSeconds(0.5f);
   EXPECT_NEAR(first.transform().Position().y, startY, 0.01f);
-  EXPECT_NE(first.transform().LocalRotation(), Quaternion::Identity()) << "mid-turn";
+  EXPECT_NEAR(std::fabs(first.transform().LocalRotation().w), 1, 1e-3) << "swung in";
   EXPECT_EQ(first.text->Alpha(), 1);
   // At 3 s the first has risen to the marker and is fading; the second has just finished turning.
   game->RunSeconds(1.5f);
@@ -69,14 +71,32 @@ TEST_F(TapPopupTest, TwoPopupsAnimateIndependentlyAndAreRemovedWhenFaded) {
   EXPECT_LT(first.text->Alpha(), 1);
   EXPECT_GT(first.text->Alpha(), 0);
   EXPECT_LT(second.transform().Position().y, startY + 0.1f * (endY - startY));
-  const Quaternion turned = first.transform().LocalRotation();
-  EXPECT_NEAR(std::fabs(turned.w), 1, 1e-3) << "one full turn ends where it began";
   // After 5 s the first is gone; after 6 s both are.
   game->RunSeconds(2.1f);
   EXPECT_EQ(Live().size(), 1u);
   game->RunSeconds(1);
   EXPECT_EQ(Live().size(), 0u);
   EXPECT_EQ(popups.LivePopupCount(), 0);
+}
+
+// Mended fault: a full turn about the vertical axis showed the words mirrored half way round.
+TEST_F(TapPopupTest, TheWordsFaceThePlayerThroughoutTheirAnimation) {
+  Popups().ShowPopup("What a strike!");
+  ASSERT_EQ(Live().size(), 1u);
+  timedTapPopup& popup = *Live()[0];
+  float leastFacing = 1;
+  bool moved = false;
+  for (int frame = 0; frame < 5 * 60; ++frame) {
+    const Vector3 across = popup.transform().LocalRotation() * Vector3::Right();
+    const Vector3 up = popup.transform().LocalRotation() * Vector3::Up();
+    leastFacing = std::min(leastFacing, across.x);
+    moved = moved || across.x < 0.9f;
+    EXPECT_GT(up.y, 0.99f) << "upright, frame " << frame;
+    game->RunFrames(1);
+    if (Live().empty()) break;
+  }
+  EXPECT_TRUE(moved) << "it swings in";
+  EXPECT_GT(leastFacing, 0.3f) << "never edge-on or mirrored: the text's x axis points right";
 }
 
 TEST_F(TapPopupTest, ALongSessionDoesNotPileThemUp) {

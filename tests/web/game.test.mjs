@@ -69,18 +69,22 @@ test('the coach picked on the first-start popup is still chosen after a reload',
   }
 });
 
-test('a touch on the tap area with the arrow over the red zone kicks a perfect shot', async () => {
+test('a finger landing on the tap area while the arrow is over red kicks PERFECT at once, though it stays down', async () => {
   const game = await openPhone(bench);
   try {
   await chooseCoach(game);
   await game.until((s) => s.screens.MainMenuUIController && s.tapBar.arrowMoving, 'the main menu');
   // Frames are held while the finger lands, as a player's reflex would time it.
   await game.freezeWhen((s) => s.tapBar.arrowColor === 'RED', 'the arrow over red');
-  await game.tap(...places.tapArea);
+  await game.down(0, ...places.tapArea);
   await game.resume();
   const state = await game.until((s) => s.tapBar.kicked, 'the kick');
+  assert.equal(state.pointer.held, true, 'judged while the finger is still down');
   assert.equal(state.lastShot.timing, 0, 'PERFECT');
+  await game.page.waitForTimeout(1200); // held on while the arrow would have swept into yellow
+  await game.up(0);
   await game.until((s) => s.ball.inPlay, 'the ball in flight');
+  assert.equal((await game.state()).lastShot.timing, 0, 'lifting the finger changes nothing');
   } finally {
     await game.close();
   }
@@ -141,15 +145,17 @@ test('a second finger tapping while the first is down never kicks', async () => 
   try {
   await chooseCoach(game);
   await game.until((s) => s.screens.MainMenuUIController && s.tapBar.arrowMoving, 'the main menu');
-  await game.down(1, ...places.tapArea);
+  // The first finger rests on the title, off the tap area; the second taps the tap area.
+  await game.down(1, 0.5, 0.2);
   for (let i = 0; i < 2; ++i) {
-    await game.down(2, 0.3, 0.6);
+    await game.down(2, ...places.tapArea);
     await game.up(2);
   }
   const later = await game.afterFrames(30);
   assert.equal(later.tapBar.kicked, false, 'no kick while the first finger is down');
   await game.up(1);
-  await game.until((s) => s.tapBar.kicked, 'the kick when the first finger lifts');
+  await game.tap(...places.tapArea);
+  await game.until((s) => s.tapBar.kicked, 'the kick once the finger is free');
   } finally {
     await game.close();
   }
