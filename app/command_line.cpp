@@ -7,6 +7,10 @@
 #include "platform/option_parser.h"
 #include "platform/scene.h"
 
+#ifndef LONGSHOT_VERSION
+#define LONGSHOT_VERSION "unknown"  // the build sets it from the project's version
+#endif
+
 namespace {
 
 // Sizes past this cost more than any phone screen and make the interface's glyph atlas huge.
@@ -122,6 +126,7 @@ std::vector<CommandOption> GameOptions(CommandLine& line) {
       {"--ads-delay", "S", "seconds until the test network has an advert loaded",
        "a number of seconds from 0 to 3600",
        StoreInto(line.AdLoadDelay, DecimalIn(0, MaxAdLoadDelay))},
+      {"--version", "", "print the version and exit", "", SwitchOn(line.ShowVersion)},
   };
 }
 
@@ -139,7 +144,8 @@ std::string Contradiction(const CommandLine& line) {
   if (!line.Script.empty() && !IsRegularFile(line.Script))
     return "--script needs a regular file: " + line.Script.string();
   if (line.DumpEvery && line.DumpState.empty()) return "--dump-every needs --dump-state FILE";
-  if (line.Headless && !line.Seconds && !line.Frames && line.Script.empty() && !line.ShowHelp)
+  if (line.Headless && !line.Seconds && !line.Frames && line.Script.empty() && !line.ShowHelp &&
+      !line.ShowVersion)
     return "a headless run needs --seconds, --frames or --script";
   return "";
 }
@@ -163,6 +169,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   if (!error.empty()) return std::nullopt;
   return line;
 }
+
+std::string VersionLine() { return std::string("longshot ") + LONGSHOT_VERSION; }
 
 std::filesystem::path DefaultDataDirectory() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)

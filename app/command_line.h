@@ -30,6 +30,7 @@ struct CommandLine {
   std::optional<ETestAdMode> AdMode;  // the test ad network's mode; none: content/ads.json's
   std::optional<float> AdLoadDelay;   // s until an advert is loaded; none: content/ads.json's
   bool ShowHelp = false;
+  bool ShowVersion = false;
 };
 
 /// Parses the arguments; on a bad argument returns none and sets `error`. Without --backend the
@@ -37,6 +38,8 @@ struct CommandLine {
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error);
 std::string CommandLineUsage();
+/// "longshot 1.2.3": the version the build was given (the project's, in CMakeLists.txt).
+std::string VersionLine();
 /// The user's data folder: $XDG_DATA_HOME/longshot, else ~/.local/share/longshot, else
 /// ./longshot-data.
 std::filesystem::path DefaultDataDirectory();

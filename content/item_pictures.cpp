@@ -225,6 +225,20 @@ PicturePainter& BuildPicturePainter(Scene& scene, const CatalogueLists& catalogu
 
 // --- the studio ----------------------------------------------------------------------------------
 
+void ItemPictureStudio::Start() {
+  Renderer* renderer = scene().TryService<Renderer>();
+  if (!renderer) return;  // headless: nothing is drawn, nothing is lost
+  // The renderer may outlive the studio: the listener holds a handle that turns null with it.
+  renderer->GpuRestored.AddListener([studio = Handle<ItemPictureStudio>(this)] {
+    if (ItemPictureStudio* self = studio.Get()) self->FilmAgain();
+  });
+}
+
+void ItemPictureStudio::FilmAgain() {
+  next = 0;
+  gameObject().SetActive(true);
+}
+
 void ItemPictureStudio::LateUpdate() {
   // The shot set up here is drawn in this frame's render step; the next frame sets up the next.
   if (Done()) {

@@ -212,6 +212,7 @@ void BuildPlayercardMenu(Scene& scene, UI::PlayercardMenuUIController& menu,
 
   // The background first: a tap on nothing else lands here and closes the carousel.
   RectTransform& background = Fill(scene, root, "bgPannel");
+  background.CoversWholeScreen = true;
   background.gameObject().AddComponent<Image>(nullptr, Color(0.02f, 0.04f, 0.09f, 0.5f));
   menu.bgPannel = &background.gameObject().AddComponent<Button>();
   menu.bgPannel->PressedColor = Color::White();

@@ -227,9 +227,10 @@ class Kit {
     return button;
   }
 
-  /// A full-screen dimming backdrop that also blurs what lies behind it.
+  /// A full-screen dimming backdrop that also blurs what lies behind it (notches and all).
   Image& Backdrop(Transform& parent, const std::string& name) {
     RectTransform& rect = Fill(scene, parent, name);
+    rect.CoversWholeScreen = true;
     Image& image = rect.gameObject().AddComponent<Image>(nullptr, ::Backdrop);
     rect.gameObject().AddComponent<BlurEffect>().BlurFactor = 0.55f;
     return image;

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     std::fputs(Server::Usage().c_str(), stdout);
     return 0;
   }
+  if (options.ShowVersion) {
+    std::puts(Server::VersionLine().c_str());
+    return 0;
+  }
 
   Server::DistanceBounds bounds;
   if (!bounds.Load(options.ContentDirectory / Server::DistanceBounds::FileName, error)) {

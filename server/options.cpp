@@ -4,10 +4,14 @@
 #include <cctype>
 #include <limits>
 
+#include "platform/install_paths.h"
 #include "platform/option_parser.h"
 
 #ifndef LONGSHOT_CONTENT_DIR
 #define LONGSHOT_CONTENT_DIR "content"
+#endif
+#ifndef LONGSHOT_VERSION
+#define LONGSHOT_VERSION "unknown"  // the build sets it from the project's version
 #endif
 
 namespace Server {
@@ -98,10 +102,13 @@ std::vector<CommandOption> ServerOptions(Options& options) {
        SwitchOn(game.ReadReplica)},
       {"--test-faults", "", "tests only: POST /v1/test/fail makes a route answer an error", "",
        SwitchOn(game.TestFaults)},
+      {"--version", "", "print the version and exit", "", SwitchOn(options.ShowVersion)},
   };
 }
 
 }  // namespace
+
+std::string VersionLine() { return std::string("longshot-server ") + LONGSHOT_VERSION; }
 
 std::string Usage() {
   Options unused;
@@ -110,7 +117,7 @@ std::string Usage() {
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options options;
-  options.ContentDirectory = LONGSHOT_CONTENT_DIR;
+  options.ContentDirectory = InstallPaths::ContentFolder(LONGSHOT_CONTENT_DIR);
   if (!ReadCommandOptions(args, ServerOptions(options), error)) return std::nullopt;
   return options;
 }

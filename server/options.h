@@ -22,9 +22,12 @@ struct Options {
   std::filesystem::path ContentDirectory;
   GameServerSettings Game;
   bool ShowHelp = false;
+  bool ShowVersion = false;
 };
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 std::string Usage();
+/// "longshot-server 1.2.3": the version the build was given (the project's, in CMakeLists.txt).
+std::string VersionLine();
 
 }  // namespace Server

@@ -8,6 +8,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { offlineFiles } from '../../tools/web_offline.mjs';
 import { serveFolder } from '../../tools/web_server.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -25,6 +26,7 @@ export async function startBench({ folder = join(root, 'build-web') } = {}) {
   return {
     url,
     origin,
+    folder,
     browser,
     async close() {
       await browser.close();
@@ -82,19 +84,25 @@ export async function startGameServer(args = []) {
   };
 }
 
-/**
- * A fresh phone (its own storage) with the game loaded and its first frame drawn. `initScript`
- * runs in the page before the page's own scripts; `query` is added to the page's address;
- * `beforeLoad(page, cdp)` runs before the page is opened.
- */
-export async function openPhone(bench, { initScript, query = '', beforeLoad } = {}) {
-  const context = await bench.browser.newContext({
+/** A fresh phone's browser context (its own storage and service workers). */
+export function newPhoneContext(bench) {
+  return bench.browser.newContext({
     ...devices['iPhone 12'],
     viewport: { width: phone.width, height: phone.height },
     deviceScaleFactor: phone.scale,
     isMobile: true,
     hasTouch: true,
   });
+}
+
+/**
+ * A phone with the game loaded and its first frame drawn: a fresh one (its own storage), or a
+ * new page of `context` (the same phone, visiting again). `initScript` runs in the page before the
+ * page's own scripts; `query` is added to the page's address; `beforeLoad(page, cdp)` runs before
+ * the page is opened.
+ */
+export async function openPhone(bench, { initScript, query = '', beforeLoad, context } = {}) {
+  context ??= await newPhoneContext(bench);
   const page = await context.newPage();
   if (initScript) await page.addInitScript(initScript);
   const errors = [];
@@ -299,3 +307,28 @@ export async function chooseCoach(game) {
   await game.until((s) => !s.screens.PopupUIController, 'the popup gone');
   return state;
 }
+
+/** Evaluates `probe(arg)` (which may be async) in the page until it gives a truthy value. */
+export async function untilInPage(page, probe, arg, what, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(probe, arg);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+/** The cache's name once this page's service worker controls it with its whole build cached. */
+export const cachedBuild = (page) =>
+  untilInPage(
+    page,
+    async (count) => {
+      if (!navigator.serviceWorker.controller) return false;
+      const names = (await caches.keys()).filter((n) => n.startsWith('longshot-'));
+      if (names.length !== 1) return false;
+      return (await (await caches.open(names[0])).keys()).length === count ? names[0] : false;
+    },
+    offlineFiles.length,
+    'the whole build in the cache',
+  );
