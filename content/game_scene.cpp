@@ -5,6 +5,7 @@
 #include "content/footballer.h"
 #include "content/item_pictures.h"
 #include "content/meshes.h"
+#include "content/playercard_menu_layout.h"
 #include "content/poses.h"
 #include "content/road_segment.h"
 #include "content/screen_builder.h"
@@ -19,6 +20,7 @@
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
 #include "customisation/playercard.h"
+#include "customisation/playercard_footballer.h"
 #include "customisation/playercard_menu_ui_controller.h"
 #include "game/game_controller.h"
 #include "kick/arrow_controller.h"
@@ -83,6 +85,32 @@ GameObject& BuildPlayer(Scene& scene, const char* name, const CatalogueLists& ca
   model.transform().SetPosition(position);
   model.transform().SetRotation(rotation);
   return model;
+}
+
+/// Films the card's footballer into the big player card's picture, with a ball beside it that
+/// shows the selected one. The footballer faces away from the road (-z); the camera looks at its
+/// front from head to waist.
+[[gnu::noinline]] void BuildCardFootballerCamera(Scene& scene, Transform& footballer,
+                                                 const Parabola::Ball& ball,
+                                                 const GameController& controller) {
+  const Vector3 at = footballer.Position();
+  GameObject& ballObject = scene.CreateObject("PlayerCardBall");
+  ballObject.transform().SetPosition(at + Vector3{-0.32f, 1.02f, -0.3f});
+  MeshRenderer& ballRenderer = ballObject.AddComponent<MeshRenderer>();
+  if (auto* models = ball.gameObject().GetComponent<meshes::MeshesOnFirstUse>())
+    models->Watched.push_back(ballRenderer);  // a ball's model is made when first drawn
+
+  const Vector2 size = PlayerCardFootballerSize;
+  auto picture =
+      std::make_shared<RenderTexture>(static_cast<int>(size.x), static_cast<int>(size.y));
+  ::Camera& lens = ui_build::PictureCamera(scene, "PlayerCardCamera", at + Vector3{0, 1.34f, -3.2f},
+                                           Quaternion::Euler(2, 0, 0), picture, 20);
+  UI::PlayercardFootballer& filming = lens.gameObject().AddComponent<UI::PlayercardFootballer>();
+  filming.lens = &lens;
+  filming.ball = &ballRenderer;
+  filming.shownBy = controller.PlayercardMenuUIController->GetComponent<CanvasGroup>();
+  if (Transform* node = controller.bigPlayerCard->transform().Find("Footballer"))
+    if (auto* image = node->gameObject().GetComponent<RawImage>()) image->SetTexture(picture);
 }
 
 /// The tap bar's physical side: coloured zone triggers and the arrow that sweeps over them. It
@@ -407,6 +435,7 @@ struct Hub {
 struct Footballers {
   GameObject& Player;
   AnimationController& PlayerAnimator;
+  GameObject& CardPlayer;
 };
 
 /// The footballer stands behind the ball, facing down the road; a second one poses for the card.
@@ -421,7 +450,7 @@ struct Footballers {
   GameObject& cardPlayer = BuildPlayer(scene, "PlayerCardPlayer", catalogue, parts, {400, 0, 0},
                                        Quaternion::Euler(0, 180, 0));
   model.PlayerCardPlayerModel = &cardPlayer.transform();
-  return {player, playerAnimator};
+  return {player, playerAnimator, cardPlayer};
 }
 
 /// The coaches, each on its own stage far off the road (filmed into its card's live picture);
@@ -529,6 +558,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   BuildRoad(scene, content.Tuning, hub.road);
 
   BuildScreens(scene, hub.controller, refs, *tap.arrow, content.Taps.Zones, ball);
+  BuildCardFootballerCamera(scene, footballers.CardPlayer.transform(), ball, hub.controller);
   ConnectMenusToTheWorld(scene, content.Catalogue, hub.controller, ball, footballers);
   scene.EndLoad();
   return refs;

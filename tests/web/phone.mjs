@@ -37,13 +37,13 @@ export async function startBench({ folder = join(root, 'build-web') } = {}) {
 
 /**
  * The real game server (build/longshot-server from the native build) on a free loopback port with
- * a fresh SQLite file; `args` are more of its options (e.g. --cors-origin). `close()` stops it
- * and removes the file.
+ * a fresh SQLite file, taking the development logins the page makes; `args` are more of its
+ * options (e.g. --cors-origin). `close()` stops it and removes the file.
  */
 export async function startGameServer(args = []) {
   const folder = await mkdtemp(join(tmpdir(), 'longshot-web-server-'));
   const server = spawn(join(root, 'build', 'longshot-server'),
-    ['--host', '127.0.0.1', '--port', '0', '--db', join(folder, 'longshot.db'), '--threads', '8', ...args],
+    ['--host', '127.0.0.1', '--port', '0', '--db', join(folder, 'longshot.db'), '--allow-dev-login', ...args],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   let printed = '';
   const url = await new Promise((done, fail) => {
