@@ -28,7 +28,7 @@ int CommandRun::ExitCode() const {
   return Status != -1 && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
-CommandRun RunCommand(const std::string& command) {
+CommandRun RunAndCapture(const std::string& command) {
   CommandRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;

@@ -64,4 +64,4 @@ struct CommandRun {
   /// The exit code; -1 when the command did not exit by itself (a signal, or never started).
   int ExitCode() const;
 };
-CommandRun RunCommand(const std::string& command);
+CommandRun RunAndCapture(const std::string& command);

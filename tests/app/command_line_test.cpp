@@ -24,7 +24,7 @@ struct RunResult {
 
 /// Runs a shell command and collects its output (stdout and stderr together) and exit code.
 RunResult RunShell(const std::string& command) {
-  const CommandRun run = RunCommand(command);
+  const CommandRun run = RunAndCapture(command);
   RunResult result;
   result.output = run.Output;
   result.exitCode = run.ExitCode();

@@ -23,7 +23,7 @@ struct SimRun {
 
 SimRun Simulate(const std::string& arguments) {
   const CommandRun command =
-      RunCommand(std::string(LONGSHOT_PROGRESSION_SIM) + " " + arguments + " 2>&1");
+      RunAndCapture(std::string(LONGSHOT_PROGRESSION_SIM) + " " + arguments + " 2>&1");
   SimRun run;
   run.out = command.Output;
   run.status = command.ExitCode();

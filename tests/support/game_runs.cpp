@@ -8,7 +8,7 @@
 
 GameOutput RunGame(const std::string& arguments) {
   const std::string command = std::string(LONGSHOT_BINARY) + " " + arguments + " 2>&1";
-  const CommandRun run = RunCommand(command);
+  const CommandRun run = RunAndCapture(command);
   GameOutput result;
   result.output = run.Output;
   result.exitCode = run.Status;

@@ -50,8 +50,8 @@ constexpr std::array kCases{
 };
 
 CommandRun RunCheck(const std::filesystem::path& root) {
-  return RunCommand(std::string(LONGSHOT_TEST_FIXTURES) + "/../../tools/layers_check.sh '" +
-                    root.string() + "' 2>&1");
+  return RunAndCapture(std::string(LONGSHOT_TEST_FIXTURES) + "/../../tools/layers_check.sh '" +
+                       root.string() + "' 2>&1");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ std::string ListWebSources(const std::filesystem::path& root, int& status) {
   const std::string command = "cmake -DOUT='" + out.string() + "' -DROOT='" + root.string() +
                               "' -P '" + LONGSHOT_TEST_FIXTURES +
                               "/../../cmake/web_sources.cmake' 2>&1";
-  const CommandRun run = RunCommand(command);
+  const CommandRun run = RunAndCapture(command);
   status = run.Status;
   if (status != 0) return run.Output;
   std::stringstream listed;

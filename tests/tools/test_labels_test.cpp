@@ -19,7 +19,7 @@ std::string RunRules(const std::string& body, int& status) {
                         << "/../../cmake/test_labels.cmake]==])\n"
                         << body;
   const std::string command = "cmake -P '" + script.string() + "' 2>&1";
-  const CommandRun run = RunCommand(command);
+  const CommandRun run = RunAndCapture(command);
   status = run.Status;
   return run.Output;
 }
