@@ -127,11 +127,17 @@ Paint FlagPaint(const ItemLook& look, float aspect) {
 Paint CardPaint(const ItemLook& look, float aspect) {
   const Color p = look.Primary, s = look.Secondary, t = look.Tertiary;
   const std::string& pattern = look.Pattern;
-  if (pattern == "stripes")  // mown pitch bands with a centre circle
+  if (pattern == "stripes")  // mown pitch bands with a penalty area at the card's foot
     return [=](float u, float v) {
       const Color band = static_cast<int>(v * 8) % 2 ? p : s;
-      const float r = Distance(u * aspect, v, 0.5f * aspect, 0.5f);
-      return std::fabs(r - 0.22f) < 0.008f || std::fabs(v - 0.5f) < 0.005f ? t : band;
+      // The lines stay below the records and the name, where nothing is written over them.
+      const float x = (u - 0.5f) * aspect;
+      const float half = 0.2f * aspect;
+      const bool box = (std::fabs(std::fabs(x) - half) < 0.006f && v < 0.11f) ||
+                       (std::fabs(v - 0.11f) < 0.005f && std::fabs(x) < half);
+      const float r = Distance(x, v, 0, 0.03f);
+      const bool arc = v > 0.11f && std::fabs(r - 0.15f) < 0.006f;
+      return box || arc ? t : band;
     };
   if (pattern == "gradient")
     return [=](float u, float v) {

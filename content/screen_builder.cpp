@@ -8,6 +8,7 @@
 #include "content/screen_sprites.h"
 #include "content/short_screen_placement.h"
 #include "content/tap_models_loader.h"
+#include "content/width_fit.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
@@ -62,6 +63,11 @@ Color Tint(Color c, float amount) {
 
 namespace ui_build {
 
+void FitToBox(Text& label) {
+  label.BestFit = true;
+  label.MinFontSize = std::max(16.0f, label.FontSize * 0.6f);
+}
+
 RectTransform& Node(Scene& scene, Transform& parent, std::string name, Vector2 anchor, Vector2 size,
                     Vector2 position) {
   GameObject& object = scene.CreateObject(std::move(name), &parent);
@@ -98,6 +104,7 @@ Text& Label(Scene& scene, Transform& parent, std::string name, std::string_view 
   RectTransform& rect = Node(scene, parent, std::move(name), anchor, size, position);
   Text& label = rect.gameObject().AddComponent<Text>(text, fontSize, color);
   label.Shadow = true;
+  FitToBox(label);
   return label;
 }
 
@@ -193,6 +200,7 @@ class Kit {
                       .gameObject()
                       .AddComponent<Text>(text, size, color);
     label.Alignment = alignment;
+    FitToBox(label);
     return label;
   }
 
@@ -463,19 +471,27 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   area.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.001f));
   menu.perfectTapBtn = &area.gameObject().AddComponent<Button>();
   menu.perfectTapBtn->PressedScale = 1;
-  RectTransform& bar = Node(kit.scene, area.transform(), "TapBar", {0.5f, 0}, {900, 70}, {0, 200});
+  // What stands on the tap area is laid out for the full reference width and shrinks with a
+  // narrower screen.
+  RectTransform& row = Node(kit.scene, area.transform(), "TapAreaRow", {0.5f, 0}, {1080, 820});
+  row.Pivot = {0.5f, 0};
+  row.SetAnchoredPosition({0, 0});
+  row.gameObject().AddComponent<WidthFit>();
+  Transform& onArea = row.transform();
+  // The bar and its caption stand between the upgrade cards and the footballer's feet (the camera
+  // frames them 32% up the screen, 614 units on a 9:16 canvas).
+  RectTransform& bar = Node(kit.scene, onArea, "TapBar", {0.5f, 0}, {900, 70}, {0, 70});
   RectTransform& frame =
-      Panel(kit.scene, area.transform(), "TapBarFrame", {0.5f, 0}, {936, 106}, {0, 200}, Glass, 30);
-  bar.transform().SetParent(&area.transform(), false);  // drawn over its frame
+      Panel(kit.scene, onArea, "TapBarFrame", {0.5f, 0}, {936, 106}, {0, 70}, Glass, 30);
+  bar.transform().SetParent(&onArea, false);  // drawn over its frame
   UI::TapBarView& view = bar.gameObject().AddComponent<UI::TapBarView>();
   view.arrow = &arrow;
   view.zones = zones;
-  Text& prompt = kit.Bold(area.transform(), "TapPrompt", "TAP TO KICK", 76, {0.5f, 0}, {900, 110},
-                          {0, 336}, Color::White(), 6);
-  // On a short canvas the footballer stands where the bar is: the bar goes below his feet, just
-  // above the upgrade cards, and the caption above his head, under the title. The camera frames
-  // him at a fixed share of the screen's height (feet 32%, head 52.5% up), so on short canvases
-  // taller than 3:4 both stay midway in their gaps.
+  Text& prompt = kit.Bold(onArea, "TapPrompt", "TAP TO KICK", 76, {0.5f, 0}, {900, 110}, {0, 192},
+                          Color::White(), 6);
+  // On a short canvas the footballer stands where the caption is: the caption goes above his
+  // head, under the title. The camera frames him at a fixed share of the screen's height (feet
+  // 32%, head 52.5% up), so on short canvases taller than 3:4 it stays midway in its gap.
   ShortScreenPlacement& shortScreen = area.gameObject().AddComponent<ShortScreenPlacement>();
   shortScreen.Add(bar, {0, 74}, 0.16f);
   shortScreen.Add(frame, {0, 74}, 0.16f);
@@ -485,8 +501,7 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
         .SetEase(EEase::IN_OUT_SINE)
         .SetLoops(-1, ELoopType::YOYO);
   // The first game's hint stands where the prompt does, and in its place.
-  RectTransform& hint =
-      Node(kit.scene, area.transform(), "TapHint", {0.5f, 0}, {900, 130}, {0, 336});
+  RectTransform& hint = Node(kit.scene, onArea, "TapHint", {0.5f, 0}, {900, 130}, {0, 192});
   BuildHint(kit, hint, "TapHintText", "Tap when the arrow is on red", 110);
   // The hand at the plate's left taps down towards the bar.
   Image& hand = kit.Picture(hint.transform(), "TapHintHand", kit.Icon(EGameIcon::HAND), {0, 0.5f},
@@ -496,7 +511,7 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
     tweens->LocalMoveY(hand.transform(), hand.transform().LocalPosition().y - 14, 0.45f)
         .SetEase(EEase::IN_OUT_SINE)
         .SetLoops(-1, ELoopType::YOYO);
-  shortScreen.Add(hint, {0, 531}, 0.7625f);
+  shortScreen.Add(hint, {0, 531}, 0.7625f, 0.78f);  // between the side buttons
   UI::FirstGameHints& hints = root.gameObject().AddComponent<UI::FirstGameHints>();
   controller.hints = &hints;
   hints.tapHint = &hint.gameObject();
@@ -507,6 +522,13 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   BuildMainMenuCard(kit, root, menu, controller);
   Text& title = kit.Bold(root, "Title", "LONGSHOT", 136, {0.5f, 1}, {1000, 170}, {0, -430},
                          Color::White(), 8);
+  // As wide as the screen less its margins: a narrow screen shrinks the word.
+  RectTransform& titleBox = *title.GetComponent<RectTransform>();
+  titleBox.SetAnchors({0, 1}, {1, 1});
+  titleBox.SizeDelta = {-2 * ScreenMargin, 170};
+  titleBox.SetAnchoredPosition({0, -430});
+  title.BestFit = true;
+  title.MinFontSize = 90;
   title.OutlineColor = Ink;
   title.ShadowOffset = {0, -10};
 
@@ -514,10 +536,17 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   menu.football =
       &BuildSideButton(kit, root, "football", kit.Icon(EGameIcon::BALL), "BALL", Purple, 1);
 
-  menu.buyPower = &BuildUpgradeButton(kit, root, "buyPower", UI::EUpgradeType::POWER, "POWER",
-                                      kit.Icon(EGameIcon::POWER), Orange, -248);
-  menu.buyBounce = &BuildUpgradeButton(kit, root, "buyBounce", UI::EUpgradeType::BOUNCE, "BOUNCE",
-                                       kit.Icon(EGameIcon::BOUNCE), Blue, 248);
+  // The upgrade cards, with their margins, as one row that shrinks with a narrower screen.
+  RectTransform& upgrades = Node(kit.scene, root, "UpgradeRow", {0.5f, 0}, {1080, 310});
+  upgrades.Pivot = {0.5f, 0};
+  upgrades.SetAnchoredPosition({0, 0});
+  upgrades.gameObject().AddComponent<WidthFit>();
+  menu.buyPower =
+      &BuildUpgradeButton(kit, upgrades.transform(), "buyPower", UI::EUpgradeType::POWER, "POWER",
+                          kit.Icon(EGameIcon::POWER), Orange, -248);
+  menu.buyBounce =
+      &BuildUpgradeButton(kit, upgrades.transform(), "buyBounce", UI::EUpgradeType::BOUNCE,
+                          "BOUNCE", kit.Icon(EGameIcon::BOUNCE), Blue, 248);
 }
 
 // --- In-game bar and game over -------------------------------------------------------------------
