@@ -5,14 +5,17 @@
 #include <limits>
 
 #include "platform/option_parser.h"
+#include "platform/scene.h"
 
 namespace {
 
 // Sizes past this cost more than any phone screen and make the interface's glyph atlas huge.
 constexpr double MinSide = 16;
 constexpr double MaxSide = 3840;  // 4K
-// Below this frame time a run of a few seconds would take billions of frames.
+// Below this frame time a run of a few seconds would take billions of frames; above the longest
+// step the scene takes, a frame would count less time than asked.
 constexpr double MinFixedDelta = 1e-4;
+const double MaxFixedDelta = FrameTime{}.MaximumDeltaTime;
 constexpr double MaxSeconds = 1e6;
 // The smallest time above 0: a run of no time would end before it began.
 constexpr double AboveZero = std::numeric_limits<double>::denorm_min();
@@ -79,9 +82,9 @@ std::vector<CommandOption> GameOptions(CommandLine& line) {
        StoreInto(line.Seconds, DecimalIn(AboveZero, MaxSeconds))},
       {"--frames", "N", "run N frames (a whole number >= 1), then exit", "a whole number >= 1",
        StoreInto(line.Frames, WholeNumberIn(1, MaxFrames))},
-      {"--fixed-dt", "S", "frame time in seconds, 0.0001 to 1 (headless default 1/60)",
-       "a number of seconds from 0.0001 to 1",
-       StoreInto(line.FixedDelta, DecimalIn(MinFixedDelta, 1))},
+      {"--fixed-dt", "S", "frame time in seconds, 0.0001 to 0.1 (headless default 1/60)",
+       "a number of seconds from 0.0001 to 0.1",
+       StoreInto(line.FixedDelta, DecimalIn(MinFixedDelta, MaxFixedDelta))},
       {"--seed", "N", "seed of the game's random numbers, 0 to 2^64-1 (default 1)",
        "a whole number from 0 to 2^64-1", StoreInto(line.Seed, ParseSeed)},
       {"--screen", "WxH", "headless screen size in pixels, 16 to 3840 (default 1080x1920)",

@@ -10,10 +10,12 @@
 // --skill weighs PERFECT, WELLDONE, OKAY and BAD taps (default 3,4,2,1). Play time is game time:
 // menus, the kick sequence, the flight and the game-over screen, as a player would sit through.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "kick/timed_tap_controller.h"
 #include "platform/capture.h"
 #include "platform/log.h"
+#include "platform/option_parser.h"
+#include "platform/scene.h"
 #include "platform/ui.h"
 #include "screens/upgrade_button.h"
 #include "tests/test_support.h"
@@ -217,49 +221,57 @@ bool Plot(const std::vector<Level>& levels, double totalSeconds,
   return true;
 }
 
-bool ParseSkill(const char* text, double skill[4]) {
-  double values[4];
-  if (std::sscanf(text, "%lf,%lf,%lf,%lf", &values[0], &values[1], &values[2], &values[3]) != 4)
-    return false;
-  double sum = 0;
-  for (double v : values) {
-    if (!(v >= 0)) return false;
-    sum += v;
-  }
-  if (sum <= 0) return false;
-  std::copy(std::begin(values), std::end(values), skill);
-  return true;
+/// "P,W,O,B": four weights from 0 up, not all 0.
+auto SkillInto(double (&skill)[4]) {
+  return [&skill](const std::string& text) {
+    double values[4];
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::size_t comma = i < 3 ? text.find(',', start) : text.size();
+      if (comma == std::string::npos) return false;
+      const std::optional<double> value =
+          ParseDecimalIn(std::string_view(text).substr(start, comma - start), 0, 1e9);
+      if (!value) return false;
+      values[i] = *value;
+      start = comma + 1;
+    }
+    if (values[0] + values[1] + values[2] + values[3] <= 0) return false;
+    std::copy(std::begin(values), std::end(values), skill);
+    return true;
+  };
+}
+
+std::vector<CommandOption> SimulatorOptions(Options& options) {
+  // Above this a frame would count less time than asked (the scene's longest step).
+  const double maxDt = FrameTime{}.MaximumDeltaTime;
+  return {
+      {"--to-level", "N", "play until this power level, 2 to 99 (default 99)",
+       "a whole number from 2 to 99", StoreInto(options.ToLevel, WholeNumberIn(2, 99))},
+      {"--skill", "P,W,O,B", "weights of PERFECT, WELLDONE, OKAY and BAD taps (default 3,4,2,1)",
+       "four weights from 0 up, not all 0, like 3,4,2,1", SkillInto(options.Skill)},
+      {"--seed", "N", "seed of the taps' random mix (default 1)", "a whole number from 0 to 2^32-1",
+       StoreInto(options.Seed, WholeNumberIn(0, 4294967295.0))},
+      {"--dt", "S", "frame time in seconds, above 0.001 up to 0.1 (default 1/60)",
+       "a number of seconds above 0.001 up to 0.1",
+       StoreInto(options.Dt, DecimalIn(std::nextafter(0.001, 1.0), maxDt))},
+      {"--max-shots", "N", "stop after this many shots (default 100000)", "a whole number >= 1",
+       StoreInto(options.MaxShots, WholeNumberIn(1, 1e9))},
+      {"--plot", "FILE.png", "write the plot there", "a file name",
+       StoreInto(options.Plot, NonEmptyText())},
+  };
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  // Every option takes a value: the arguments go in pairs.
-  for (int i = 1; i < argc; i += 2) {
-    const std::string flag = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    bool ok = value != nullptr;
-    if (ok && flag == "--to-level")
-      ok = (options.ToLevel = std::atoi(value)) >= 2 && options.ToLevel <= 99;
-    else if (ok && flag == "--skill")
-      ok = ParseSkill(value, options.Skill);
-    else if (ok && flag == "--seed")
-      options.Seed = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
-    else if (ok && flag == "--dt")
-      ok = (options.Dt = std::strtof(value, nullptr)) > 0.001f && options.Dt <= 0.1f;
-    else if (ok && flag == "--max-shots")
-      ok = (options.MaxShots = std::atoi(value)) > 0;
-    else if (ok && flag == "--plot")
-      options.Plot = value;
-    else
-      ok = false;
-    if (!ok) {
-      std::fprintf(stderr,
-                   "usage: progression_sim [--to-level 2..99] [--skill P,W,O,B] [--seed N] "
-                   "[--dt S] [--max-shots N] [--plot FILE.png]\n");
-      return 2;
-    }
+  std::string error;
+  if (!ReadCommandOptions(std::vector<std::string>(argv + 1, argv + argc),
+                          SimulatorOptions(options), error)) {
+    Options unused;
+    std::fprintf(stderr, "progression_sim: %s\nusage: progression_sim [options]\n%s", error.c_str(),
+                 CommandOptionsUsage(SimulatorOptions(unused)).c_str());
+    return 2;
   }
 
   Debug::SetEcho(false);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game, the unit tests and the fuzz targets with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/, then runs the whole unit suite there once (every
-# finding fails it; the screenshot tests under a virtual display). Options: --build-only.
+# finding fails it; the display tests under a virtual display). Options: --build-only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${LONGSHOT_JOBS:-$(nproc)}"

@@ -1,16 +1,20 @@
 // The `longshot` command line through the real binary: every bad value is refused with the usage
-// text and status 2 before anything runs; a headless run always ends; a run whose progress could
-// not be loaded or saved ends with status 3.
+// text and status 2 before anything runs; each accepted option shows its effect in the state dump
+// or the output; a headless run always ends; a run whose progress could not be loaded or saved
+// ends with status 3.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "platform/json.h"
 #include "platform/settings.h"
+#include "tests/support/game_runs.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -20,10 +24,12 @@ struct RunResult {
   std::string output;
 };
 
-RunResult RunGame(const std::string& arguments) {
-  // `timeout` turns a run that would never end into a failure instead of a hung test.
+/// Runs the game with `arguments`; `prefix` goes before the command (variables). `timeout` turns a
+/// run that would never end into a failure instead of a hung test.
+RunResult RunGame(const std::string& arguments, const std::string& prefix = "",
+                  const std::string& timeout = "timeout 120") {
   const std::string command =
-      "timeout 120 " + std::string(LONGSHOT_BINARY) + " " + arguments + " 2>&1";
+      prefix + " " + timeout + " " + std::string(LONGSHOT_BINARY) + " " + arguments + " 2>&1";
   RunResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -47,6 +53,7 @@ TEST(CommandLineTest, BadValuesAreRefusedWithTheUsageText) {
       "--headless --frames 1 --fixed-dt 1e-50",  // 0 as a float: time would never pass
       "--headless --frames 1 --fixed-dt 0",
       "--headless --frames 1 --fixed-dt -0.1",
+      "--headless --frames 1 --fixed-dt 0.2",  // longer than the scene's longest step (0.1 s)
       "--headless --seconds nan",
       "--headless --seconds inf",
       "--headless --seconds -1",
@@ -86,13 +93,102 @@ TEST(CommandLineTest, BadValuesAreRefusedWithTheUsageText) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "data")) << "nothing ran";
 }
 
-TEST(CommandLineTest, WholeNumbersAndLimitsAreAccepted) {
+TEST(CommandLineTest, EachAcceptedOptionDoesWhatItSays) {
   TempDir dir;
-  const RunResult run = RunGame(
-      "--headless --frames 2e0 --seed 18446744073709551615 --fixed-dt 1 "
-      "--screen 16x3840 --data-dir " +
-      Quoted(dir.Path()));
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::filesystem::path data = dir.Path() / "data", dump = dir.Path() / "state.json";
+  const std::string run = " --data-dir " + Quoted(data) + " --dump-state " + Quoted(dump);
+  struct Case {
+    std::string arguments;
+    std::string prefix;  // before the command: variables
+    std::function<void(const Json& state, const std::string& output)> check;
+  };
+  const Case cases[] = {
+      {"--headless --frames 2e0 --fixed-dt 0.1", "",
+       [](const Json& state, const std::string&) {
+         EXPECT_EQ(state["frames"], 2) << "2e0 is a whole number of frames";
+         EXPECT_NEAR(state["time"].get<double>(), 0.2, 1e-6) << "of 0.1 s each, the longest";
+       }},
+      {"--headless --seconds 0.5 --fixed-dt 0.1", "",
+       [](const Json& state, const std::string&) {
+         EXPECT_EQ(state["frames"], 5);
+         EXPECT_NEAR(state["time"].get<double>(), 0.5, 1e-6);
+       }},
+      {"--headless --frames 1 --screen 16x3840 --seed 18446744073709551615", "",
+       [](const Json& state, const std::string&) {
+         EXPECT_EQ(state["pointer"]["screen"], Json::array({16, 3840}))
+             << "the smallest and largest sides";
+       }},
+      {"--headless --frames 2 --backend http://127.0.0.1:9", "LONGSHOT_BACKEND=http://127.0.0.1:7",
+       [](const Json&, const std::string& output) {
+         EXPECT_NE(output.find("http://127.0.0.1:9"), std::string::npos) << "the option's server";
+         EXPECT_EQ(output.find("http://127.0.0.1:7"), std::string::npos) << "over the variable's";
+       }},
+      {"--headless --frames 2", "LONGSHOT_BACKEND=http://127.0.0.1:7",
+       [](const Json&, const std::string& output) {
+         EXPECT_NE(output.find("http://127.0.0.1:7"), std::string::npos) << "the variable's server";
+       }},
+      {"--headless --frames 2", "LONGSHOT_BACKEND=",
+       [](const Json&, const std::string& output) {
+         EXPECT_NE(output.find("no backend configured"), std::string::npos) << output;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix + " " + c.arguments);
+    std::filesystem::remove_all(data);
+    std::filesystem::remove(dump);
+    const RunResult result = RunGame(c.arguments + run, c.prefix);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(std::filesystem::exists(data / "_playerData.value")) << "the profile is kept there";
+    const Json state = ReadJson(dump);
+    ASSERT_TRUE(state.is_object()) << "the state is dumped there";
+    c.check(state, result.output);
+  }
+
+  std::filesystem::remove(dump);
+  const RunResult help = RunGame("--help" + run);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.output.rfind("usage: longshot [options]\n", 0), 0u) << help.output;
+  for (const char* option : {"--headless", "--dump-every N", "--ads-delay S", "--window WxH"})
+    EXPECT_NE(help.output.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  EXPECT_FALSE(std::filesystem::exists(dump)) << "help plays nothing";
+}
+
+TEST(CommandLineTest, TheSeedChoosesTheGamesRandomNumbers) {
+  // The tap's feedback words are drawn at random: the same seed shows the same ones, and a few
+  // seeds show more than one.
+  TempDir dir;
+  const std::filesystem::path script = dir.Path() / "shot.txt";
+  std::ofstream(script) << "at 2.5 click perfectTapBtn\n";
+  const auto wordsOf = [&](int seed) {
+    const std::filesystem::path data = dir.Path() / ("data" + std::to_string(seed));
+    const std::filesystem::path dump = dir.Path() / "state.json";
+    StoredSettings(data).SetString("_playerData", "{}");  // no first-coach popup
+    const RunResult run =
+        RunGame("--headless --seed " + std::to_string(seed) + " --script " + Quoted(script) +
+                " --data-dir " + Quoted(data) + " --dump-state " + Quoted(dump));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::filesystem::remove_all(data);
+    return ReadJson(dump)["popups"].dump();
+  };
+  std::set<std::string> shown;
+  for (int seed = 1; seed <= 4; ++seed) shown.insert(wordsOf(seed));
+  EXPECT_GT(shown.size(), 1u) << "four seeds, one set of words: " << *shown.begin();
+  EXPECT_EQ(wordsOf(3), wordsOf(3));
+}
+
+TEST(CommandLineTest, DumpEveryWritesTheStateWhileTheGameRuns) {
+  TempDir dir;
+  const std::filesystem::path dump = dir.Path() / "state.json";
+  // A long run, killed two seconds in: only the dumps written while it ran are there.
+  const RunResult run = RunGame("--headless --seconds 1000000 --dump-every 10 --data-dir " +
+                                    Quoted(dir.Path() / "data") + " --dump-state " + Quoted(dump),
+                                "", "timeout -s KILL 2");
+  EXPECT_NE(run.exitCode, 0) << "killed";
+  const Json state = ReadJson(dump);
+  ASSERT_TRUE(state.is_object()) << run.output;
+  EXPECT_GT(state["frames"].get<long long>(), 0);
+  EXPECT_EQ(state["frames"].get<long long>() % 10, 0) << "every 10 frames";
+  EXPECT_EQ(RunGame("--headless --frames 1 --dump-every 1").exitCode, 2) << "needs --dump-state";
 }
 
 TEST(CommandLineTest, AHeadlessRunWithOnlyAScriptEndsOnceTheScriptAndItsShotAreOver) {

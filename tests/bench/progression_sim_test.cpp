@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/capture.h"
@@ -35,6 +38,27 @@ struct Row {
   double coins = 0, distance = 0, reachedMinutes = 0;
 };
 
+/// Where a colour of the plot shows in one column of the picture: the rows (from the bottom) of its
+/// lowest and highest pixel, or none.
+std::optional<std::pair<int, int>> RowsOf(const Picture& picture, int x, const int rgb[3]) {
+  std::optional<std::pair<int, int>> rows;
+  for (int y = 0; y < picture.Height; ++y) {
+    const std::uint8_t* p = &picture.Rgb[(static_cast<std::size_t>(y) * picture.Width + x) * 3];
+    if (p[0] != rgb[0] || p[1] != rgb[1] || p[2] != rgb[2]) continue;
+    if (!rows) rows = {y, y};
+    rows->second = y;
+  }
+  return rows;
+}
+
+/// The columns a colour shows in, and its rows in each.
+std::map<int, std::pair<int, int>> ColumnsOf(const Picture& picture, const int rgb[3]) {
+  std::map<int, std::pair<int, int>> columns;
+  for (int x = 0; x < picture.Width; ++x)
+    if (const auto rows = RowsOf(picture, x, rgb)) columns[x] = *rows;
+  return columns;
+}
+
 TEST(ProgressionSimTest, AShortRunPrintsOneRowPerLevelAndAPlot) {
   TempDir dir;
   const auto plot = dir.Path() / "progression.png";
@@ -45,6 +69,7 @@ TEST(ProgressionSimTest, AShortRunPrintsOneRowPerLevelAndAPlot) {
   std::string line;
   std::vector<Row> rows;
   bool header = false, summary = false;
+  double totalMinutes = 0;
   while (std::getline(lines, line)) {
     if (line.rfind("# skill PERFECT,WELLDONE,OKAY,BAD = 1,0,0,0", 0) == 0) continue;
     if (line.find("level") != std::string::npos) {
@@ -57,8 +82,9 @@ TEST(ProgressionSimTest, AShortRunPrintsOneRowPerLevelAndAPlot) {
       continue;
     }
     if (line.rfind("# ", 0) == 0) {
-      summary = line.find(" shots, ") != std::string::npos &&
-                line.find(" minutes of play") != std::string::npos;
+      int shots = 0;
+      summary =
+          std::sscanf(line.c_str(), "# %d shots, %lf minutes of play", &shots, &totalMinutes) == 2;
       continue;
     }
     Row row;
@@ -82,10 +108,47 @@ TEST(ProgressionSimTest, AShortRunPrintsOneRowPerLevelAndAPlot) {
       EXPECT_GT(rows[i].distance, 100) << "a PERFECT shot carries past 100 m";
     }
   }
+  ASSERT_GT(totalMinutes, rows[1].reachedMinutes);
+
+  // The plot draws the table: in its upper panel the minutes to reach each level, a curve that
+  // rises from level 1 (no play yet) to the last (all of it), as far at level 2 as the table says;
+  // in its lower panel the minutes spent at each level, a bar each but the last (left at once).
   Picture picture;
   ASSERT_TRUE(ReadPng(plot, picture));
-  EXPECT_EQ(picture.Width, 800);
-  EXPECT_EQ(picture.Height, 600);
+  const int curveColour[3] = {40, 90, 200}, barColour[3] = {230, 120, 40};
+  const std::map<int, std::pair<int, int>> curve = ColumnsOf(picture, curveColour);
+  ASSERT_GT(curve.size(), 100u) << "a curve across the plot";
+  const int left = curve.begin()->first, right = curve.rbegin()->first;
+  const auto heightAt = [&](int x) {
+    const auto rows = curve.at(x);
+    return (rows.first + rows.second) / 2.0;
+  };
+  for (auto at = curve.begin(); std::next(at) != curve.end(); ++at)
+    EXPECT_GE(heightAt(std::next(at)->first), heightAt(at->first))
+        << "the curve rises with the level, at column " << at->first;
+  const double rise = heightAt(right) - heightAt(left);
+  EXPECT_GT(rise, picture.Height / 4) << "from no play to all of it";
+  const int levelTwo = (left + right) / 2;  // the levels stand evenly along the axis
+  ASSERT_TRUE(curve.count(levelTwo));
+  EXPECT_NEAR((heightAt(levelTwo) - heightAt(left)) / rise, rows[1].reachedMinutes / totalMinutes,
+              0.02)
+      << "level 2 reached after " << rows[1].reachedMinutes << " of " << totalMinutes << " min";
+
+  const std::map<int, std::pair<int, int>> bars = ColumnsOf(picture, barColour);
+  ASSERT_FALSE(bars.empty()) << "bars of the minutes at each level";
+  const int barBottom = bars.begin()->second.first;
+  const auto barHeightAt = [&](int x) {
+    const auto found = bars.find(x);
+    return found == bars.end() ? 0 : found->second.second - found->second.first + 1;
+  };
+  const double atOne = rows[1].reachedMinutes, atTwo = rows[2].reachedMinutes - atOne;
+  const int barOne = barHeightAt(left + 2), barTwo = barHeightAt(levelTwo + 2);
+  ASSERT_GT(barOne + barTwo, 0);
+  EXPECT_NEAR(static_cast<double>(barTwo) / (barOne + barTwo), atTwo / (atOne + atTwo), 0.02)
+      << "bars of " << atOne << " and " << atTwo << " min: " << barOne << " and " << barTwo
+      << " pixels";
+  EXPECT_EQ(barHeightAt(right + 2), 0) << "the last level is left at once";
+  for (const auto& [x, rowsOfBar] : bars) EXPECT_EQ(rowsOfBar.first, barBottom) << "one baseline";
 }
 
 TEST(ProgressionSimTest, OptionsItCannotTakeGetTheUsage) {

@@ -87,7 +87,7 @@ class GameControllerTest : public ::testing::Test {
 
 TEST(GameControllerNavigationTest, AnAskedScreenOpensWithItsCameraMoveAndDelay) {
   using Base::BaseUIController;
-  using Camera::ECameraType;
+  using Code::Game::Camera::ECameraType;
   TempDir dir;
   StoreProfile(dir.Path());  // a stored profile: no first-coach popup in the way
   GameSceneFixture game(dir.Path());
@@ -136,7 +136,7 @@ TEST(GameControllerNavigationTest, AnAskedScreenOpensWithItsCameraMoveAndDelay) 
     bool started = false;
     const int listener = step.to->OnStartOpeningScreen.AddListener([&] { started = true; });
     ASSERT_TRUE(screen_test::Click(game, step.button));
-    EXPECT_EQ(Camera::CameraController::Instance().CurrentActiveCamera, step.view);
+    EXPECT_EQ(Code::Game::Camera::CameraController::Instance().CurrentActiveCamera, step.view);
     const float waited = screen_test::RunUntil(
         game, [&] { return started; }, 3);
     step.to->OnStartOpeningScreen.RemoveListener(listener);

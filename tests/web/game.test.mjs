@@ -81,7 +81,8 @@ test('a finger landing on the tap area while the arrow is over red kicks PERFECT
   const state = await game.until((s) => s.tapBar.kicked, 'the kick');
   assert.equal(state.pointer.held, true, 'judged while the finger is still down');
   assert.equal(state.lastShot.timing, 0, 'PERFECT');
-  await game.page.waitForTimeout(1200); // held on while the arrow would have swept into yellow
+  // Held on while the arrow would have swept into yellow.
+  await game.until((s) => s.time > state.time + 1.2, 'the finger held down for 1.2 s of play');
   await game.up(0);
   await game.until((s) => s.ball.inPlay, 'the ball in flight');
   assert.equal((await game.state()).lastShot.timing, 0, 'lifting the finger changes nothing');
