@@ -1,6 +1,7 @@
 #include "app/layout_report.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,7 @@ class Reporter {
     Json node = {{"name", rect.gameObject().Name()},
                  {"kind", kind},
                  {"panel", walk.panel},
+                 {"alpha", std::round(walk.alpha * 100) / 100},
                  {"rect", {box.X, height - box.Y - box.Height, box.Width, box.Height}}};
     // Cut by the scroll view it scrolls in: what is beyond the view's edge is scrolled to.
     if (!walk.owner.empty()) node["owner"] = walk.owner;

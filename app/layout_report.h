@@ -12,8 +12,8 @@
 class Scene;
 
 /// {"screen": [w, h], "nodes": [{"name", "kind" (button | area | field | label | view), "panel",
-/// "rect": [x, y, w, h], "owner" (the button it lies on), "clipped" (cut by its scroll view),
-/// "hidden" (scrolled out of it), "offscreen" (wholly off the screen: parked), "interactable"
-/// (buttons), "text", "overflow" (labels, canvas units)}, ...]} of every canvas that is up, in
-/// drawing order.
+/// "alpha" (its canvas groups' fade), "rect": [x, y, w, h], "owner" (the button it lies on),
+/// "clipped" (cut by its scroll view), "hidden" (scrolled out of it), "offscreen" (wholly off the
+/// screen: parked), "interactable" (buttons), "text", "overflow" (labels, canvas units)}, ...]} of
+/// every canvas that is up, in drawing order.
 Json ReportLayout(Scene& scene);

@@ -581,15 +581,16 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& b
       &kit.RoundIconButton(root, "Settings", kit.Icon(EIcon::GEAR), {1, 1}, {-92, -92});
 
   // The result stands right of the coach card, which grows back to its place when the ball stops.
-  RectTransform& card = kit.Card(root, "ResultCard", {1, 1}, {570, 560}, {-317, -565});
+  // Right of the coach card on the narrowest canvases too (9:20: 966 units, the card ends at 372).
+  RectTransform& card = kit.Card(root, "ResultCard", {1, 1}, {540, 560}, {-302, -565});
   UI::ShotResultView& view = card.gameObject().AddComponent<UI::ShotResultView>();
   view.title = &kit.Ribbon(card, "ResultRibbon", "NICE SHOT!", Green);
   Transform& t = card.transform();
   view.distanceCaption =
-      &kit.Plain(t, "DistanceCaption", "DISTANCE", 34, {0.5f, 0.5f}, {500, 46}, {0, 70}, Muted);
+      &kit.Plain(t, "DistanceCaption", "DISTANCE", 34, {0.5f, 0.5f}, {480, 46}, {0, 70}, Muted);
   view.captionColor = Muted;
   view.newBestColor = Color::FromHex(0xD97706);
-  view.distance = &kit.Plain(t, "Distance", "0 m", 100, {0.5f, 0.5f}, {520, 116}, {0, -5}, Ink);
+  view.distance = &kit.Plain(t, "Distance", "0 m", 100, {0.5f, 0.5f}, {490, 116}, {0, -5}, Ink);
   view.distance->BestFit = true;
   view.distance->MinFontSize = 60;
   RectTransform& reward = Panel(kit.scene, t, "RewardPill", {0.5f, 0.5f}, {400, 92}, {0, -125},
@@ -599,7 +600,7 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& b
   view.reward = &kit.Plain(reward.transform(), "Reward", "+0", 58, {0.5f, 0.5f}, {280, 80}, {26, 0},
                            Color::FromHex(0xB7791F));
   view.rewardParts =
-      &kit.Plain(t, "RewardParts", "", 30, {0.5f, 0.5f}, {520, 44}, {0, -218}, Muted);
+      &kit.Plain(t, "RewardParts", "", 30, {0.5f, 0.5f}, {490, 44}, {0, -218}, Muted);
   screen.OnStartOpeningScreen.AddListener([&view] { view.Refresh(); });
 
   Button& doubled = LabelButton(kit.scene, root, "Scorex2", "x2 REWARD", {0.5f, 0}, {620, 150},
