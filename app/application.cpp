@@ -18,6 +18,7 @@
 #include "platform/glfw/glfw_window.h"
 #include "platform/headless/null_renderer.h"
 #include "platform/httplib/http_backend_client.h"
+#include "platform/install_paths.h"
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/openal/openal_audio_device.h"
@@ -46,11 +47,13 @@ Application::Application(const CommandLine& commandLine)
       device(settings, PlatformOf(commandLine)) {
   Random::Seed(options.Seed);
   GameWorldOptions worldOptions;
-  worldOptions.ContentDirectory = LONGSHOT_CONTENT_DIR;
+  worldOptions.ContentDirectory = InstallPaths::ContentFolder(LONGSHOT_CONTENT_DIR);
+  Debug::Log("Content from " + worldOptions.ContentDirectory.string());
   worldOptions.Headless = options.Headless;
   if (!options.BackendUrl.empty()) {
     BackendClientSettings backend;
     backend.Url = options.BackendUrl;
+    backend.CaFile = options.BackendCaFile.string();
     backend.DevelopmentCustomId =
         options.DeviceId.empty() ? device.UniqueIdentifier() : options.DeviceId;
     worldOptions.MakeBackendClient = [backend](Scene& scene) -> std::unique_ptr<BackendClient> {

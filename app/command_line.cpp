@@ -7,6 +7,10 @@
 #include "platform/option_parser.h"
 #include "platform/scene.h"
 
+#ifndef LONGSHOT_VERSION
+#define LONGSHOT_VERSION "unknown"  // the build sets it from the project's version
+#endif
+
 namespace {
 
 // Sizes past this cost more than any phone screen and make the interface's glyph atlas huge.
@@ -107,6 +111,11 @@ std::vector<CommandOption> GameOptions(CommandLine& line) {
        "the game server, e.g. http://127.0.0.1:8080 (default: the\n"
        "environment variable LONGSHOT_BACKEND; none: play offline)",
        "a URL like http://127.0.0.1:8080", StoreInto(line.BackendUrl, AnyText())},
+      {"--backend-ca", "FILE",
+       "with an https:// backend: trust the certificates signed by\n"
+       "the PEM file's (a private test certificate, say) instead of\n"
+       "the system's",
+       "a PEM file", StoreInto(line.BackendCaFile, NonEmptyText())},
       {"--device-id", "ID",
        "the identifier the development login sends (default: this\n"
        "installation's stable random identifier)",
@@ -122,6 +131,7 @@ std::vector<CommandOption> GameOptions(CommandLine& line) {
       {"--ads-delay", "S", "seconds until the test network has an advert loaded",
        "a number of seconds from 0 to 3600",
        StoreInto(line.AdLoadDelay, DecimalIn(0, MaxAdLoadDelay))},
+      {"--version", "", "print the version and exit", "", SwitchOn(line.ShowVersion)},
   };
 }
 
@@ -138,8 +148,13 @@ std::string Contradiction(const CommandLine& line) {
   // A directory, FIFO or device would block or fail only once the game is up.
   if (!line.Script.empty() && !IsRegularFile(line.Script))
     return "--script needs a regular file: " + line.Script.string();
+  if (!line.BackendCaFile.empty() && line.BackendUrl.rfind("https://", 0) != 0)
+    return "--backend-ca needs an https:// backend";
+  if (!line.BackendCaFile.empty() && !IsRegularFile(line.BackendCaFile))
+    return "--backend-ca needs a readable PEM file: " + line.BackendCaFile.string();
   if (line.DumpEvery && line.DumpState.empty()) return "--dump-every needs --dump-state FILE";
-  if (line.Headless && !line.Seconds && !line.Frames && line.Script.empty() && !line.ShowHelp)
+  if (line.Headless && !line.Seconds && !line.Frames && line.Script.empty() && !line.ShowHelp &&
+      !line.ShowVersion)
     return "a headless run needs --seconds, --frames or --script";
   return "";
 }
@@ -163,6 +178,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   if (!error.empty()) return std::nullopt;
   return line;
 }
+
+std::string VersionLine() { return std::string("longshot ") + LONGSHOT_VERSION; }
 
 std::filesystem::path DefaultDataDirectory() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)

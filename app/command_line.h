@@ -23,13 +23,17 @@ struct CommandLine {
   std::filesystem::path DumpState;
   std::optional<long long> DumpEvery;  // also write the dump every this many frames while running
   std::filesystem::path Screenshot;
-  /// The game server ("http://host:port"); empty: no backend, the game plays offline.
+  /// The game server ("http://host:port" or "https://..."); empty: no backend, the game plays
+  /// offline.
   std::string BackendUrl;
+  /// Certificates an https:// backend's must be signed by; empty: the system's.
+  std::filesystem::path BackendCaFile;
   /// The identifier the development login uses; empty: the installation's stable identifier.
   std::string DeviceId;
   std::optional<ETestAdMode> AdMode;  // the test ad network's mode; none: content/ads.json's
   std::optional<float> AdLoadDelay;   // s until an advert is loaded; none: content/ads.json's
   bool ShowHelp = false;
+  bool ShowVersion = false;
 };
 
 /// Parses the arguments; on a bad argument returns none and sets `error`. Without --backend the
@@ -37,6 +41,8 @@ struct CommandLine {
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error);
 std::string CommandLineUsage();
+/// "longshot 1.2.3": the version the build was given (the project's, in CMakeLists.txt).
+std::string VersionLine();
 /// The user's data folder: $XDG_DATA_HOME/longshot, else ~/.local/share/longshot, else
 /// ./longshot-data.
 std::filesystem::path DefaultDataDirectory();

@@ -19,7 +19,8 @@ GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input,
     scene->AddStage(EFrameStage::INPUT, *options.InputSource, StageOrder::Source);
   script = std::make_unique<ScriptPlayer>(*scene, input);
   physics = std::make_unique<PhysicsWorld>(*scene);
-  haptics = std::make_unique<Haptics>(*scene);
+  haptics = options.HapticsOutput ? std::make_unique<Haptics>(*scene, options.HapticsOutput())
+                                  : std::make_unique<Haptics>(*scene);
   audio =
       std::make_unique<AudioSystem>(*scene, options.AudioOutput ? options.AudioOutput() : nullptr,
                                     std::make_unique<SilentAudioDevice>());

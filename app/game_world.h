@@ -36,6 +36,9 @@ struct GameWorldOptions {
   ESoundMaking Sounds = ESoundMaking::AtOnce;
   /// The audio backend the application chose; none: silence (the headless device keeps timing).
   std::function<std::unique_ptr<AudioDevice>()> AudioOutput;
+  /// The haptics backend the application chose (the browser's vibration); none: the desktop's
+  /// counting device.
+  std::function<std::unique_ptr<HapticsDevice>()> HapticsOutput;
   /// Input stages that must run before the script player and the UI (the window's event poll).
   FrameStage* InputSource = nullptr;
   /// The main camera's width / height at start-up; 0 takes the input's screen.

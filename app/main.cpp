@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
     std::fputs(CommandLineUsage().c_str(), stdout);
     return 0;
   }
+  if (line->ShowVersion) {
+    std::puts(VersionLine().c_str());
+    return 0;
+  }
   int exitCode = 0;
   {
     Application application(*line);

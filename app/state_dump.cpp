@@ -37,6 +37,7 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
     const auto* tap = Code::Game::TimedTap::TimedTapController::Registered();
     if (tap && tap->CurrentModel()) shot["timing"] = static_cast<int>(tap->CurrentModel()->Timing);
     shot["distance"] = ball->DistanceText();
+    shot["rawDistance"] = ball->ShotEndZ();
     shot["goal"] = ball->HitGoal();
     shot["specialCoin"] = ball->ReceiveSpecialCurrency();
     shot["reward"] = ball->lastCurrencyReward;

@@ -1,7 +1,8 @@
 // The game in a browser (the WebAssembly build's main; empty in the native build): the same game
 // world as the desktop window, on the page's canvas, with the settings in IndexedDB. The browser
-// drives the frames (one call per animation frame); the game stops drawing while the page is hidden
-// and takes up again from where it was, without a jump in time. The page names the game server
+// drives the frames (one call per animation frame); the game stops while the page is hidden or
+// the browser has taken its WebGL context away, and takes up again from where it was, without a
+// jump in time (a context given back is filled again first). The page names the game server
 // (Module.backend: its `backend` query parameter or its setting); with one, the browser logs in
 // as the development tools do, with this installation's stable identifier.
 #ifdef __EMSCRIPTEN__
@@ -24,6 +25,7 @@
 #include "platform/settings.h"
 #include "platform/web/fetch_backend_client.h"
 #include "platform/web/web_canvas.h"
+#include "platform/web/web_haptics.h"
 #include "platform/web/web_share_sheet.h"
 #include "platform/web/web_storage.h"
 #include "platform/web/web_text_entry.h"
@@ -47,6 +49,25 @@ EM_JS(char*, PageBackendAddress, (), {
 EM_JS(void, TellPageProblem, (), {
   if (Module.onAbort) Module.onAbort();
 });
+// A context given back is empty: the GL layer's records of the objects lost with it are dropped
+// (the renderer forgets their names and makes new ones), as are its cached strings and its own
+// buffers, and the extensions it turned on are turned on again.
+// clang-format off
+EM_JS(void, RenewGlLayer, (), {
+  if (typeof GL === "undefined" || !GL.currentContext) return;
+  ["buffers", "programs", "framebuffers", "renderbuffers", "textures", "shaders", "vaos", "queries",
+   "samplers", "transformFeedbacks", "syncs"].forEach(function(name) {
+    var table = GL[name];
+    if (table) for (var i = 0; i < table.length; ++i) table[i] = null;
+  });
+  GL.stringCache = {};
+  GL.stringiCache = {};
+  var context = GL.currentContext;
+  if (context.clientBuffers && GL.generateTempBuffers) GL.generateTempBuffers(false, context);
+  context.initExtensionsDone = false;
+  GL.initExtensions(context);
+});
+// clang-format on
 
 namespace {
 
@@ -77,8 +98,10 @@ class WebApplication {
     canvas.AttachRenderer(renderer.get());
     canvas.FitToPage();
     input.SetScreenSize(canvas.DrawingWidth(), canvas.DrawingHeight());
+    input.SetSafeArea(canvas.SafeArea());
     renderer->SetScreenSize(canvas.DrawingWidth(), canvas.DrawingHeight());
     canvas.SetOnHidden([this](bool hidden) { OnPageHidden(hidden); });
+    canvas.SetOnContextLost([this](bool lost) { OnContextLost(lost); });
 
     GameWorldOptions options;
     options.ContentDirectory = LONGSHOT_CONTENT_DIR;
@@ -86,6 +109,7 @@ class WebApplication {
     options.InputSource = &canvas;
     options.Share = &share;
     options.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
+    options.HapticsOutput = [] { return std::make_unique<WebHapticsDevice>(); };
     options.Sounds = ESoundMaking::OverFrames;  // no threads here; the first frame waits for none
     if (!backendUrl.empty()) {
       BackendClientSettings backend;
@@ -134,9 +158,32 @@ class WebApplication {
 
  private:
   void OnPageHidden(bool hidden) {
-    if (hidden) {
+    pageHidden = hidden;
+    if (hidden) WebStorage::CopyToBrowser();
+    PauseOrResume();
+  }
+
+  // Without its context nothing can be drawn, and a game that went on unseen would play on
+  // without the player: it waits, as when hidden, until the context is back and filled again.
+  void OnContextLost(bool lost) {
+    if (lost) {
+      Debug::LogWarning("The browser took the game's WebGL context away; waiting for it to return");
+      renderer->LoseContext();
+    } else {
+      RenewGlLayer();
+      if (!renderer->RestoreContext()) TellPageProblem();
+    }
+    contextLost = lost;
+    PauseOrResume();
+  }
+
+  /// Frames run while the page shows and the context is there, and take up again without a jump.
+  void PauseOrResume() {
+    const bool pause = pageHidden || contextLost;
+    if (pause == paused) return;
+    paused = pause;
+    if (pause) {
       emscripten_pause_main_loop();
-      WebStorage::CopyToBrowser();
     } else {
       lastFrame = -1;
       emscripten_resume_main_loop();
@@ -154,6 +201,7 @@ class WebApplication {
   std::unique_ptr<WebTextEntry> textEntry;  // the phone's keyboard for the world's text fields
   bool ready = false;
   bool firstFrameShown = false;
+  bool pageHidden = false, contextLost = false, paused = false;
   double lastFrame = -1;
 };
 

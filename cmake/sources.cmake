@@ -8,7 +8,7 @@ set(LONGSHOT_ENGINE_FOLDERS platform platform/ui)
 # Backends both builds use; those of the desktop only; those of the browser only.
 set(LONGSHOT_SHARED_BACKEND_FOLDERS
   platform/headless platform/local platform/gl platform/bullet platform/openal platform/stb)
-set(LONGSHOT_DESKTOP_BACKEND_FOLDERS platform/desktop platform/glfw platform/httplib)
+set(LONGSHOT_DESKTOP_BACKEND_FOLDERS platform/desktop platform/glfw platform/egl platform/httplib)
 set(LONGSHOT_WEB_BACKEND_FOLDERS platform/web)
 # The game, by subsystem, with the scene assembly.
 set(LONGSHOT_GAME_FOLDERS core kick screens customisation game content)

@@ -55,6 +55,7 @@ GameObject& PricePill(Scene& scene, Transform& parent, const char* name, EIcon i
 void BuildBuyPopup(Scene& scene, ItemBuyPopupMenuUIController& popup) {
   Transform& root = popup.transform();
   RectTransform& backdrop = Fill(scene, root, "fadeBG");
+  backdrop.CoversWholeScreen = true;
   popup.fadeBG = &backdrop.gameObject().AddComponent<Image>(nullptr, Color(0.02f, 0.04f, 0.09f, 0));
   backdrop.gameObject().AddComponent<BlurEffect>().BlurFactor = 0.55f;
   Button& backdropButton = backdrop.gameObject().AddComponent<Button>();

@@ -5,6 +5,7 @@
 #include "content/footballer.h"
 #include "content/item_pictures.h"
 #include "content/meshes.h"
+#include "content/playercard_menu_layout.h"
 #include "content/poses.h"
 #include "content/road_segment.h"
 #include "content/screen_builder.h"
@@ -19,6 +20,7 @@
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
 #include "customisation/playercard.h"
+#include "customisation/playercard_footballer.h"
 #include "customisation/playercard_menu_ui_controller.h"
 #include "game/game_controller.h"
 #include "kick/arrow_controller.h"
@@ -80,6 +82,31 @@ GameObject& BuildPlayer(Scene& scene, const char* name, const CatalogueLists& ca
   model.transform().SetPosition(position);
   model.transform().SetRotation(rotation);
   return model;
+}
+
+/// Films the card's footballer into the big player card's picture, with a ball beside it that
+/// shows the selected one. The footballer faces away from the road (-z); the camera looks at its
+/// front from head to waist.
+void BuildCardFootballerCamera(Scene& scene, Transform& footballer, const Parabola::Ball& ball,
+                               const GameController& controller) {
+  const Vector3 at = footballer.Position();
+  GameObject& ballObject = scene.CreateObject("PlayerCardBall");
+  ballObject.transform().SetPosition(at + Vector3{-0.32f, 1.02f, -0.3f});
+  MeshRenderer& ballRenderer = ballObject.AddComponent<MeshRenderer>();
+  if (auto* models = ball.gameObject().GetComponent<meshes::MeshesOnFirstUse>())
+    models->Watched.push_back(ballRenderer);  // a ball's model is made when first drawn
+
+  const Vector2 size = PlayerCardFootballerSize;
+  auto picture =
+      std::make_shared<RenderTexture>(static_cast<int>(size.x), static_cast<int>(size.y));
+  ::Camera& lens = ui_build::PictureCamera(scene, "PlayerCardCamera", at + Vector3{0, 1.34f, -3.2f},
+                                           Quaternion::Euler(2, 0, 0), picture, 20);
+  UI::PlayercardFootballer& filming = lens.gameObject().AddComponent<UI::PlayercardFootballer>();
+  filming.lens = &lens;
+  filming.ball = &ballRenderer;
+  filming.shownBy = controller.PlayercardMenuUIController->GetComponent<CanvasGroup>();
+  if (Transform* node = controller.bigPlayerCard->transform().Find("Footballer"))
+    if (auto* image = node->gameObject().GetComponent<RawImage>()) image->SetTexture(picture);
 }
 
 /// The tap bar's physical side: coloured zone triggers and the arrow that sweeps over them. It
@@ -420,6 +447,7 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
 
   // The interface.
   BuildScreens(scene, controller, refs, *tap.arrow, taps.Zones, ball);
+  BuildCardFootballerCamera(scene, cardPlayer.transform(), ball, controller);
   // The painted pictures are first needed by the player-card menu, whose opening gives them time.
   item_pictures::PicturePainter& painter = item_pictures::BuildPicturePainter(scene, catalogue);
   const UI::PlayercardMenuUIController* cardMenu = controller.PlayercardMenuUIController;

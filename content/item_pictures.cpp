@@ -127,18 +127,9 @@ Paint FlagPaint(const ItemLook& look, float aspect) {
 Paint CardPaint(const ItemLook& look, float aspect) {
   const Color p = look.Primary, s = look.Secondary, t = look.Tertiary;
   const std::string& pattern = look.Pattern;
-  if (pattern == "stripes")  // mown pitch bands with a penalty area at the card's foot
-    return [=](float u, float v) {
-      const Color band = static_cast<int>(v * 8) % 2 ? p : s;
-      // The lines stay below the records and the name, where nothing is written over them.
-      const float x = (u - 0.5f) * aspect;
-      const float half = 0.2f * aspect;
-      const bool box = (std::fabs(std::fabs(x) - half) < 0.006f && v < 0.11f) ||
-                       (std::fabs(v - 0.11f) < 0.005f && std::fabs(x) < half);
-      const float r = Distance(x, v, 0, 0.03f);
-      const bool arc = v > 0.11f && std::fabs(r - 0.15f) < 0.006f;
-      return box || arc ? t : band;
-    };
+  // Mown pitch bands and no lines: a line would run through the name or the records.
+  if (pattern == "stripes")
+    return [=](float, float v) { return static_cast<int>(v * 8) % 2 ? p : s; };
   if (pattern == "gradient")
     return [=](float u, float v) {
       const Color c = Color::Lerp(s, p, v);
@@ -230,6 +221,20 @@ PicturePainter& BuildPicturePainter(Scene& scene, const CatalogueLists& catalogu
 }
 
 // --- the studio ----------------------------------------------------------------------------------
+
+void ItemPictureStudio::Start() {
+  Renderer* renderer = scene().TryService<Renderer>();
+  if (!renderer) return;  // headless: nothing is drawn, nothing is lost
+  // The renderer may outlive the studio: the listener holds a handle that turns null with it.
+  renderer->GpuRestored.AddListener([studio = Handle<ItemPictureStudio>(this)] {
+    if (ItemPictureStudio* self = studio.Get()) self->FilmAgain();
+  });
+}
+
+void ItemPictureStudio::FilmAgain() {
+  next = 0;
+  gameObject().SetActive(true);
+}
 
 void ItemPictureStudio::LateUpdate() {
   // The shot set up here is drawn in this frame's render step; the next frame sets up the next.

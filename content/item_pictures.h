@@ -72,7 +72,8 @@ class PicturePainter : public Behaviour {
 /// A painter holding the catalogue's painted pictures (flags, then card backgrounds).
 PicturePainter& BuildPicturePainter(Scene& scene, const CatalogueLists& catalogue);
 
-/// Films the faces, kits and footballs, one per frame, then switches itself off.
+/// Films the faces, kits and footballs, one per frame, then switches itself off; films them all
+/// again when the renderer has made its GPU copies anew.
 class ItemPictureStudio : public Behaviour {
  public:
   struct Shot {
@@ -96,6 +97,12 @@ class ItemPictureStudio : public Behaviour {
   int Taken() const { return next; }
   bool Done() const { return next >= static_cast<int>(Shots.size()); }
 
+  /// Takes every picture again from the first (their render textures lost what was drawn in
+  /// them: the renderer's GPU copies went with a browser's lost WebGL context).
+  void FilmAgain();
+
+  /// Hears of the renderer making its GPU copies again, and films again then.
+  void Start() override;
   void LateUpdate() override;
 
  private:

@@ -138,8 +138,12 @@ UI::Playercard& BuildBigCard(const Art& art, Transform& parent, const GameContro
       &art.Bold(t, "PlayerName", "", 68, {0.5f, 1}, {540, 90}, {0, -220}, Color::White());
   playercard.PlayerName->BestFit = true;
   playercard.PlayerName->MinFontSize = 36;
-  art.Picture(t, "Emblem", art.Icon(screen_sprites::EGameIcon::PLAYER), {0.5f, 0.5f}, {190, 190},
-              {0, 45}, Color(1, 1, 1, 0.5f));
+  // The footballer, filmed live between the name and the records (content/game_scene.cpp gives
+  // the picture its camera).
+  Node(art.scene, t, "Footballer", {0.5f, 0.5f}, PlayerCardFootballerSize, {0, 50})
+      .gameObject()
+      .AddComponent<RawImage>()
+      .RaycastTarget = false;
 
   RectTransform& records = Panel(art.scene, t, "Records", {0.5f, 0}, {540, 330}, {0, 200},
                                  Color(0.04f, 0.07f, 0.15f, 0.62f), 30);
@@ -219,6 +223,7 @@ void BuildPlayercardMenu(Scene& scene, UI::PlayercardMenuUIController& menu,
 
   // The background first: a tap on nothing else lands here and closes the carousel.
   RectTransform& background = Fill(scene, root, "bgPannel");
+  background.CoversWholeScreen = true;
   background.gameObject().AddComponent<Image>(nullptr, Color(0.02f, 0.04f, 0.09f, 0.5f));
   menu.bgPannel = &background.gameObject().AddComponent<Button>();
   menu.bgPannel->PressedColor = Color::White();
@@ -229,10 +234,12 @@ void BuildPlayercardMenu(Scene& scene, UI::PlayercardMenuUIController& menu,
   // The two cards share a layer of their own, so the one brought to the front is drawn over the
   // other and never over the bars or the carousel.
   RectTransform& cardLayer = Fill(scene, root, "Cards");
-  Transform& cards = cardLayer.transform();
   // On a short canvas the upper card would reach under the selectors: both cards sit smaller and
   // lower, so the upper one's name plate shows below them in either layout.
   cardLayer.gameObject().AddComponent<ShortScreenPlacement>().Add(cardLayer, {0, -170}, 0, 0.85f);
+  // Inside it the node that lifts both cards clear of the open carousel (the menu moves it).
+  menu.cardLift = &Fill(scene, cardLayer.transform(), "CardLift");
+  Transform& cards = menu.cardLift->transform();
   menu.CoachCardSelect = &BuildCoachCard(art, cards);
   menu.playercardHolder =
       &Node(scene, cards, "playercardHolder", {0.5f, 0.5f}, PlayerCardSize, LowerCard);

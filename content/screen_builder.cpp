@@ -235,9 +235,10 @@ class Kit {
     return button;
   }
 
-  /// A full-screen dimming backdrop that also blurs what lies behind it.
+  /// A full-screen dimming backdrop that also blurs what lies behind it (notches and all).
   Image& Backdrop(Transform& parent, const std::string& name) {
     RectTransform& rect = Fill(scene, parent, name);
+    rect.CoversWholeScreen = true;
     Image& image = rect.gameObject().AddComponent<Image>(nullptr, ::Backdrop);
     rect.gameObject().AddComponent<BlurEffect>().BlurFactor = 0.55f;
     return image;
@@ -314,6 +315,25 @@ class Kit {
   std::shared_ptr<Sprite> gameIcons[8];
 };
 }  // namespace
+
+::Camera& ui_build::PictureCamera(Scene& scene, std::string name, Vector3 position,
+                                  Quaternion rotation, std::shared_ptr<RenderTexture> picture,
+                                  float fieldOfView) {
+  GameObject& object = scene.CreateObject(std::move(name));
+  object.transform().SetPosition(position);
+  object.transform().SetRotation(rotation);
+  ::Camera& lens = object.AddComponent<::Camera>();
+  lens.Aspect = static_cast<float>(picture->Width()) / static_cast<float>(picture->Height());
+  lens.TargetTexture = std::move(picture);
+  lens.FieldOfView = fieldOfView;
+  lens.NearClip = 0.5f;
+  lens.FarClip = 9;
+  lens.ClearToSky = false;
+  lens.ClearColor = Color::Clear();
+  lens.Depth = -1;
+  lens.SetEnabled(false);
+  return lens;
+}
 
 UI::CurrencyContainer& ui_build::CurrencyDisplay(Scene& scene, Transform& screen) {
   Kit kit(scene);
@@ -629,19 +649,9 @@ UI::CoachPictureCameras& BuildCoachCameras(Kit& kit, GameController& controller,
     const Vector3 stage = i < controller.CoachAnimators.size() && controller.CoachAnimators[i]
                               ? controller.CoachAnimators[i]->transform().Position()
                               : Vector3{-400.0f - 10.0f * static_cast<float>(i), 0, 0};
-    GameObject& object = kit.scene.CreateObject(coach->Name + " Camera");
-    object.transform().SetPosition(stage + Vector3{0, 1.12f, 4.4f});
-    object.transform().SetRotation(Quaternion::Euler(2, 180, 0));
-    ::Camera& lens = object.AddComponent<::Camera>();
-    lens.TargetTexture = coach->renderTexture;
-    lens.FieldOfView = 32;
-    lens.Aspect = 256.0f / 320.0f;
-    lens.NearClip = 0.5f;
-    lens.FarClip = 9;
-    lens.ClearToSky = false;
-    lens.ClearColor = Color::Clear();
-    lens.Depth = -1;
-    lens.SetEnabled(false);
+    ::Camera& lens =
+        ui_build::PictureCamera(kit.scene, coach->Name + " Camera", stage + Vector3{0, 1.12f, 4.4f},
+                                Quaternion::Euler(2, 180, 0), coach->renderTexture, 32);
     cameras.cameras.push_back({coach, &lens});
   }
   return cameras;

@@ -15,8 +15,10 @@
 #include "platform/math.h"
 
 class Button;
+class Camera;
 class GameObject;
 class RectTransform;
+class RenderTexture;
 class Scene;
 class Text;
 class Transform;
@@ -77,5 +79,10 @@ Button& RoundIconButton(Scene& scene, Transform& parent, const std::string& name
 /// `rowName`, anchored at its left) that lays its items out side by side and fits their width.
 /// Returns the row, the holder the items are made under.
 RectTransform& CarouselRow(Scene& scene, RectTransform& viewport, std::string rowName);
+/// A camera that films a model standing far off the road into `picture` on a clear background
+/// (`fieldOfView` degrees, looking from `position` by `rotation`, 0.5..9 units); it starts off and
+/// runs only while whoever shows the picture switches it on.
+::Camera& PictureCamera(Scene& scene, std::string name, Vector3 position, Quaternion rotation,
+                        std::shared_ptr<RenderTexture> picture, float fieldOfView);
 
 }  // namespace ui_build

@@ -188,10 +188,10 @@ WorldMaterials MakeWorldMaterials() {
   return materials;
 }
 
-GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def,
-                                const WorldMaterials& materials, Transform* parent) {
-  GameObject& root = scene.CreateObject("SegmentVisuals", parent);
-  ChunkedSegment chunks(def);
+namespace {
+
+/// Fills every chunk's meshes from the segment's look, the same each time for the same look.
+void FillChunks(ChunkedSegment& chunks, const SegmentVisualDef& def) {
   for (std::size_t k = 0; k < chunks.Count(); ++k) {
     meshes::RoadShape road = def.Road;
     road.Length = chunks.End(k) - chunks.Start(k);
@@ -208,22 +208,77 @@ GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def,
     chunks.For(goal.Z).Nets->Append(*parts.Net, At(goal.X, 0, goal.Z));
   }
   if (def.Decoration) AddDecoration(chunks, def);
+}
+
+/// Moves `fresh`'s arrays into `kept` when it is still there with its data released.
+void Refill(const std::weak_ptr<Mesh>& kept, Mesh& fresh) {
+  const std::shared_ptr<Mesh> mesh = kept.lock();
+  if (!mesh || !mesh->DataReleased()) return;
+  mesh->Positions = std::move(fresh.Positions);
+  mesh->Normals = std::move(fresh.Normals);
+  mesh->Colors = std::move(fresh.Colors);
+  mesh->UVs = std::move(fresh.UVs);
+  mesh->Indices = std::move(fresh.Indices);
+  mesh->Apply();
+}
+
+/// What a segment's render-only meshes are made from, kept with them so that a renderer that
+/// lost its GPU copies can have them made again: the look (some hundred bytes), not the arrays.
+/// One remake fills every released mesh of the segment, so the segment is built once, not once
+/// per chunk.
+struct SegmentSource {
+  SegmentVisualDef Def;
+  std::vector<std::weak_ptr<Mesh>> Grounds, Nets;  // by chunk; empty ones stay unset
+  std::weak_ptr<Mesh> Clouds;
+
+  void RemakeReleased() {
+    ChunkedSegment fresh(Def);
+    FillChunks(fresh, Def);
+    for (std::size_t k = 0; k < fresh.Count() && k < Grounds.size(); ++k) {
+      Refill(Grounds[k], *fresh.At(k).Ground);
+      Refill(Nets[k], *fresh.At(k).Nets);
+    }
+    if (const std::shared_ptr<Mesh> clouds = Clouds.lock(); clouds && clouds->DataReleased())
+      Refill(Clouds, *MakeClouds(Def));
+  }
+};
+
+}  // namespace
+
+GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def,
+                                const WorldMaterials& materials, Transform* parent) {
+  GameObject& root = scene.CreateObject("SegmentVisuals", parent);
+  ChunkedSegment chunks(def);
+  FillChunks(chunks, def);
+  auto source = std::make_shared<SegmentSource>();
+  source->Def = def;
+  source->Grounds.resize(chunks.Count());
+  source->Nets.resize(chunks.Count());
+  const auto remake = [source](Mesh&) { source->RemakeReleased(); };
   for (std::size_t k = 0; k < chunks.Count(); ++k) {
     Chunk& chunk = chunks.At(k);
     if (!chunk.Ground->Indices.empty()) {
       chunk.Ground->Apply();
+      chunk.Ground->Remake = remake;
+      source->Grounds[k] = chunk.Ground;
       scene.CreateObject("Ground " + std::to_string(k), &root.transform())
           .AddComponent<MeshRenderer>(chunk.Ground, materials.Ground);
     }
     if (!chunk.Nets->Indices.empty()) {
       chunk.Nets->Apply();
+      chunk.Nets->Remake = remake;
+      source->Nets[k] = chunk.Nets;
       scene.CreateObject("Nets " + std::to_string(k), &root.transform())
           .AddComponent<MeshRenderer>(chunk.Nets, materials.Net);
     }
   }
-  if (def.Clouds && def.Length > 0)
+  if (def.Clouds && def.Length > 0) {
+    std::shared_ptr<Mesh> clouds = MakeClouds(def);
+    clouds->Remake = remake;
+    source->Clouds = clouds;
     scene.CreateObject("Clouds", &root.transform())
-        .AddComponent<MeshRenderer>(MakeClouds(def), materials.Clouds);
+        .AddComponent<MeshRenderer>(std::move(clouds), materials.Clouds);
+  }
   return root;
 }
 

@@ -16,6 +16,8 @@ struct Picture {
   int Width = 0;
   int Height = 0;
   std::vector<std::uint8_t> Rgb;
+  /// One byte a pixel in the same order, 255 opaque; empty for an opaque picture (the screen's).
+  std::vector<std::uint8_t> Alpha;
 };
 
 namespace ScreenCapture {
@@ -24,11 +26,13 @@ namespace ScreenCapture {
 bool Read(Renderer& renderer, int x, int y, int width, int height, Picture& picture);
 }  // namespace ScreenCapture
 
-/// Encodes `picture` as PNG (rows flipped so the file reads top-down) and writes it to `path`
+/// Encodes `picture` as PNG (rows flipped so the file reads top-down; with its alpha when it has
+/// one) and writes it to `path`
 /// through a temporary file in the same folder renamed over the old one, so a reader sees the old
 /// or the new file, never a part. False with the reason in `error` (when given) on failure.
 bool WritePng(const Picture& picture, const std::filesystem::path& path,
               std::string* error = nullptr);
-/// Reads a PNG file into `picture` as RGB rows from the bottom up (the inverse of WritePng), for
-/// tests and tools that check screenshots. False with the reason in `error` on failure.
+/// Reads a PNG file into `picture` as RGB rows from the bottom up, and its alpha when the file has
+/// one (the inverse of WritePng), for tests and tools that check pictures. False with the reason
+/// in `error` on failure.
 bool ReadPng(const std::filesystem::path& path, Picture& picture, std::string* error = nullptr);

@@ -13,6 +13,7 @@
 
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "platform/screen_insets.h"
 
 /// What moves the finger: the window's mouse, or a script (and tests).
 enum class EPointerSource { MOUSE, SCRIPT };
@@ -32,6 +33,10 @@ class Input : public FrameStage {
     const std::uint64_t size = screenSize.load(std::memory_order_relaxed);
     return HeightOf(size) > 0 ? static_cast<float>(WidthOf(size)) / HeightOf(size) : 1.0f;
   }
+  /// The edges of the screen the interface keeps its buttons out of (the browser reports them on a
+  /// phone with a notch; main thread only).
+  const ScreenInsets& SafeArea() const { return safeArea; }
+  void SetSafeArea(ScreenInsets insets) { safeArea = insets; }
   /// UTF-8 text typed during this frame, and whether backspace was pressed (for text inputs).
   const std::string& TypedText() const { return typed; }
   int Backspaces() const { return backspaces; }
@@ -90,6 +95,7 @@ class Input : public FrameStage {
   std::array<bool, 2> heldBy{};
   bool held = false, down = false, up = false;
   Vector2 position;
+  ScreenInsets safeArea;
   std::atomic<std::uint64_t> screenSize{SizeOf(1080, 1920)};
   std::string typed;
   int backspaces = 0;

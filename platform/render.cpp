@@ -198,6 +198,11 @@ void Mesh::ReleaseData() {
   released = true;
 }
 
+bool Mesh::RemakeReleasedData() {
+  if (released && Remake) Remake(*this);
+  return !released;
+}
+
 void Mesh::Grow(std::size_t vertices, std::size_t indices) {
   grown = true;
   const auto room = [](auto& array, std::size_t size) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/event.h"
 #include "platform/handle.h"
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -71,6 +72,13 @@ class Mesh : public Object {
   /// Empties the arrays and frees their memory, keeping the counts and bounds (the renderer's
   /// step after uploading a mesh marked ReleaseDataAfterUpload).
   void ReleaseData();
+  /// How a render-only mesh is made again once its arrays were released, for a renderer that lost
+  /// its GPU copy (a browser's WebGL context taken away and given back): fills the arrays anew and
+  /// calls Apply(). Set by whoever made the mesh, from what it was made from (a road segment's
+  /// look, not its arrays); a released mesh without one is not drawn again.
+  std::function<void(Mesh&)> Remake;
+  /// Fills a released mesh again through Remake; true when the mesh holds its data now.
+  bool RemakeReleasedData();
 
   /// Appends one triangle with its own vertices and its face normal (a faceted look).
   void AddTriangle(Vector3 a, Vector3 b, Vector3 c, Color color, Vector2 uvA = {}, Vector2 uvB = {},
@@ -294,6 +302,12 @@ class Renderer : public FrameStage {
   }
   int ScreenWidth() const { return screenWidth; }
   int ScreenHeight() const { return screenHeight; }
+
+  /// Raised after the renderer lost its GPU copies and made them again (a browser's WebGL context
+  /// taken away and given back). Meshes, textures and the interface's atlas come back by
+  /// themselves as they are next drawn; what a camera drew into a render texture once is gone, and
+  /// whoever drew it draws it again.
+  Event GpuRestored;
 
  protected:
   const UIDrawList* uiDrawList = nullptr;

@@ -14,7 +14,7 @@ struct Migration {
 
 // Append only: a released migration never changes; a new version adds the next step. The same
 // text runs on SQLite and PostgreSQL.
-constexpr std::array<Migration, 2> Migrations = {{
+constexpr std::array<Migration, 4> Migrations = {{
     {1, R"sql(
 CREATE TABLE accounts (
   player_id  TEXT PRIMARY KEY,
@@ -49,6 +49,26 @@ CREATE TABLE scores (
   PRIMARY KEY (board, player_id));
 CREATE INDEX scores_by_rank ON scores (board, score DESC, updated_at);
 )sql"},
+    {3, R"sql(
+ALTER TABLE sessions ADD COLUMN opened_at BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX sessions_by_player ON sessions (player_id, opened_at);
+)sql"},
+    {4, R"sql(
+CREATE TABLE statistic_changes (
+  player_id  TEXT NOT NULL REFERENCES accounts (player_id),
+  name       TEXT NOT NULL,
+  value      INTEGER NOT NULL,
+  changed_at BIGINT NOT NULL);
+CREATE INDEX statistic_changes_by_player ON statistic_changes (player_id, name, changed_at);
+INSERT INTO statistic_changes (player_id, name, value, changed_at)
+  SELECT s.player_id, s.name, s.value, a.created_at
+  FROM statistics s JOIN accounts a ON a.player_id = s.player_id;
+ALTER TABLE scores ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;
+DROP INDEX scores_by_rank;
+CREATE INDEX public_scores_by_rank ON scores (board, score DESC, updated_at) WHERE hidden = 0;
+CREATE VIEW public_scores AS
+  SELECT board, player_id, score, updated_at FROM scores WHERE hidden = 0;
+)sql"},
 }};
 
 constexpr Statement CreateMigrationTable{
@@ -70,9 +90,16 @@ constexpr Statement FindAccount{
     "SELECT player_id FROM accounts WHERE title = $1 AND kind = $2 AND device_id = $3"};
 constexpr Statement InsertSession{
     "insert_session",
-    "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES ($1, $2, $3)"};
+    "INSERT INTO sessions (token_hash, player_id, expires_at, opened_at) VALUES ($1, $2, $3, $4)"};
 constexpr Statement FindSession{
     "find_session", "SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2"};
+// The sessions of the account opened before its `$2 + 1`th newest.
+constexpr Statement DeleteOldSessions{
+    "delete_old_sessions",
+    "DELETE FROM sessions WHERE player_id = $1 AND opened_at < (SELECT opened_at FROM sessions "
+    "WHERE player_id = $1 ORDER BY opened_at DESC LIMIT 1 OFFSET $2)"};
+constexpr Statement DeleteSession{
+    "delete_session", "DELETE FROM sessions WHERE token_hash = $1 RETURNING token_hash"};
 constexpr Statement DeleteExpiredSessions{
     "delete_expired_sessions", "DELETE FROM sessions WHERE expires_at <= $1 RETURNING token_hash"};
 constexpr Statement UpsertStatistic{
@@ -81,6 +108,16 @@ constexpr Statement UpsertStatistic{
     "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value"};
 constexpr Statement SelectStatistics{
     "select_statistics", "SELECT name, value FROM statistics WHERE player_id = $1 ORDER BY name"};
+constexpr Statement LockAccount{
+    "lock_account",
+    "UPDATE accounts SET created_at = created_at WHERE player_id = $1 RETURNING created_at"};
+constexpr Statement InsertStatisticChange{
+    "insert_statistic_change",
+    "INSERT INTO statistic_changes (player_id, name, value, changed_at) VALUES ($1, $2, $3, $4)"};
+constexpr Statement SelectStatisticChanges{
+    "select_statistic_changes",
+    "SELECT changed_at, value FROM statistic_changes WHERE player_id = $1 AND name = $2 "
+    "ORDER BY changed_at"};
 constexpr Statement SelectStatistic{
     "select_statistic", "SELECT value FROM statistics WHERE player_id = $1 AND name = $2"};
 constexpr Statement UpsertUserData{
@@ -91,18 +128,30 @@ constexpr Statement UpsertUserData{
 constexpr Statement SelectUserData{
     "select_user_data",
     "SELECT data_key, value, updated_at FROM user_data WHERE player_id = $1 ORDER BY data_key"};
+// A board row keeps the player's best; `hidden` rows wait for review and no public board shows
+// them (public_scores is the view of the others).
 constexpr Statement UpsertScore{
     "upsert_score",
-    "INSERT INTO scores (board, player_id, score, updated_at) VALUES ($1, $2, $3, $4) "
+    "INSERT INTO scores (board, player_id, score, updated_at, hidden) VALUES ($1, $2, $3, $4, $5) "
     "ON CONFLICT (board, player_id) DO UPDATE SET score = excluded.score, "
-    "updated_at = excluded.updated_at WHERE scores.score < excluded.score"};
-constexpr Statement SelectScore{"select_score",
-                                "SELECT score FROM scores WHERE board = $1 AND player_id = $2"};
-constexpr Statement CountBetter{"count_better",
-                                "SELECT COUNT(*) FROM scores WHERE board = $1 AND score > $2"};
+    "updated_at = excluded.updated_at, hidden = excluded.hidden "
+    "WHERE scores.score < excluded.score"};
+constexpr Statement SelectScore{
+    "select_score", "SELECT score, hidden FROM scores WHERE board = $1 AND player_id = $2"};
+constexpr Statement CountBetter{
+    "count_better", "SELECT COUNT(*) FROM public_scores WHERE board = $1 AND score > $2"};
 constexpr Statement SelectTop{"select_top",
-                              "SELECT player_id, score FROM scores WHERE board = $1 "
+                              "SELECT player_id, score FROM public_scores WHERE board = $1 "
                               "ORDER BY score DESC, updated_at, player_id LIMIT $2"};
+constexpr Statement SelectHidden{
+    "select_hidden",
+    "SELECT board, player_id, score, updated_at FROM scores WHERE hidden = 1 "
+    "ORDER BY updated_at, board, player_id"};
+constexpr Statement ShowHidden{
+    "show_hidden",
+    "UPDATE scores SET hidden = 0 WHERE player_id = $1 AND hidden = 1 RETURNING board"};
+constexpr Statement DeleteHidden{
+    "delete_hidden", "DELETE FROM scores WHERE player_id = $1 AND hidden = 1 RETURNING board"};
 constexpr Statement Ping{"ping", "SELECT 1"};
 
 std::int64_t Now() {
@@ -112,6 +161,34 @@ std::int64_t Now() {
 }
 
 }  // namespace
+
+template <class Work>
+auto Storage::Use(Work&& work) -> decltype(work(std::declval<Connection&>())) {
+  DatabaseWatch& watch = database.Watch();
+  try {
+    Database::Lease connection = database.Borrow();
+    if constexpr (std::is_void_v<decltype(work(*connection))>) {
+      work(*connection);
+      watch.Answered();
+    } else {
+      auto result = work(*connection);
+      watch.Answered();
+      return result;
+    }
+  } catch (const DatabaseError& error) {
+    if (error.Unavailable)
+      watch.Failed(error.what());
+    else
+      watch.Answered();  // it answered, refusing a statement
+    throw;
+  }
+}
+
+std::int64_t MicrosecondsNow() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 Storage::Storage(Database& database_, bool migrate) : database(database_) {
   if (migrate) {
@@ -132,159 +209,227 @@ Storage::Storage(Database& database_, bool migrate) : database(database_) {
 int Storage::LatestSchemaVersion() { return Migrations.back().Version; }
 
 void Storage::Migrate() {
-  Database::Lease connection = database.Borrow();
-  connection->LockForMigration();
-  try {
-    connection->Run(CreateMigrationTable, {});
-    for (const Migration& migration : Migrations) {
-      InWriteTransaction(*connection, [&] {
-        // Read inside the write lock: another server may have applied it meanwhile.
-        const std::int64_t applied = connection->Run(ReadSchemaVersion, {}).at(0).Integer(0);
-        if (applied >= migration.Version) return;
-        connection->RunScript(migration.Sql);
-        connection->Run(RecordMigration, {migration.Version, Now()});
-      });
+  Use([&](Connection& connection) {
+    connection.LockForMigration();
+    try {
+      connection.Run(CreateMigrationTable, {});
+      for (const Migration& migration : Migrations) {
+        InWriteTransaction(connection, [&] {
+          // Read inside the write lock: another server may have applied it meanwhile.
+          const std::int64_t applied = connection.Run(ReadSchemaVersion, {}).at(0).Integer(0);
+          if (applied >= migration.Version) return;
+          connection.RunScript(migration.Sql);
+          connection.Run(RecordMigration, {migration.Version, Now()});
+        });
+      }
+    } catch (...) {
+      connection.UnlockForMigration();
+      throw;
     }
-  } catch (...) {
-    connection->UnlockForMigration();
-    throw;
-  }
-  connection->UnlockForMigration();
+    connection.UnlockForMigration();
+  });
 }
 
 int Storage::SchemaVersion() {
-  Database::Lease connection = database.Borrow();
-  return static_cast<int>(connection->Run(ReadSchemaVersion, {}).at(0).Integer(0));
+  return Use([&](Connection& connection) {
+    return static_cast<int>(connection.Run(ReadSchemaVersion, {}).at(0).Integer(0));
+  });
 }
 
-std::optional<LoginRecord> Storage::LoginDevice(const std::string& title, const std::string& kind,
-                                                const std::string& deviceId, bool create,
-                                                const std::string& newPlayerId, std::int64_t now,
-                                                const std::string& tokenHash,
-                                                std::int64_t expiresAt) {
-  Database::Lease connection = database.Borrow();
-  return InWriteTransaction(*connection, [&]() -> std::optional<LoginRecord> {
-    std::optional<LoginRecord> record;
-    if (create) {
+LoginRecord Storage::LoginDevice(const DeviceLogin& login) {
+  return Use([&](Connection& connection) {
+    return InWriteTransaction(connection, [&] {
+      LoginRecord record;
       // One statement decides: the unique key lets exactly one of racing logins insert.
-      const SqlRows inserted =
-          connection->Run(InsertAccount, {newPlayerId, title, kind, deviceId, now});
-      if (!inserted.empty()) record = LoginRecord{inserted[0].Text(0), true};
-    }
-    if (!record) {
-      const SqlRows found = connection->Run(FindAccount, {title, kind, deviceId});
-      if (found.empty()) return std::nullopt;
-      record = LoginRecord{found[0].Text(0), false};
-    }
-    if (!tokenHash.empty())
-      connection->Run(InsertSession, {tokenHash, record->PlayerId, expiresAt});
-    return record;
+      const SqlRows inserted = connection.Run(
+          InsertAccount, {login.NewPlayerId, login.Title, login.Kind, login.DeviceId, login.Now});
+      if (!inserted.empty()) {
+        record = LoginRecord{inserted[0].Text(0), true};
+      } else {
+        const SqlRows found =
+            connection.Run(FindAccount, {login.Title, login.Kind, login.DeviceId});
+        if (found.empty())
+          throw DatabaseError("insert_account: the account is neither made nor found");
+        record = LoginRecord{found[0].Text(0), false};
+      }
+      if (!login.TokenHash.empty()) {
+        connection.Run(InsertSession,
+                       {login.TokenHash, record.PlayerId, login.ExpiresAt, login.OpenedAt});
+        connection.Run(DeleteOldSessions, {record.PlayerId, login.KeepSessions - 1});
+      }
+      return record;
+    });
   });
 }
 
 void Storage::AddSession(const std::string& tokenHash, const std::string& playerId,
                          std::int64_t expiresAt) {
-  Database::Lease connection = database.Borrow();
-  InWriteTransaction(*connection, [&] {
-    connection->Run(InsertSession, {tokenHash, playerId, expiresAt});
+  Use([&](Connection& connection) {
+    InWriteTransaction(connection, [&] {
+      connection.Run(InsertSession, {tokenHash, playerId, expiresAt, MicrosecondsNow()});
+    });
   });
 }
 
 std::optional<std::string> Storage::SessionPlayer(const std::string& tokenHash, std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows rows = connection->Run(FindSession, {tokenHash, now});
-  if (rows.empty()) return std::nullopt;
-  return rows[0].Text(0);
+  return Use([&](Connection& connection) -> std::optional<std::string> {
+    const SqlRows rows = connection.Run(FindSession, {tokenHash, now});
+    if (rows.empty()) return std::nullopt;
+    return rows[0].Text(0);
+  });
+}
+
+bool Storage::EndSession(const std::string& tokenHash) {
+  return Use([&](Connection& connection) {
+    return !InWriteTransaction(connection, [&] {
+              return connection.Run(DeleteSession, {tokenHash});
+            }).empty();
+  });
 }
 
 std::int64_t Storage::RemoveExpiredSessions(std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows removed = InWriteTransaction(
-      *connection, [&] { return connection->Run(DeleteExpiredSessions, {now}); });
-  return static_cast<std::int64_t>(removed.size());
+  return Use([&](Connection& connection) {
+    const SqlRows removed = InWriteTransaction(
+        connection, [&] { return connection.Run(DeleteExpiredSessions, {now}); });
+    return static_cast<std::int64_t>(removed.size());
+  });
 }
 
-void Storage::PutStatistics(const std::string& playerId,
-                            const std::vector<std::pair<std::string, std::int32_t>>& statistics) {
-  Database::Lease connection = database.Borrow();
-  InWriteTransaction(*connection, [&] {
-    for (const auto& [name, value] : statistics)
-      connection->Run(UpsertStatistic, {playerId, name, std::int64_t{value}});
+std::string Storage::PutStatistics(
+    const std::string& playerId,
+    const std::vector<std::pair<std::string, std::int32_t>>& statistics, std::int64_t now,
+    const std::function<std::string(const PlayerProgress&)>& judge) {
+  return Use([&](Connection& connection) {
+    return InWriteTransaction(connection, [&]() -> std::string {
+      // The account's row is the player's lock: uploads of one player are judged one at a time.
+      const SqlRows account = connection.Run(LockAccount, {playerId});
+      if (account.empty()) throw DatabaseError("lock_account: no account " + playerId);
+      PlayerProgress progress;
+      progress.AccountCreatedAt = account[0].Integer(0);
+      for (const SqlRow& row : connection.Run(SelectStatistics, {playerId}))
+        progress.Statistics[row.Text(0)] = static_cast<std::int32_t>(row.Integer(1));
+      for (const SqlRow& row : connection.Run(SelectStatisticChanges, {playerId, "level_power"}))
+        progress.PowerChanges.emplace_back(row.Integer(0),
+                                           static_cast<std::int32_t>(row.Integer(1)));
+      if (judge)
+        if (std::string refused = judge(progress); !refused.empty()) return refused;
+      std::map<std::string, std::int32_t> stored = progress.Statistics;
+      for (const auto& [name, value] : statistics) {
+        const auto found = stored.find(name);
+        if (found != stored.end() && found->second == value) continue;  // unchanged: no write
+        stored[name] = value;
+        connection.Run(UpsertStatistic, {playerId, name, std::int64_t{value}});
+        connection.Run(InsertStatisticChange, {playerId, name, std::int64_t{value}, now});
+      }
+      return {};
+    });
   });
 }
 
 std::vector<std::pair<std::string, std::int32_t>> Storage::GetStatistics(
     const std::string& playerId) {
-  Database::Lease connection = database.Borrow();
-  std::vector<std::pair<std::string, std::int32_t>> statistics;
-  for (const SqlRow& row : connection->Run(SelectStatistics, {playerId}))
-    statistics.emplace_back(row.Text(0), static_cast<std::int32_t>(row.Integer(1)));
-  return statistics;
+  return Use([&](Connection& connection) {
+    std::vector<std::pair<std::string, std::int32_t>> statistics;
+    for (const SqlRow& row : connection.Run(SelectStatistics, {playerId}))
+      statistics.emplace_back(row.Text(0), static_cast<std::int32_t>(row.Integer(1)));
+    return statistics;
+  });
 }
 
 std::optional<std::int32_t> Storage::GetStatistic(const std::string& playerId,
                                                   const std::string& name) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows rows = connection->Run(SelectStatistic, {playerId, name});
-  if (rows.empty()) return std::nullopt;
-  return static_cast<std::int32_t>(rows[0].Integer(0));
+  return Use([&](Connection& connection) -> std::optional<std::int32_t> {
+    const SqlRows rows = connection.Run(SelectStatistic, {playerId, name});
+    if (rows.empty()) return std::nullopt;
+    return static_cast<std::int32_t>(rows[0].Integer(0));
+  });
 }
 
 void Storage::PutUserData(const std::string& playerId,
                           const std::map<std::string, std::string>& data, std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  InWriteTransaction(*connection, [&] {
-    for (const auto& [key, value] : data)
-      connection->Run(UpsertUserData, {playerId, key, value, now});
+  Use([&](Connection& connection) {
+    InWriteTransaction(connection, [&] {
+      for (const auto& [key, value] : data)
+        connection.Run(UpsertUserData, {playerId, key, value, now});
+    });
   });
 }
 
 std::map<std::string, UserDataRecord> Storage::GetUserData(const std::string& playerId) {
-  Database::Lease connection = database.Borrow();
-  std::map<std::string, UserDataRecord> data;
-  for (const SqlRow& row : connection->Run(SelectUserData, {playerId}))
-    data[row.Text(0)] = UserDataRecord{row.Text(1), row.Integer(2)};
-  return data;
+  return Use([&](Connection& connection) {
+    std::map<std::string, UserDataRecord> data;
+    for (const SqlRow& row : connection.Run(SelectUserData, {playerId}))
+      data[row.Text(0)] = UserDataRecord{row.Text(1), row.Integer(2)};
+    return data;
+  });
 }
 
-std::pair<int, std::int64_t> Storage::SubmitScore(const std::string& board,
-                                                  const std::string& playerId, std::int64_t score,
-                                                  std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  return InWriteTransaction(*connection, [&] {
-    connection->Run(UpsertScore, {board, playerId, score, now});
-    const std::int64_t best = connection->Run(SelectScore, {board, playerId}).at(0).Integer(0);
-    const std::int64_t better = connection->Run(CountBetter, {board, best}).at(0).Integer(0);
-    return std::pair<int, std::int64_t>{static_cast<int>(better) + 1, best};
+ScoreResult Storage::SubmitScore(const std::string& board, const std::string& playerId,
+                                 std::int64_t score, std::int64_t now,
+                                 const std::function<bool(std::optional<std::int64_t>)>& review) {
+  return Use([&](Connection& connection) {
+    return InWriteTransaction(connection, [&] {
+      const SqlRows before = connection.Run(SelectScore, {board, playerId});
+      const std::optional<std::int64_t> best =
+          before.empty() ? std::nullopt : std::optional(before[0].Integer(0));
+      if (!best || score > *best) {
+        // A hidden best stays hidden until reviewed, whatever comes after it.
+        const bool hidden =
+            (!before.empty() && before[0].Integer(1) != 0) || (review && review(best));
+        connection.Run(UpsertScore, {board, playerId, score, now, hidden ? 1 : 0});
+      }
+      const SqlRows row = connection.Run(SelectScore, {board, playerId});
+      const std::int64_t kept = row.at(0).Integer(0);
+      const std::int64_t better = connection.Run(CountBetter, {board, kept}).at(0).Integer(0);
+      return ScoreResult{static_cast<int>(better) + 1, kept, row[0].Integer(1) != 0};
+    });
+  });
+}
+
+std::vector<HiddenScore> Storage::HiddenScores() {
+  return Use([&](Connection& connection) {
+    std::vector<HiddenScore> hidden;
+    for (const SqlRow& row : connection.Run(SelectHidden, {}))
+      hidden.push_back({row.Text(0), row.Text(1), row.Integer(2), row.Integer(3)});
+    return hidden;
+  });
+}
+
+int Storage::ReviewScores(const std::string& playerId, bool show) {
+  return Use([&](Connection& connection) {
+    return static_cast<int>(InWriteTransaction(connection, [&] {
+                              return connection.Run(show ? ShowHidden : DeleteHidden, {playerId});
+                            }).size());
   });
 }
 
 std::vector<BoardEntry> Storage::TopScores(const std::string& board, int count) {
-  Database::Lease connection = database.Borrow();
-  std::vector<BoardEntry> entries;
-  for (const SqlRow& row : connection->Run(SelectTop, {board, count})) {
-    BoardEntry entry{static_cast<int>(entries.size()) + 1, row.Text(0), row.Integer(1)};
-    // Equal scores share the better rank.
-    if (!entries.empty() && entries.back().Score == entry.Score) entry.Rank = entries.back().Rank;
-    entries.push_back(std::move(entry));
-  }
-  return entries;
+  return Use([&](Connection& connection) {
+    std::vector<BoardEntry> entries;
+    for (const SqlRow& row : connection.Run(SelectTop, {board, count})) {
+      BoardEntry entry{static_cast<int>(entries.size()) + 1, row.Text(0), row.Integer(1)};
+      // Equal scores share the better rank.
+      if (!entries.empty() && entries.back().Score == entry.Score) entry.Rank = entries.back().Rank;
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  });
 }
 
 std::optional<BoardEntry> Storage::PlayerRank(const std::string& board,
                                               const std::string& playerId) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows rows = connection->Run(SelectScore, {board, playerId});
-  if (rows.empty()) return std::nullopt;
-  const std::int64_t score = rows[0].Integer(0);
-  const std::int64_t better = connection->Run(CountBetter, {board, score}).at(0).Integer(0);
-  return BoardEntry{static_cast<int>(better) + 1, playerId, score};
+  return Use([&](Connection& connection) -> std::optional<BoardEntry> {
+    const SqlRows rows = connection.Run(SelectScore, {board, playerId});
+    if (rows.empty()) return std::nullopt;
+    const std::int64_t score = rows[0].Integer(0);
+    const std::int64_t better = connection.Run(CountBetter, {board, score}).at(0).Integer(0);
+    return BoardEntry{static_cast<int>(better) + 1, playerId, score};
+  });
 }
 
 bool Storage::Healthy() {
   try {
-    Database::Lease connection = database.Borrow();
-    return !connection->Run(Ping, {}).empty();
+    return Use([&](Connection& connection) { return !connection.Run(Ping, {}).empty(); });
   } catch (const DatabaseError&) {
     return false;
   }

@@ -1,10 +1,12 @@
 // What the game server keeps: accounts (one per title, device kind and device identifier),
-// sessions (token hashes with their expiry), the seven statistics and the user data of each
-// player, and the score boards. One schema for both databases, created and upgraded by numbered
-// migrations; every query is a prepared statement. Thread-safe: each call borrows a connection.
+// sessions (token hashes with their expiry), the seven statistics of each player with the history
+// of their changes, the user data, and the score boards (each player's best, hidden while it waits
+// for review). One schema for both databases, created and upgraded by numbered migrations; every
+// query is a prepared statement. Thread-safe: each call borrows a connection.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +16,22 @@
 #include "server/database.h"
 
 namespace Server {
+
+/// Microseconds since 1970 UTC: the order in which sessions were opened.
+std::int64_t MicrosecondsNow();
+
+/// A device's login: the account of (Title, Kind, DeviceId), made with NewPlayerId when missing,
+/// and with a TokenHash a session until ExpiresAt, the account's sessions opened before its
+/// KeepSessions newest ending.
+struct DeviceLogin {
+  std::string Title, Kind, DeviceId;
+  std::string NewPlayerId;
+  std::int64_t Now = 0;   // seconds since 1970 UTC
+  std::string TokenHash;  // empty: no session
+  std::int64_t ExpiresAt = 0;
+  int KeepSessions = 4;
+  std::int64_t OpenedAt = MicrosecondsNow();
+};
 
 struct LoginRecord {
   std::string PlayerId;
@@ -31,6 +49,28 @@ struct BoardEntry {
   std::int64_t Score = 0;
 };
 
+/// What a statistics upload is judged against: the account's age, its stored statistics and the
+/// history of its power level.
+struct PlayerProgress {
+  std::int64_t AccountCreatedAt = 0;  // seconds since 1970 UTC
+  std::map<std::string, std::int32_t> Statistics;
+  /// Each change of "level_power": (when, the new level), oldest first.
+  std::vector<std::pair<std::int64_t, std::int32_t>> PowerChanges;
+};
+
+struct ScoreResult {
+  int Rank = 0;           // among the public scores (where a hidden one would stand)
+  std::int64_t Best = 0;  // the player's best on the board
+  bool Hidden = false;    // the best waits for review
+  bool operator==(const ScoreResult&) const = default;
+};
+
+struct HiddenScore {
+  std::string Board, PlayerId;
+  std::int64_t Score = 0;
+  std::int64_t SubmittedAt = 0;  // seconds since 1970 UTC
+};
+
 class Storage {
  public:
   /// Applies the migrations this database lacks (one server at a time). With `migrate` false (a
@@ -41,24 +81,25 @@ class Storage {
   int SchemaVersion();
   static int LatestSchemaVersion();
 
-  /// Finds the account of (title, kind, deviceId); makes it with `newPlayerId` when missing and
-  /// `create` is set. Of logins racing for a new device exactly one reports Created. None when
-  /// the account is missing and `create` is false. With a `tokenHash` the session (until
-  /// `expiresAt`) is opened in the same transaction.
-  std::optional<LoginRecord> LoginDevice(const std::string& title, const std::string& kind,
-                                         const std::string& deviceId, bool create,
-                                         const std::string& newPlayerId, std::int64_t now,
-                                         const std::string& tokenHash = {},
-                                         std::int64_t expiresAt = 0);
+  /// Finds or makes the account of the login, and opens its session, in one transaction. Of
+  /// logins racing for a new device exactly one reports Created.
+  LoginRecord LoginDevice(const DeviceLogin& login);
   void AddSession(const std::string& tokenHash, const std::string& playerId,
                   std::int64_t expiresAt);
   /// The player of a session that has not expired at `now`.
   std::optional<std::string> SessionPlayer(const std::string& tokenHash, std::int64_t now);
+  /// Ends the session; false when there was none.
+  bool EndSession(const std::string& tokenHash);
   /// Removes sessions that expired before `now`; returns how many.
   std::int64_t RemoveExpiredSessions(std::int64_t now);
 
-  void PutStatistics(const std::string& playerId,
-                     const std::vector<std::pair<std::string, std::int32_t>>& statistics);
+  /// Stores the statistics that changed, each change kept in the player's history with `now`,
+  /// unless `judge`, shown the player's progress so far, gives a reason to refuse them: then
+  /// nothing is stored and the reason returned.
+  std::string PutStatistics(const std::string& playerId,
+                            const std::vector<std::pair<std::string, std::int32_t>>& statistics,
+                            std::int64_t now,
+                            const std::function<std::string(const PlayerProgress&)>& judge = {});
   std::vector<std::pair<std::string, std::int32_t>> GetStatistics(const std::string& playerId);
   std::optional<std::int32_t> GetStatistic(const std::string& playerId, const std::string& name);
 
@@ -66,18 +107,32 @@ class Storage {
                    std::int64_t now);
   std::map<std::string, UserDataRecord> GetUserData(const std::string& playerId);
 
-  /// Keeps the player's best score on `board`; returns the player's rank (1 = best) and best.
-  std::pair<int, std::int64_t> SubmitScore(const std::string& board, const std::string& playerId,
-                                           std::int64_t score, std::int64_t now);
+  /// Keeps the player's best score on `board`. A new best is hidden from the public board when
+  /// `review`, given the best so far (none for a first score), says it waits for review, and
+  /// whenever the best so far is hidden.
+  ScoreResult SubmitScore(const std::string& board, const std::string& playerId, std::int64_t score,
+                          std::int64_t now,
+                          const std::function<bool(std::optional<std::int64_t>)>& review = {});
+  /// The board's best public scores, best first (equal scores: the earlier first, same rank).
   std::vector<BoardEntry> TopScores(const std::string& board, int count);
-  /// The player's rank and score on `board`, or none when the player has no score there.
+  /// The player's score on `board` (hidden or not) and its rank among the public ones, or none
+  /// when the player has no score there.
   std::optional<BoardEntry> PlayerRank(const std::string& board, const std::string& playerId);
+  /// Every score waiting for review, oldest first.
+  std::vector<HiddenScore> HiddenScores();
+  /// Shows the player's scores waiting for review (`show`), or removes them; how many.
+  int ReviewScores(const std::string& playerId, bool show);
 
   /// True when the database answers a trivial query.
   bool Healthy();
+  /// Whether the database answers, as the calls above found it.
+  const DatabaseWatch& Watch() const { return database.Watch(); }
 
  private:
   void Migrate();
+  /// Runs `work` on a borrowed connection and tells the database's watch how it went.
+  template <class Work>
+  auto Use(Work&& work) -> decltype(work(std::declval<Connection&>()));
   Database& database;
 };
 

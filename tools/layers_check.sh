@@ -31,11 +31,13 @@ content        game kick screens customisation core engine
 app            content game kick screens customisation core engine backend
 server         -
 "
-# Single files a layer may include outside its rule: the server shares only the wire contract and
-# the command-line option parser (a leaf of the standard library) with the game.
+# Single files a layer may include outside its rule: the server shares only the wire contract, the
+# command-line option parser and where an installed copy finds its files (leaves of the standard
+# library) with the game.
 named="
 server  platform/backend_wire.h
 server  platform/option_parser.h
+server  platform/install_paths.h
 "
 # Standard-library names are <name> with no dot; system headers the engine needs are named here.
 # The one third-party header the game sees is nlohmann-json, through platform/json.h.
@@ -74,7 +76,7 @@ function describe(l) {
   if (l == "game") return "game/ (the controller) includes the game folders and the engine; it is built by content/ and never includes it, app/ or a backend"
   if (l == "content") return "content/ includes the game and the engine and chooses no backend (backends are chosen in app/)"
   if (l == "app") return "app/ includes anything but the server"
-  if (l == "server") return "server/ shares only platform/backend_wire.h and platform/option_parser.h with the game"
+  if (l == "server") return "server/ shares only platform/backend_wire.h, platform/option_parser.h and platform/install_paths.h with the game"
   return "unknown layer"
 }
 function fail(where, target, why) {

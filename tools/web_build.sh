@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the WebAssembly game into build-web/ with Debian's emscripten: index.html (our own page),
-# longshot.js, longshot.wasm and longshot.data (the content files and a cut-down font). Bullet is
+# longshot.js, longshot.wasm and longshot.data (the content files and a cut-down font), and what
+# makes it an app to install and play offline: manifest.webmanifest, the icons (drawn by the game's
+# own renderer in the native build, build/icons/, which this builds when they are missing or
+# older than what draws them) and the service worker sw.js, keyed by a hash of all of it. Bullet is
 # compiled from Debian's source package that tools/setup.sh unpacks into the cache folder; its
 # objects stay in build-web/ and are only rebuilt when the flags change. The compile runs through a
 # generated Ninja file, so sources build in parallel and only what changed is rebuilt. Prints the
@@ -117,11 +120,33 @@ if grep -q "warning:" "$out/ninja.log"; then
   exit 1
 fi
 
-# The download, as a browser fetches it with compression on.
+# The app around the game: the manifest, the icons and the service worker. The icons come from
+# the native build's icon target (its renderer draws them offscreen, with no display); a fresh
+# checkout configures that build first. Their PNGs are squeezed losslessly when optipng is here.
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if ! cmake --build build --target icons -j "$jobs" >"$out/icons.log" 2>&1; then
+  tail -30 "$out/icons.log"
+  echo "web build: the icons could not be drawn"
+  exit 1
+fi
+cp platform/web/manifest.webmanifest "$out/"
+for icon in icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png; do
+  if [ ! -s "$out/$icon" ] || [ "build/icons/$icon" -nt "$out/$icon" ]; then
+    cp "build/icons/$icon" "$out/$icon"
+    if command -v optipng >/dev/null; then optipng -quiet -o2 "$out/$icon"; fi
+  fi
+done
+node tools/web_offline.mjs "$out"
+
+# The download, as a browser fetches it with compression on (PNGs are sent as they are).
 total=0
-for file in index.html longshot.js longshot.wasm longshot.data; do
-  size=$(gzip -9 -c "$out/$file" | wc -c)
-  printf "web build: %-14s %8d bytes, %7d gzip\n" "$file" "$(stat -c %s "$out/$file")" "$size"
+for file in index.html longshot.js longshot.wasm longshot.data manifest.webmanifest sw.js \
+  icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png; do
+  case $file in
+    *.png) size=$(stat -c %s "$out/$file") ;;
+    *) size=$(gzip -9 -c "$out/$file" | wc -c) ;;
+  esac
+  printf "web build: %-22s %8d bytes, %7d gzip\n" "$file" "$(stat -c %s "$out/$file")" "$size"
   total=$((total + size))
 done
 echo "web build: download $((total / 1024)) KB gzip (budget 800 KB)"

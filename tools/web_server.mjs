@@ -1,6 +1,7 @@
 // A small static file server for build-web/: the right MIME types (WebAssembly must be served as
-// application/wasm to compile while it downloads), gzip when the browser accepts it, no caching,
-// and nothing outside the served folder. Used by tools/serve_web.sh and the browser tests.
+// application/wasm to compile while it downloads), gzip when the browser accepts it, every file
+// revalidated on each use (an ETag of its size and time; unchanged, it is a 304 with no body), and
+// nothing outside the served folder. Used by tools/serve_web.sh and the browser tests.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -13,10 +14,11 @@ const types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
   '.ttf': 'font/ttf',
 };
-const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.ttf']);
+const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.webmanifest', '.ttf']);
 
 /** Serves `folder` on `host`:`port` (0 picks a free port); resolves to the listening server. */
 export function serveFolder(folder, { host = '127.0.0.1', port = 0 } = {}) {
@@ -41,7 +43,13 @@ export function serveFolder(folder, { host = '127.0.0.1', port = 0 } = {}) {
         return;
       }
       const type = extname(file);
-      const headers = { 'Content-Type': types[type] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+      const etag = `W/"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      const headers = { 'Content-Type': types[type] || 'application/octet-stream', 'Cache-Control': 'no-cache', ETag: etag };
+      if (compressible.has(type)) headers['Vary'] = 'Accept-Encoding';
+      if ((request.headers['if-none-match'] || '').split(/\s*,\s*/).includes(etag)) {
+        response.writeHead(304, headers).end();
+        return;
+      }
       let body = await readFile(file);
       if (compressible.has(type) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
         const cached = gzipped.get(file);
@@ -52,7 +60,6 @@ export function serveFolder(folder, { host = '127.0.0.1', port = 0 } = {}) {
           body = packed;
         }
         headers['Content-Encoding'] = 'gzip';
-        headers['Vary'] = 'Accept-Encoding';
       }
       headers['Content-Length'] = body.length;
       response.writeHead(200, headers);

@@ -17,13 +17,7 @@ GlRenderer::~GlRenderer() {
   // With the window (and its context) already gone there is nothing left to free; GL calls now
   // would go nowhere. The dispatch layer answers null without a current context.
   if (!glGetString(GL_VERSION)) return;
-  s.resources.FreeAll();
-  s.FreeMultisample();
-  gl::FreeTarget(s.blurA);
-  gl::FreeTarget(s.blurB);
-  s.FreeBackdrop();
-  for (gl::VertexArray* array : {&s.empty, &s.blobs, &s.ui, &s.quad}) array->Free();
-  s.programs.Free();
+  s.FreeGpuObjects();
 }
 
 bool GlRenderer::IsCreated() const { return state->created; }
@@ -31,6 +25,34 @@ bool GlRenderer::IsCreated() const { return state->created; }
 const std::string& GlRenderer::DeviceName() const { return state->deviceName; }
 
 int GlRenderer::Samples() const { return state->samples; }
+
+bool GlRenderer::IsContextLost() const { return state->contextLost; }
+
+void GlRenderer::LoseContext() {
+  state->contextLost = true;
+  state->frameDrawn = false;  // the screen's pixels went with it
+}
+
+bool GlRenderer::RestoreContext() {
+  gl::RendererState& s = *state;
+  if (!s.created) return false;
+  // The names still held belong to the lost context: they are forgotten, not deleted (a delete in
+  // the new context touches nothing and raises an error). A context that was never really lost,
+  // as in the desktop's tests, keeps those objects until it closes.
+  s.ForgetGpuObjects();
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  s.contextLost = false;
+  if (!s.MakeGpuObjects()) {
+    Debug::LogError("GL renderer: the restored context cannot run the shaders; nothing is drawn");
+    s.created = false;
+    return false;
+  }
+  s.reportedGlError = false;
+  Debug::Log("GL renderer: the context is back; meshes and textures upload again as drawn");
+  GpuRestored.Invoke();
+  return true;
+}
 
 namespace {
 
@@ -42,6 +64,45 @@ bool IsSoftwareRenderer(const std::string& name) {
 }
 
 }  // namespace
+
+bool gl::RendererState::MakeGpuObjects() {
+  if (!programs.Create()) return false;
+  empty = gl::MakeVertexArray({}, 0, false);
+  blobs = gl::MakeVertexArray(
+      {{3, GL_FLOAT, 0}, {3, GL_FLOAT, 3 * sizeof(float)}},  // position; disc corner and opacity
+      6 * sizeof(float), true);
+  ui = gl::MakeVertexArray({{2, GL_FLOAT, offsetof(UIVertex, Position)},
+                            {2, GL_FLOAT, offsetof(UIVertex, UV)},
+                            {4, GL_FLOAT, offsetof(UIVertex, Tint)}},
+                           sizeof(UIVertex), true);
+  quad = gl::MakeVertexArray({{2, GL_FLOAT, 0}}, 2 * sizeof(float), false);
+  const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+  glBindBuffer(GL_ARRAY_BUFFER, quad.Vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  return true;
+}
+
+void gl::RendererState::ForgetGpuObjects() {
+  resources.ForgetAll();
+  multisampleFramebuffer = multisampleColor = multisampleDepth = 0;
+  multisampleWidth = multisampleHeight = 0;
+  blurA = blurB = backdrop = {};
+  backdropDepth = 0;
+  backdropDrawnFrame = -2;
+  empty = blobs = ui = quad = {};
+  programs = {};
+}
+
+void gl::RendererState::FreeGpuObjects() {
+  resources.FreeAll();
+  FreeMultisample();
+  gl::FreeTarget(blurA);
+  gl::FreeTarget(blurB);
+  FreeBackdrop();
+  backdropDrawnFrame = -2;  // nothing held: the next covering blur draws its backdrop anew
+  for (gl::VertexArray* array : {&empty, &blobs, &ui, &quad}) array->Free();
+  programs.Free();
+}
 
 GLuint gl::RendererState::EnsureMultisample() {
   if (multisampleFramebuffer && multisampleWidth == screenWidth &&
@@ -113,21 +174,7 @@ bool GlRenderer::Create() {
     Debug::LogError("GL renderer: no current OpenGL ES context; create the window first");
     return false;
   }
-  if (!s.programs.Create()) return false;
-
-  using gl::VertexAttribute;
-  s.empty = gl::MakeVertexArray({}, 0, false);
-  s.blobs = gl::MakeVertexArray(
-      {{3, GL_FLOAT, 0}, {3, GL_FLOAT, 3 * sizeof(float)}},  // position; disc corner and opacity
-      6 * sizeof(float), true);
-  s.ui = gl::MakeVertexArray({{2, GL_FLOAT, offsetof(UIVertex, Position)},
-                              {2, GL_FLOAT, offsetof(UIVertex, UV)},
-                              {4, GL_FLOAT, offsetof(UIVertex, Tint)}},
-                             sizeof(UIVertex), true);
-  s.quad = gl::MakeVertexArray({{2, GL_FLOAT, 0}}, 2 * sizeof(float), false);
-  const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
-  glBindBuffer(GL_ARRAY_BUFFER, s.quad.Vbo);
-  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  if (!s.MakeGpuObjects()) return false;
 
   // Until the window reports a size, draw to the whole default framebuffer as GL first saw it.
   GLint viewport[4] = {};
@@ -172,7 +219,7 @@ int CoveringBlur(const FramePlan& plan, int width, int height) {
 
 void GlRenderer::RunStage(Scene& scene, float) {
   gl::RendererState& s = *state;
-  if (!s.created) return;
+  if (!s.created || s.contextLost) return;
   s.drawCalls = 0;
   s.screenWidth = screenWidth;
   s.screenHeight = screenHeight;
@@ -230,7 +277,10 @@ void GlRenderer::RunStage(Scene& scene, float) {
   glUseProgram(0);
 
   if (++s.frames % 120 == 0) s.resources.Sweep();
-  if (const GLenum error = glGetError(); error != GL_NO_ERROR && !s.reportedGlError) {
+  const GLenum error = glGetError();
+  // A context taken away in the middle of a frame says so here; its loss is reported as it comes.
+  constexpr GLenum ContextLostWebGl = 0x9242;
+  if (error != GL_NO_ERROR && error != ContextLostWebGl && !s.reportedGlError) {
     Debug::LogError("GL renderer: GL error " + std::to_string(error) + " while drawing a frame");
     s.reportedGlError = true;
   }

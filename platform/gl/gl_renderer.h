@@ -37,6 +37,16 @@ class GlRenderer : public Renderer {
   /// Samples per pixel of the scene (0: drawn straight to the screen), as Create chose.
   int Samples() const;
 
+  /// The context went away with every GPU object in it (a browser took its WebGL context): nothing
+  /// is drawn from now until RestoreContext; the scene goes on as it is.
+  void LoseContext();
+  /// The context is back, empty: makes the programs and shared buffers again through the same path
+  /// as Create, and has every mesh, texture, atlas page and render target uploaded again as it is
+  /// next drawn (render-only meshes are remade, Mesh::Remake); then raises GpuRestored. False,
+  /// logged, when the programs cannot be made again (nothing is drawn then).
+  bool RestoreContext();
+  bool IsContextLost() const;
+
   void RunStage(Scene& scene, float deltaTime) override;
   bool ReadPixels(int x, int y, int width, int height, std::vector<std::uint8_t>& rgbOut) override;
 

@@ -91,6 +91,9 @@ const MeshSlot* Resources::Upload(const Mesh& m) {
   }
   MeshSlot& s = meshes[slot - 1];
   if (s.Version != m.Version()) {
+    // A render-only mesh met by a new slot (its GPU copy went with a lost context) is made again
+    // from its source.
+    if (m.DataReleased()) const_cast<Mesh&>(m).RemakeReleasedData();
     std::string why;
     if (!m.IsValid(&why)) {
       if (!reportedBadMesh)
@@ -247,9 +250,28 @@ void Resources::EnsureRenderTarget(const RenderTexture& t, TextureSlot& s) {
   t.BackendDepth = s.Depth;
 }
 
+namespace {
+
+/// The mesh or texture of a slot no longer has a GPU copy: it uploads anew when next drawn.
+void Disown(const MeshSlot& s) {
+  if (const Mesh* m = s.Owner.Get()) m->BackendId = m->BackendVersion = 0;
+}
+
+void Disown(const TextureSlot& s) {
+  const Texture* t = s.Owner.Get();
+  if (!t) return;
+  t->BackendId = t->BackendVersion = 0;
+  if (t->IsRenderTarget()) {
+    const auto* rt = static_cast<const RenderTexture*>(t);
+    rt->BackendFramebuffer = rt->BackendDepth = 0;
+  }
+}
+
+}  // namespace
+
 void Resources::FreeMeshSlot(MeshSlot& s) {
   s.Buffers.Free();
-  if (const Mesh* m = s.Owner.Get()) m->BackendId = m->BackendVersion = 0;
+  Disown(s);
   s = {};
 }
 
@@ -257,13 +279,7 @@ void Resources::FreeTextureSlot(TextureSlot& s) {
   if (s.Id) glDeleteTextures(1, &s.Id);
   if (s.Framebuffer) glDeleteFramebuffers(1, &s.Framebuffer);
   if (s.Depth) glDeleteRenderbuffers(1, &s.Depth);
-  if (const Texture* t = s.Owner.Get()) {
-    t->BackendId = t->BackendVersion = 0;
-    if (t->IsRenderTarget()) {
-      const auto* rt = static_cast<const RenderTexture*>(t);
-      rt->BackendFramebuffer = rt->BackendDepth = 0;
-    }
-  }
+  Disown(s);
   s = {};
 }
 
@@ -277,6 +293,13 @@ void Resources::Sweep() {
 void Resources::FreeAll() {
   for (MeshSlot& slot : meshes) FreeMeshSlot(slot);
   for (TextureSlot& slot : textures) FreeTextureSlot(slot);
+}
+
+void Resources::ForgetAll() {
+  for (const MeshSlot& slot : meshes) Disown(slot);
+  for (const TextureSlot& slot : textures) Disown(slot);
+  meshes.clear();
+  textures.clear();
 }
 
 void EnsureTarget(Target& t, int width, int height, bool withFramebuffer, GLenum format) {

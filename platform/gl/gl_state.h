@@ -80,6 +80,9 @@ class Resources {
   /// Frees the GPU copies of meshes and textures that no longer exist.
   void Sweep();
   void FreeAll();
+  /// Drops every copy without a GL call: their names went with a lost context (deleting them in
+  /// the new one would only raise errors). Each mesh and texture uploads anew when next drawn.
+  void ForgetAll();
 
  private:
   void FreeMeshSlot(MeshSlot& s);
@@ -116,6 +119,7 @@ void FreeTarget(Target& t);
 
 struct RendererState {
   bool created = false;
+  bool contextLost = false;  // nothing is drawn until the context is back
   std::string deviceName;
   gl::Programs programs;
   gl::Resources resources;
@@ -154,6 +158,15 @@ struct RendererState {
     glDrawArrays(GL_TRIANGLES, 0, count);
     ++drawCalls;
   }
+
+  /// Makes the programs and the shared vertex arrays (at start, and again when a lost context is
+  /// back): the one place GPU programs are made. False, logged, when a program does not build.
+  bool MakeGpuObjects();
+  /// Frees every GPU object: the programs, the shared arrays, the blur and multisample targets,
+  /// and the copies of meshes and textures (which upload again when next drawn).
+  void FreeGpuObjects();
+  /// Forgets them all without a GL call, for a context that was lost with them.
+  void ForgetGpuObjects();
 
   /// The multisampled framebuffer at the screen's size (made or resized on demand).
   GLuint EnsureMultisample();

@@ -192,6 +192,7 @@ void LocalAdNetwork::BuildOverlay(Showing& show) {
   // The backdrop takes every tap, so nothing of the game underneath can be pressed.
   RectTransform& backdrop = CreateUIObject(scene, "AdBackdrop", &root);
   backdrop.Stretch();
+  backdrop.CoversWholeScreen = true;
   Image& sky = backdrop.gameObject().AddComponent<Image>(nullptr, Dusk);
   sky.UseGradient = true;
   sky.BottomColor = Night;

@@ -17,18 +17,24 @@
 bool ReadPng(const std::filesystem::path& path, Picture& picture, std::string* error) {
   picture = {};
   int width = 0, height = 0, channels = 0;
-  unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+  unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
   if (!pixels) {
     if (error) *error = "cannot read " + path.string() + ": " + stbi_failure_reason();
     return false;
   }
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  const bool alpha = channels == 2 || channels == 4;  // grey or colour, with alpha
   picture.Width = width;
   picture.Height = height;
-  picture.Rgb.resize(rowBytes * height);
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  picture.Rgb.resize(count * 3);
+  if (alpha) picture.Alpha.resize(count);
   for (int row = 0; row < height; ++row)  // file rows go top-down; pictures bottom-up
-    std::memcpy(&picture.Rgb[static_cast<std::size_t>(height - 1 - row) * rowBytes],
-                pixels + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* from = pixels + (static_cast<std::size_t>(row) * width + x) * 4;
+      const std::size_t to = static_cast<std::size_t>(height - 1 - row) * width + x;
+      std::memcpy(&picture.Rgb[to * 3], from, 3);
+      if (alpha) picture.Alpha[to] = from[3];
+    }
   stbi_image_free(pixels);
   return true;
 }

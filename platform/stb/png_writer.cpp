@@ -86,15 +86,30 @@ bool WritePng(const Picture& picture, const std::filesystem::path& path, std::st
   if (path.empty() || !path.has_filename())
     return Fail(error, "no file name in \"" + path.string() + "\"");
 
+  const std::size_t pixels = static_cast<std::size_t>(picture.Width) * picture.Height;
+  if (!picture.Alpha.empty() && picture.Alpha.size() != pixels)
+    return Fail(error, "picture has " + std::to_string(picture.Alpha.size()) + " alpha bytes for " +
+                           std::to_string(pixels) + " pixels");
+
   // Pictures are bottom-up (as the screen reads); PNG rows go top-down.
-  std::vector<unsigned char> topDown(picture.Rgb.size());
-  for (int row = 0; row < picture.Height; ++row)
-    std::memcpy(&topDown[static_cast<std::size_t>(row) * rowBytes],
-                &picture.Rgb[static_cast<std::size_t>(picture.Height - 1 - row) * rowBytes],
-                rowBytes);
+  const int channels = picture.Alpha.empty() ? 3 : 4;
+  const std::size_t fileRow = static_cast<std::size_t>(picture.Width) * channels;
+  std::vector<unsigned char> topDown(fileRow * picture.Height);
+  for (int row = 0; row < picture.Height; ++row) {
+    const std::size_t from = static_cast<std::size_t>(picture.Height - 1 - row) * picture.Width;
+    unsigned char* to = &topDown[static_cast<std::size_t>(row) * fileRow];
+    if (channels == 3) {
+      std::memcpy(to, &picture.Rgb[from * 3], rowBytes);
+      continue;
+    }
+    for (int x = 0; x < picture.Width; ++x) {
+      std::memcpy(to + 4 * x, &picture.Rgb[(from + x) * 3], 3);
+      to[4 * x + 3] = picture.Alpha[from + x];
+    }
+  }
   std::vector<unsigned char> encoded;
-  if (!stbi_write_png_to_func(AppendBytes, &encoded, picture.Width, picture.Height, 3,
-                              topDown.data(), static_cast<int>(rowBytes)))
+  if (!stbi_write_png_to_func(AppendBytes, &encoded, picture.Width, picture.Height, channels,
+                              topDown.data(), static_cast<int>(fileRow)))
     return Fail(error, "PNG encoding failed");
   return WriteFileAtomically(path, encoded, error);
 }

@@ -21,18 +21,21 @@ Canvas& Canvas::Create(Scene& scene, std::string name, int sortOrder, float matc
   return canvas;
 }
 
-void Canvas::ApplyScreen(int width, int height, const CanvasScaler* scaler) {
-  scaleFactor =
-      scaler ? scaler->ScaleFor({static_cast<float>(width), static_cast<float>(height)}) : 1.0f;
+void Canvas::ApplyScreen(int width, int height, const CanvasScaler* scaler,
+                         const ScreenInsets& safeArea) {
+  const UIRect area = scaler ? scaler->AreaFor(width, height, safeArea)
+                             : UIRect{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  scaleFactor = scaler ? scaler->ScaleFor({area.Width, area.Height}) : 1.0f;
   if (!(scaleFactor > 0) || !std::isfinite(scaleFactor)) scaleFactor = 1;
-  size = {width / scaleFactor, height / scaleFactor};
+  size = {area.Width / scaleFactor, area.Height / scaleFactor};
+  centre = {area.X + area.Width * 0.5f, area.Y + area.Height * 0.5f};
   if (RectTransform* rect = GetComponent<RectTransform>()) {
     rect->Pivot = {0.5f, 0.5f};
     rect->SizeDelta = size;
   }
-  // The root sits at the screen's centre with one canvas unit = scaleFactor pixels.
+  // The root sits at the area's centre with one canvas unit = scaleFactor pixels.
   Transform& t = transform();
-  t.SetPosition({width * 0.5f, height * 0.5f, 0});
+  t.SetPosition({centre.x, centre.y, 0});
   t.SetRotation(Quaternion::Identity());
   const Vector3 parentScale = t.Parent() ? t.Parent()->LossyScale() : Vector3::One();
   t.SetLocalScale({parentScale.x != 0 ? scaleFactor / parentScale.x : scaleFactor,
@@ -42,7 +45,8 @@ void Canvas::ApplyScreen(int width, int height, const CanvasScaler* scaler) {
 void Canvas::PlaceForCurrentScreen() {
   const CanvasRegistry* registry = scene().TryService<CanvasRegistry>();
   const Vector2 screen = registry ? registry->ScreenSize() : Vector2{1080, 1920};
-  ApplyScreen(static_cast<int>(screen.x), static_cast<int>(screen.y), GetComponent<CanvasScaler>());
+  ApplyScreen(static_cast<int>(screen.x), static_cast<int>(screen.y), GetComponent<CanvasScaler>(),
+              registry ? registry->SafeArea() : ScreenInsets{});
 }
 
 void Canvas::OnEnable() {

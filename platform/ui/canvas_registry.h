@@ -30,6 +30,8 @@ class CanvasRegistry {
   /// The canvases that are up, in the order they came up.
   const std::vector<Canvas*>& Canvases() const { return canvases; }
 
+  /// The screen's edges that canvases keep out of (their scaler says whether they do).
+  ScreenInsets SafeArea() const { return input->SafeArea(); }
   /// The screen the canvases lay out for (pixels, at least 1 x 1): the input's screen size.
   Vector2 ScreenSize() const {
     return {static_cast<float>(std::max(input->ScreenWidth(), 1)),

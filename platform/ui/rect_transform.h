@@ -81,6 +81,10 @@ class RectTransform : public Component, public UIPart {
   Vector2 Pivot{0.5f, 0.5f};
   /// Size minus the anchors' span (canvas units): the plain size when both anchors coincide.
   Vector2 SizeDelta{100, 100};
+  /// Laid out, drawn and hit over the whole screen, whatever its anchors say: a backdrop that dims
+  /// what lies behind a popup reaches into the notch and past the home indicator, where the
+  /// canvas's safe area stops (its children are laid out in that rectangle too).
+  bool CoversWholeScreen = false;
 
   /// The pivot's offset from the anchor reference point (canvas units). Moving the transform's
   /// local or world position (a tween, say) moves this too.

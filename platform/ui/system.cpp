@@ -121,6 +121,15 @@ bool UISystem::ToLocal(const Matrix4& w, Vector2 screen, Vector2& local) {
   return true;
 }
 
+UIRect UISystem::WholeScreenIn(const Matrix4& w, const UIRect& fallback) const {
+  Vector2 low, high;
+  if (!ToLocal(w, {0, 0}, low) ||
+      !ToLocal(w, {static_cast<float>(screenWidth), static_cast<float>(screenHeight)}, high))
+    return fallback;
+  const float x0 = std::min(low.x, high.x), y0 = std::min(low.y, high.y);
+  return {x0, y0, std::max(low.x, high.x) - x0, std::max(low.y, high.y) - y0};
+}
+
 UIRect UISystem::ScreenBox(const Matrix4& w, const UIRect& r) {
   const auto at = [&](float x, float y) {
     return Vector2{w.m[0] * x + w.m[4] * y + w.m[12], w.m[1] * x + w.m[5] * y + w.m[13]};
@@ -166,13 +175,14 @@ void UISystem::Rebuild(bool draw, float dt) {
       continue;  // nested: a plain node
     const UINodeParts parts = UINodeParts::Of(root);
     if (!parts.Rect) continue;
-    canvas->ApplyScreen(screenWidth, screenHeight, parts.Scaler);
+    canvas->ApplyScreen(screenWidth, screenHeight, parts.Scaler, registry.SafeArea());
     ++stats.Canvases;
     const float scale = canvas->ScaleFactor();
     builder.SetCanvasScale(scale);
     Context context;
-    context.World = Matrix4::TRS({screenWidth * 0.5f, screenHeight * 0.5f, 0},
-                                 Quaternion::Identity(), {scale, scale, 1});
+    const Vector2 centre = canvas->Centre();
+    context.World =
+        Matrix4::TRS({centre.x, centre.y, 0}, Quaternion::Identity(), {scale, scale, 1});
     const UIRect rect = parts.Rect->Rect();
     VisitNode(*parts.Rect, parts, rect, context, draw, dt);
   }
@@ -222,13 +232,14 @@ void UISystem::VisitChildren(Transform& t, const UIRect& rect, const Context& co
       extraScale *= parts.Label->distanceScale;
     }
     if (parts.PressTarget) extraScale *= parts.PressTarget->shownScale;
-    const UIRect own = node.Place(rect);
+    UIRect own = node.Place(rect);
     Context next = context;
     Vector3 scale = child->LocalScale();
     scale.x *= extraScale;
     scale.y *= extraScale;
     next.World =
         context.World * Matrix4::TRS(child->LocalPosition(), child->LocalRotation(), scale);
+    if (node.CoversWholeScreen) own = WholeScreenIn(next.World, own);
     VisitNode(node, parts, own, next, draw, dt);
   }
 }

@@ -156,6 +156,9 @@ class UISystem {
   const Candidate* Hit(Vector2 screen) const;
   static bool ToLocal(const Matrix4& world, Vector2 screen, Vector2& local);
   static UIRect ScreenBox(const Matrix4& world, const UIRect& rect);
+  /// The whole screen in the space of a node placed by `world` (`fallback` when it is scaled to
+  /// nothing): the rectangle of a node that CoversWholeScreen.
+  UIRect WholeScreenIn(const Matrix4& world, const UIRect& fallback) const;
 
   Scene* scene;
   Input* input;

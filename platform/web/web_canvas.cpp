@@ -1,9 +1,10 @@
 #include "platform/web/web_canvas.h"
 
 #define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>             // the WebGL 2 context and typed text
-#include <emscripten/emscripten.h>  // EM_JS: the page's size
-#include <emscripten/html5.h>       // touches, the mouse, resizing, visibility
+#include <GLFW/glfw3.h>              // the WebGL 2 context and typed text
+#include <emscripten/emscripten.h>   // EM_JS: the page's size
+#include <emscripten/html5.h>        // touches, the mouse, resizing, visibility
+#include <emscripten/html5_webgl.h>  // the context's loss and return
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,20 @@
 EM_JS(double, PageWidth, (), { return document.documentElement.clientWidth || window.innerWidth; });
 EM_JS(double, PageHeight, (),
       { return document.documentElement.clientHeight || window.innerHeight; });
+// The page's safe-area insets in CSS pixels (left, bottom, right, top), as the shell's probe
+// element takes them from env(safe-area-inset-*); zeros where the page has no probe.
+// clang-format off
+EM_JS(void, PageSafeArea, (float* insets), {
+  var probe = document.getElementById("safe-area");
+  var style = probe ? getComputedStyle(probe) : null;
+  var px = function(value) { var n = parseFloat(value); return isFinite(n) && n > 0 ? n : 0; };
+  var at = insets >> 2;
+  HEAPF32[at] = style ? px(style.paddingLeft) : 0;
+  HEAPF32[at + 1] = style ? px(style.paddingBottom) : 0;
+  HEAPF32[at + 2] = style ? px(style.paddingRight) : 0;
+  HEAPF32[at + 3] = style ? px(style.paddingTop) : 0;
+});
+// clang-format on
 
 namespace {
 constexpr const char* CanvasTarget = "#canvas";
@@ -89,6 +104,18 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* us
   return EM_FALSE;
 }
 
+// True: the event's default is prevented, which is what asks the browser to give a lost context
+// back.
+EM_BOOL OnContextLost(int, const void*, void* userData) {
+  Self(userData)->ContextLost(true);
+  return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void* userData) {
+  Self(userData)->ContextLost(false);
+  return EM_TRUE;
+}
+
 void OnChar(GLFWwindow* window, unsigned int codepoint) {
   Self(glfwGetWindowUserPointer(window))->TypedText(codepoint);
 }
@@ -139,6 +166,8 @@ bool WebCanvas::Create() {
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnResize);
   emscripten_set_orientationchange_callback(this, EM_FALSE, OnOrientation);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibility);
+  emscripten_set_webglcontextlost_callback(CanvasTarget, this, EM_FALSE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(CanvasTarget, this, EM_FALSE, OnContextRestored);
   FitToPage();
   return true;
 }
@@ -156,6 +185,16 @@ void WebCanvas::FitToPage() {
   drawingHeight = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
   emscripten_set_element_css_size(CanvasTarget, cssWidth, cssHeight);
   emscripten_set_canvas_element_size(CanvasTarget, drawingWidth, drawingHeight);
+
+  // The page's insets, where they reach into the canvas's box (a portrait box on a wide page
+  // stands clear of the sides), in drawing pixels.
+  float page[4] = {};
+  PageSafeArea(page);
+  const double side = (pageWidth - cssWidth) / 2, scale = drawingWidth / cssWidth;
+  const auto into = [&](double inset, double margin) {
+    return static_cast<float>(std::max(0.0, inset - margin) * scale);
+  };
+  safeArea = {into(page[0], side), into(page[1], 0), into(page[2], side), into(page[3], 0)};
 }
 
 Vector2 WebCanvas::ToPixels(double cssX, double cssY) const {
@@ -186,6 +225,11 @@ void WebCanvas::PageHidden(bool hidden) {
   if (onHidden) onHidden(hidden);
 }
 
+void WebCanvas::ContextLost(bool lost) {
+  if (lost && finger.ReleaseAll()) pending.push_back({false, finger.Position()});
+  if (onContextLost) onContextLost(lost);
+}
+
 void WebCanvas::TypedText(unsigned int codepoint) { typed.push_back(codepoint); }
 void WebCanvas::Backspace() { ++backspaces; }
 
@@ -199,5 +243,6 @@ void WebCanvas::RunStage(Scene&, float) {
   typed.clear();
   for (; backspaces > 0; --backspaces) input.AddBackspace();
   input.SetScreenSize(drawingWidth, drawingHeight);
+  input.SetSafeArea(safeArea);
   if (attachedRenderer) attachedRenderer->SetScreenSize(drawingWidth, drawingHeight);
 }

@@ -1,7 +1,8 @@
 // The page's canvas as the game's screen (WebAssembly build): a WebGL 2 context made through
 // emscripten's GLFW, a portrait drawing size that follows the page's size and rotation at a capped
-// device pixel ratio, touches and the mouse as the one finger, typed text, and the page's hiding
-// and showing. The web application owns one; it is a source stage of frame step 1 (input).
+// device pixel ratio, its safe area (the page's env(safe-area-inset-*)), touches and the mouse as
+// the one finger, typed text, the page's hiding and showing, and the context's loss and return. The
+// web application owns one; it is a source stage of frame step 1 (input).
 #pragma once
 
 #include <functional>
@@ -40,7 +41,13 @@ class WebCanvas : public FrameStage {
   void AttachRenderer(Renderer* renderer) { attachedRenderer = renderer; }
   /// Called with true when the page is hidden and false when it shows again.
   void SetOnHidden(std::function<void(bool hidden)> listener) { onHidden = std::move(listener); }
+  /// Called with true when the browser takes the WebGL context away (its GPU objects with it) and
+  /// false when it gives it back, empty. The canvas asks the browser to give it back.
+  void SetOnContextLost(std::function<void(bool lost)> listener) {
+    onContextLost = std::move(listener);
+  }
 
+  const ScreenInsets& SafeArea() const { return safeArea; }
   int DrawingWidth() const { return drawingWidth; }
   int DrawingHeight() const { return drawingHeight; }
 
@@ -52,6 +59,7 @@ class WebCanvas : public FrameStage {
   void PointerMove(long id, double cssX, double cssY);
   void PointerEnd(long id, double cssX, double cssY);
   void PageHidden(bool hidden);
+  void ContextLost(bool lost);
   void TypedText(unsigned int codepoint);
   void Backspace();
 
@@ -71,5 +79,7 @@ class WebCanvas : public FrameStage {
   int backspaces = 0;
   int drawingWidth = 1080, drawingHeight = 1920;
   double cssWidth = 1, cssHeight = 1;
+  ScreenInsets safeArea;  // drawing pixels of the canvas under a notch or a home indicator
   std::function<void(bool)> onHidden;
+  std::function<void(bool)> onContextLost;
 };

@@ -24,12 +24,8 @@ struct RunResult {
   std::string output;
 };
 
-/// Runs the game with `arguments`; `prefix` goes before the command (variables). `timeout` turns a
-/// run that would never end into a failure instead of a hung test.
-RunResult RunGame(const std::string& arguments, const std::string& prefix = "",
-                  const std::string& timeout = "timeout 120") {
-  const std::string command =
-      prefix + " " + timeout + " " + std::string(LONGSHOT_BINARY) + " " + arguments + " 2>&1";
+/// Runs a shell command and collects its output (stdout and stderr together) and exit code.
+RunResult RunShell(const std::string& command) {
   RunResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -38,6 +34,14 @@ RunResult RunGame(const std::string& arguments, const std::string& prefix = "",
   const int status = pclose(pipe);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+/// Runs the game with `arguments`; `prefix` goes before the command (variables). `timeout` turns a
+/// run that would never end into a failure instead of a hung test.
+RunResult RunGame(const std::string& arguments, const std::string& prefix = "",
+                  const std::string& timeout = "timeout 120") {
+  return RunShell(prefix + " " + timeout + " " + std::string(LONGSHOT_BINARY) + " " + arguments +
+                  " 2>&1");
 }
 
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
@@ -179,10 +183,14 @@ TEST(CommandLineTest, TheSeedChoosesTheGamesRandomNumbers) {
 TEST(CommandLineTest, DumpEveryWritesTheStateWhileTheGameRuns) {
   TempDir dir;
   const std::filesystem::path dump = dir.Path() / "state.json";
-  // A long run, killed two seconds in: only the dumps written while it ran are there.
-  const RunResult run = RunGame("--headless --seconds 1000000 --dump-every 10 --data-dir " +
-                                    Quoted(dir.Path() / "data") + " --dump-state " + Quoted(dump),
-                                "", "timeout -s KILL 2");
+  // A run that would go on for days, killed once its first dump is there (waited for up to a
+  // minute, however slow the build): only dumps written while it ran can be there, not one at exit.
+  const std::string game = std::string(LONGSHOT_BINARY) +
+                           " --headless --seconds 1000000 --dump-every 10 --data-dir " +
+                           Quoted(dir.Path() / "data") + " --dump-state " + Quoted(dump);
+  const RunResult run =
+      RunShell(game + " >/dev/null 2>&1 & game=$!; for i in $(seq 600); do [ -e " + Quoted(dump) +
+               " ] && break; sleep 0.1; done; kill -KILL $game; wait $game");
   EXPECT_NE(run.exitCode, 0) << "killed";
   const Json state = ReadJson(dump);
   ASSERT_TRUE(state.is_object()) << run.output;

@@ -112,28 +112,15 @@ TEST_F(CustomisationScreenshotTest, TheFootballMenuShowsTheBallOnItsButton) {
   EXPECT_GT(onScene.spread, 40) << "the ball close up in the scene";
 }
 
-/// Where a finger taps `button` in a portrait 9:16 window: "x y", fractions from the top left, as
-/// the headless game lays it out (the window's layout is the same at that shape).
-std::string TapPlace(GameSceneFixture& game, const Button* button) {
-  Vector2 centre;
-  EXPECT_TRUE(button && game.world->UI().ScreenCentre(*button, centre));
-  const Vector2 screen = game.world->UI().ScreenSize();
-  return std::to_string(centre.x / screen.x) + " " + std::to_string(1 - centre.y / screen.y);
-}
-
 // Mended fault: after the number tab, home and KIT, the menu opened with no carousel.
 TEST_F(CustomisationScreenshotTest, TheMenuLeftFromTheNumberTabOpensAgainWithItsCarousel) {
-  std::string kit, number, home;
-  {
-    TempDir layout;
-    GameSceneFixture game(layout.Path());
-    game.RunFrames(2);
-    const auto& controller = screen_test::Controller(game);
-    const auto& menu = *controller.characterMenuUIController;
-    kit = TapPlace(game, controller.MainMenuUIController->clothing);
-    number = TapPlace(game, menu.backNumberMenu);
-    home = TapPlace(game, menu.mainMenu);
-  }
+  const std::vector<std::string> at = TapPlaces([](const Code::Game::GameController& game) {
+    const Code::Game::UI::CharacterMenuUIController& menu = *game.characterMenuUIController;
+    return std::vector<const Button*>{game.MainMenuUIController->clothing, menu.backNumberMenu,
+                                      menu.mainMenu};
+  });
+  ASSERT_EQ(at.size(), 3u);
+  const std::string &kit = at[0], &number = at[1], &home = at[2];
   const Picture p = Shoot("at 0.5 tap " + kit + "\nat 4 tap " + number + "\nat 7 tap " + home +
                               "\nat 10 tap " + kit + "\n",
                           18);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/meshes.h"
+#include "content/world_visuals.h"
 #include "platform/camera.h"
 #include "platform/capture.h"
 #include "platform/gl/gl_renderer.h"
@@ -226,6 +227,53 @@ TEST_F(GlScreenshotTest, OnlyRenderOnlyMeshesLoseTheirDataOnceUploaded) {
   const FloatRgb fieldNow = Mean(0, 0, kWidth, 40);
   EXPECT_LT(fieldNow.g, field.g - 60) << "the refilled ground is uploaded again";
   EXPECT_TRUE(ground.DataReleased()) << "and released again, as it is still marked";
+}
+
+TEST_F(GlScreenshotTest, AContextLostAndGivenBackDrawsTheSameFrameFromEveryResourceAgain) {
+  // A road segment (render-only meshes, a net texture with mipmaps), a texture in the interface,
+  // and a picture a camera drew once into a render texture.
+  const WorldMaterials materials = MakeWorldMaterials();
+  SegmentVisualDef def;
+  def.Length = 260;
+  def.Goals.push_back({2, 30, {}});
+  BuildSegmentVisuals(scene, def, materials);
+  Texture checks(4, 4, Color(1, 0, 0));
+  for (int i = 0; i < 4; ++i) checks.SetPixel(i, i, Color(0, 0, 1));
+  checks.Filter = ETextureFilter::NEAREST;
+  checks.Apply();
+  AddQuad({10, 10, 80, 80}, Color::White(), &checks);
+  Camera& card = scene.CreateObject("Card Camera").AddComponent<Camera>();
+  card.TargetTexture = std::make_shared<RenderTexture>(32, 32);
+  card.ClearToSky = false;
+  card.ClearColor = Color(1, 1, 0);
+  card.Depth = -1;
+  AddQuad({180, 10, 80, 80}, Color::White(), card.TargetTexture.get());
+  Draw();
+  card.SetEnabled(false);  // the picture keeps what was drawn
+  Draw();
+  const std::vector<std::uint8_t> before = pixels;
+  Mesh& ground = *scene.Find("Ground 0")->GetComponent<MeshRenderer>()->SharedMesh;
+  ASSERT_TRUE(ground.DataReleased());
+
+  renderer.LoseContext();
+  scene.RunFrame(1.0f / 60);
+  EXPECT_FALSE(renderer.ReadPixels(0, 0, kWidth, kHeight, pixels)) << "nothing drawn while lost";
+  int restored = 0;
+  renderer.GpuRestored.AddListener([&] {
+    ++restored;
+    card.SetEnabled(true);  // what was drawn once is drawn again, as the item pictures are
+  });
+  ASSERT_TRUE(renderer.RestoreContext());
+  EXPECT_EQ(restored, 1);
+  Draw();
+  card.SetEnabled(false);
+  Draw();
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) differing += before[i] != pixels[i];
+  EXPECT_EQ(differing, 0u) << "of " << before.size() << " channels";
+  EXPECT_GT(Mean(180, 10, 260, 90).g, 240) << "the camera's yellow picture is back";
+  EXPECT_TRUE(ground.DataReleased()) << "remade from its look, uploaded and released again";
+  EXPECT_GT(ground.TriangleCount(), 0);
 }
 
 TEST_F(GlScreenshotTest, OneSidedFacesShowTheirFrontOnlyAlsoWhenMirrored) {

@@ -771,7 +771,7 @@ class PngTest : public ::testing::Test {
 
 /// A picture whose every pixel encodes its own position, so any flip or shift shows.
 Picture Gradient(int w, int h) {
-  Picture p{w, h, {}};
+  Picture p{w, h, {}, {}};
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       p.Rgb.insert(p.Rgb.end(),

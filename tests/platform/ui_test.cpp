@@ -231,6 +231,52 @@ TEST_F(UITest, ScalerFitsTheReferenceLayoutToEachAspect) {
   }
 }
 
+TEST_F(UITest, AScaledCanvasKeepsToTheSafeAreaAndABackdropStillCoversTheWholeScreen) {
+  // A phone of 1170 x 2532 pixels with a notch (141 at the top) and a home indicator (102 below).
+  input.SetScreenSize(1170, 2532);
+  input.SetSafeArea({0, 102, 0, 141});
+  Canvas& canvas = Canvas::Create(scene, "Safe canvas", 0, 0);
+  RectTransform& root = *canvas.GetComponent<RectTransform>();
+  RectTransform& gear = Node(root, "Gear", {116, 116});
+  gear.SetAnchors({1, 1}, {1, 1});
+  gear.Pivot = {1, 1};
+  gear.gameObject().AddComponent<Image>();
+  RectTransform& backdrop = Node(root, "Backdrop", {});
+  backdrop.Stretch();
+  backdrop.CoversWholeScreen = true;
+  backdrop.gameObject().AddComponent<Image>(nullptr, Color(0, 0, 0, 0.75f));
+  backdrop.SetAnchors({0.2f, 0.2f}, {0.8f, 0.8f});  // whatever its anchors say
+  scene.RunFrame(1.0f / 60);
+
+  EXPECT_NEAR(canvas.ScaleFactor(), 1170.0f / 1080, 1e-4) << "scaled for the safe area's width";
+  EXPECT_NEAR(canvas.Size().y, (2532 - 141 - 102) / canvas.ScaleFactor(), 1e-2);
+  const UIRect shown = gear.ScreenRect();
+  EXPECT_NEAR(shown.Y + shown.Height, 2532 - 141, 0.5) << "the corner button sits below the notch";
+  EXPECT_NEAR(shown.X + shown.Width, 1170, 0.5);
+  // The backdrop's quad spans the screen, notch and home indicator included.
+  const UIDrawList& list = ui.DrawList();
+  ASSERT_FALSE(list.Vertices.empty());
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (std::size_t i = list.Vertices.size() - 4; i < list.Vertices.size(); ++i) {
+    x0 = std::min(x0, list.Vertices[i].Position.x), x1 = std::max(x1, list.Vertices[i].Position.x);
+    y0 = std::min(y0, list.Vertices[i].Position.y), y1 = std::max(y1, list.Vertices[i].Position.y);
+  }
+  EXPECT_NEAR(x0, 0, 0.5);
+  EXPECT_NEAR(y0, 0, 0.5);
+  EXPECT_NEAR(x1, 1170, 0.5);
+  EXPECT_NEAR(y1, 2532, 0.5);
+
+  // Insets past reason (half the screen) are a bad report: the whole screen is used.
+  input.SetSafeArea({0, 0, 0, 1300});
+  ui.Layout();
+  EXPECT_NEAR(gear.ScreenRect().Y + gear.ScreenRect().Height, 2532, 0.5);
+  // A canvas that does not keep to the safe area ignores it.
+  input.SetSafeArea({0, 102, 0, 141});
+  canvas.GetComponent<CanvasScaler>()->KeepInSafeArea = false;
+  ui.Layout();
+  EXPECT_NEAR(gear.ScreenRect().Y + gear.ScreenRect().Height, 2532, 0.5);
+}
+
 // --- Hit-testing --------------------------------------------------------------------------------
 
 /// Two screen panels, each with its own group and raycaster; the upper one's button covers the

@@ -89,10 +89,12 @@ TEST_P(ScreenFitTest, EveryScreenIsWholeAndNothingOverlaps) {
   Go("playerCard", 2);
   ExpectWhole("player-card menu", PlayercardMenu);
   Go("CountrySelect", 2);
+  ExpectWhole("player-card menu, countries", {"carousselTitle", "CountryButton", "Goals"});
   TapScreen(0.1f, 0.5f, 1.5f);  // beside the card: the background closes the carousel
   Go("CoachCardSelect", 1.5f);
   ExpectWhole("player-card menu, coach in front", PlayercardMenu);
   Go("CoachSelect", 2);
+  ExpectWhole("player-card menu, coaches", {"carousselTitle", "CoachButton"});
   TapScreen(0.9f, 0.55f, 1.5f);
   Go("mainMenu", 1.5f);
 

@@ -10,11 +10,13 @@
 
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
+#include "customisation/playercard.h"
 #include "customisation/playercard_menu_ui_controller.h"
 #include "kick/ball.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "platform/transform.h"
+#include "screens/main_menu_ui_controller.h"
 #include "screens/upgrade_button.h"
 #include "tests/screens/screen_test_support.h"
 
@@ -162,6 +164,34 @@ TEST_P(ScreenShapeLayoutTest, TheCarouselsLeaveTheBallInView) {
     ASSERT_TRUE(Click(*game, "mainMenu"));
     game->RunSeconds(2.5f);
   }
+}
+
+// Mended fault: the open carousel covered the card's records (speed and goals).
+TEST_P(ScreenShapeLayoutTest, TheCardsRecordsStayVisibleWithTheCarouselOpen) {
+  auto& menu = *Controller(*game).PlayercardMenuUIController;
+  ASSERT_TRUE(screen_test::TapWhenReady(*game, Controller(*game).MainMenuUIController->playerCard));
+  ASSERT_GE(screen_test::RunUntil(
+                *game, [&] { return menu.IsOpen(); }, 3),
+            0);
+  const UIRect rest = RectOf(*Controller(*game).bigPlayerCard);
+  for (const char* selector : {"CountrySelect", "PlayercardBGSelect"}) {
+    SCOPED_TRACE(selector);
+    ASSERT_TRUE(screen_test::TapWhenReady(*game, game->world->UI().FindButton(selector)));
+    game->RunSeconds(2.5f);  // a carousel already open slides down first
+    ASSERT_TRUE(menu.ScrollViewContainer->gameObject().ActiveInHierarchy());
+    const UIRect carousel = RectOf(*menu.ScrollViewContainer);
+    const UIRect card = RectOf(*Controller(*game).bigPlayerCard);
+    const UIRect records = RectOf(*game, "Records");
+    EXPECT_GE(records.Y, carousel.Y + carousel.Height) << "the carousel covers the records";
+    EXPECT_LE(card.Y + card.Height, RectOf(*game, "CountrySelect").Y) << "under the selectors";
+  }
+  // Closed again, the card goes back where it was.
+  ASSERT_TRUE(
+      screen_test::TapOn(*game, *menu.bgPannel->GetComponent<RectTransform>(), 0.5f, 0.97f));
+  game->RunSeconds(1.2f);
+  const UIRect back = RectOf(*Controller(*game).bigPlayerCard);
+  EXPECT_NEAR(back.Y, rest.Y, 0.5f);
+  EXPECT_NEAR(back.Height, rest.Height, 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapeLayoutTest, ::testing::ValuesIn(Shapes),

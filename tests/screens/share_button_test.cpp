@@ -20,7 +20,7 @@ namespace {
 
 /// A picture whose every pixel differs from its neighbours: (x, y, x ^ y) in its three channels.
 Picture Pattern(int width, int height, int salt = 0) {
-  Picture p{width, height, {}};
+  Picture p{width, height, {}, {}};
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
       p.Rgb.insert(p.Rgb.end(),

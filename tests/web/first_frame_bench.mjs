@@ -2,11 +2,13 @@
 // headless Chromium as the phone of the browser tests, and where the time goes: the downloads
 // (resource timing), the WebAssembly compile and start, the game's start-up in C++ (its log, with
 // the page's clock) and the first frame. Prints the median of several fresh loads; not a test.
+// Each phone then starts the game a second time, once its service worker holds the build: that
+// second visit, from the cache, is measured too.
 // --profile adds the functions that took the most time up to the first frame, from the browser's
 // sampling profiler (build with tools/web_build.sh --profile for the game's own names).
 // --folder DIR measures another build (an older one kept for comparison, say) instead of build-web/.
 //   node tests/web/first_frame_bench.mjs [LOADS] [--profile] [--folder DIR]
-import { openPhone, startBench } from './phone.mjs';
+import { cachedBuild, openPhone, startBench } from './phone.mjs';
 
 const profiling = process.argv.includes('--profile');
 const folderAt = process.argv.indexOf('--folder');
@@ -15,20 +17,34 @@ const loads = Number(process.argv.slice(2).find((a, i, all) => /^\d+$/.test(a) &
 const profiles = [];
 const bench = await startBench({ folder });
 const runs = [];
+const secondRuns = [];
+// Every console line with the page's clock, before the page's own script runs.
+const recordLog = () => {
+  window.longshotLog = [];
+  for (const level of ['log', 'warn', 'error']) {
+    const write = console[level].bind(console);
+    console[level] = (...args) => {
+      window.longshotLog.push([performance.now(), args.join(' ')]);
+      write(...args);
+    };
+  }
+};
+const measure = (game) =>
+  game.page.evaluate(() => {
+    const resources = {};
+    for (const entry of performance.getEntriesByType('resource')) {
+      const name = entry.name.split('/').pop();
+      const seen = resources[name];
+      resources[name] = { start: entry.startTime, end: entry.responseEnd, fetches: (seen?.fetches || 0) + 1 };
+    }
+    const marks = {};
+    for (const entry of performance.getEntriesByType('mark')) marks[entry.name] = entry.startTime;
+    return { firstFrame: window.longshotFirstFrameMs, resources, marks, log: window.longshotLog };
+  });
 try {
   for (let i = 0; i < loads; ++i) {
     const game = await openPhone(bench, {
-      // Every console line with the page's clock, before the page's own script runs.
-      initScript: () => {
-        window.longshotLog = [];
-        for (const level of ['log', 'warn', 'error']) {
-          const write = console[level].bind(console);
-          console[level] = (...args) => {
-            window.longshotLog.push([performance.now(), args.join(' ')]);
-            write(...args);
-          };
-        }
-      },
+      initScript: recordLog,
       beforeLoad: profiling
         ? async (page, cdp) => {
             await cdp.send('Profiler.enable');
@@ -38,22 +54,16 @@ try {
         : undefined,
     });
     if (profiling) profiles.push((await game.cdp.send('Profiler.stop')).profile);
+    const context = game.page.context();
     try {
-      runs.push(
-        await game.page.evaluate(() => {
-          const resources = {};
-          for (const entry of performance.getEntriesByType('resource')) {
-            const name = entry.name.split('/').pop();
-            const seen = resources[name];
-            resources[name] = { start: entry.startTime, end: entry.responseEnd, fetches: (seen?.fetches || 0) + 1 };
-          }
-          const marks = {};
-          for (const entry of performance.getEntriesByType('mark')) marks[entry.name] = entry.startTime;
-          return { firstFrame: window.longshotFirstFrameMs, resources, marks, log: window.longshotLog };
-        }),
-      );
+      runs.push(await measure(game));
+      // The same phone starts the game again once the build is kept: from the cache.
+      await cachedBuild(game.page);
+      await game.page.close();
+      const again = await openPhone(bench, { initScript: recordLog, context });
+      secondRuns.push(await measure(again));
     } finally {
-      await game.close();
+      await context.close();
     }
   }
 } finally {
@@ -81,6 +91,14 @@ for (const file of ['longshot.js', 'longshot.wasm', 'longshot.data']) {
 const markNames = [...new Set(runs.flatMap((r) => Object.keys(r.marks)))];
 for (const name of markNames) row(name, (r) => r.marks[name]);
 console.log(`first frame: each load (ms): ${runs.map((r) => Math.round(r.firstFrame)).join(' ')}`);
+// The second visit: the page, the game's files and the compiled WebAssembly come from the
+// service worker's cache.
+const second = (label, pick) => console.log(`second visit: ${label.padEnd(33)} ${ms(median(secondRuns.map(pick)))} ms`);
+second('page start to first frame', (r) => r.firstFrame);
+for (const file of ['longshot.js', 'longshot.wasm', 'longshot.data'])
+  second(`${file} from the cache`, (r) => r.resources[file]?.end);
+for (const name of markNames) second(name, (r) => r.marks[name]);
+console.log(`second visit: each load (ms): ${secondRuns.map((r) => Math.round(r.firstFrame)).join(' ')}`);
 console.log('first frame: the game\'s log in the median load (ms from the page\'s start):');
 const typical = warm.slice().sort((a, b) => a.firstFrame - b.firstFrame)[Math.floor(warm.length / 2)] ?? cold;
 for (const [at, text] of typical.log.slice(0, 40)) console.log(`  ${ms(at)}  ${text.slice(0, 100)}`);

@@ -8,6 +8,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { offlineFiles } from '../../tools/web_offline.mjs';
 import { serveFolder } from '../../tools/web_server.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -25,6 +26,7 @@ export async function startBench({ folder = join(root, 'build-web') } = {}) {
   return {
     url,
     origin,
+    folder,
     browser,
     async close() {
       await browser.close();
@@ -35,13 +37,13 @@ export async function startBench({ folder = join(root, 'build-web') } = {}) {
 
 /**
  * The real game server (build/longshot-server from the native build) on a free loopback port with
- * a fresh SQLite file; `args` are more of its options (e.g. --cors-origin). `close()` stops it
- * and removes the file.
+ * a fresh SQLite file, taking the development logins the page makes; `args` are more of its
+ * options (e.g. --cors-origin). `close()` stops it and removes the file.
  */
 export async function startGameServer(args = []) {
   const folder = await mkdtemp(join(tmpdir(), 'longshot-web-server-'));
   const server = spawn(join(root, 'build', 'longshot-server'),
-    ['--host', '127.0.0.1', '--port', '0', '--db', join(folder, 'longshot.db'), '--threads', '8', ...args],
+    ['--host', '127.0.0.1', '--port', '0', '--db', join(folder, 'longshot.db'), '--allow-dev-login', ...args],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   let printed = '';
   const url = await new Promise((done, fail) => {
@@ -82,19 +84,25 @@ export async function startGameServer(args = []) {
   };
 }
 
-/**
- * A fresh phone (its own storage) with the game loaded and its first frame drawn. `initScript`
- * runs in the page before the page's own scripts; `query` is added to the page's address;
- * `beforeLoad(page, cdp)` runs before the page is opened.
- */
-export async function openPhone(bench, { initScript, query = '', beforeLoad, size = phone } = {}) {
-  const context = await bench.browser.newContext({
+/** A fresh phone's browser context (its own storage and service workers), `size` CSS pixels. */
+export function newPhoneContext(bench, size = phone) {
+  return bench.browser.newContext({
     ...devices['iPhone 12'],
     viewport: { width: size.width, height: size.height },
     deviceScaleFactor: size.scale,
     isMobile: true,
     hasTouch: true,
   });
+}
+
+/**
+ * A phone with the game loaded and its first frame drawn: a fresh one (its own storage) of `size`
+ * CSS pixels at its device pixel ratio, or a new page of `context` (the same phone, visiting
+ * again). `initScript` runs in the page before the page's own scripts; `query` is added to the
+ * page's address; `beforeLoad(page, cdp)` runs before the page is opened.
+ */
+export async function openPhone(bench, { initScript, query = '', beforeLoad, context, size = phone } = {}) {
+  context ??= await newPhoneContext(bench, size);
   const page = await context.newPage();
   if (initScript) await page.addInitScript(initScript);
   const errors = [];
@@ -323,3 +331,28 @@ export async function chooseCoach(game) {
   await game.until((s) => !s.screens.PopupUIController, 'the popup gone');
   return state;
 }
+
+/** Evaluates `probe(arg)` (which may be async) in the page until it gives a truthy value. */
+export async function untilInPage(page, probe, arg, what, timeout = 30000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(probe, arg);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+/** The cache's name once this page's service worker controls it with its whole build cached. */
+export const cachedBuild = (page) =>
+  untilInPage(
+    page,
+    async (count) => {
+      if (!navigator.serviceWorker.controller) return false;
+      const names = (await caches.keys()).filter((n) => n.startsWith('longshot-'));
+      if (names.length !== 1) return false;
+      return (await (await caches.open(names[0])).keys()).length === count ? names[0] : false;
+    },
+    offlineFiles.length,
+    'the whole build in the cache',
+  );
