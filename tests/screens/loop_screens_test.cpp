@@ -125,7 +125,9 @@ TEST_F(LoopScreensTest, AGoalHoldsTheGameOverScreenBackThreeSeconds) {
                              .GameOverUIController->gameObject()
                              .GetComponentInChildren<Code::Game::UI::ShotResultView>();
     ASSERT_NE(result, nullptr);
-    if (goal) EXPECT_EQ(result->title->GetText(), "GOAL!");
+    if (goal) {
+      EXPECT_EQ(result->title->GetText(), "GOAL!");
+    }
     EXPECT_EQ(result->reward->GetText(), "+" + std::to_string(TheBall().lastCurrencyReward));
     if (goal) {
       EXPECT_EQ(Code::Game::UI::UIController::Instance().Shown().back(), "GOAL!!!");
@@ -165,7 +167,9 @@ TEST_F(LoopScreensTest, TheResultCardSaysHowTheShotWent) {
     entered.OtherObject = &zone;
     tap.arrow->OnTriggerEntry(entered);
     ASSERT_TRUE(Click(*game, "perfectTapBtn"));
-    if (c.popup) EXPECT_EQ(Code::Game::UI::UIController::Instance().Shown().back(), c.popup);
+    if (c.popup) {
+      EXPECT_EQ(Code::Game::UI::UIController::Instance().Shown().back(), c.popup);
+    }
 
     TheBall().transform().SetPosition({0, 0.11f, c.z});
     if (c.goal) {

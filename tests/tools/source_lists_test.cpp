@@ -3,7 +3,6 @@
 // desktop backend; a folder of sources that no list names stops it with the folder's name.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -20,13 +19,9 @@ std::string ListWebSources(const std::filesystem::path& root, int& status) {
   const std::string command = "cmake -DOUT='" + out.string() + "' -DROOT='" + root.string() +
                               "' -P '" + LONGSHOT_TEST_FIXTURES +
                               "/../../cmake/web_sources.cmake' 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-  status = pclose(pipe);
-  if (status != 0) return output;
+  const CommandRun run = RunAndCapture(command);
+  status = run.Status;
+  if (status != 0) return run.Output;
   std::stringstream listed;
   listed << std::ifstream(out).rdbuf();
   return listed.str();
