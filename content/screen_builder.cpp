@@ -8,6 +8,7 @@
 #include "content/screen_sprites.h"
 #include "content/short_screen_placement.h"
 #include "content/tap_models_loader.h"
+#include "content/width_fit.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
@@ -62,6 +63,11 @@ Color Tint(Color c, float amount) {
 
 namespace ui_build {
 
+void FitToBox(Text& label) {
+  label.BestFit = true;
+  label.MinFontSize = std::max(16.0f, label.FontSize * 0.6f);
+}
+
 RectTransform& Node(Scene& scene, Transform& parent, std::string name, Vector2 anchor, Vector2 size,
                     Vector2 position) {
   GameObject& object = scene.CreateObject(std::move(name), &parent);
@@ -98,6 +104,7 @@ Text& Label(Scene& scene, Transform& parent, std::string name, std::string_view 
   RectTransform& rect = Node(scene, parent, std::move(name), anchor, size, position);
   Text& label = rect.gameObject().AddComponent<Text>(text, fontSize, color);
   label.Shadow = true;
+  FitToBox(label);
   return label;
 }
 
@@ -193,6 +200,7 @@ class Kit {
                       .gameObject()
                       .AddComponent<Text>(text, size, color);
     label.Alignment = alignment;
+    FitToBox(label);
     return label;
   }
 
@@ -483,19 +491,27 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   area.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.001f));
   menu.perfectTapBtn = &area.gameObject().AddComponent<Button>();
   menu.perfectTapBtn->PressedScale = 1;
-  RectTransform& bar = Node(kit.scene, area.transform(), "TapBar", {0.5f, 0}, {900, 70}, {0, 200});
+  // What stands on the tap area is laid out for the full reference width and shrinks with a
+  // narrower screen.
+  RectTransform& row = Node(kit.scene, area.transform(), "TapAreaRow", {0.5f, 0}, {1080, 820});
+  row.Pivot = {0.5f, 0};
+  row.SetAnchoredPosition({0, 0});
+  row.gameObject().AddComponent<WidthFit>();
+  Transform& onArea = row.transform();
+  // The bar and its caption stand between the upgrade cards and the footballer's feet (the camera
+  // frames them 32% up the screen, 614 units on a 9:16 canvas).
+  RectTransform& bar = Node(kit.scene, onArea, "TapBar", {0.5f, 0}, {900, 70}, {0, 70});
   RectTransform& frame =
-      Panel(kit.scene, area.transform(), "TapBarFrame", {0.5f, 0}, {936, 106}, {0, 200}, Glass, 30);
-  bar.transform().SetParent(&area.transform(), false);  // drawn over its frame
+      Panel(kit.scene, onArea, "TapBarFrame", {0.5f, 0}, {936, 106}, {0, 70}, Glass, 30);
+  bar.transform().SetParent(&onArea, false);  // drawn over its frame
   UI::TapBarView& view = bar.gameObject().AddComponent<UI::TapBarView>();
   view.arrow = &arrow;
   view.zones = zones;
-  Text& prompt = kit.Bold(area.transform(), "TapPrompt", "TAP TO KICK", 76, {0.5f, 0}, {900, 110},
-                          {0, 336}, Color::White(), 6);
-  // On a short canvas the footballer stands where the bar is: the bar goes below his feet, just
-  // above the upgrade cards, and the caption above his head, under the title. The camera frames
-  // him at a fixed share of the screen's height (feet 32%, head 52.5% up), so on short canvases
-  // taller than 3:4 both stay midway in their gaps.
+  Text& prompt = kit.Bold(onArea, "TapPrompt", "TAP TO KICK", 76, {0.5f, 0}, {900, 110}, {0, 192},
+                          Color::White(), 6);
+  // On a short canvas the footballer stands where the caption is: the caption goes above his
+  // head, under the title. The camera frames him at a fixed share of the screen's height (feet
+  // 32%, head 52.5% up), so on short canvases taller than 3:4 it stays midway in its gap.
   ShortScreenPlacement& shortScreen = area.gameObject().AddComponent<ShortScreenPlacement>();
   shortScreen.Add(bar, {0, 74}, 0.16f);
   shortScreen.Add(frame, {0, 74}, 0.16f);
@@ -505,8 +521,7 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
         .SetEase(EEase::IN_OUT_SINE)
         .SetLoops(-1, ELoopType::YOYO);
   // The first game's hint stands where the prompt does, and in its place.
-  RectTransform& hint =
-      Node(kit.scene, area.transform(), "TapHint", {0.5f, 0}, {900, 130}, {0, 336});
+  RectTransform& hint = Node(kit.scene, onArea, "TapHint", {0.5f, 0}, {900, 130}, {0, 192});
   BuildHint(kit, hint, "TapHintText", "Tap when the arrow is on red", 110);
   // The hand at the plate's left taps down towards the bar.
   Image& hand = kit.Picture(hint.transform(), "TapHintHand", kit.Icon(EGameIcon::HAND), {0, 0.5f},
@@ -516,7 +531,7 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
     tweens->LocalMoveY(hand.transform(), hand.transform().LocalPosition().y - 14, 0.45f)
         .SetEase(EEase::IN_OUT_SINE)
         .SetLoops(-1, ELoopType::YOYO);
-  shortScreen.Add(hint, {0, 531}, 0.7625f);
+  shortScreen.Add(hint, {0, 531}, 0.7625f, 0.78f);  // between the side buttons
   UI::FirstGameHints& hints = root.gameObject().AddComponent<UI::FirstGameHints>();
   controller.hints = &hints;
   hints.tapHint = &hint.gameObject();
@@ -527,6 +542,13 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   BuildMainMenuCard(kit, root, menu, controller);
   Text& title = kit.Bold(root, "Title", "LONGSHOT", 136, {0.5f, 1}, {1000, 170}, {0, -430},
                          Color::White(), 8);
+  // As wide as the screen less its margins: a narrow screen shrinks the word.
+  RectTransform& titleBox = *title.GetComponent<RectTransform>();
+  titleBox.SetAnchors({0, 1}, {1, 1});
+  titleBox.SizeDelta = {-2 * ScreenMargin, 170};
+  titleBox.SetAnchoredPosition({0, -430});
+  title.BestFit = true;
+  title.MinFontSize = 90;
   title.OutlineColor = Ink;
   title.ShadowOffset = {0, -10};
 
@@ -534,10 +556,17 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   menu.football =
       &BuildSideButton(kit, root, "football", kit.Icon(EGameIcon::BALL), "BALL", Purple, 1);
 
-  menu.buyPower = &BuildUpgradeButton(kit, root, "buyPower", UI::EUpgradeType::POWER, "POWER",
-                                      kit.Icon(EGameIcon::POWER), Orange, -248);
-  menu.buyBounce = &BuildUpgradeButton(kit, root, "buyBounce", UI::EUpgradeType::BOUNCE, "BOUNCE",
-                                       kit.Icon(EGameIcon::BOUNCE), Blue, 248);
+  // The upgrade cards, with their margins, as one row that shrinks with a narrower screen.
+  RectTransform& upgrades = Node(kit.scene, root, "UpgradeRow", {0.5f, 0}, {1080, 310});
+  upgrades.Pivot = {0.5f, 0};
+  upgrades.SetAnchoredPosition({0, 0});
+  upgrades.gameObject().AddComponent<WidthFit>();
+  menu.buyPower =
+      &BuildUpgradeButton(kit, upgrades.transform(), "buyPower", UI::EUpgradeType::POWER, "POWER",
+                          kit.Icon(EGameIcon::POWER), Orange, -248);
+  menu.buyBounce =
+      &BuildUpgradeButton(kit, upgrades.transform(), "buyBounce", UI::EUpgradeType::BOUNCE,
+                          "BOUNCE", kit.Icon(EGameIcon::BOUNCE), Blue, 248);
 }
 
 // --- In-game bar and game over -------------------------------------------------------------------
@@ -572,15 +601,16 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& b
       &kit.RoundIconButton(root, "Settings", kit.Icon(EIcon::GEAR), {1, 1}, {-92, -92});
 
   // The result stands right of the coach card, which grows back to its place when the ball stops.
-  RectTransform& card = kit.Card(root, "ResultCard", {1, 1}, {570, 560}, {-317, -565});
+  // Right of the coach card on the narrowest canvases too (9:20: 966 units, the card ends at 372).
+  RectTransform& card = kit.Card(root, "ResultCard", {1, 1}, {540, 560}, {-302, -565});
   UI::ShotResultView& view = card.gameObject().AddComponent<UI::ShotResultView>();
   view.title = &kit.Ribbon(card, "ResultRibbon", "NICE SHOT!", Green);
   Transform& t = card.transform();
   view.distanceCaption =
-      &kit.Plain(t, "DistanceCaption", "DISTANCE", 34, {0.5f, 0.5f}, {500, 46}, {0, 70}, Muted);
+      &kit.Plain(t, "DistanceCaption", "DISTANCE", 34, {0.5f, 0.5f}, {480, 46}, {0, 70}, Muted);
   view.captionColor = Muted;
   view.newBestColor = Color::FromHex(0xD97706);
-  view.distance = &kit.Plain(t, "Distance", "0 m", 100, {0.5f, 0.5f}, {520, 116}, {0, -5}, Ink);
+  view.distance = &kit.Plain(t, "Distance", "0 m", 100, {0.5f, 0.5f}, {490, 116}, {0, -5}, Ink);
   view.distance->BestFit = true;
   view.distance->MinFontSize = 60;
   RectTransform& reward = Panel(kit.scene, t, "RewardPill", {0.5f, 0.5f}, {400, 92}, {0, -125},
@@ -590,7 +620,7 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& b
   view.reward = &kit.Plain(reward.transform(), "Reward", "+0", 58, {0.5f, 0.5f}, {280, 80}, {26, 0},
                            Color::FromHex(0xB7791F));
   view.rewardParts =
-      &kit.Plain(t, "RewardParts", "", 30, {0.5f, 0.5f}, {520, 44}, {0, -218}, Muted);
+      &kit.Plain(t, "RewardParts", "", 30, {0.5f, 0.5f}, {490, 44}, {0, -218}, Muted);
   screen.OnStartOpeningScreen.AddListener([&view] { view.Refresh(); });
 
   Button& doubled = LabelButton(kit.scene, root, "Scorex2", "x2 REWARD", {0.5f, 0}, {620, 150},

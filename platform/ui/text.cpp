@@ -145,6 +145,22 @@ float Text::PreferredHeight() { return LayoutFor(CurrentRect()).Height; }
 
 float Text::EffectiveFontSize() { return LayoutFor(CurrentRect()).Effective; }
 
+UIRect Text::DrawnRect() {
+  const UIRect rect = CurrentRect();
+  const Layout& l = LayoutFor(rect);
+  if (l.Lines.empty()) return {rect.X + AnchorX(Alignment) * rect.Width, rect.Y, 0, 0};
+  // As Populate places the block: the lines' widest extent, aligned in the rectangle.
+  const float ax = AnchorX(Alignment), ay = AnchorY(Alignment);
+  const float top = rect.Y + ay * rect.Height + (1 - ay) * l.Height;
+  float left = rect.X + rect.Width, right = rect.X;
+  for (const Line& line : l.Lines) {
+    const float x = rect.X + ax * (rect.Width - line.Width);
+    left = std::min(left, x);
+    right = std::max(right, x + line.Width);
+  }
+  return {left, top - l.Height, std::max(right - left, 0.0f), l.Height};
+}
+
 void Text::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
   const Color fill = color * tint;
   if (fill.a <= 0 || builder.Alpha() <= 0) return;

@@ -47,6 +47,9 @@ class Text : public Graphic {
   float PreferredHeight();
   /// The size actually used after best fit, for the current rectangle.
   float EffectiveFontSize();
+  /// The box the laid-out lines take in the current rectangle, from the first line's ascent to the
+  /// last one's descent (node units, in the rectangle's space); empty for an empty text.
+  UIRect DrawnRect();
 
   void Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) override;
 

@@ -150,7 +150,11 @@ TEST_F(CoachScreensTest, TheCardShrinksIntoItsInPlayPlaceAndGrowsBack) {
   const Vector2 start = Card().StartPos();
   EXPECT_EQ(holder.AnchoredPosition(), start);
   Card().MakeSmall();
-  game->RunSeconds(1.05f);
+  // Mended fault: the two faces cross-faded, showing the coach twice over while the card shrank.
+  for (int frame = 0; frame < 63; ++frame) {
+    game->RunFrames(1);
+    EXPECT_TRUE(Card().bigFace->Alpha == 0 || Card().smallFace->Alpha == 0) << "frame " << frame;
+  }
   EXPECT_NEAR(holder.transform().LocalScale().x, CoachUIController::SmallScale, 1e-4);
   EXPECT_NEAR(holder.transform().LocalScale().z, CoachUIController::SmallScale, 1e-4);
   const Vector2 inPlay = Card().gameLoopPosition->AnchoredPosition();

@@ -34,13 +34,26 @@ void Touch(const std::filesystem::path& file) {
 
 TEST(SourceListsTest, TheWebBuildTakesTheNativeListsWithTheBrowsersBackends) {
   TempDir tree;
-  for (const char* file :
-       {"platform/scene.cpp", "platform/ui/text.cpp", "platform/gl/gl_renderer.cpp",
-        "platform/web/web_canvas.cpp", "platform/glfw/glfw_window.cpp", "core/model.cpp",
-        "game/game_controller.cpp", "content/game_scene.cpp", "app/main.cpp", "app/game_world.cpp",
-        "app/ad_settings.cpp", "app/application.cpp", "app/state_dump.cpp", "app/web_main.cpp",
-        "server/main.cpp", "tests/deep/folder/a_test.cpp", "bench/a_bench.cpp",
-        "build-web/obj/generated.cpp", "platform/notes.txt"})
+  for (const char* file : {"platform/scene.cpp",
+                           "platform/ui/text.cpp",
+                           "platform/gl/gl_renderer.cpp",
+                           "platform/web/web_canvas.cpp",
+                           "platform/glfw/glfw_window.cpp",
+                           "core/model.cpp",
+                           "game/game_controller.cpp",
+                           "content/game_scene.cpp",
+                           "app/main.cpp",
+                           "app/game_world.cpp",
+                           "app/ad_settings.cpp",
+                           "app/application.cpp",
+                           "app/layout_report.cpp",
+                           "app/state_dump.cpp",
+                           "app/web_main.cpp",
+                           "server/main.cpp",
+                           "tests/deep/folder/a_test.cpp",
+                           "bench/a_bench.cpp",
+                           "build-web/obj/generated.cpp",
+                           "platform/notes.txt"})
     Touch(tree.Path() / file);
   int status = -1;
   EXPECT_EQ(ListWebSources(tree.Path(), status),
@@ -53,6 +66,7 @@ TEST(SourceListsTest, TheWebBuildTakesTheNativeListsWithTheBrowsersBackends) {
             "platform/web/web_canvas.cpp\n"
             "app/game_world.cpp\n"
             "app/ad_settings.cpp\n"
+            "app/layout_report.cpp\n"
             "app/state_dump.cpp\n"
             "app/web_main.cpp\n");
   EXPECT_EQ(status, 0);
