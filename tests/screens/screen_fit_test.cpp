@@ -108,6 +108,35 @@ TEST_P(ScreenFitTest, EveryScreenIsWholeAndNothingOverlaps) {
               {"retry", "Settings", "ResultRibbon Title", "Distance", "Reward", "RewardParts"});
 }
 
+// The face carousel, sliding in, rises from behind the tab bar: never drawn over it.
+TEST_P(ScreenFitTest, ASlidingCarouselPassesBehindTheTabBar) {
+  Start();
+  Go("clothing", 3);
+  Go("faceMenu", 1.4f);  // the carousel is half way up
+  const Json layout = ReportLayout(*game->scene);
+  const auto box = [](const Json& node) {
+    const Json& r = node["rect"];
+    return UIRect{r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+  };
+  const auto overlap = [](const UIRect& a, const UIRect& b) {
+    return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height &&
+           b.Y < a.Y + a.Height;
+  };
+  int crossings = 0;
+  const Json& nodes = layout["nodes"];
+  for (std::size_t tab = 0; tab < nodes.size(); ++tab) {
+    const std::string name = nodes[tab]["name"].get<std::string>();
+    if (name != "clothingMenu" && name != "faceMenu" && name != "backNumberMenu") continue;
+    for (std::size_t item = 0; item < nodes.size(); ++item) {
+      if (nodes[item]["name"] != "BodyButton" || !overlap(box(nodes[item]), box(nodes[tab])))
+        continue;
+      ++crossings;
+      EXPECT_LT(item, tab) << "a face drawn over the " << name << " tab";
+    }
+  }
+  EXPECT_GT(crossings, 0) << "caught the carousel while it crosses the tab bar";
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, ScreenFitTest, ::testing::ValuesIn(Phones),
                          [](const auto& info) { return std::string(info.param.name); });
 
