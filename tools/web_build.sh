@@ -6,9 +6,11 @@
 # older than what draws them) and the service worker sw.js, keyed by a hash of all of it. Bullet is
 # compiled from Debian's source package that tools/setup.sh unpacks into the cache folder; its
 # objects stay in build-web/ and are only rebuilt when the flags change. The compile runs through a
-# generated Ninja file, so sources build in parallel and only what changed is rebuilt. Prints the
-# download's size, gzip-compressed, against its budget. The sources are those of the native build's
-# lists (cmake/sources.cmake), so a new file or folder reaches both builds.
+# generated Ninja file, so sources build in parallel and only what changed is rebuilt. Each file
+# the server sends compressed is kept beside itself compressed with brotli and with gzip
+# (FILE.br, FILE.gz); prints the download's size both ways against its budgets. The sources are
+# those of the native build's lists (cmake/sources.cmake), so a new file or folder reaches both
+# builds.
 #   tools/web_build.sh [--jobs N] [--profile]
 # --profile keeps the functions' names in the WebAssembly, for the browser's profiler (the first-
 # frame bench's --profile); build again without it before measuring size.
@@ -56,6 +58,7 @@ cp content/*.json "$out/data/content/"
 # The sources are the native build's lists (cmake/sources.cmake) with the browser's backends.
 cmake -DOUT="$out/sources.txt" -P cmake/web_sources.cmake
 sources=$(cat "$out/sources.txt")
+size_sources=${LONGSHOT_WEB_SIZE_SOURCES:-}
 
 # Link-time optimisation throughout. The game's code is optimised for speed (-O2): its start-up
 # paints textures, sprites and sounds pixel by pixel and sample by sample, which at -Oz (no
@@ -82,6 +85,11 @@ link_flags="$game_opt -flto $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_
   echo "  depfile = \$out.d"
   echo "  deps = gcc"
   echo "  description = em++ \$in"
+  echo "rule cxx_size"
+  echo "  command = em++ ${game_flags/$game_opt/-Oz} -MMD -MF \$out.d -c \$in -o \$out"
+  echo "  depfile = \$out.d"
+  echo "  deps = gcc"
+  echo "  description = em++ -Oz \$in"
   echo "rule bullet"
   echo "  command = em++ $bullet_flags -c \$in -o \$out"
   echo "  description = em++ (Bullet) \$in"
@@ -97,7 +105,9 @@ link_flags="$game_opt -flto $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_
   done
   for source in $sources; do
     object="obj/${source%.cpp}.o"
-    echo "build $object: cxx $root/$source"
+    rule=cxx
+    if echo " $size_sources " | grep -q " $source "; then rule=cxx_size; fi
+    echo "build $object: $rule $root/$source"
     objects+=" $object"
   done
   data=$(ls "$out"/data/content/*.json "$out"/data/font/*.ttf | sed "s|^$out/||" | tr '\n' ' ')
@@ -137,16 +147,6 @@ for icon in icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png
   fi
 done
 node tools/web_offline.mjs "$out"
-
-# The download, as a browser fetches it with compression on (PNGs are sent as they are).
-total=0
-for file in index.html longshot.js longshot.wasm longshot.data manifest.webmanifest sw.js \
-  icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png; do
-  case $file in
-    *.png) size=$(stat -c %s "$out/$file") ;;
-    *) size=$(gzip -9 -c "$out/$file" | wc -c) ;;
-  esac
-  printf "web build: %-22s %8d bytes, %7d gzip\n" "$file" "$(stat -c %s "$out/$file")" "$size"
-  total=$((total + size))
-done
-echo "web build: download $((total / 1024)) KB gzip (budget 800 KB)"
+# Every file sent compressed is kept compressed beside itself (brotli and gzip), which prints the
+# download's size both ways against its budgets.
+node tools/web_compress.mjs "$out"

@@ -229,13 +229,6 @@ GLuint StartCompile(GLenum kind, const char* source) {
   return shader;
 }
 
-/// A program whose compile and link were asked for; its status is read by Finish, after every
-/// program has been started.
-struct PendingProgram {
-  GLuint Program = 0, Vertex = 0, Fragment = 0;
-  const char* Name = "";
-};
-
 PendingProgram StartLink(GLuint vertex, GLuint fragment, const char* name) {
   PendingProgram p{glCreateProgram(), vertex, fragment, name};
   glAttachShader(p.Program, vertex);
@@ -261,7 +254,7 @@ bool Compiled(GLuint shader, const char* name) {
 
 /// The linked program, or 0 with the reason logged (a shader's compile log when one did not
 /// compile, else the link's).
-GLuint Finish(const PendingProgram& p) {
+GLuint Linked(const PendingProgram& p) {
   GLint ok = GL_FALSE;
   glGetProgramiv(p.Program, GL_LINK_STATUS, &ok);
   if (ok) return p.Program;
@@ -304,39 +297,44 @@ void FindMeshUniforms(MeshProgram& m) {
 
 }  // namespace
 
-bool Programs::Create() {
-  // Every shader is compiled and every program linked first; their statuses are read after, so
-  // a driver that works in parallel does, and a browser waits once rather than per program.
-  std::vector<GLuint> shaders;
+void Programs::Start() {
+  Free();
   const auto compile = [&](GLenum kind, const char* source) {
     shaders.push_back(StartCompile(kind, source));
     return shaders.back();
   };
+  // In the order Finish takes them: the mesh variants, sky, blob, interface, blur, composite.
   const GLuint meshVertex = compile(GL_VERTEX_SHADER, kMeshVertex);
-  PendingProgram mesh[MeshVariantCount];
   for (unsigned v = 0; v < MeshVariantCount; ++v)
-    mesh[v] = StartLink(meshVertex, compile(GL_FRAGMENT_SHADER, MeshFragmentSource(v).c_str()),
-                        kMeshVariantNames[v]);
-  const PendingProgram sky = StartLink(compile(GL_VERTEX_SHADER, kSkyVertex),
-                                       compile(GL_FRAGMENT_SHADER, kSkyFragment), "sky");
-  const PendingProgram blob = StartLink(compile(GL_VERTEX_SHADER, kBlobVertex),
-                                        compile(GL_FRAGMENT_SHADER, kBlobFragment), "blob shadow");
-  const PendingProgram ui = StartLink(compile(GL_VERTEX_SHADER, kUIVertex),
-                                      compile(GL_FRAGMENT_SHADER, kUIFragment), "ui");
+    pending.push_back(StartLink(meshVertex,
+                                compile(GL_FRAGMENT_SHADER, MeshFragmentSource(v).c_str()),
+                                kMeshVariantNames[v]));
+  pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kSkyVertex),
+                              compile(GL_FRAGMENT_SHADER, kSkyFragment), "sky"));
+  pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kBlobVertex),
+                              compile(GL_FRAGMENT_SHADER, kBlobFragment), "blob shadow"));
+  pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kUIVertex),
+                              compile(GL_FRAGMENT_SHADER, kUIFragment), "ui"));
   const GLuint blurVertex = compile(GL_VERTEX_SHADER, kBlurVertex);
-  const PendingProgram blur =
-      StartLink(blurVertex, compile(GL_FRAGMENT_SHADER, kBlurFragment), "blur");
-  const PendingProgram composite =
-      StartLink(blurVertex, compile(GL_FRAGMENT_SHADER, kCompositeFragment), "blur composite");
+  pending.push_back(StartLink(blurVertex, compile(GL_FRAGMENT_SHADER, kBlurFragment), "blur"));
+  pending.push_back(
+      StartLink(blurVertex, compile(GL_FRAGMENT_SHADER, kCompositeFragment), "blur composite"));
+}
 
+bool Programs::Finish() {
+  if (pending.empty()) return Interface.Id != 0;
+  std::size_t next = 0;
   bool built = true;
-  for (unsigned v = 0; v < MeshVariantCount; ++v) built &= (Mesh[v].Id = Finish(mesh[v])) != 0;
-  built &= (Sky.Id = Finish(sky)) != 0;
-  built &= (Blob.Id = Finish(blob)) != 0;
-  built &= (Interface.Id = Finish(ui)) != 0;
-  built &= (Blur.Id = Finish(blur)) != 0;
-  built &= (Composite.Id = Finish(composite)) != 0;
+  const auto take = [&](GLuint& id) { built &= (id = Linked(pending[next++])) != 0; };
+  for (MeshProgram& m : Mesh) take(m.Id);
+  take(Sky.Id);
+  take(Blob.Id);
+  take(Interface.Id);
+  take(Blur.Id);
+  take(Composite.Id);
+  pending.clear();
   for (GLuint shader : shaders) glDeleteShader(shader);  // the programs keep what they need
+  shaders.clear();
   // Nothing is compiled again before a lost context is back: the compiler's own tables can go
   // (about 6 MB of a software driver's).
   glReleaseShaderCompiler();
@@ -384,6 +382,8 @@ void Programs::Free() {
     if (m.Id) glDeleteProgram(m.Id);
   for (GLuint program : {Sky.Id, Blob.Id, Interface.Id, Blur.Id, Composite.Id})
     if (program) glDeleteProgram(program);
+  for (const PendingProgram& p : pending) glDeleteProgram(p.Program);
+  for (GLuint shader : shaders) glDeleteShader(shader);
   *this = {};
 }
 

@@ -1,9 +1,12 @@
 // The GL renderer's shader programs (GLSL ES 3.00, so WebGL 2 runs them as they are) and the
-// uniform locations each pass sets. Private to platform/gl/; made once by GlRenderer::Create with
-// the window's context current.
+// uniform locations each pass sets. Private to platform/gl/; asked for by GlRenderer::Create with
+// the window's context current (and again when a lost context is back), read before the first
+// frame they draw.
 #pragma once
 
 #include <GLES3/gl3.h>
+
+#include <vector>
 
 namespace gl {
 
@@ -57,6 +60,12 @@ struct CompositeProgram {
   GLint Target = -1, Source = -1;
 };
 
+/// A program whose compile and link were asked for and whose status is not read yet.
+struct PendingProgram {
+  GLuint Program = 0, Vertex = 0, Fragment = 0;
+  const char* Name = "";
+};
+
 struct Programs {
   MeshProgram Mesh[MeshVariantCount];  // indexed by EMeshVariant bits
   SkyProgram Sky;
@@ -65,11 +74,19 @@ struct Programs {
   BlurProgram Blur;
   CompositeProgram Composite;
 
-  /// Compiles and links every program and finds its uniforms; false (with the reason logged) when
-  /// one does not build. Every compile and link is issued before any status is asked for, so a
-  /// driver that builds programs in parallel (a browser's) overlaps them.
-  bool Create();
+  /// Asks for every program to be compiled and linked and reads nothing back: a driver that builds
+  /// them apart from its caller (a browser's GPU process, on threads of its own) does so while the
+  /// caller goes on (the browser builds the game's world meanwhile).
+  void Start();
+  /// Reads what Start asked for: each program's status and its uniforms; false (with the reason
+  /// logged) when one did not build. Waits for the driver where it is still building them.
+  bool Finish();
+  bool Finished() const { return pending.empty() && Interface.Id != 0; }
   void Free();
+
+ private:
+  std::vector<PendingProgram> pending;  // in the order Finish takes them
+  std::vector<GLuint> shaders;          // deleted once the programs are linked
 };
 
 }  // namespace gl

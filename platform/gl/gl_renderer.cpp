@@ -44,7 +44,8 @@ bool GlRenderer::RestoreContext() {
   for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
   }
   s.contextLost = false;
-  if (!s.MakeGpuObjects()) {
+  s.MakeGpuObjects();
+  if (!s.ProgramsBuilt()) {
     Debug::LogError("GL renderer: the restored context cannot run the shaders; nothing is drawn");
     s.created = false;
     return false;
@@ -82,8 +83,15 @@ bool IsSoftwareRenderer(const std::string& name) {
 
 }  // namespace
 
-bool gl::RendererState::MakeGpuObjects() {
-  if (!programs.Create()) return false;
+bool gl::RendererState::ProgramsBuilt() {
+  if (programs.Finished()) return true;
+  if (programs.Finish()) return true;
+  Debug::LogError("GL renderer: the shaders do not build here; nothing is drawn");
+  return false;
+}
+
+void gl::RendererState::MakeGpuObjects() {
+  programs.Start();
   empty = gl::MakeVertexArray({}, 0, false);
   blobs = gl::MakeVertexArray(
       {{3, GL_FLOAT, 0}, {3, GL_FLOAT, 3 * sizeof(float)}},  // position; disc corner and opacity
@@ -107,7 +115,6 @@ bool gl::RendererState::MakeGpuObjects() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
-  return true;
 }
 
 void gl::RendererState::ForgetGpuObjects() {
@@ -205,21 +212,21 @@ bool GlRenderer::Create() {
     Debug::LogError("GL renderer: no current OpenGL ES context; create the window first");
     return false;
   }
-  if (!s.MakeGpuObjects()) return false;
-
+  // What is asked of the driver comes first: once the programs are asked for, a question whose
+  // answer waits for the driver (a browser's glGetError) would wait for them too.
   // Until the window reports a size, draw to the whole default framebuffer as GL first saw it.
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
   if (viewport[2] > 0 && viewport[3] > 0) SetScreenSize(viewport[2], viewport[3]);
-
+  s.deviceName = RendererName();
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
     Debug::LogError("GL renderer: set-up failed with GL error " + std::to_string(error));
     return false;
   }
+  s.MakeGpuObjects();
   s.created = true;
-  s.deviceName = RendererName();
-  GLint maxSamples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   const bool multisample =
       AntiAliasing == EAntiAliasing::MULTISAMPLE ||
       (AntiAliasing == EAntiAliasing::AUTO && !IsSoftwareRenderer(s.deviceName));
@@ -251,6 +258,10 @@ int CoveringBlur(const FramePlan& plan, int width, int height) {
 void GlRenderer::RunStage(Scene& scene, float) {
   gl::RendererState& s = *state;
   if (!s.created || s.contextLost) return;
+  if (!s.ProgramsBuilt()) {
+    s.created = false;
+    return;
+  }
   s.drawCalls = 0;
   s.screenWidth = screenWidth;
   s.screenHeight = screenHeight;

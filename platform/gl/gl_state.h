@@ -166,9 +166,13 @@ struct RendererState {
     ++drawCalls;
   }
 
-  /// Makes the programs and the shared vertex arrays (at start, and again when a lost context is
-  /// back): the one place GPU programs are made. False, logged, when a program does not build.
-  bool MakeGpuObjects();
+  /// Makes the shared vertex arrays and asks for the programs (at start, and again when a lost
+  /// context is back): the one place GPU programs are made. Nothing is read back, so a browser
+  /// builds them while the world is built; ProgramsBuilt reads them.
+  void MakeGpuObjects();
+  /// Whether the programs asked for are built, reading their statuses the first time (waiting for
+  /// the driver where it is still at them); false, logged, when one does not build.
+  bool ProgramsBuilt();
   /// Frees every GPU object: the programs, the shared arrays, the blur and multisample targets,
   /// and the copies of meshes and textures (which upload again when next drawn).
   void FreeGpuObjects();
