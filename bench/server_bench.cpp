@@ -3,7 +3,10 @@
 // cluster is at hand (LONGSHOT_TEST_POSTGRES, e.g. through tools/with_postgres.sh), on a fresh
 // PostgreSQL database. For each kind of request: requests per second, p50 and p99 latency.
 // Rate limits are switched off for the run (they would cap one loopback address). Prints figures;
-// asserts nothing. Usage: server_bench [seconds per phase, default 3]
+// asserts nothing. `--server PATH` measures another build's server the same way (an older one,
+// run beside this one).
+//
+//   server_bench [seconds per phase, default 3] [--server PATH]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "tests/server/server_support.h"
@@ -71,28 +75,42 @@ Figures RunPhase(int port, const Phase& phase, double seconds) {
   return f;
 }
 
-void Bench(const char* kind, const std::string& database, double seconds) {
+void Bench(const std::string& binary, const char* kind, const std::string& database,
+           double seconds) {
   // The work threads' defaults (SQLite 4, PostgreSQL one per database connection) fit the load.
-  ServerProcess server({"--rate-address", "0", "--rate-session", "0", "--db-connections",
-                        kind[0] == 's' ? "4" : "32"},
-                       database);
+  std::vector<std::string> arguments = {"--rate-address", "0", "--rate-session", "0"};
+  const bool eventDriven = ServerTakes(binary, "--io-threads");
+  if (kind[0] == 'p') arguments.insert(arguments.end(), {"--db-connections", "32"});
+  // A thread-per-connection server needs a thread for each client's kept-alive connection.
+  if (!eventDriven)
+    arguments.insert(arguments.end(),
+                     {"--threads", "96", "--db-connections", kind[0] == 's' ? "96" : "32"});
+  ServerProcess server(
+      ServerSettings{arguments, database, binary, ServerTakes(binary, "--allow-dev-login")});
   if (!server.Failure().empty()) {
     std::printf("%s: %s\n", kind, server.Failure().c_str());
     return;
   }
   const int port = server.Port();
-  // One signed-in player per client for the player requests.
+  // One signed-in player per client for the player requests, signed in again after the login
+  // phases (whose thousands of logins of each device end its older sessions).
   std::vector<Session> sessions(Clients);
-  for (int c = 0; c < Clients; ++c)
-    sessions[c] = *LoginDevice(server.Url(), "bench-" + std::to_string(c));
+  const auto signIn = [&] {
+    for (int c = 0; c < Clients; ++c)
+      sessions[c] = *LoginDevice(server.Url(), "bench-" + std::to_string(c));
+  };
+  signIn();
   const auto headers = [&](int c) {
     return httplib::Headers{{"Authorization", "Bearer " + sessions[c].token}};
   };
-  const std::string stats =
-      R"({"statistics":[{"name":"top_distance","value":812},{"name":"top_height","value":20},)"
-      R"({"name":"top_speed","value":31},{"name":"top_accuracy","value":4},)"
-      R"({"name":"level_power","value":12},{"name":"level_bounce","value":9},)"
-      R"({"name":"level_player","value":11}]})";
+  // The seven statistics of a save after a new record: the distance rises with every write (a
+  // record never falls on the server), the levels are a new player's.
+  const auto stats = [](int n) {
+    return R"({"statistics":[{"name":"top_distance","value":)" + std::to_string(100 + n) +
+           R"(},{"name":"top_height","value":20},{"name":"top_speed","value":31},)"
+           R"({"name":"top_accuracy","value":4},{"name":"level_power","value":1},)"
+           R"({"name":"level_bounce","value":1},{"name":"level_player","value":0}]})";
+  };
   const std::string data =
       R"({"data":{"currency_soft":"12345","currency_hard":"7","unlocked_clothing":)"
       R"("1100000000000000","unlocked_football":"1000000000000000","unlocked_faces":)"
@@ -120,9 +138,9 @@ void Bench(const char* kind, const std::string& database, double seconds) {
          return ok(http.Post("/v1/login", body, "application/json"));
        }},
       {"statistics write",
-       [&](httplib::Client& http, int c, int) {
+       [&](httplib::Client& http, int c, int n) {
          const std::string path = "/v1/players/" + sessions[c].playerId + "/statistics";
-         return ok(http.Put(path.c_str(), headers(c), stats, "application/json"));
+         return ok(http.Put(path.c_str(), headers(c), stats(n), "application/json"));
        }},
       {"statistics read",
        [&](httplib::Client& http, int c, int) {
@@ -141,6 +159,7 @@ void Bench(const char* kind, const std::string& database, double seconds) {
        }},
   };
   for (const Phase& phase : phases) {
+    if (std::string(phase.name) == "statistics write") signIn();
     const Figures f = RunPhase(port, phase, seconds);
     std::printf("%-10s %-20s %10.0f %9.2f %9.2f %9ld\n", kind, phase.name, f.perSecond, f.p50,
                 f.p99, f.failures);
@@ -151,14 +170,22 @@ void Bench(const char* kind, const std::string& database, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-  std::printf("%d concurrent loopback clients, %.1f s per phase\n", Clients, seconds);
+  double seconds = 3.0;
+  std::string binary = LONGSHOT_SERVER_BINARY;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--server" && i + 1 < argc)
+      binary = argv[++i];
+    else
+      seconds = std::atof(argv[i]);
+  }
+  std::printf("server %s; %d concurrent loopback clients, %.1f s per phase\n", binary.c_str(),
+              Clients, seconds);
   std::printf("%-10s %-20s %10s %9s %9s %9s\n", "database", "request", "per s", "p50 ms", "p99 ms",
               "failed");
-  Bench("sqlite", {}, seconds);
+  Bench(binary, "sqlite", {}, seconds);
   if (PostgresDatabase::Available()) {
     PostgresDatabase postgres;
-    Bench("postgresql", postgres.Uri(), seconds);
+    Bench(binary, "postgresql", postgres.Uri(), seconds);
   } else {
     std::printf("postgresql: skipped (run through tools/with_postgres.sh)\n");
   }

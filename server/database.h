@@ -74,6 +74,12 @@ class Connection {
   virtual void UnlockForMigration() = 0;
 };
 
+/// Work a database does on a thread of its own while it is open (keeping SQLite's log small).
+class BackgroundWork {
+ public:
+  virtual ~BackgroundWork() = default;
+};
+
 /// A fixed set of connections shared by the worker threads; Borrow waits for a free one.
 class Database {
  public:
@@ -103,9 +109,8 @@ class Database {
   DatabaseWatch& Watch() { return watch; }
   const DatabaseWatch& Watch() const { return watch; }
 
-  /// Runs `task` every `period` on a background thread until the database closes (errors are
-  /// written to stderr and the task tried again next time).
-  void RunInBackground(std::function<void()> task, std::chrono::milliseconds period);
+  /// Keeps `work` going until the database closes.
+  void KeepInBackground(std::unique_ptr<BackgroundWork> work) { background = std::move(work); }
   ~Database();
 
  private:
@@ -116,9 +121,7 @@ class Database {
   std::mutex mutex;
   std::condition_variable available;
   std::vector<std::unique_ptr<Connection>> idle;
-  bool stopping = false;  // guarded by mutex
-  std::condition_variable stop;
-  std::thread background;
+  std::unique_ptr<BackgroundWork> background;  // stopped before the connections close
 };
 
 /// Runs `work` inside a write transaction on `connection`, rolling back when it throws.

@@ -264,18 +264,13 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     parser.reset();
     auto self = shared_from_this();
     const bool queued = server.work.TryPost([self, request = std::move(request)]() mutable {
-      HttpResponse response;
       try {
-        self->server.service.Handle(request, response);
-      } catch (const std::exception& failure) {
+        self->server.service.Handle(
+            request, [self](HttpResponse response) { self->AnswerFromWork(std::move(response)); });
+      } catch (const std::exception& failure) {  // the service answers its own failures
         std::fprintf(stderr, "longshot-server: %s %s: %s\n", request.Method.c_str(),
                      request.Path.c_str(), failure.what());
-        response = HttpResponse();
-        response.Status = 500;
-        response.ContentType = "application/json";
-        response.Body = R"({"error":"internal error"})";
       }
-      self->AnswerFromWork(std::move(response));
     });
     if (!queued) {
       server.metrics.Count("requests_refused_total{reason=\"busy\"}");
@@ -286,9 +281,10 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     }
   }
 
-  /// On the work thread, which owns the connection until it hands it back: the answer goes out
-  /// at once when the socket takes it whole (as it nearly always does), without waiting for a
-  /// network thread; the rest, and the next read, are the strand's.
+  /// On the thread that answers (a work thread, or the thread that finished the request's work),
+  /// which owns the connection until it hands it back: the answer goes out at once when the socket
+  /// takes it whole (as it nearly always does), without waiting for a network thread; the rest,
+  /// and the next read, are the strand's.
   void AnswerFromWork(HttpResponse response) {
     Serialise(response);
     std::size_t sent = 0;

@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       std::_Exit(1);
     }
+    storage->FinishLogins();  // their answers go to connections the server still holds
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "longshot-server: %s\n", failure.what());
     return 1;

@@ -1,5 +1,7 @@
 #include "server/storage.h"
 
+#include "server/login_writer.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -160,6 +162,31 @@ std::int64_t Now() {
       .count();
 }
 
+constexpr Statement BeginLogin{"begin_login", "SAVEPOINT one_login"};
+constexpr Statement EndLogin{"end_login", "RELEASE SAVEPOINT one_login"};
+constexpr Statement UndoLogin{"undo_login", "ROLLBACK TO SAVEPOINT one_login"};
+
+/// One login's statements, inside a transaction: the account found or made (the unique key lets
+/// exactly one of racing logins insert), its session opened and its oldest sessions ended.
+LoginRecord LoginInTransaction(Connection& connection, const DeviceLogin& login) {
+  LoginRecord record;
+  const SqlRows inserted = connection.Run(
+      InsertAccount, {login.NewPlayerId, login.Title, login.Kind, login.DeviceId, login.Now});
+  if (!inserted.empty()) {
+    record = LoginRecord{inserted[0].Text(0), true};
+  } else {
+    const SqlRows found = connection.Run(FindAccount, {login.Title, login.Kind, login.DeviceId});
+    if (found.empty()) throw DatabaseError("insert_account: the account is neither made nor found");
+    record = LoginRecord{found[0].Text(0), false};
+  }
+  if (!login.TokenHash.empty()) {
+    connection.Run(InsertSession,
+                   {login.TokenHash, record.PlayerId, login.ExpiresAt, login.OpenedAt});
+    connection.Run(DeleteOldSessions, {record.PlayerId, login.KeepSessions - 1});
+  }
+  return record;
+}
+
 }  // namespace
 
 template <class Work>
@@ -191,6 +218,9 @@ std::int64_t MicrosecondsNow() {
 }
 
 Storage::Storage(Database& database_, bool migrate) : database(database_) {
+  if (database.Kind() == "sqlite")
+    loginWriter = std::make_unique<LoginWriter>(
+        [this](const std::vector<DeviceLogin>& logins) { return LoginDevices(logins); });
   if (migrate) {
     Migrate();
     return;
@@ -236,30 +266,52 @@ int Storage::SchemaVersion() {
   });
 }
 
+Storage::~Storage() = default;
+
 LoginRecord Storage::LoginDevice(const DeviceLogin& login) {
+  LoginOutcome outcome = LoginDevices({login}).at(0);
+  if (!outcome.Record) throw DatabaseError(outcome.Error, outcome.Unavailable);
+  return *outcome.Record;
+}
+
+std::vector<LoginOutcome> Storage::LoginDevices(const std::vector<DeviceLogin>& logins) {
   return Use([&](Connection& connection) {
     return InWriteTransaction(connection, [&] {
-      LoginRecord record;
-      // One statement decides: the unique key lets exactly one of racing logins insert.
-      const SqlRows inserted = connection.Run(
-          InsertAccount, {login.NewPlayerId, login.Title, login.Kind, login.DeviceId, login.Now});
-      if (!inserted.empty()) {
-        record = LoginRecord{inserted[0].Text(0), true};
-      } else {
-        const SqlRows found =
-            connection.Run(FindAccount, {login.Title, login.Kind, login.DeviceId});
-        if (found.empty())
-          throw DatabaseError("insert_account: the account is neither made nor found");
-        record = LoginRecord{found[0].Text(0), false};
+      std::vector<LoginOutcome> outcomes;
+      outcomes.reserve(logins.size());
+      for (const DeviceLogin& login : logins) {
+        connection.Run(BeginLogin, {});
+        try {
+          outcomes.push_back({LoginInTransaction(connection, login), {}, false});
+          connection.Run(EndLogin, {});
+        } catch (const DatabaseError& error) {
+          if (error.Unavailable) throw;  // the whole group fails
+          connection.Run(UndoLogin, {});
+          connection.Run(EndLogin, {});
+          outcomes.push_back({std::nullopt, error.what(), false});
+        }
       }
-      if (!login.TokenHash.empty()) {
-        connection.Run(InsertSession,
-                       {login.TokenHash, record.PlayerId, login.ExpiresAt, login.OpenedAt});
-        connection.Run(DeleteOldSessions, {record.PlayerId, login.KeepSessions - 1});
-      }
-      return record;
+      return outcomes;
     });
   });
+}
+
+void Storage::FinishLogins() { loginWriter.reset(); }
+
+std::pair<std::int64_t, std::int64_t> Storage::LoginGroups() const {
+  if (!loginWriter) return {0, 0};
+  return {loginWriter->Groups(), loginWriter->Logins()};
+}
+
+void Storage::LoginDeviceLater(DeviceLogin login, LoginDone done) {
+  if (loginWriter) return loginWriter->Submit(std::move(login), std::move(done));
+  LoginOutcome outcome;
+  try {
+    outcome.Record = LoginDevice(login);
+  } catch (const DatabaseError& error) {
+    outcome = {std::nullopt, error.what(), error.Unavailable};
+  }
+  done(outcome);
 }
 
 void Storage::AddSession(const std::string& tokenHash, const std::string& playerId,

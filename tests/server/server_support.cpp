@@ -212,6 +212,10 @@ std::pair<int, std::string> RunCommand(const std::string& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+bool ServerTakes(const std::string& binary, const std::string& option) {
+  return RunCommand("'" + binary + "' --help").second.find(option) != std::string::npos;
+}
+
 std::optional<Session> LoginDevice(const std::string& url, const std::string& deviceId) {
   const Json body = {
       {"title", "LS7Q2"}, {"kind", "custom"}, {"device_id", deviceId}, {"create", true}};

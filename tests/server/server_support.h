@@ -101,6 +101,9 @@ struct HttpAnswer {
 HttpAnswer Call(const std::string& url, const std::string& method, const std::string& path,
                 const std::string& body = {}, const std::string& token = {});
 
+/// Whether the server program at `binary` takes `option` (an older build may not).
+bool ServerTakes(const std::string& binary, const std::string& option);
+
 /// Runs the shell command `command` (stderr joined to stdout): its exit code (-1 when it did not
 /// exit) and what it printed.
 std::pair<int, std::string> RunCommand(const std::string& command);
