@@ -216,6 +216,10 @@ class SqliteConnection final : public Connection {
     file->grown.wait_for(lock, limit, [&] { return file->large || stopping; });
     file->large = false;
   }
+  void ForgetGrowth() {
+    std::lock_guard lock(file->signal);
+    file->large = false;
+  }
   /// Ends a WaitForGrowth of another thread.
   void WakeWaiter(bool& stopping) {
     {
@@ -280,16 +284,18 @@ void SqliteLogKeeper::Tick() {
   if (stat(walPath.c_str(), &file) != 0 || file.st_size == 0) return;  // nothing to fold back
   auto& sqlite = static_cast<SqliteConnection&>(*connection);
   if (pageSize == 0) pageSize = sqlite.PageSize();
-  const std::int64_t frames = sqlite.Checkpoint("PASSIVE");
+  std::int64_t frames = sqlite.Checkpoint("PASSIVE");
   if (frames == lastFrames) {  // no write since the last tick
     sqlite.Checkpoint("TRUNCATE");
   } else if (frames * pageSize >= RestartBytes) {
     // Passive rounds copy what the writers added during the round before, unhindered, so that
     // the round that holds them back has little left to copy.
-    for (int round = 0; round < 3; ++round) sqlite.Checkpoint("PASSIVE");
+    for (int round = 0; round < 3; ++round) frames = sqlite.Checkpoint("PASSIVE");
     sqlite.Checkpoint("RESTART");
   }
   lastFrames = frames;
+  // Commits that found the WAL large while it was being started over asked for nothing more.
+  sqlite.ForgetGrowth();
 }
 
 void BackupSqlite(const std::string& source, const std::string& target) {

@@ -19,14 +19,15 @@ std::unique_ptr<Connection> OpenSqliteConnection(const std::string& path);
 
 /// Folds the WAL back into the file so that it stays small: request connections never checkpoint
 /// (no player's write waits for that copy and its sync), this does, on a thread of its own, a tick
-/// every Period and at once when a commit finds the WAL past RestartBytes. Each tick copies what it
-/// can without waiting (passive); past RestartBytes it copies again until little is left, then
-/// holds this process's writers for that moment and starts the WAL over; when nothing was written
-/// since the last tick it truncates the WAL to nothing. The WAL file itself is cut back to
-/// journal_size_limit (LimitBytes) whenever it starts over.
+/// every Period and at once when a commit finds the WAL past RestartBytes (40 of the 64 MB it may
+/// reach: starting it over holds the writers for about two syncs, so it is done seldom). Each tick
+/// copies what it can without waiting (passive); past RestartBytes it copies again until little is
+/// left, then holds this process's writers for that moment and starts the WAL over; when nothing
+/// was written since the last tick it truncates the WAL to nothing. The WAL file itself is cut back
+/// to journal_size_limit (LimitBytes) whenever it starts over.
 class SqliteLogKeeper : public BackgroundWork {
  public:
-  static constexpr std::int64_t RestartBytes = 16 << 20;
+  static constexpr std::int64_t RestartBytes = 40 << 20;
   static constexpr std::int64_t LimitBytes = 64 << 20;
   static constexpr std::chrono::milliseconds Period{250};
 
