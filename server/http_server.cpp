@@ -265,8 +265,14 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     auto self = shared_from_this();
     const bool queued = server.work.TryPost([self, request = std::move(request)]() mutable {
       try {
-        self->server.service.Handle(
-            request, [self](HttpResponse response) { self->AnswerFromWork(std::move(response)); });
+        self->server.service.Handle(request, [self](HttpResponse response) {
+          // A work thread writes the answer itself; any other (one that committed a group of
+          // logins, say) hands it to the connection's network thread, and goes on with its own.
+          if (self->server.work.OnPoolThread()) return self->AnswerFromWork(std::move(response));
+          net::post(self->stream.get_executor(), [self, response = std::move(response)]() mutable {
+            self->Write(std::move(response));
+          });
+        });
       } catch (const std::exception& failure) {  // the service answers its own failures
         std::fprintf(stderr, "longshot-server: %s %s: %s\n", request.Method.c_str(),
                      request.Path.c_str(), failure.what());

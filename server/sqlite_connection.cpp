@@ -91,7 +91,8 @@ class SqliteConnection final : public Connection {
     // The WAL is checkpointed by the database's background thread, not by whichever commit
     // happens to fill it.
     RunScript(
-        "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+        "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
+        "foreign_keys=ON; "
         "PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=" +
         std::to_string(SqliteLogKeeper::LimitBytes) + ";");
     file->restartFrames = static_cast<int>(SqliteLogKeeper::RestartBytes / PageSize());

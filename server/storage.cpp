@@ -162,10 +162,6 @@ std::int64_t Now() {
       .count();
 }
 
-constexpr Statement BeginLogin{"begin_login", "SAVEPOINT one_login"};
-constexpr Statement EndLogin{"end_login", "RELEASE SAVEPOINT one_login"};
-constexpr Statement UndoLogin{"undo_login", "ROLLBACK TO SAVEPOINT one_login"};
-
 /// One login's statements, inside a transaction: the account found or made (the unique key lets
 /// exactly one of racing logins insert), its session opened and its oldest sessions ended.
 LoginRecord LoginInTransaction(Connection& connection, const DeviceLogin& login) {
@@ -275,25 +271,31 @@ LoginRecord Storage::LoginDevice(const DeviceLogin& login) {
 }
 
 std::vector<LoginOutcome> Storage::LoginDevices(const std::vector<DeviceLogin>& logins) {
-  return Use([&](Connection& connection) {
-    return InWriteTransaction(connection, [&] {
-      std::vector<LoginOutcome> outcomes;
-      outcomes.reserve(logins.size());
-      for (const DeviceLogin& login : logins) {
-        connection.Run(BeginLogin, {});
-        try {
+  try {
+    return Use([&](Connection& connection) {
+      return InWriteTransaction(connection, [&] {
+        std::vector<LoginOutcome> outcomes;
+        outcomes.reserve(logins.size());
+        for (const DeviceLogin& login : logins)
           outcomes.push_back({LoginInTransaction(connection, login), {}, false});
-          connection.Run(EndLogin, {});
-        } catch (const DatabaseError& error) {
-          if (error.Unavailable) throw;  // the whole group fails
-          connection.Run(UndoLogin, {});
-          connection.Run(EndLogin, {});
-          outcomes.push_back({std::nullopt, error.what(), false});
-        }
-      }
-      return outcomes;
+        return outcomes;
+      });
     });
-  });
+  } catch (const DatabaseError& error) {
+    // A login the database refused took the group's transaction with it: each one alone, so that
+    // the failure is only its own (it never happens but for a broken database or a clash of
+    // random keys).
+    if (error.Unavailable || logins.size() == 1) throw;
+  }
+  std::vector<LoginOutcome> outcomes;
+  for (const DeviceLogin& login : logins) {
+    try {
+      outcomes.push_back(LoginDevices({login}).at(0));
+    } catch (const DatabaseError& error) {
+      outcomes.push_back({std::nullopt, error.what(), error.Unavailable});
+    }
+  }
+  return outcomes;
 }
 
 void Storage::FinishLogins() { loginWriter.reset(); }

@@ -97,9 +97,9 @@ class Storage {
   /// Finds or makes the account of the login, and opens its session, in one transaction. Of
   /// logins racing for a new device exactly one reports Created. Throws DatabaseError.
   LoginRecord LoginDevice(const DeviceLogin& login);
-  /// The same for several logins in one transaction, each in a savepoint of its own so that one
-  /// login's failure is only its own: an outcome for each, in order. Throws DatabaseError when
-  /// the transaction fails.
+  /// The same for several logins in one transaction: an outcome for each, in order. When the
+  /// database refuses one, the others are tried again each alone, so that a login's failure is
+  /// only its own. Throws DatabaseError when the database is unavailable.
   std::vector<LoginOutcome> LoginDevices(const std::vector<DeviceLogin>& logins);
   /// LoginDevice, with `done` called once the login has committed. On SQLite, whose writers take
   /// turns, the logins that wait meanwhile commit together on the storage's writer thread, which
