@@ -18,8 +18,8 @@ std::int64_t SqlRow::Integer(std::size_t column) const {
   return text.empty() ? 0 : std::strtoll(text.c_str(), nullptr, 10);
 }
 
-Database::Database(std::string kind_, std::size_t size, const Factory& open)
-    : kind(std::move(kind_)) {
+Database::Database(std::string kind_, std::size_t size, Factory open_)
+    : kind(std::move(kind_)), open(std::move(open_)) {
   for (std::size_t i = 0; i < std::max<std::size_t>(size, 1); ++i) idle.push_back(open());
 }
 
@@ -51,9 +51,9 @@ void Database::GiveBack(std::unique_ptr<Connection> connection) {
 std::unique_ptr<Database> OpenDatabase(const std::string& target, std::size_t connections) {
   if (target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0)
     return std::make_unique<Database>("postgresql", connections,
-                                      [&] { return OpenPostgresConnection(target); });
+                                      [target] { return OpenPostgresConnection(target); });
   auto database = std::make_unique<Database>("sqlite", connections,
-                                             [&] { return OpenSqliteConnection(target); });
+                                             [target] { return OpenSqliteConnection(target); });
   // Request connections never checkpoint: the log keeper does, on a thread of its own.
   database->KeepInBackground(std::make_unique<SqliteLogKeeper>(target));
   return database;

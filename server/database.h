@@ -85,7 +85,7 @@ class Database {
  public:
   using Factory = std::function<std::unique_ptr<Connection>()>;
   /// Opens `size` connections through `open` (throws DatabaseError when one cannot be opened).
-  Database(std::string kind, std::size_t size, const Factory& open);
+  Database(std::string kind, std::size_t size, Factory open);
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
@@ -102,6 +102,8 @@ class Database {
     std::unique_ptr<Connection> connection;
   };
   Lease Borrow();
+  /// A connection outside the pool, for a thread that keeps one of its own.
+  std::unique_ptr<Connection> OpenOwn() { return open(); }
 
   /// "sqlite" or "postgresql".
   const std::string& Kind() const { return kind; }
@@ -117,6 +119,7 @@ class Database {
   void GiveBack(std::unique_ptr<Connection> connection);
 
   std::string kind;
+  Factory open;
   DatabaseWatch watch;
   std::mutex mutex;
   std::condition_variable available;

@@ -1,6 +1,7 @@
 // longshot-server: the game's online backend. Opens (and migrates) the database, loads the
 // distance bounds, serves HTTP until SIGINT or SIGTERM, then finishes the requests in flight,
 // closes the database and exits 0.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -96,6 +97,10 @@ int Review(const Server::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Transactions allocate and free a few hundred kB at a time; without a higher threshold the
+  // allocator hands the top of its heap back to the system after each and asks for it again
+  // (a quarter of a login group's time went to brk).
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
   std::string error;
   const std::optional<Server::Options> parsed =
       Server::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);

@@ -187,9 +187,16 @@ LoginRecord LoginInTransaction(Connection& connection, const DeviceLogin& login)
 
 template <class Work>
 auto Storage::Use(Work&& work) -> decltype(work(std::declval<Connection&>())) {
+  return UseOn(nullptr, std::forward<Work>(work));
+}
+
+template <class Work>
+auto Storage::UseOn(Connection* connection, Work&& work)
+    -> decltype(work(std::declval<Connection&>())) {
   DatabaseWatch& watch = database.Watch();
   try {
-    Database::Lease connection = database.Borrow();
+    std::optional<Database::Lease> lease;
+    if (!connection) connection = &*lease.emplace(database.Borrow());
     if constexpr (std::is_void_v<decltype(work(*connection))>) {
       work(*connection);
       watch.Answered();
@@ -214,9 +221,6 @@ std::int64_t MicrosecondsNow() {
 }
 
 Storage::Storage(Database& database_, bool migrate) : database(database_) {
-  if (database.Kind() == "sqlite")
-    loginWriter = std::make_unique<LoginWriter>(
-        [this](const std::vector<DeviceLogin>& logins) { return LoginDevices(logins); });
   if (migrate) {
     Migrate();
     return;
@@ -262,7 +266,7 @@ int Storage::SchemaVersion() {
   });
 }
 
-Storage::~Storage() = default;
+Storage::~Storage() { FinishLogins(); }
 
 LoginRecord Storage::LoginDevice(const DeviceLogin& login) {
   LoginOutcome outcome = LoginDevices({login}).at(0);
@@ -271,8 +275,13 @@ LoginRecord Storage::LoginDevice(const DeviceLogin& login) {
 }
 
 std::vector<LoginOutcome> Storage::LoginDevices(const std::vector<DeviceLogin>& logins) {
+  return LoginDevicesOn(nullptr, logins);
+}
+
+std::vector<LoginOutcome> Storage::LoginDevicesOn(Connection* on,
+                                                  const std::vector<DeviceLogin>& logins) {
   try {
-    return Use([&](Connection& connection) {
+    return UseOn(on, [&](Connection& connection) {
       return InWriteTransaction(connection, [&] {
         std::vector<LoginOutcome> outcomes;
         outcomes.reserve(logins.size());
@@ -290,7 +299,7 @@ std::vector<LoginOutcome> Storage::LoginDevices(const std::vector<DeviceLogin>& 
   std::vector<LoginOutcome> outcomes;
   for (const DeviceLogin& login : logins) {
     try {
-      outcomes.push_back(LoginDevices({login}).at(0));
+      outcomes.push_back(LoginDevicesOn(on, {login}).at(0));
     } catch (const DatabaseError& error) {
       outcomes.push_back({std::nullopt, error.what(), error.Unavailable});
     }
@@ -298,7 +307,11 @@ std::vector<LoginOutcome> Storage::LoginDevices(const std::vector<DeviceLogin>& 
   return outcomes;
 }
 
-void Storage::FinishLogins() { loginWriter.reset(); }
+void Storage::FinishLogins() {
+  std::call_once(writerStarted, [] {});  // none starts after this
+  loginWriter.reset();
+  writerConnection.reset();
+}
 
 std::pair<std::int64_t, std::int64_t> Storage::LoginGroups() const {
   if (!loginWriter) return {0, 0};
@@ -306,7 +319,17 @@ std::pair<std::int64_t, std::int64_t> Storage::LoginGroups() const {
 }
 
 void Storage::LoginDeviceLater(DeviceLogin login, LoginDone done) {
-  if (loginWriter) return loginWriter->Submit(std::move(login), std::move(done));
+  if (database.Kind() == "sqlite") {
+    std::call_once(writerStarted, [this] {
+      // The writer keeps a connection of its own, outside the pool: it alone writes through it,
+      // so the pages it cached stay valid from one group to the next.
+      writerConnection = database.OpenOwn();
+      loginWriter = std::make_unique<LoginWriter>([this](const std::vector<DeviceLogin>& logins) {
+        return LoginDevicesOn(writerConnection.get(), logins);
+      });
+    });
+    if (loginWriter) return loginWriter->Submit(std::move(login), std::move(done));
+  }
   LoginOutcome outcome;
   try {
     outcome.Record = LoginDevice(login);

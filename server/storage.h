@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -160,8 +161,15 @@ class Storage {
   /// Runs `work` on a borrowed connection and tells the database's watch how it went.
   template <class Work>
   auto Use(Work&& work) -> decltype(work(std::declval<Connection&>()));
+  /// The same on `connection` (none: a borrowed one).
+  template <class Work>
+  auto UseOn(Connection* connection, Work&& work) -> decltype(work(std::declval<Connection&>()));
+  std::vector<LoginOutcome> LoginDevicesOn(Connection* connection,
+                                           const std::vector<DeviceLogin>& logins);
   Database& database;
-  std::unique_ptr<LoginWriter> loginWriter;  // SQLite's group commit
+  std::once_flag writerStarted;                  // at the first login, on SQLite
+  std::unique_ptr<Connection> writerConnection;  // the login writer's own
+  std::unique_ptr<LoginWriter> loginWriter;      // SQLite's group commit
 };
 
 }  // namespace Server
