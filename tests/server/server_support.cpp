@@ -84,6 +84,13 @@ int ServerProcess::Stop(double seconds) {
   return -1;
 }
 
+void ServerProcess::Kill() {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
 std::string ServerProcess::Log() const {
   std::ifstream in(log);
   std::stringstream text;

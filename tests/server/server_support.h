@@ -55,6 +55,8 @@ class ServerProcess {
   /// SIGTERM, then waits up to `seconds` for it to end: its exit code, or -1 when it had to be
   /// killed (or died of a signal).
   int Stop(double seconds = 15);
+  /// SIGKILL, as a crash or a power-less stop would end it: nothing of its own runs after.
+  void Kill();
 
  private:
   long StatusField(const char* field) const;
