@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -134,8 +135,8 @@ int main(int argc, char** argv) {
     const bool postgres = options.Db.find("://") != std::string::npos;
     // SQLite's calls are CPU work: a few threads keep it busy, and more only wait for each other.
     // PostgreSQL's wait for the database: one thread per connection.
-    if (!http.WorkThreads)
-      http.WorkThreads = postgres ? std::max<std::size_t>(options.Connections, 16) : 4;
+    http.WorkThreads =
+        options.WorkThreads.value_or(postgres ? std::max<std::size_t>(options.Connections, 16) : 4);
     const std::size_t connections =
         options.Connections ? options.Connections : (postgres ? 16 : http.WorkThreads);
     database = Server::OpenDatabase(options.Db, connections);

@@ -107,7 +107,7 @@ std::vector<CommandOption> ServerOptions(Options& options) {
       {"--threads", "N",
        "threads that run requests and their database calls\n"
        "(default: SQLite 4, PostgreSQL one per connection)",
-       "a whole number from 1 to 1024", StoreInto(http.WorkThreads, WholeNumberIn(1, 1024))},
+       "a whole number from 1 to 1024", StoreInto(options.WorkThreads, WholeNumberIn(1, 1024))},
       {"--io-threads", "N", "threads that read and write the connections (default 2)",
        "a whole number from 1 to 64", StoreInto(http.NetworkThreads, WholeNumberIn(1, 64))},
       {"--db-connections", "N",
