@@ -1,5 +1,7 @@
 #include "app/state_dump.h"
 
+#include "app/layout_report.h"
+
 #include "core/backend_service.h"
 #include "core/base_ui_controller.h"
 #include "core/game_model.h"
@@ -84,6 +86,7 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
                          {"failedSaves", model->FailedSaves()},
                          {"failedWrites", settings ? settings->WriteFailures() : 0},
                          {"notices", model->Notices()}};
+  state["layout"] = ReportLayout(world.GetScene());
   state["drawCalls"] = renderer ? renderer->DrawCalls() : 0;
   return state;
 }

@@ -47,6 +47,9 @@ void BuildScreens(Scene& scene, Code::Game::GameController& controller, GameScen
 
 /// Small builders shared by the screens' layouts (canvas units, 1080 x 1920 reference).
 namespace ui_build {
+/// What is laid out across a screen keeps this far from its left and right edges (canvas units).
+constexpr float ScreenMargin = 40;
+
 /// A node under `parent` anchored at `anchor` (0..1 of the parent), of `size`, at `position`.
 RectTransform& Node(Scene& scene, Transform& parent, std::string name, Vector2 anchor, Vector2 size,
                     Vector2 position = {});
@@ -55,7 +58,9 @@ RectTransform& Fill(Scene& scene, Transform& parent, std::string name);
 /// A rounded panel of `color`.
 RectTransform& Panel(Scene& scene, Transform& parent, std::string name, Vector2 anchor,
                      Vector2 size, Vector2 position, Color color, float radius = 36);
-/// A label with a soft drop shadow.
+/// Lets `label` shrink (to 60% of its size at most) where its text does not fit its box.
+void FitToBox(Text& label);
+/// A label with a soft drop shadow, shrinking to fit its box.
 Text& Label(Scene& scene, Transform& parent, std::string name, std::string_view text,
             float fontSize, Vector2 anchor, Vector2 size, Vector2 position,
             Color color = Color::White());

@@ -10,7 +10,7 @@ namespace Code::Game::UI {
 void PlayercardFootballer::LateUpdate() {
   // Kit and face changes reach the footballer itself; the picture is live, so they show at once.
   if (lens) {
-    const bool shown = shownBy && shownBy->Alpha > 0;
+    const bool shown = shownBy && shownBy->Alpha() > 0;
     if (lens->IsEnabled() != shown) lens->SetEnabled(shown);
   }
   if (!ball) return;

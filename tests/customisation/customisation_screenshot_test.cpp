@@ -51,7 +51,7 @@ Stats Measure(const Picture& p, Region box) {
 }
 
 // The picture of the first (owned) button of a carousel, inside its well.
-constexpr Region FirstPicture{0.09f, 0.585f, 0.26f, 0.685f};
+constexpr Region FirstPicture{0.09f, 0.658f, 0.26f, 0.758f};
 
 class CustomisationScreenshotTest : public DisplayTest {
  protected:
@@ -90,7 +90,7 @@ TEST_F(CustomisationScreenshotTest, TheFaceTabShowsTheFaceOnItsButton) {
 
 TEST_F(CustomisationScreenshotTest, TheBackNumberTabPrintsTheNameAndNumberOnTheShirt) {
   const Picture p = Shoot(
-      "at 0.5 click clothing\nat 3.5 click backNumberMenu\nat 6.5 tap 0.5 0.714\n"
+      "at 0.5 click clothing\nat 3.5 click backNumberMenu\nat 6.5 tap 0.5 0.786\n"
       "at 6.8 backspace 11\nat 7 type Zidane\n",
       9);
   if (p.Rgb.empty()) return;
@@ -99,7 +99,7 @@ TEST_F(CustomisationScreenshotTest, TheBackNumberTabPrintsTheNameAndNumberOnTheS
   EXPECT_GT(number.spread, 35) << "the number on the back";
   const Stats name = Measure(p, {0.38f, 0.245f, 0.62f, 0.285f});
   EXPECT_GT(name.spread, 25) << "the name above it";
-  const Stats field = Measure(p, {0.2f, 0.57f, 0.3f, 0.6f});
+  const Stats field = Measure(p, {0.2f, 0.643f, 0.3f, 0.673f});
   EXPECT_GT(field.r + field.g + field.b, 600) << "the white number field";
 }
 

@@ -90,14 +90,14 @@ TEST_F(DoubleScoreOfferTest, GreyedUntilTheNetworkIsReadyThenPressableInThatVery
   ASSERT_FALSE(Network().IsReady("rewardedVideo")) << "the shot is over before the advert loads";
   Button& button = *Offer().GetButton();
   EXPECT_FALSE(button.Interactable);
-  EXPECT_FLOAT_EQ(Offer().GetComponent<CanvasGroup>()->Alpha, RewardedVideoAdButton::GreyedAlpha);
+  EXPECT_FLOAT_EQ(Offer().GetComponent<CanvasGroup>()->Alpha(), RewardedVideoAdButton::GreyedAlpha);
   EXPECT_FALSE(Click(*game, "Scorex2")) << "not pressable";
 
   ASSERT_GE(RunUntil(
                 *game, [&] { return Network().IsReady("rewardedVideo"); }, 30),
             0);
   EXPECT_TRUE(button.Interactable) << "pressable in the frame the network is ready";
-  EXPECT_FLOAT_EQ(Offer().GetComponent<CanvasGroup>()->Alpha, 1);
+  EXPECT_FLOAT_EQ(Offer().GetComponent<CanvasGroup>()->Alpha(), 1);
 }
 
 TEST_F(DoubleScoreOfferTest, OnlyACompletedAdvertDoublesTheReward) {

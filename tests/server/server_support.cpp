@@ -210,13 +210,8 @@ HttpAnswer Call(const std::string& url, const std::string& method, const std::st
 }
 
 std::pair<int, std::string> RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return {-1, ""};
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  const CommandRun run = RunAndCapture(command + " 2>&1");
+  return {run.ExitCode(), run.Output};
 }
 
 bool ServerTakes(const std::string& binary, const std::string& option) {
