@@ -297,13 +297,12 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     {
       std::lock_guard lock(socketMutex);
       if (socketClosed) return;
+      Answered();
       beast::error_code error;
       const std::array<net::const_buffer, 2> parts = {net::buffer(outgoingHead),
                                                       net::buffer(outgoingBody)};
       sent = stream.socket().write_some(parts, error);
       if (error) sent = 0;  // would block (or failed): the strand tries, and sees the failure
-      // Answered once the client can read it, before the strand takes the connection back.
-      if (sent == outgoingHead.size() + outgoingBody.size()) Answered();
     }
     net::post(stream.get_executor(), [self = shared_from_this(), sent] { self->WriteRest(sent); });
   }
@@ -320,6 +319,10 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   void Write(HttpResponse response) {
     if (state == EState::CLOSED) return;
     Serialise(response);
+    {
+      std::lock_guard lock(socketMutex);
+      Answered();
+    }
     WriteRest(0);
   }
 
@@ -376,10 +379,6 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   }
 
   void AfterWrite() {
-    {
-      std::lock_guard lock(socketMutex);
-      Answered();
-    }
     if (closeAfter) return Linger();
     WaitForRequest();
   }
@@ -405,7 +404,10 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
                            });
   }
 
-  /// The request no longer counts as in flight; socketMutex held.
+  /// The request no longer counts as in flight: called before its answer's first byte goes out,
+  /// so that a client that has read an answer never finds its request still counted (a test that
+  /// waits for its own slow request to be in flight would count a lingering one instead);
+  /// socketMutex held.
   void Answered() {
     if (answering) --server.inFlight;
     answering = false;
