@@ -1,5 +1,7 @@
 #include "server/login_writer.h"
 
+#include <cstdio>
+
 namespace Server {
 
 LoginWriter::LoginWriter(CommitGroup commit_) : commit(std::move(commit_)) {
@@ -46,9 +48,13 @@ void LoginWriter::Write() {
                                                   database && database->Unavailable});
     }
     outcomes.resize(logins.size(), LoginOutcome{std::nullopt, "no outcome", false});
-    ++groups;
-    committed += static_cast<std::int64_t>(logins.size());
-    for (std::size_t i = 0; i < dones.size(); ++i) dones[i](outcomes[i]);
+    for (std::size_t i = 0; i < dones.size(); ++i) {
+      try {
+        dones[i](outcomes[i]);
+      } catch (const std::exception& failure) {  // one answer's failure is not the others'
+        std::fprintf(stderr, "longshot-server: answering a login: %s\n", failure.what());
+      }
+    }
     logins.clear();
     dones.clear();
   }

@@ -4,7 +4,6 @@
 // commit on its own. Every login's outcome comes only after its transaction has committed.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -35,10 +34,6 @@ class LoginWriter {
   /// Queues `login`; `done` runs on the writer's thread once its group has committed (or failed).
   void Submit(DeviceLogin login, LoginDone done);
 
-  /// Groups committed, and the logins they carried.
-  std::int64_t Groups() const { return groups; }
-  std::int64_t Logins() const { return committed; }
-
  private:
   void Write();
 
@@ -47,7 +42,6 @@ class LoginWriter {
   std::condition_variable wake;
   std::deque<std::pair<DeviceLogin, LoginDone>> queue;  // guarded by mutex
   bool stopping = false;                                // guarded by mutex
-  std::atomic<std::int64_t> groups{0}, committed{0};
   std::thread thread;
 };
 

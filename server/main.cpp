@@ -152,6 +152,12 @@ int main(int argc, char** argv) {
   int port = 0;
   try {
     Server::HttpServer server(game, game.GetMetrics(), http);
+    // However this block ends, the logins still waiting for their group are committed and
+    // answered while the connections they answer still exist.
+    struct LoginsFinisher {
+      Server::Storage& storage;
+      ~LoginsFinisher() { storage.FinishLogins(); }
+    } loginsFinisher{*storage};
     port = server.Listen();
     if (options.Game.TestFaults)
       std::fprintf(stderr,
@@ -167,7 +173,6 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       std::_Exit(1);
     }
-    storage->FinishLogins();  // their answers go to connections the server still holds
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "longshot-server: %s\n", failure.what());
     return 1;

@@ -314,8 +314,7 @@ void Storage::FinishLogins() {
 }
 
 std::pair<std::int64_t, std::int64_t> Storage::LoginGroups() const {
-  if (!loginWriter) return {0, 0};
-  return {loginWriter->Groups(), loginWriter->Logins()};
+  return {loginGroups, groupedLogins};
 }
 
 void Storage::LoginDeviceLater(DeviceLogin login, LoginDone done) {
@@ -325,7 +324,10 @@ void Storage::LoginDeviceLater(DeviceLogin login, LoginDone done) {
       // so the pages it cached stay valid from one group to the next.
       writerConnection = database.OpenOwn();
       loginWriter = std::make_unique<LoginWriter>([this](const std::vector<DeviceLogin>& logins) {
-        return LoginDevicesOn(writerConnection.get(), logins);
+        std::vector<LoginOutcome> outcomes = LoginDevicesOn(writerConnection.get(), logins);
+        ++loginGroups;
+        groupedLogins += static_cast<std::int64_t>(logins.size());
+        return outcomes;
       });
     });
     if (loginWriter) return loginWriter->Submit(std::move(login), std::move(done));

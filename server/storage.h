@@ -5,6 +5,7 @@
 // query is a prepared statement. Thread-safe: each call borrows a connection.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -167,6 +168,7 @@ class Storage {
   std::vector<LoginOutcome> LoginDevicesOn(Connection* connection,
                                            const std::vector<DeviceLogin>& logins);
   Database& database;
+  std::atomic<std::int64_t> loginGroups{0}, groupedLogins{0};
   std::once_flag writerStarted;                  // at the first login, on SQLite
   std::unique_ptr<Connection> writerConnection;  // the login writer's own
   std::unique_ptr<LoginWriter> loginWriter;      // SQLite's group commit

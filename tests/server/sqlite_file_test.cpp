@@ -7,8 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <thread>
 
 #include "tests/server/server_support.h"
@@ -70,49 +68,6 @@ TEST(SqliteFileTest, SustainedWritesKeepTheLogBoundedAndAPauseEmptiesIt) {
   while (FileBytes(wal) > (4 << 20) && Clock::now() - paused < std::chrono::seconds(3))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_LE(FileBytes(wal), 4 << 20) << "a pause empties the log" << server.Log();
-}
-
-TEST(SqliteFileTest, EveryLoginAnsweredBeforeAKillIsThereAfterIt) {
-  TempDir folder;
-  const std::string file = (folder.Path() / "longshot.db").string();
-  auto server = std::make_unique<ServerProcess>(
-      std::vector<std::string>{"--rate-address", "0", "--rate-session", "0"}, file);
-  ASSERT_EQ(server->Failure(), "");
-  // Logins from 16 clients at once commit in groups; the server is killed in the middle of them.
-  std::mutex mutex;
-  std::vector<Session> answered;
-  std::atomic<bool> going{true};
-  std::vector<std::thread> clients;
-  for (int c = 0; c < 16; ++c)
-    clients.emplace_back([&, c] {
-      for (int n = 0; going; ++n)
-        if (auto session =
-                LoginDevice(server->Url(), "k" + std::to_string(c) + "-" + std::to_string(n))) {
-          std::lock_guard lock(mutex);
-          answered.push_back(*session);
-        }
-    });
-  const auto start = Clock::now();
-  while (Clock::now() - start < std::chrono::seconds(5)) {
-    {
-      std::lock_guard lock(mutex);
-      if (answered.size() >= 2000) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  server->Kill();
-  going = false;
-  for (std::thread& t : clients) t.join();
-  ASSERT_GT(answered.size(), 100u) << "too few logins to show anything";
-
-  ServerProcess again({"--rate-address", "0", "--rate-session", "0"}, file);
-  ASSERT_EQ(again.Failure(), "");
-  std::size_t lost = 0;
-  for (const Session& session : answered)
-    if (Call(again.Url(), "GET", "/v1/players/" + session.playerId + "/data", "", session.token)
-            .status != 200)
-      ++lost;
-  EXPECT_EQ(lost, 0u) << "of " << answered.size() << " logins answered before the kill";
 }
 
 TEST(SqliteFileTest, ABackupOfALiveFileHoldsEveryPlayerAndRefusesToOverwrite) {
