@@ -98,5 +98,5 @@ class SettingsWriter {
   bool busy = false;  // the writer is doing a job taken off the queue
   bool stopping = false;
   bool noThread = false;  // the thread could not be made: jobs are done at once
-  std::thread worker;  // started by the first job queued on a worker
+  std::thread worker;     // started by the first job queued on a worker
 };
