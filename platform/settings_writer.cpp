@@ -6,8 +6,18 @@
 
 #include "platform/log.h"
 
+namespace {
+// The browser's build has no threads: there every store writes at once, and the code of the
+// writer's thread is left out of the download.
+#ifdef __EMSCRIPTEN__
+constexpr bool HasThreads = false;
+#else
+constexpr bool HasThreads = true;
+#endif
+}  // namespace
+
 SettingsWriter::SettingsWriter(ESettingsWrites where_, Perform perform_)
-    : where(where_), perform(std::move(perform_)) {}
+    : where(HasThreads ? where_ : ESettingsWrites::AT_ONCE), perform(std::move(perform_)) {}
 
 SettingsWriter::~SettingsWriter() {
   {
@@ -15,11 +25,12 @@ SettingsWriter::~SettingsWriter() {
     stopping = true;
   }
   changed.notify_all();
-  if (worker.joinable()) worker.join();  // the worker leaves only once the queue is empty
+  // The worker leaves only once the queue is empty.
+  if (HasThreads && worker.joinable()) worker.join();
 }
 
 bool SettingsWriter::Queue(Job job) {
-  if (where == ESettingsWrites::AT_ONCE) {
+  if (!HasThreads || where == ESettingsWrites::AT_ONCE) {
     std::uint64_t ticket = 0;
     {
       std::lock_guard<std::mutex> lock(mutex);

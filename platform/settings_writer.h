@@ -20,7 +20,8 @@
 /// Where a store's writes are done.
 enum class ESettingsWrites {
   AT_ONCE,      // on the calling thread, before the call returns
-  ON_A_WORKER,  // queued for the writer's thread; the call returns at once
+  ON_A_WORKER,  // queued for the writer's thread; the call returns at once (at once in the
+                // browser's build, which has no threads)
 };
 
 /// Ordered, coalescing queue of disk jobs with a worker.
