@@ -2,11 +2,13 @@
 // time until the ball rests, the wall time per shot, how much faster than real time that is, the
 // median, p99 and worst frame cost (logic + physics + interface) in wall time and in the main
 // thread's CPU time (without the time a frame waits on the disk, where the game writes at once),
-// and what the three slowest frames of each shot did (road segments added,
-// glyphs rasterised, interface nodes placed and draw blocks made), the shot's last frame (the
-// record and the profile stored) and the slowest frame in the menu before the tap (where the
-// interface atlas grows ahead of need); then the frame cost once 20 road segments exist. Prints
-// figures; asserts nothing.
+// and what the three slowest frames of each shot did (how often the main thread waited for a core,
+// road segments added, glyphs rasterised, interface nodes placed and draw blocks made), the shot's
+// last frame (the record and the profile stored) and the slowest frame in the menu before the tap
+// (where the interface atlas grows ahead of need); then the frame cost once 20 road segments
+// exist. Prints figures; asserts nothing.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,8 +34,16 @@ double ThreadCpuMicros() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
 }
 
+/// Times the calling thread was made to wait for the CPU (involuntary context switches) so far.
+long Preemptions() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nivcsw;
+}
+
 struct FrameNote {
   double micros = 0, cpuMicros = 0;
+  long preempted = 0;  // a frame's wall time far above its CPU time was spent waiting for a core
   std::size_t index = 0;
   int segments = 0, placed = 0, remade = 0;
   std::size_t glyphs = 0;
@@ -52,12 +62,14 @@ struct ShotFigures {
 
 /// One frame of `game`, timed in wall and CPU time.
 FrameNote TimedFrame(GameSceneFixture& game) {
+  const long preemptedBefore = Preemptions();
   const double cpuBefore = ThreadCpuMicros();
   const auto before = Clock::now();
   game.scene->RunFrame(1.0f / 60.0f);
   FrameNote note;
   note.micros = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
   note.cpuMicros = ThreadCpuMicros() - cpuBefore;
+  note.preempted = Preemptions() - preemptedBefore;
   return note;
 }
 
@@ -84,16 +96,15 @@ ShotFigures PlayShot(GameSceneFixture& game, int level) {
   while (!ball.grounded && game.scene->Time().Time - start < 600) {
     const int segments = game.refs.Road->SegmentsSpawned();
     const std::size_t glyphs = game.world->UI().Atlas().GlyphCount();
-    const double cpuBefore = ThreadCpuMicros();
-    const auto before = Clock::now();
-    game.scene->RunFrame(1.0f / 60.0f);
-    const double micros = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
-    const double cpu = ThreadCpuMicros() - cpuBefore;
-    figures.frameMicros.push_back(micros);
-    figures.frameCpuMicros.push_back(cpu);
-    figures.notes.push_back({micros, cpu, figures.frameMicros.size(),
-                             game.refs.Road->SegmentsSpawned() - segments, ui.Stats().Placed,
-                             ui.Stats().Remade, game.world->UI().Atlas().GlyphCount() - glyphs});
+    FrameNote note = TimedFrame(game);
+    figures.frameMicros.push_back(note.micros);
+    figures.frameCpuMicros.push_back(note.cpuMicros);
+    note.index = figures.frameMicros.size();
+    note.segments = game.refs.Road->SegmentsSpawned() - segments;
+    note.placed = ui.Stats().Placed;
+    note.remade = ui.Stats().Remade;
+    note.glyphs = game.world->UI().Atlas().GlyphCount() - glyphs;
+    figures.notes.push_back(note);
   }
   if (!figures.notes.empty()) figures.last = figures.notes.back();
   std::sort(figures.notes.begin(), figures.notes.end(),
@@ -131,16 +142,17 @@ int main() {
                 Percentile(shot.frameCpuMicros, 1.0), game.refs.Road->SegmentsSpawned() + 1);
     for (const FrameNote& note : shot.notes)
       std::printf(
-          "       slow frame %5zu: %7.0f us (cpu %5.0f)  segments +%d  glyphs +%zu  placed %d  "
-          "remade %d\n",
-          note.index, note.micros, note.cpuMicros, note.segments, note.glyphs, note.placed,
-          note.remade);
-    std::printf("       shot's end  %5zu: %7.0f us (cpu %5.0f)\n", shot.last.index,
-                shot.last.micros, shot.last.cpuMicros);
+          "       slow frame %5zu: %7.0f us (cpu %5.0f, preempted %ld)  segments +%d  glyphs +%zu  "
+          "placed %d  remade %d\n",
+          note.index, note.micros, note.cpuMicros, note.preempted, note.segments, note.glyphs,
+          note.placed, note.remade);
+    std::printf("       shot's end  %5zu: %7.0f us (cpu %5.0f, preempted %ld)\n", shot.last.index,
+                shot.last.micros, shot.last.cpuMicros, shot.last.preempted);
     std::printf(
-        "       menu's slowest of %d frames after the first two: frame %d, %.0f us (cpu %.0f)\n",
+        "       menu's slowest of %d frames after the first two: frame %d, %.0f us (cpu %.0f, "
+        "preempted %ld)\n",
         shot.menuFrames, static_cast<int>(shot.menuWorst.index), shot.menuWorst.micros,
-        shot.menuWorst.cpuMicros);
+        shot.menuWorst.cpuMicros, shot.menuWorst.preempted);
   }
 
   // Frame cost with a long road: grow 20 segments by running a ball far, then time resting frames.
