@@ -5,7 +5,9 @@
 // mesh, texture and atlas page made again, the road's render-only meshes remade from their look,
 // the item pictures filmed again over the next frames). And the memory: what the released
 // render-only meshes would hold if their arrays were kept for a restore, against what is kept to
-// remake them (their segments' looks), counted by the allocator. Option: --restores N (default 5).
+// remake them (their segments' looks), counted by the allocator. And the frame that first needs
+// the mesh programs the game does not build at start (the fog switched off). Option: --restores N
+// (default 5).
 #include <malloc.h>
 
 #include <algorithm>
@@ -105,12 +107,23 @@ int main(int argc, char** argv) {
     second.push_back(TimedFrame(scene, renderer));
     for (int i = 0; i < 40; ++i) scene.RunFrame(1.0f / 60);  // the pictures filmed again
   }
+  // The fog switched off: every lit or textured mesh then needs an unfogged program, which is
+  // built in the first frame that draws it (three at once here, more than a game ever needs).
+  renderer.Settings.FogEnabled = false;
+  const double firstUnfogged = TimedFrame(scene, renderer);
+  const double nextUnfogged = TimedFrame(scene, renderer);
+  renderer.Settings.FogEnabled = true;
   std::printf("context restore: steady frame %.1f ms (median of 30, %dx%d, %s)\n", Median(steady),
               Width, Height, renderer.DeviceName().c_str());
   std::printf(
       "context restore: RestoreContext %.2f ms, the frame after it %.1f ms, the next %.1f ms "
       "(medians of %d)\n",
       Median(restore), Median(after), Median(second), restores);
+
+  std::printf(
+      "context restore: the first frame with the fog off (building the unfogged textured, lit and "
+      "textured lit programs) %.1f ms, the next %.1f ms\n",
+      firstUnfogged, nextUnfogged);
 
   // The render-only meshes, released after upload: what keeping their arrays would cost.
   std::size_t released = 0, vertices = 0, triangles = 0;

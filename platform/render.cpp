@@ -132,7 +132,9 @@ void Mesh::Apply() {
     released = false;
   }
   ++version;
-  if (grown) {
+  // A mesh that is only drawn frees its arrays once uploaded: trimming them first would only copy
+  // them, and leave the grown blocks behind in the heap beside the copies.
+  if (grown && !ReleaseDataAfterUpload) {
     // shrink_to_fit leaves an array already at its size alone.
     Positions.shrink_to_fit();
     Normals.shrink_to_fit();

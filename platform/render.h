@@ -38,7 +38,8 @@ class Mesh : public Object {
 
   /// Marks the data changed: recomputes the bounds and makes the renderer upload it again. A mesh
   /// grown by AddTriangle, AddQuad, Append or MakeFaceted since the last Apply() has its arrays
-  /// trimmed to their size here: growing leaves up to half of each array unused.
+  /// trimmed to their size here (growing leaves up to half of each array unused), unless it is
+  /// released after upload, which frees them soon anyway.
   void Apply();
   std::uint32_t Version() const { return version; }
 

@@ -64,6 +64,7 @@ class MeshDrawer {
     const gl::MeshSlot* slot = s.resources.Upload(*item.DrawMesh);
     if (!slot) return;
     Bind(*item.DrawMaterial);
+    if (!program->Id) return;  // its variant does not build here (logged)
     float normal[9];
     // A mirroring model matrix (a negative scale) turns the winding once more.
     const bool mirrored = NormalMatrixOf(item.Model, normal) < 0;
@@ -89,9 +90,10 @@ class MeshDrawer {
     const GLuint texture = m.MainTexture ? s.resources.TextureFor(*m.MainTexture) : 0;
     const unsigned variant = (texture ? gl::MESH_TEXTURED : 0u) | (m.Lit ? gl::MESH_LIT : 0u) |
                              (fog && m.Fogged ? gl::MESH_FOGGED : 0u);
-    const gl::MeshProgram& p = s.programs.Mesh[variant];
+    const gl::MeshProgram& p = s.programs.Mesh(variant);
     if (program != &p) {
       program = &p;
+      if (!p.Id) return;
       glUseProgram(p.Id);
       if (!(passUniformsSet & (1u << variant))) {
         SetPassUniforms(p, pass);

@@ -306,9 +306,10 @@ void Programs::Start() {
   // In the order Finish takes them: the mesh variants, sky, blob, interface, blur, composite.
   const GLuint meshVertex = compile(GL_VERTEX_SHADER, kMeshVertex);
   for (unsigned v = 0; v < MeshVariantCount; ++v)
-    pending.push_back(StartLink(meshVertex,
-                                compile(GL_FRAGMENT_SHADER, MeshFragmentSource(v).c_str()),
-                                kMeshVariantNames[v]));
+    if (StartMeshVariants & (1u << v))
+      pending.push_back(StartLink(meshVertex,
+                                  compile(GL_FRAGMENT_SHADER, MeshFragmentSource(v).c_str()),
+                                  kMeshVariantNames[v]));
   pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kSkyVertex),
                               compile(GL_FRAGMENT_SHADER, kSkyFragment), "sky"));
   pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kBlobVertex),
@@ -326,7 +327,8 @@ bool Programs::Finish() {
   std::size_t next = 0;
   bool built = true;
   const auto take = [&](GLuint& id) { built &= (id = Linked(pending[next++])) != 0; };
-  for (MeshProgram& m : Mesh) take(m.Id);
+  for (unsigned v = 0; v < MeshVariantCount; ++v)
+    if (StartMeshVariants & (1u << v)) take(mesh[v].Id);
   take(Sky.Id);
   take(Blob.Id);
   take(Interface.Id);
@@ -335,15 +337,16 @@ bool Programs::Finish() {
   pending.clear();
   for (GLuint shader : shaders) glDeleteShader(shader);  // the programs keep what they need
   shaders.clear();
-  // Nothing is compiled again before a lost context is back: the compiler's own tables can go
-  // (about 6 MB of a software driver's).
+  // Nothing more is compiled unless a draw needs a variant not built yet: the compiler's own
+  // tables can go (about 6 MB of a software driver's), and come back if one is.
   glReleaseShaderCompiler();
   if (!built) return false;
 
   const auto at = [](GLuint program, const char* name) {
     return glGetUniformLocation(program, name);
   };
-  for (MeshProgram& m : Mesh) FindMeshUniforms(m);
+  for (MeshProgram& m : mesh)
+    if (m.Id) FindMeshUniforms(m);
 
   Sky.Forward = at(Sky.Id, "uForward");
   Sky.Right = at(Sky.Id, "uRight");
@@ -377,8 +380,28 @@ bool Programs::Finish() {
   return true;
 }
 
+const MeshProgram& Programs::Mesh(unsigned variant) {
+  MeshProgram& m = mesh[variant];
+  if (m.Id || (failedMeshVariants & (1u << variant)) || !Finished()) return m;
+  const GLuint vertex = StartCompile(GL_VERTEX_SHADER, kMeshVertex);
+  const GLuint fragment = StartCompile(GL_FRAGMENT_SHADER, MeshFragmentSource(variant).c_str());
+  m.Id = Linked(StartLink(vertex, fragment, kMeshVariantNames[variant]));
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  glReleaseShaderCompiler();
+  if (!m.Id) {
+    failedMeshVariants |= 1u << variant;
+    Debug::LogError(std::string("GL renderer: meshes drawn with ") + kMeshVariantNames[variant] +
+                    " are left out");
+    return m;
+  }
+  FindMeshUniforms(m);
+  Debug::Log(std::string("GL renderer: ") + kMeshVariantNames[variant] + " built on first use");
+  return m;
+}
+
 void Programs::Free() {
-  for (const MeshProgram& m : Mesh)
+  for (const MeshProgram& m : mesh)
     if (m.Id) glDeleteProgram(m.Id);
   for (GLuint program : {Sky.Id, Blob.Id, Interface.Id, Blur.Id, Composite.Id})
     if (program) glDeleteProgram(program);

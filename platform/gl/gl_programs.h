@@ -1,7 +1,7 @@
 // The GL renderer's shader programs (GLSL ES 3.00, so WebGL 2 runs them as they are) and the
 // uniform locations each pass sets. Private to platform/gl/; asked for by GlRenderer::Create with
 // the window's context current (and again when a lost context is back), read before the first
-// frame they draw.
+// frame they draw; a mesh variant the game's scenes do not draw is compiled when first drawn.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -18,6 +18,12 @@ enum EMeshVariant : unsigned {
   MESH_FOGGED = 4,    // distance fog (the material's and the pass's switch both on)
 };
 constexpr unsigned MeshVariantCount = 8;
+/// The variants compiled at start, a bit per variant: what the game's scenes draw (every fogged
+/// one, and plain meshes outside the fog). Each of the others costs a software driver as much to
+/// compile as a fogged one and is never drawn in a session, so it waits for a draw that needs it.
+constexpr unsigned StartMeshVariants =
+    1u << 0 | 1u << MESH_FOGGED | 1u << (MESH_FOGGED | MESH_TEXTURED) |
+    1u << (MESH_FOGGED | MESH_LIT) | 1u << (MESH_FOGGED | MESH_LIT | MESH_TEXTURED);
 
 /// Meshes of one variant: a plain or vertex-coloured base colour, with what the variant adds. A
 /// uniform the variant does not use has location -1 (setting it does nothing).
@@ -67,7 +73,6 @@ struct PendingProgram {
 };
 
 struct Programs {
-  MeshProgram Mesh[MeshVariantCount];  // indexed by EMeshVariant bits
   SkyProgram Sky;
   BlobProgram Blob;
   InterfaceProgram Interface;
@@ -82,9 +87,15 @@ struct Programs {
   /// logged) when one did not build. Waits for the driver where it is still building them.
   bool Finish();
   bool Finished() const { return pending.empty() && Interface.Id != 0; }
+  /// The program of mesh `variant` (EMeshVariant bits), once Finish has read the programs. One
+  /// outside StartMeshVariants is compiled and linked the first time it is asked for, waiting for
+  /// the driver; Id 0 (logged once) when it does not build.
+  const MeshProgram& Mesh(unsigned variant);
   void Free();
 
  private:
+  MeshProgram mesh[MeshVariantCount];   // indexed by EMeshVariant bits
+  unsigned failedMeshVariants = 0;      // a bit per variant that did not build when asked for
   std::vector<PendingProgram> pending;  // in the order Finish takes them
   std::vector<GLuint> shaders;          // deleted once the programs are linked
 };

@@ -4,6 +4,7 @@
 // LONGSHOT_DISPLAY_TESTS=1, under xvfb-run -a -s "-screen 0 1080x1920x24".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -274,6 +275,43 @@ TEST_F(GlScreenshotTest, AContextLostAndGivenBackDrawsTheSameFrameFromEveryResou
   EXPECT_GT(Mean(180, 10, 260, 90).g, 240) << "the camera's yellow picture is back";
   EXPECT_TRUE(ground.DataReleased()) << "remade from its look, uploaded and released again";
   EXPECT_GT(ground.TriangleCount(), 0);
+}
+
+TEST_F(GlScreenshotTest, UnfoggedVariantsBuiltWhenFirstDrawnMatchTheirFoggedTwinsBeforeTheFog) {
+  // With the fog starting past everything, a fogged program draws what its unfogged twin does; the
+  // unfogged textured and lit ones are built only when a frame first draws them, and again after
+  // a lost context.
+  AddGroundAndBall();
+  renderer.Settings.FogStart = 1000;
+  renderer.Settings.FogEnd = 2000;
+  auto checks = std::make_shared<Texture>(4, 4, Color(1, 0.5f, 0));
+  for (int i = 0; i < 4; ++i) checks->SetPixel(i, (i + 1) % 4, Color(0, 0, 1));
+  checks->Filter = ETextureFilter::NEAREST;
+  checks->Apply();
+  Material& ballLook = *ball->GetComponent<MeshRenderer>()->SharedMaterial;
+  const Vector3 centre = camera->WorldToScreenPoint(ball->transform().Position(), kWidth, kHeight);
+  for (const bool restored : {false, true}) {
+    for (const auto& [textured, lit] : {std::pair{true, false}, {false, true}, {true, true}}) {
+      SCOPED_TRACE(std::string(textured ? "textured " : "") + (lit ? "lit " : "") +
+                   (restored ? "after a lost context" : "first drawn"));
+      ballLook.MainTexture = textured ? checks : nullptr;
+      ballLook.Lit = lit;
+      renderer.Settings.FogEnabled = true;
+      Draw();
+      const std::vector<std::uint8_t> fogged = pixels;
+      renderer.Settings.FogEnabled = false;
+      Draw();
+      int worst = 0;
+      for (std::size_t i = 0; i < fogged.size(); ++i)
+        worst = std::max(worst, std::abs(int{fogged[i]} - int{pixels[i]}));
+      EXPECT_LE(worst, 1) << "the largest difference of a channel";
+      const FloatRgb onBall = At(static_cast<int>(centre.x), static_cast<int>(centre.y));
+      EXPECT_GT(onBall.r, onBall.b + 40) << "the ball is drawn (red, or the orange texels)";
+    }
+    renderer.LoseContext();
+    scene.RunFrame(1.0f / 60);
+    ASSERT_TRUE(renderer.RestoreContext());
+  }
 }
 
 TEST_F(GlScreenshotTest, OneSidedFacesShowTheirFrontOnlyAlsoWhenMirrored) {
