@@ -24,7 +24,8 @@ class BenchGame {
     int Width = 540, Height = 960;
   };
 
-  explicit BenchGame(const Options& options) : settings(dir.Path()), device(settings) {
+  explicit BenchGame(const Options& options)
+      : settings(dir.Path(), ESettingsWrites::ON_A_WORKER), device(settings) {
     Debug::SetEcho(false);
     if (options.StoredProfile) {
       Code::Game::PlayerData profile;

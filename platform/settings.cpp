@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -46,42 +47,7 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 std::string ErrorText(int error) { return std::strerror(error); }
 
 /// Larger files are not taken as values: reading them whole could exhaust memory.
-constexpr off_t MaxFileBytes = 16 << 20;
-
-/// Reads the whole regular file; on failure returns the errno value (0 on success). Never blocks on
-/// a FIFO or device that stands where a key's file should be.
-int ReadWholeFile(const fs::path& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno;
-  struct stat info {};
-  int error = ::fstat(fd, &info) != 0 ? errno : 0;
-  if (!error && S_ISDIR(info.st_mode)) error = EISDIR;
-  if (!error && !S_ISREG(info.st_mode)) error = EINVAL;  // a FIFO, socket or device
-  if (!error && info.st_size > MaxFileBytes) error = EFBIG;
-  if (error) {
-    ::close(fd);
-    return error;
-  }
-  out.clear();
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      const int error = errno;
-      ::close(fd);
-      return error;
-    }
-    if (got == 0) break;
-    if (out.size() + static_cast<size_t>(got) > static_cast<size_t>(MaxFileBytes)) {
-      ::close(fd);
-      return EFBIG;
-    }
-    out.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return 0;
-}
+constexpr std::size_t MaxFileBytes = 16 << 20;
 
 /// Writes every byte, retrying partial writes and interruptions; returns the errno value or 0.
 int WriteAll(int fd, std::string_view data,
@@ -141,7 +107,9 @@ std::optional<std::string> StoredSettings::KeyForFileName(std::string_view fileN
   return key;
 }
 
-StoredSettings::StoredSettings(fs::path folder_) : folder(std::move(folder_)) {
+StoredSettings::StoredSettings(fs::path folder_, ESettingsWrites writes)
+    : folder(std::move(folder_)),
+      writer(writes, [this](const SettingsWriter::Job& job) { return Perform(job); }) {
   if (folder.empty()) {
     Debug::LogError("Settings: no data folder was given; settings are kept in memory only");
     return;
@@ -203,7 +171,7 @@ void StoredSettings::LoadFolder() {
     std::optional<std::string> key = KeyForFileName(name);
     if (!key) continue;  // a file that is not a key, left alone
     std::string value;
-    if (const int readError = ReadWholeFile(it->path(), value)) {
+    if (const int readError = ReadWholeFile(it->path(), value, MaxFileBytes)) {
       Debug::LogError("Settings: cannot read " + Quoted(*key) + " from " + it->path().string() +
                       " (" + ErrorText(readError) +
                       "); the key is treated as unreadable and will not be written over");
@@ -314,10 +282,14 @@ std::string StoredSettings::GetString(std::string_view key, std::string_view fal
   return found != values.end() ? found->second : std::string(fallback);
 }
 
+bool StoredSettings::Perform(const SettingsWriter::Job& job) {
+  return job.Value ? WriteFile(job.Key, *job.Value) : RemoveFile(job.Key);
+}
+
 bool StoredSettings::SetString(std::string_view key, std::string_view value) {
   Store(key, std::string(value));
   if (IsProtected(key)) {
-    ++writeFailures;
+    Refuse(key);
     Debug::LogError("Settings: " + Quoted(key) +
                     " is not saved: what is stored under it could not be read, so it is not "
                     "written over; the value is kept in memory only");
@@ -326,12 +298,10 @@ bool StoredSettings::SetString(std::string_view key, std::string_view value) {
   if (!persistent) {
     // Memory-only by choice (no folder given) is no failure; a folder that could not be made is.
     if (folder.empty()) return true;
-    ++writeFailures;
+    Refuse(key);
     return false;
   }
-  if (WriteFile(key, value)) return true;
-  ++writeFailures;
-  return false;
+  return writer.Queue({std::string(key), std::string(value)});
 }
 
 int StoredSettings::GetInt(std::string_view key, int fallback) const {
@@ -397,7 +367,7 @@ std::optional<std::string> StoredSettings::KeepCopy(std::string_view base, std::
   for (std::size_t i = 0; copies.size() - i >= static_cast<std::size_t>(std::max(bound, 1)); ++i)
     DeleteKey(copies[i].second);
   std::string key = number == 1 ? std::string(base) : prefix + std::to_string(number);
-  if (!SetString(key, text)) return std::nullopt;
+  if (!SetString(key, text) || !WaitUntilSaved(key)) return std::nullopt;
   return key;
 }
 
@@ -407,7 +377,7 @@ void StoredSettings::DeleteKey(std::string_view key) {
   if (auto found = values.find(key); found != values.end()) values.erase(found);
   if (auto warned = warnedKeys.find(key); warned != warnedKeys.end()) warnedKeys.erase(warned);
   if (!persistent || IsProtected(key)) return;
-  if (!RemoveFile(key)) ++writeFailures;
+  writer.Queue({std::string(key), std::nullopt});
 }
 
 void StoredSettings::DeleteAll() {
@@ -416,5 +386,5 @@ void StoredSettings::DeleteAll() {
   warnedKeys.clear();
   if (!persistent) return;
   for (const auto& entry : keys)
-    if (!IsProtected(entry.first) && !RemoveFile(entry.first)) ++writeFailures;
+    if (!IsProtected(entry.first)) writer.Queue({entry.first, std::nullopt});
 }
