@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/backend_wire.h"
+#include "server/board_week.h"
 
 namespace Server {
 namespace {
@@ -127,7 +128,10 @@ void GameServer::Install(httplib::Server& http) {
   Route(http, "GET", board.c_str(), "read_board", &GameServer::ReadBoard);
   Route(http, "GET", BackendWire::HealthPath.data(), "health", &GameServer::Health);
   Route(http, "GET", BackendWire::MetricsPath.data(), "metrics", &GameServer::MetricsPage);
-  if (settings.TestFaults) Route(http, "POST", "/v1/test/fail", "test_fail", &GameServer::SetFault);
+  if (settings.TestFaults) {
+    Route(http, "POST", "/v1/test/fail", "test_fail", &GameServer::SetFault);
+    Route(http, "POST", "/v1/test/clock", "test_clock", &GameServer::SetClock);
+  }
   Route(http, "OPTIONS", ".*", "preflight", &GameServer::Preflight);
 }
 
@@ -294,7 +298,15 @@ void GameServer::PutUserData(const httplib::Request& request, httplib::Response&
     if (!value.is_string() ||
         Characters(value.get_ref<const std::string&>()) > BackendWire::MaxStringValue)
       return Fail(response, 400, "\"" + key + "\" needs a string of at most 64 characters");
-    data[key] = value.get<std::string>();
+    const std::string& text = value.get_ref<const std::string&>();
+    // The boards show these to everyone: they keep to the game's own rules.
+    if (key == BackendWire::NameKey && !BackendWire::IsBoardName(text))
+      return Fail(response, 422,
+                  "\"player_name\" takes at most 12 letters, digits and spaces (Latin-1 letters "
+                  "included)");
+    if (key == BackendWire::CountryKey && !BackendWire::IsCountryCode(text))
+      return Fail(response, 422, "\"country\" takes a country's code of 2 or 3 capital letters");
+    data[key] = text;
   }
   storage.PutUserData(*player, data, Now());
   Reply(response, 200, Json{{"updated", data.size()}});
@@ -324,37 +336,88 @@ void GameServer::SubmitScore(const httplib::Request& request, httplib::Response&
     return Fail(response, 422, "the score is above the player's stored \"top_distance\"");
   if (static_cast<double>(*score) > bounds.MaxDistance(power))
     return Fail(response, 422, "the score is farther than a shot can go at this power level");
-  const auto [rank, best] =
-      storage.SubmitScore(std::string(BackendWire::DistanceBoard), *player, *score, Now());
-  Reply(response, 200, Json{{"rank", rank}, {"best", best}});
+  const ScoreResult kept =
+      storage.SubmitScore(std::string(BackendWire::DistanceBoard), *player, *score, BoardNow());
+  Reply(response, 200,
+        Json{{"rank", kept.Rank},
+             {"best", kept.Best},
+             {"week_rank", kept.WeekRank},
+             {"week_best", kept.WeekBest},
+             {"hidden", false}});
 }
+
+namespace {
+
+/// The query parameter `name` as a whole number from `low` to `high` (`fallback` when absent);
+/// none when it is something else.
+std::optional<int> WholeParameter(const httplib::Request& request, const char* name, int fallback,
+                                  int low, int high) {
+  if (!request.has_param(name)) return fallback;
+  const std::string text = request.get_param_value(name);
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < low || value > high) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+Json RowJson(const BoardRow& row) {
+  return Json{{"rank", row.Rank},
+              {"player_id", row.PlayerId},
+              {"name", row.Name},
+              {"country", row.Country},
+              {"score", row.Score}};
+}
+
+Json RowsJson(const std::vector<BoardRow>& rows) {
+  Json list = Json::array();
+  for (const BoardRow& row : rows) list.push_back(RowJson(row));
+  return list;
+}
+
+}  // namespace
 
 void GameServer::ReadBoard(const httplib::Request& request, httplib::Response& response) {
   if (request.matches[1].str() != BackendWire::DistanceBoard)
     return Fail(response, 404, "no such board");
-  int top = 10;
-  if (request.has_param("top")) {
-    const std::string text = request.get_param_value("top");
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 1 || value > BackendWire::MaxBoardTop)
-      return Fail(response, 400, "\"top\" must be a whole number from 1 to 100");
-    top = static_cast<int>(value);
+  const std::optional<int> top = WholeParameter(request, "top", 10, 1, BackendWire::MaxBoardTop);
+  if (!top) return Fail(response, 400, "\"top\" must be a whole number from 1 to 100");
+  const std::optional<int> around =
+      WholeParameter(request, "around", 0, 0, BackendWire::MaxBoardAround);
+  if (!around) return Fail(response, 400, "\"around\" must be a whole number from 0 to 25");
+  const std::string period =
+      request.has_param("period") ? request.get_param_value("period") : "all";
+  if (period != BackendWire::PeriodAllTime && period != BackendWire::PeriodWeek)
+    return Fail(response, 400, "\"period\" must be \"all\" or \"week\"");
+  if (request.has_param("week") && period != BackendWire::PeriodWeek)
+    return Fail(response, 400, "\"week\" goes with period=week");
+
+  std::string board(BackendWire::DistanceBoard);
+  Json answer = {{"period", period}};
+  if (period == BackendWire::PeriodWeek) {
+    const std::int64_t now = BoardNow();
+    std::optional<BoardWeek> week = WeekOf(now);
+    if (request.has_param("week")) {
+      week = WeekNamed(request.get_param_value("week"));
+      if (!week) return Fail(response, 400, "\"week\" must name a week, e.g. 2027-W01");
+      if (week->StartsAt > now) return Fail(response, 404, "that week has not begun");
+      if (week->EndsAt + WeeksKept * WeekSeconds <= now)
+        return Fail(response, 404, "that week's board is no longer kept");
+    }
+    board = WeeklyBoard(board, *week);
+    answer["week"] = week->Id;
+    answer["starts_at"] = week->StartsAt;
+    answer["ends_at"] = week->EndsAt;
   }
   std::optional<std::string> player;
   if (request.has_header("Authorization")) {
     player = Authenticate(request, response);
     if (!player) return;
   }
-  const std::string board(BackendWire::DistanceBoard);
-  Json list = Json::array();
-  for (const BoardEntry& entry : storage.TopScores(board, top))
-    list.push_back({{"rank", entry.Rank}, {"player_id", entry.PlayerId}, {"score", entry.Score}});
-  Json own = nullptr;
-  if (player)
-    if (const std::optional<BoardEntry> entry = storage.PlayerRank(board, *player))
-      own = {{"rank", entry->Rank}, {"score", entry->Score}};
-  Reply(response, 200, Json{{"top", list}, {"own", own}});
+  const BoardPage page = storage.ReadBoard(board, *top, *around, player.value_or(""));
+  answer["top"] = RowsJson(page.Top);
+  answer["own"] = page.Own ? RowJson(*page.Own) : Json();
+  answer["around"] = RowsJson(page.Around);
+  Reply(response, 200, answer);
 }
 
 void GameServer::Health(const httplib::Request&, httplib::Response& response) {
@@ -383,6 +446,21 @@ void GameServer::Preflight(const httplib::Request& request, httplib::Response& r
   response.set_header("Access-Control-Allow-Methods", "GET, PUT, POST");
   response.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
   response.set_header("Access-Control-Max-Age", "600");  // seconds the browser may skip asking
+}
+
+std::int64_t GameServer::BoardNow() const {
+  const std::int64_t pinned = pinnedBoardNow.load();
+  return pinned ? pinned : Now();
+}
+
+void GameServer::SetClock(const httplib::Request& request, httplib::Response& response) {
+  const std::optional<Json> body = ReadBody(request, response);
+  if (!body) return;
+  const Json now = body->value("now", Json());
+  if (!now.is_null() && !(now.is_number_integer() && now.get<std::int64_t>() > 0))
+    return Fail(response, 400, "needs \"now\": seconds since 1970 UTC, or null for the system's");
+  pinnedBoardNow = now.is_null() ? 0 : now.get<std::int64_t>();
+  Reply(response, 200, Json{{"now", BoardNow()}});
 }
 
 void GameServer::SetFault(const httplib::Request& request, httplib::Response& response) {

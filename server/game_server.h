@@ -1,7 +1,8 @@
 // The game server's HTTP routes over Storage: device login, statistics, user data, the distance
 // board, health and metrics. Each request is checked in this order: the address's rate limit,
 // the session (401), the session's rate limit (429), the player in the path (403), the body
-// (400), the rules (422). Handlers run on the HTTP library's worker threads.
+// (400), the rules (422). Handlers run on the HTTP library's worker threads. The boards' clock is
+// the system's; with test faults on, POST /v1/test/clock pins it.
 #pragma once
 
 #include <atomic>
@@ -62,6 +63,10 @@ class GameServer {
   void Health(const httplib::Request& request, httplib::Response& response);
   void MetricsPage(const httplib::Request& request, httplib::Response& response);
   void SetFault(const httplib::Request& request, httplib::Response& response);
+  /// Test seam: pins the boards' clock (which week it is, when a score was reached).
+  void SetClock(const httplib::Request& request, httplib::Response& response);
+  /// Seconds since 1970 UTC on the boards' clock: the system's unless a test pinned it.
+  std::int64_t BoardNow() const;
   /// A browser's CORS preflight: may this origin send this method with these headers?
   void Preflight(const httplib::Request& request, httplib::Response& response);
   /// True when `origin` (the request's Origin header) is one of the allowed ones.
@@ -83,6 +88,7 @@ class GameServer {
   RateLimiter sessionLimiter;
   Metrics metrics;
   std::atomic<std::uint64_t> logins{0};
+  std::atomic<std::int64_t> pinnedBoardNow{0};  // 0: the system clock
   std::mutex faultsMutex;
   std::map<std::string, std::pair<int, int>> faults;  // route -> (status, requests left)
 };

@@ -14,7 +14,7 @@ struct Migration {
 
 // Append only: a released migration never changes; a new version adds the next step. The same
 // text runs on SQLite and PostgreSQL.
-constexpr std::array<Migration, 2> Migrations = {{
+constexpr std::array<Migration, 3> Migrations = {{
     {1, R"sql(
 CREATE TABLE accounts (
   player_id  TEXT PRIMARY KEY,
@@ -48,6 +48,24 @@ CREATE TABLE scores (
   updated_at BIGINT NOT NULL,
   PRIMARY KEY (board, player_id));
 CREATE INDEX scores_by_rank ON scores (board, score DESC, updated_at);
+)sql"},
+    // The boards' ranks: how many players hold each score (a rank adds up the counts above a
+    // score instead of counting the scores, which stays fast on a large board), the weeks' boards
+    // and when each week ends, and the rank order in full (ties by who got there first).
+    {3, R"sql(
+CREATE TABLE score_counts (
+  board   TEXT NOT NULL,
+  score   BIGINT NOT NULL,
+  players BIGINT NOT NULL,
+  PRIMARY KEY (board, score));
+INSERT INTO score_counts (board, score, players)
+  SELECT board, score, COUNT(*) FROM scores GROUP BY board, score;
+CREATE TABLE weekly_boards (
+  board   TEXT PRIMARY KEY,
+  ends_at BIGINT NOT NULL);
+CREATE INDEX weekly_boards_by_end ON weekly_boards (ends_at);
+DROP INDEX scores_by_rank;
+CREATE INDEX scores_by_rank ON scores (board, score DESC, updated_at, player_id);
 )sql"},
 }};
 
@@ -91,18 +109,6 @@ constexpr Statement UpsertUserData{
 constexpr Statement SelectUserData{
     "select_user_data",
     "SELECT data_key, value, updated_at FROM user_data WHERE player_id = $1 ORDER BY data_key"};
-constexpr Statement UpsertScore{
-    "upsert_score",
-    "INSERT INTO scores (board, player_id, score, updated_at) VALUES ($1, $2, $3, $4) "
-    "ON CONFLICT (board, player_id) DO UPDATE SET score = excluded.score, "
-    "updated_at = excluded.updated_at WHERE scores.score < excluded.score"};
-constexpr Statement SelectScore{"select_score",
-                                "SELECT score FROM scores WHERE board = $1 AND player_id = $2"};
-constexpr Statement CountBetter{"count_better",
-                                "SELECT COUNT(*) FROM scores WHERE board = $1 AND score > $2"};
-constexpr Statement SelectTop{"select_top",
-                              "SELECT player_id, score FROM scores WHERE board = $1 "
-                              "ORDER BY score DESC, updated_at, player_id LIMIT $2"};
 constexpr Statement Ping{"ping", "SELECT 1"};
 
 std::int64_t Now() {
@@ -245,40 +251,6 @@ std::map<std::string, UserDataRecord> Storage::GetUserData(const std::string& pl
   for (const SqlRow& row : connection->Run(SelectUserData, {playerId}))
     data[row.Text(0)] = UserDataRecord{row.Text(1), row.Integer(2)};
   return data;
-}
-
-std::pair<int, std::int64_t> Storage::SubmitScore(const std::string& board,
-                                                  const std::string& playerId, std::int64_t score,
-                                                  std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  return InWriteTransaction(*connection, [&] {
-    connection->Run(UpsertScore, {board, playerId, score, now});
-    const std::int64_t best = connection->Run(SelectScore, {board, playerId}).at(0).Integer(0);
-    const std::int64_t better = connection->Run(CountBetter, {board, best}).at(0).Integer(0);
-    return std::pair<int, std::int64_t>{static_cast<int>(better) + 1, best};
-  });
-}
-
-std::vector<BoardEntry> Storage::TopScores(const std::string& board, int count) {
-  Database::Lease connection = database.Borrow();
-  std::vector<BoardEntry> entries;
-  for (const SqlRow& row : connection->Run(SelectTop, {board, count})) {
-    BoardEntry entry{static_cast<int>(entries.size()) + 1, row.Text(0), row.Integer(1)};
-    // Equal scores share the better rank.
-    if (!entries.empty() && entries.back().Score == entry.Score) entry.Rank = entries.back().Rank;
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
-
-std::optional<BoardEntry> Storage::PlayerRank(const std::string& board,
-                                              const std::string& playerId) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows rows = connection->Run(SelectScore, {board, playerId});
-  if (rows.empty()) return std::nullopt;
-  const std::int64_t score = rows[0].Integer(0);
-  const std::int64_t better = connection->Run(CountBetter, {board, score}).at(0).Integer(0);
-  return BoardEntry{static_cast<int>(better) + 1, playerId, score};
 }
 
 bool Storage::Healthy() {

@@ -25,10 +25,32 @@ struct UserDataRecord {
   std::int64_t Updated = 0;  // seconds since 1970 UTC
 };
 
-struct BoardEntry {
+/// A row of a board as players see it: the rank (equal scores rank by who reached them first),
+/// the score, and the player's shirt name and flag from their user data.
+struct BoardRow {
   int Rank = 0;
   std::string PlayerId;
+  std::string Name;     // cut to the name's limit; BackendWire::UnnamedPlayer when none fits
+  std::string Country;  // the flag's code, or empty
   std::int64_t Score = 0;
+  bool operator==(const BoardRow&) const = default;
+};
+
+/// One read of a board: its best rows and, for a player, the player's own row with the rows about
+/// it that are not among the best already.
+struct BoardPage {
+  std::vector<BoardRow> Top;
+  std::optional<BoardRow> Own;
+  std::vector<BoardRow> Around;  // ranks after Top's, the player's own included, in rank order
+};
+
+/// A score as the boards took it: the player's rank and best of all time and of its week.
+struct ScoreResult {
+  int Rank = 0;
+  std::int64_t Best = 0;
+  int WeekRank = 0;
+  std::int64_t WeekBest = 0;
+  bool operator==(const ScoreResult&) const = default;
 };
 
 class Storage {
@@ -66,12 +88,19 @@ class Storage {
                    std::int64_t now);
   std::map<std::string, UserDataRecord> GetUserData(const std::string& playerId);
 
-  /// Keeps the player's best score on `board`; returns the player's rank (1 = best) and best.
-  std::pair<int, std::int64_t> SubmitScore(const std::string& board, const std::string& playerId,
-                                           std::int64_t score, std::int64_t now);
-  std::vector<BoardEntry> TopScores(const std::string& board, int count);
-  /// The player's rank and score on `board`, or none when the player has no score there.
-  std::optional<BoardEntry> PlayerRank(const std::string& board, const std::string& playerId);
+  // --- boards (server/board_storage.cpp) ---
+  /// Keeps the player's best score on `board` and on its board of the week that holds `now`
+  /// (seconds since 1970 UTC); the ranks are 1 for the best, and equal scores rank by who reached
+  /// them first (then by player identifier).
+  ScoreResult SubmitScore(const std::string& board, const std::string& playerId, std::int64_t score,
+                          std::int64_t now);
+  /// The best `top` rows of `board` (a weekly one by its name: server/board_week.h) and, with a
+  /// `playerId`, that player's row and the `around` rows above and below it that are not in the
+  /// top rows.
+  BoardPage ReadBoard(const std::string& board, int top, int around,
+                      const std::string& playerId = {});
+  /// Removes the weekly boards whose week ended at or before `endedBy`; returns how many.
+  int RemoveWeeklyBoards(std::int64_t endedBy);
 
   /// True when the database answers a trivial query.
   bool Healthy();

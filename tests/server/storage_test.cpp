@@ -1,43 +1,17 @@
 // The server's storage on both real databases: a fresh SQLite file and a fresh database on the
 // throwaway PostgreSQL cluster (skipped when none runs). Migrations, accounts under racing logins,
-// sessions, statistics, user data, the board, and text that looks like SQL.
+// sessions, statistics, user data, and text that looks like SQL (the boards: board_storage_test).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
-#include "server/database.h"
-#include "server/storage.h"
-#include "tests/server/server_support.h"
-#include "tests/support/needs.h"
+#include "tests/server/storage_fixture.h"
 
 namespace {
 
 using Server::Storage;
-
-class StorageTest : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    if (GetParam() == "postgresql") {
-      if (!PostgresDatabase::Available())
-        LONGSHOT_LACKING(
-            "a PostgreSQL cluster: run under tools/with_postgres.sh (tools/test.sh does)");
-      postgres = std::make_unique<PostgresDatabase>();
-      target = postgres->Uri();
-    } else {
-      target = (folder.Path() / "storage.db").string();
-    }
-    database = Server::OpenDatabase(target, 8);
-    storage = std::make_unique<Storage>(*database);
-  }
-
-  TempDir folder;
-  std::unique_ptr<PostgresDatabase> postgres;
-  std::string target;
-  std::unique_ptr<Server::Database> database;
-  std::unique_ptr<Storage> storage;
-};
 
 TEST_P(StorageTest, MigrationsRunOnceAndKeepTheData) {
   EXPECT_EQ(storage->SchemaVersion(), Storage::LatestSchemaVersion());
@@ -107,25 +81,6 @@ TEST_P(StorageTest, StatisticsAndUserDataAreOverwrittenPerPlayerAndKeptApart) {
   EXPECT_TRUE(storage->GetUserData("p2").empty());
 }
 
-TEST_P(StorageTest, TheBoardKeepsEachPlayersBestAndRanksIt) {
-  for (const char* p : {"a", "b", "c"})
-    ASSERT_TRUE(storage->LoginDevice("LS7Q2", "custom", p, true, p, 100));
-  EXPECT_EQ(storage->SubmitScore("distance", "a", 300, 1), std::make_pair(1, std::int64_t{300}));
-  EXPECT_EQ(storage->SubmitScore("distance", "b", 500, 2), std::make_pair(1, std::int64_t{500}));
-  EXPECT_EQ(storage->SubmitScore("distance", "a", 200, 3), std::make_pair(2, std::int64_t{300}))
-      << "a lower score keeps the best";
-  storage->SubmitScore("distance", "c", 300, 4);
-  const auto top = storage->TopScores("distance", 10);
-  ASSERT_EQ(top.size(), 3u);
-  EXPECT_EQ(top[0].PlayerId, "b");
-  EXPECT_EQ(top[1].PlayerId, "a") << "equal scores: the earlier first";
-  EXPECT_EQ(top[1].Rank, 2);
-  EXPECT_EQ(top[2].Rank, 2) << "and the same rank";
-  EXPECT_EQ(storage->TopScores("distance", 1).size(), 1u);
-  EXPECT_EQ(storage->PlayerRank("distance", "c")->Rank, 2);
-  EXPECT_FALSE(storage->PlayerRank("distance", "nobody"));
-}
-
 TEST_P(StorageTest, TextThatLooksLikeSqlIsStoredAsText) {
   const std::string evil = "x'); DROP TABLE accounts; --";
   const auto account = storage->LoginDevice("LS7Q2", "custom", evil, true, "p1", 100);
@@ -135,7 +90,6 @@ TEST_P(StorageTest, TextThatLooksLikeSqlIsStoredAsText) {
   EXPECT_EQ(storage->LoginDevice("LS7Q2", "custom", evil, true, "p2", 100)->PlayerId, "p1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, StorageTest, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+LONGSHOT_ON_EACH_DATABASE(StorageTest);
 
 }  // namespace

@@ -1,0 +1,247 @@
+// The boards in storage: each player's best per board in `scores`, and in `score_counts` how many
+// players hold each score. A rank is one more than the players above a score (a sum over the
+// counts, a few thousand rows at most since distances are whole metres) plus those who reached the
+// same score first (an index range); counting the scores above instead took 25-50 ms on a board of
+// a million, against well under a millisecond. The counts change in the transaction that changes a
+// best, so they are always exact.
+#include <algorithm>
+
+#include "platform/backend_wire.h"
+#include "server/board_week.h"
+#include "server/storage.h"
+
+namespace Server {
+namespace {
+
+// The player's account row is locked first: two scores of one player never race, so a best and
+// its count change together. Counts are then touched lowest score first, boards in a fixed order
+// (all time, then the week), so two transactions never wait on each other in a circle.
+constexpr Statement LockPlayer{
+    "board_lock_player",
+    "UPDATE accounts SET created_at = created_at WHERE player_id = $1 RETURNING player_id"};
+constexpr Statement SelectBest{
+    "board_select_best",
+    "SELECT score, updated_at FROM scores WHERE board = $1 AND player_id = $2"};
+constexpr Statement UpsertBest{
+    "board_upsert_best",
+    "INSERT INTO scores (board, player_id, score, updated_at) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (board, player_id) DO UPDATE SET score = excluded.score, "
+    "updated_at = excluded.updated_at"};
+constexpr Statement CountPlayerIn{
+    "board_count_player_in",
+    "INSERT INTO score_counts (board, score, players) VALUES ($1, $2, 1) "
+    "ON CONFLICT (board, score) DO UPDATE SET players = score_counts.players + 1"};
+constexpr Statement CountPlayerOut{
+    "board_count_player_out",
+    "UPDATE score_counts SET players = players - 1 WHERE board = $1 AND score = $2"};
+constexpr Statement NoteWeeklyBoard{
+    "board_note_weekly",
+    "INSERT INTO weekly_boards (board, ends_at) VALUES ($1, $2) ON CONFLICT (board) DO NOTHING"};
+
+constexpr Statement PlayersAbove{
+    "board_players_above",
+    "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = $1 AND score > $2"};
+constexpr Statement EarlierAtScore{
+    "board_earlier_at_score",
+    "SELECT COUNT(*) FROM scores WHERE board = $1 AND score = $2 "
+    "AND (updated_at < $3 OR (updated_at = $3 AND player_id < $4))"};
+
+// Rows with their names and flags: $2 and $3 are the user-data keys of the name and the country.
+constexpr Statement TopRows{
+    "board_top_rows",
+    "SELECT s.player_id, s.score, n.value, c.value FROM scores s "
+    "LEFT JOIN user_data n ON n.player_id = s.player_id AND n.data_key = $2 "
+    "LEFT JOIN user_data c ON c.player_id = s.player_id AND c.data_key = $3 "
+    "WHERE s.board = $1 ORDER BY s.score DESC, s.updated_at, s.player_id LIMIT $4"};
+// The neighbours of a row at ($4 score, $5 time, $6 player), nearest first: those who reached the
+// same score earlier or later, then the higher or lower scores ($7 rows at most).
+constexpr Statement EarlierRows{
+    "board_earlier_rows",
+    "SELECT s.player_id, s.score, n.value, c.value FROM scores s "
+    "LEFT JOIN user_data n ON n.player_id = s.player_id AND n.data_key = $2 "
+    "LEFT JOIN user_data c ON c.player_id = s.player_id AND c.data_key = $3 "
+    "WHERE s.board = $1 AND s.score = $4 AND (s.updated_at < $5 OR (s.updated_at = $5 AND "
+    "s.player_id < $6)) ORDER BY s.updated_at DESC, s.player_id DESC LIMIT $7"};
+constexpr Statement HigherRows{
+    "board_higher_rows",
+    "SELECT s.player_id, s.score, n.value, c.value FROM scores s "
+    "LEFT JOIN user_data n ON n.player_id = s.player_id AND n.data_key = $2 "
+    "LEFT JOIN user_data c ON c.player_id = s.player_id AND c.data_key = $3 "
+    "WHERE s.board = $1 AND s.score > $4 "
+    "ORDER BY s.score, s.updated_at DESC, s.player_id DESC LIMIT $5"};
+constexpr Statement LaterRows{
+    "board_later_rows",
+    "SELECT s.player_id, s.score, n.value, c.value FROM scores s "
+    "LEFT JOIN user_data n ON n.player_id = s.player_id AND n.data_key = $2 "
+    "LEFT JOIN user_data c ON c.player_id = s.player_id AND c.data_key = $3 "
+    "WHERE s.board = $1 AND s.score = $4 AND (s.updated_at > $5 OR (s.updated_at = $5 AND "
+    "s.player_id > $6)) ORDER BY s.updated_at, s.player_id LIMIT $7"};
+constexpr Statement LowerRows{
+    "board_lower_rows",
+    "SELECT s.player_id, s.score, n.value, c.value FROM scores s "
+    "LEFT JOIN user_data n ON n.player_id = s.player_id AND n.data_key = $2 "
+    "LEFT JOIN user_data c ON c.player_id = s.player_id AND c.data_key = $3 "
+    "WHERE s.board = $1 AND s.score < $4 "
+    "ORDER BY s.score DESC, s.updated_at, s.player_id LIMIT $5"};
+constexpr Statement OwnRow{
+    "board_own_row",
+    "SELECT s.player_id, s.score, n.value, c.value, s.updated_at FROM scores s "
+    "LEFT JOIN user_data n ON n.player_id = s.player_id AND n.data_key = $2 "
+    "LEFT JOIN user_data c ON c.player_id = s.player_id AND c.data_key = $3 "
+    "WHERE s.board = $1 AND s.player_id = $4"};
+
+constexpr Statement EndedWeeklyBoards{
+    "board_ended_weekly", "SELECT board FROM weekly_boards WHERE ends_at <= $1 ORDER BY ends_at"};
+// A board's rows go a batch at a time, so no transaction holds the tables for long.
+constexpr Statement RemoveScoresBatch{
+    "board_remove_scores_batch",
+    "DELETE FROM scores WHERE board = $1 AND player_id IN "
+    "(SELECT player_id FROM scores WHERE board = $1 LIMIT 5000) RETURNING player_id"};
+constexpr Statement RemoveCounts{"board_remove_counts",
+                                 "DELETE FROM score_counts WHERE board = $1"};
+constexpr Statement ForgetWeeklyBoard{"board_forget_weekly",
+                                      "DELETE FROM weekly_boards WHERE board = $1"};
+
+/// The name a board shows: the stored shirt name cut to its limit, or "Player" when there is
+/// none or it holds what a board does not show.
+std::string ShownName(const std::optional<std::string>& stored) {
+  const std::string_view unnamed = BackendWire::UnnamedPlayer;
+  if (!stored) return std::string(unnamed);
+  std::string name = *stored;
+  std::size_t characters = 0, cut = name.size();
+  const bool valid = BackendWire::ForEachCodePoint(name, [&](char32_t) { ++characters; });
+  if (!valid) return std::string(unnamed);
+  if (characters > BackendWire::MaxNameLength) {
+    std::size_t kept = 0;
+    for (cut = 0; cut < name.size(); ++cut)
+      if ((static_cast<unsigned char>(name[cut]) & 0xC0) != 0x80 &&
+          kept++ == BackendWire::MaxNameLength)
+        break;
+    name.resize(cut);
+  }
+  const bool blank = name.find_first_not_of(' ') == std::string::npos;
+  if (blank || !BackendWire::IsBoardName(name)) return std::string(unnamed);
+  return name;
+}
+
+BoardRow RowFrom(const SqlRow& row, int rank) {
+  BoardRow out;
+  out.Rank = rank;
+  out.PlayerId = row.Text(0);
+  out.Score = row.Integer(1);
+  out.Name = ShownName(row.Cells.at(2));
+  const std::optional<std::string>& country = row.Cells.at(3);
+  if (country && BackendWire::IsCountryCode(*country)) out.Country = *country;
+  return out;
+}
+
+/// The rank of a best of `score` reached at `at` by `player`.
+int RankOf(Connection& connection, const std::string& board, std::int64_t score, std::int64_t at,
+           const std::string& player) {
+  const std::int64_t above = connection.Run(PlayersAbove, {board, score}).at(0).Integer(0);
+  const std::int64_t earlier =
+      connection.Run(EarlierAtScore, {board, score, at, player}).at(0).Integer(0);
+  return static_cast<int>(above + earlier + 1);
+}
+
+/// Keeps `score` as the player's best on `board` when it beats the best so far; the rank and the
+/// best after.
+std::pair<int, std::int64_t> KeepBest(Connection& connection, const std::string& board,
+                                      const std::string& player, std::int64_t score,
+                                      std::int64_t now) {
+  const SqlRows held = connection.Run(SelectBest, {board, player});
+  std::int64_t best = score, at = now;
+  if (!held.empty() && held[0].Integer(0) >= score) {
+    best = held[0].Integer(0);
+    at = held[0].Integer(1);
+  } else {
+    // The old best is always the lower score: its count goes first.
+    if (!held.empty()) connection.Run(CountPlayerOut, {board, held[0].Integer(0)});
+    connection.Run(CountPlayerIn, {board, score});
+    connection.Run(UpsertBest, {board, player, score, now});
+  }
+  return {RankOf(connection, board, best, at, player), best};
+}
+
+/// Rows of `statement` (a neighbours query) for the row at (`score`, `at`, `player`).
+SqlRows Neighbours(Connection& connection, const Statement& statement, const std::string& board,
+                   std::int64_t score, std::int64_t at, const std::string& player, int limit,
+                   bool sameScore) {
+  if (limit <= 0) return {};
+  const std::string_view name = BackendWire::NameKey, country = BackendWire::CountryKey;
+  if (sameScore)
+    return connection.Run(statement, {board, name, country, score, at, player, limit});
+  return connection.Run(statement, {board, name, country, score, limit});
+}
+
+}  // namespace
+
+ScoreResult Storage::SubmitScore(const std::string& board, const std::string& playerId,
+                                 std::int64_t score, std::int64_t now) {
+  Database::Lease connection = database.Borrow();
+  const BoardWeek week = WeekOf(now);
+  const std::string weekly = WeeklyBoard(board, week);
+  return InWriteTransaction(*connection, [&] {
+    if (connection->Run(LockPlayer, {playerId}).empty())
+      throw DatabaseError("a score for an unknown player");
+    ScoreResult result;
+    std::tie(result.Rank, result.Best) = KeepBest(*connection, board, playerId, score, now);
+    connection->Run(NoteWeeklyBoard, {weekly, week.EndsAt});
+    std::tie(result.WeekRank, result.WeekBest) =
+        KeepBest(*connection, weekly, playerId, score, now);
+    return result;
+  });
+}
+
+BoardPage Storage::ReadBoard(const std::string& board, int top, int around,
+                             const std::string& playerId) {
+  Database::Lease connection = database.Borrow();
+  const std::string_view nameKey = BackendWire::NameKey, countryKey = BackendWire::CountryKey;
+  BoardPage page;
+  for (const SqlRow& row : connection->Run(TopRows, {board, nameKey, countryKey, top}))
+    page.Top.push_back(RowFrom(row, static_cast<int>(page.Top.size()) + 1));
+  if (playerId.empty()) return page;
+  const SqlRows own = connection->Run(OwnRow, {board, nameKey, countryKey, playerId});
+  if (own.empty()) return page;
+  const std::int64_t score = own[0].Integer(1), at = own[0].Integer(4);
+  const int rank = RankOf(*connection, board, score, at, playerId);
+  page.Own = RowFrom(own[0], rank);
+  if (rank <= top) return page;
+
+  // The rows just above (nearest first), of which those below the top rows are shown.
+  const int wantedAbove = std::min(around, rank - 1 - top);
+  SqlRows above = Neighbours(*connection, EarlierRows, board, score, at, playerId, wantedAbove, true);
+  const SqlRows higher = Neighbours(*connection, HigherRows, board, score, at, playerId,
+                                    wantedAbove - static_cast<int>(above.size()), false);
+  above.insert(above.end(), higher.begin(), higher.end());
+  for (std::size_t i = above.size(); i-- > 0;)
+    page.Around.push_back(RowFrom(above[i], rank - 1 - static_cast<int>(i)));
+  page.Around.push_back(*page.Own);
+  SqlRows below = Neighbours(*connection, LaterRows, board, score, at, playerId, around, true);
+  const SqlRows lower = Neighbours(*connection, LowerRows, board, score, at, playerId,
+                                   around - static_cast<int>(below.size()), false);
+  below.insert(below.end(), lower.begin(), lower.end());
+  for (std::size_t i = 0; i < below.size(); ++i)
+    page.Around.push_back(RowFrom(below[i], rank + 1 + static_cast<int>(i)));
+  return page;
+}
+
+int Storage::RemoveWeeklyBoards(std::int64_t endedBy) {
+  Database::Lease connection = database.Borrow();
+  int removed = 0;
+  for (const SqlRow& ended : connection->Run(EndedWeeklyBoards, {endedBy})) {
+    const std::string board = ended.Text(0);
+    while (!InWriteTransaction(*connection, [&] {
+              return connection->Run(RemoveScoresBatch, {board});
+            }).empty()) {
+    }
+    InWriteTransaction(*connection, [&] {
+      connection->Run(RemoveCounts, {board});
+      connection->Run(ForgetWeeklyBoard, {board});
+    });
+    ++removed;
+  }
+  return removed;
+}
+
+}  // namespace Server
