@@ -99,8 +99,9 @@ void MergeUnlocks(std::string& local, const std::string& key, const std::string&
 void MergeName(PlayerData& player, const std::string& value) {
   if (player.Name != PlayerData().Name) return;
   if (!BackendWire::IsBoardName(value)) {
-    Debug::LogWarning("BackendService: the name from the backend is not one the game keeps; the "
-                      "local name stays");
+    Debug::LogWarning(
+        "BackendService: the name from the backend is not one the game keeps; the "
+        "local name stays");
     return;
   }
   player.Name = value;

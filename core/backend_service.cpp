@@ -169,8 +169,9 @@ void BackendService::SetPlayerInventory(const Code::Game::PlayerData& playerData
   if (BackendWire::IsBoardName(playerData.Name))
     data.emplace(BackendWire::NameKey, playerData.Name);
   else
-    Debug::LogWarning("BackendService: the player's name holds characters a board cannot show; "
-                      "it is not uploaded");
+    Debug::LogWarning(
+        "BackendService: the player's name holds characters a board cannot show; "
+        "it is not uploaded");
   const std::string_view country = Code::Game::CountryCodeName(playerData.Country);
   if (!country.empty()) data.emplace(BackendWire::CountryKey, country);
   client->UpdateUserData(

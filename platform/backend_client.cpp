@@ -106,9 +106,8 @@ std::optional<BoardPage> BoardPage::FromJson(const std::string& text) {
   const std::optional<Json> answer = ParseObject(text);
   if (!answer || !answer->value("top", Json()).is_array()) return std::nullopt;
   BoardPage page;
-  page.Period =
-      Text(*answer, "period") == BackendWire::PeriodWeek ? EBoardPeriod::THIS_WEEK
-                                                         : EBoardPeriod::ALL_TIME;
+  page.Period = Text(*answer, "period") == BackendWire::PeriodWeek ? EBoardPeriod::THIS_WEEK
+                                                                   : EBoardPeriod::ALL_TIME;
   page.Week = Text(*answer, "week");
   page.EndsAt = Int64(answer->value("ends_at", Json())).value_or(0);
   page.Top = ReadRows(*answer, "top");
@@ -191,8 +190,7 @@ void BackendClient::Defer(ErrorHandler onError, BackendError error) {
   Finish(ticket, HttpResponse{});
 }
 
-void BackendClient::Send(std::string method, std::string path, std::string body,
-                         ESession session,
+void BackendClient::Send(std::string method, std::string path, std::string body, ESession session,
                          std::function<void(const std::string& body)> onSuccess,
                          ErrorHandler onError) {
   const auto fail = [onError](const BackendError& error) {
@@ -364,8 +362,8 @@ void BackendClient::SubmitScore(const std::string& board, std::int32_t score,
         result.Best = Int64(answer->value("best", Json())).value_or(0);
         result.WeekRank = Int32(answer->value("week_rank", Json())).value_or(0);
         result.WeekBest = Int64(answer->value("week_best", Json())).value_or(0);
-        result.Hidden = answer->value("hidden", Json(false)).is_boolean() &&
-                        (*answer)["hidden"].get<bool>();
+        result.Hidden =
+            answer->value("hidden", Json(false)).is_boolean() && (*answer)["hidden"].get<bool>();
         if (onResult) onResult(result);
       },
       std::move(onError));

@@ -54,15 +54,20 @@ inline constexpr std::string_view CountryKey = "country";
 
 /// The user-data keys the server stores: the five of the profile's inventory, the owned
 /// player-card backgrounds, and the board name and flag.
-inline constexpr std::array<std::string_view, 8> UserDataKeys = {
-    "currency_soft",  "currency_hard",          "unlocked_clothing", "unlocked_football",
-    "unlocked_faces", "_ownedCardBackgrounds", NameKey,             CountryKey};
+inline constexpr std::array<std::string_view, 8> UserDataKeys = {"currency_soft",
+                                                                 "currency_hard",
+                                                                 "unlocked_clothing",
+                                                                 "unlocked_football",
+                                                                 "unlocked_faces",
+                                                                 "_ownedCardBackgrounds",
+                                                                 NameKey,
+                                                                 CountryKey};
 
 inline constexpr std::size_t MaxStringValue = 64;       // characters of a user-data value
 inline constexpr std::size_t MaxBodyBytes = 16 * 1024;  // larger request bodies get 413
 inline constexpr std::size_t MaxDeviceIdLength = 128;
 inline constexpr std::size_t MaxTitleLength = 32;
-inline constexpr int MaxBoardTop = 100;   // entries a board read returns at most
+inline constexpr int MaxBoardTop = 100;    // entries a board read returns at most
 inline constexpr int MaxBoardAround = 25;  // rows above and below the player's a read may ask
 inline constexpr std::size_t MaxNameLength = 12;  // characters of a shirt name
 /// What a board shows for a player without a name fit to show.
@@ -94,9 +99,11 @@ template <class Visit>
 constexpr bool ForEachCodePoint(std::string_view text, Visit visit) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                     : (lead >> 3) == 0x1E  ? 4
-                                                            : 0;
+    const int length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xE  ? 3
+                       : (lead >> 3) == 0x1E ? 4
+                                             : 0;
     if (length == 0 || i + length > text.size()) return false;
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (int k = 1; k < length; ++k) {

@@ -122,8 +122,7 @@ std::optional<std::int64_t> Leaderboard::KnownWeekBest(const std::string& board)
   return std::nullopt;
 }
 
-std::optional<Leaderboard::OnlineScore> Leaderboard::LastOnlineScore(
-    std::string_view board) const {
+std::optional<Leaderboard::OnlineScore> Leaderboard::LastOnlineScore(std::string_view board) const {
   const auto it = onlineScores.find(board);
   if (it == onlineScores.end()) return std::nullopt;
   return it->second;
@@ -179,8 +178,8 @@ void Leaderboard::RefreshOnline(std::string_view board, EBoardPeriod period) {
   if (!client) return SetStatus(page, EOnlineBoardStatus::NO_BACKEND);
   if (page.Reading) return;
   if (!client->IsSignedIn())
-    return SetStatus(page, client->IsLoggingIn() ? EOnlineBoardStatus::CONNECTING
-                                                 : EOnlineBoardStatus::OFFLINE);
+    return SetStatus(
+        page, client->IsLoggingIn() ? EOnlineBoardStatus::CONNECTING : EOnlineBoardStatus::OFFLINE);
   page.Reading = true;
   SetStatus(page, EOnlineBoardStatus::LOADING);
   const std::string name(board);
@@ -203,8 +202,8 @@ void Leaderboard::RefreshOnline(std::string_view board, EBoardPeriod period) {
         if (living.expired()) return;
         OnlinePage& read = onlinePages[key];
         read.Reading = false;
-        Debug::Log("Leaderboard \"" + name + "\": the board was not read: " +
-                   error.GenerateErrorReport());
+        Debug::Log("Leaderboard \"" + name +
+                   "\": the board was not read: " + error.GenerateErrorReport());
         SetStatus(read, error.HttpStatus == 0 ? EOnlineBoardStatus::OFFLINE
                                               : EOnlineBoardStatus::REFUSED);
       });

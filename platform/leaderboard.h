@@ -138,7 +138,7 @@ class Leaderboard {
   Clock clock;
   std::map<std::string, std::vector<LeaderboardEntry>, std::less<>> boards;
   std::set<std::string> unreadableBoards;  // could not be read: played in memory, never saved
-  std::map<std::string, OnlinePage> onlinePages;  // by OnlineKeyFor
+  std::map<std::string, OnlinePage> onlinePages;                 // by OnlineKeyFor
   std::map<std::string, OnlineScore, std::less<>> onlineScores;  // by board
   /// Lives as long as the service: handlers of reads still under way find it gone.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);

@@ -41,10 +41,9 @@ constexpr Statement NoteWeeklyBoard{
 constexpr Statement PlayersAbove{
     "board_players_above",
     "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = $1 AND score > $2"};
-constexpr Statement EarlierAtScore{
-    "board_earlier_at_score",
-    "SELECT COUNT(*) FROM scores WHERE board = $1 AND score = $2 "
-    "AND (updated_at < $3 OR (updated_at = $3 AND player_id < $4))"};
+constexpr Statement EarlierAtScore{"board_earlier_at_score",
+                                   "SELECT COUNT(*) FROM scores WHERE board = $1 AND score = $2 "
+                                   "AND (updated_at < $3 OR (updated_at = $3 AND player_id < $4))"};
 
 // Rows with their names and flags: $2 and $3 are the user-data keys of the name and the country.
 constexpr Statement TopRows{
@@ -169,8 +168,7 @@ SqlRows Neighbours(Connection& connection, const Statement& statement, const std
                    bool sameScore) {
   if (limit <= 0) return {};
   const std::string_view name = BackendWire::NameKey, country = BackendWire::CountryKey;
-  if (sameScore)
-    return connection.Run(statement, {board, name, country, score, at, player, limit});
+  if (sameScore) return connection.Run(statement, {board, name, country, score, at, player, limit});
   return connection.Run(statement, {board, name, country, score, limit});
 }
 
@@ -210,7 +208,8 @@ BoardPage Storage::ReadBoard(const std::string& board, int top, int around,
 
   // The rows just above (nearest first), of which those below the top rows are shown.
   const int wantedAbove = std::min(around, rank - 1 - top);
-  SqlRows above = Neighbours(*connection, EarlierRows, board, score, at, playerId, wantedAbove, true);
+  SqlRows above =
+      Neighbours(*connection, EarlierRows, board, score, at, playerId, wantedAbove, true);
   const SqlRows higher = Neighbours(*connection, HigherRows, board, score, at, playerId,
                                     wantedAbove - static_cast<int>(above.size()), false);
   above.insert(above.end(), higher.begin(), higher.end());

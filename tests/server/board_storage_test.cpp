@@ -74,10 +74,17 @@ class BoardStorageTest : public StorageTest {
 TEST_P(BoardStorageTest, ATopAndThePlayersNeighbourhoodWithTiesRankedByWhoGotThereFirst) {
   // Ten players; b, c and d share 500, reached in the order d, b, c.
   const std::int64_t t = Monday2027W01 + 3600;
-  for (const auto& [id, score, at] : std::vector<std::tuple<const char*, int, std::int64_t>>{
-           {"a", 900, t}, {"b", 500, t + 20}, {"c", 500, t + 30}, {"d", 500, t + 10},
-           {"e", 450, t}, {"f", 300, t},      {"g", 200, t},      {"h", 120, t},
-           {"i", 100, t}, {"j", 50, t}})
+  for (const auto& [id, score, at] :
+       std::vector<std::tuple<const char*, int, std::int64_t>>{{"a", 900, t},
+                                                               {"b", 500, t + 20},
+                                                               {"c", 500, t + 30},
+                                                               {"d", 500, t + 10},
+                                                               {"e", 450, t},
+                                                               {"f", 300, t},
+                                                               {"g", 200, t},
+                                                               {"h", 120, t},
+                                                               {"i", 100, t},
+                                                               {"j", 50, t}})
     Score(id, score, at);
   // A lower score later keeps the best and the time it was reached.
   EXPECT_EQ(Score("d", 400, t + 99).Best, 500);
@@ -129,7 +136,9 @@ TEST_P(BoardStorageTest, AScoreCountsOnTheAllTimeBoardAndOnTheBoardOfItsWeek) {
   EXPECT_EQ(weekOnly.WeekBest, 100);
   EXPECT_EQ(weekOnly.WeekRank, 2);
 
-  const auto top = [&](const std::string& board) { return Ids(storage->ReadBoard(board, 10, 0).Top); };
+  const auto top = [&](const std::string& board) {
+    return Ids(storage->ReadBoard(board, 10, 0).Top);
+  };
   EXPECT_EQ(top("distance"), (std::vector<std::string>{"a#1", "b#2"}));
   EXPECT_EQ(top("distance:2026-W53"), (std::vector<std::string>{"a#1", "b#2"}));
   EXPECT_EQ(top("distance:2027-W01"), (std::vector<std::string>{"b#1", "a#2"}));
@@ -145,7 +154,13 @@ TEST_P(BoardStorageTest, RowsShowTheShirtNameCutToItsLimitOrPlayerAndTheFlag) {
     const char* country;
   } cases[] = {
       {"a", {{"player_name", "Zo\xC3\xAB"}, {"country", "SWE"}}, "Zo\xC3\xAB", "SWE"},
-      {"b", {{"player_name", "\xC3\x85" "bcdefghijklmnop"}}, "\xC3\x85" "bcdefghijkl", ""},
+      {"b",
+       {{"player_name",
+         "\xC3\x85"
+         "bcdefghijklmnop"}},
+       "\xC3\x85"
+       "bcdefghijkl",
+       ""},
       {"c", {{"player_name", "Bad;name"}, {"country", "nl"}}, "Player", ""},
       {"d", {{"player_name", "   "}}, "Player", ""},
       {"e", {}, "Player", ""},
@@ -214,8 +229,7 @@ TEST_P(BoardStorageTest, RanksStayExactWhileManyPlayersScoreAtOnce) {
       if (i > 0) {
         EXPECT_GE(top[i - 1].Score, top[i].Score) << board;
       }
-      EXPECT_EQ(storage->ReadBoard(board, 1, 0, top[i].PlayerId).Own->Rank,
-                static_cast<int>(i) + 1)
+      EXPECT_EQ(storage->ReadBoard(board, 1, 0, top[i].PlayerId).Own->Rank, static_cast<int>(i) + 1)
           << board << " " << top[i].PlayerId;
     }
   }

@@ -37,6 +37,6 @@ class StorageTest : public ::testing::TestWithParam<std::string> {
 };
 
 /// Runs a StorageTest suite on both databases.
-#define LONGSHOT_ON_EACH_DATABASE(Suite)                                                  \
+#define LONGSHOT_ON_EACH_DATABASE(Suite)                                                \
   INSTANTIATE_TEST_SUITE_P(Databases, Suite, ::testing::Values("sqlite", "postgresql"), \
                            [](const auto& info) { return info.param; })
