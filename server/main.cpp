@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <thread>
 
+#include "server/board_keeper.h"
 #include "server/database.h"
 #include "server/game_server.h"
 #include "server/options.h"
@@ -64,6 +66,9 @@ int main(int argc, char** argv) {
   }
 
   Server::GameServer game(*storage, bounds, options.Game);
+  // Read replicas take no writes: the primary's servers remove the old weeks.
+  std::optional<Server::BoardKeeper> keeper;
+  if (!options.Game.ReadReplica) keeper.emplace(*storage);
   httplib::Server http;
   const std::size_t threads = options.Threads;
   http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
