@@ -87,7 +87,8 @@ std::optional<BoardRow> ReadRow(const Json& item) {
   }
   row.Country = Text(item, "country");
   if (!BackendWire::IsCountryCode(row.Country)) row.Country.clear();
-  row.Hidden = item.value("hidden", Json(false)).is_boolean() && item["hidden"].get<bool>();
+  const Json hidden = item.value("hidden", Json(false));
+  row.Hidden = hidden.is_boolean() && hidden.get<bool>();
   return row;
 }
 
@@ -333,9 +334,11 @@ void BackendClient::GetUserData(const std::string& ofPlayer,
 }
 
 void BackendClient::SubmitScore(const std::string& board, std::int32_t score,
-                                ResultHandler<ScoreResult> onResult, ErrorHandler onError) {
+                                ResultHandler<ScoreResult> onResult, ErrorHandler onError,
+                                bool thisWeek) {
   if (!storedTopDistance || *storedTopDistance < score) {
-    const auto waiting = waitingScores.find(board);
+    const std::string key = board + (thisWeek ? "" : "#all-time");
+    const auto waiting = waitingScores.find(key);
     if (waiting != waitingScores.end() && waiting->second.Score > score) {
       Defer(std::move(onError), BackendError{0, "a better score is already waiting to be sent"});
       return;
@@ -343,12 +346,13 @@ void BackendClient::SubmitScore(const std::string& board, std::int32_t score,
     if (waiting != waitingScores.end())
       Defer(std::move(waiting->second.OnError),
             BackendError{0, "replaced by a better score waiting to be sent"});
-    waitingScores[board] = WaitingScore{score, std::move(onResult), std::move(onError)};
+    waitingScores[key] =
+        WaitingScore{board, thisWeek, score, std::move(onResult), std::move(onError)};
     return;
   }
   Send(
       "POST", std::string(BackendWire::BoardsPath) + board + std::string(BackendWire::ScoresSuffix),
-      Json{{"score", score}}.dump(), ESession::REQUIRED,
+      Json{{"score", score}, {"this_week", thisWeek}}.dump(), ESession::REQUIRED,
       [onResult, onError](const std::string& text) {
         const std::optional<Json> answer = ParseObject(text);
         const std::optional<std::int32_t> rank =
@@ -362,8 +366,8 @@ void BackendClient::SubmitScore(const std::string& board, std::int32_t score,
         result.Best = Int64(answer->value("best", Json())).value_or(0);
         result.WeekRank = Int32(answer->value("week_rank", Json())).value_or(0);
         result.WeekBest = Int64(answer->value("week_best", Json())).value_or(0);
-        result.Hidden =
-            answer->value("hidden", Json(false)).is_boolean() && (*answer)["hidden"].get<bool>();
+        const Json hidden = answer->value("hidden", Json(false));
+        result.Hidden = hidden.is_boolean() && hidden.get<bool>();
         if (onResult) onResult(result);
       },
       std::move(onError));
@@ -393,9 +397,9 @@ void BackendClient::SendWaitingScores() {
   for (auto it = waitingScores.begin(); it != waitingScores.end();) {
     if (storedTopDistance && it->second.Score <= *storedTopDistance) {
       WaitingScore waiting = std::move(it->second);
-      const std::string board = it->first;
       it = waitingScores.erase(it);
-      SubmitScore(board, waiting.Score, std::move(waiting.OnResult), std::move(waiting.OnError));
+      SubmitScore(waiting.Board, waiting.Score, std::move(waiting.OnResult),
+                  std::move(waiting.OnError), waiting.ThisWeek);
     } else {
       ++it;
     }

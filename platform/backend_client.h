@@ -133,10 +133,12 @@ class BackendClient : public FrameStage {
   /// Sends `score` to `board`. The server takes a distance only up to the player's stored
   /// "top_distance", so a score above the last distance this client stored waits until a
   /// statistics update carrying one at least as large has succeeded, then goes out (the best
-  /// waiting score per board). The server keeps it as the player's best of all time and of this
-  /// week where it beats them; the handler gets the player's ranks.
+  /// waiting score per board). The server keeps it as the player's best of all time and, unless
+  /// `thisWeek` is false (a record set before), of this week where it beats them; the handler
+  /// gets the player's ranks.
   void SubmitScore(const std::string& board, std::int32_t score,
-                   ResultHandler<ScoreResult> onResult, ErrorHandler onError);
+                   ResultHandler<ScoreResult> onResult, ErrorHandler onError,
+                   bool thisWeek = true);
   /// Reads `board`: its best `top` rows and, when signed in, the player's own row with `around`
   /// rows above and below it. Sent without a session when not signed in (no own row then).
   void GetBoard(const std::string& board, EBoardPeriod period, int top, int around,
@@ -189,9 +191,11 @@ class BackendClient : public FrameStage {
   std::vector<std::pair<std::uint64_t, HttpResponse>> finished;  // guarded by finishedMutex
   std::optional<std::int32_t> storedTopDistance;  // the last "top_distance" the server took
   struct WaitingScore {
+    std::string Board;
+    bool ThisWeek = true;
     std::int32_t Score;
     ResultHandler<ScoreResult> OnResult;
     ErrorHandler OnError;
   };
-  std::map<std::string, WaitingScore> waitingScores;  // by board
+  std::map<std::string, WaitingScore> waitingScores;  // by board, and whether for this week
 };

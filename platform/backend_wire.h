@@ -16,8 +16,10 @@ namespace BackendWire {
 // PUT|GET /v1/players/{id}/statistics   {"statistics":[{"name","value"}...]}
 // PUT|GET /v1/players/{id}/data         PUT {"data":{key:"value"}}, GET {"data":{key:{"value",
 //                                       "updated"}}}
-// POST /v1/boards/{board}/scores        {"score"} -> {"rank","best","week_rank","week_best",
-//                                       "hidden"}: the player's best of all time and of this week
+// POST /v1/boards/{board}/scores        {"score","this_week"} -> {"rank","best","week_rank",
+//                                       "week_best","hidden"}: the player's best of all time and
+//                                       of this week ("this_week":false: a record kept from before,
+//                                       for all time only)
 // GET  /v1/boards/{board}?period=all|week&top=N&around=K[&week=2027-W01]
 //        {"period","week","starts_at","ends_at","top":[row...],"own":row|null,"around":[row...]}
 //        row: {"rank","player_id","name","country","score"}, and "hidden":true on the player's own

@@ -86,7 +86,7 @@ int Leaderboard::SubmitScore(std::string_view board, int score) {
   return rank;
 }
 
-void Leaderboard::SubmitOnline(std::string_view board, int score) {
+void Leaderboard::SubmitOnline(std::string_view board, int score, bool thisWeek) {
   BackendClient* client = scene.TryService<BackendClient>();
   if (!client || !client->IsSignedIn()) return;
   const std::string name(board);
@@ -97,11 +97,16 @@ void Leaderboard::SubmitOnline(std::string_view board, int score) {
         Debug::Log("Leaderboard \"" + name + "\": online rank " + std::to_string(result.Rank) +
                    ", this week " + std::to_string(result.WeekRank));
         onlineScores[name] = OnlineScore{score, result};
-        OnlineScored.Invoke();
+        ++onlineVersion;
       },
       [name](const BackendError& error) {
         Debug::Log("Leaderboard \"" + name + "\": not sent online: " + error.GenerateErrorReport());
-      });
+      },
+      thisWeek);
+}
+
+void Leaderboard::SubmitRecordOnline(std::string_view board, int record) {
+  if (record > 0) SubmitOnline(board, record, false);
 }
 
 void Leaderboard::SubmitThisWeek(std::string_view board, int score) {
@@ -169,7 +174,7 @@ EOnlineBoardStatus Leaderboard::OnlineStatus(std::string_view board, EBoardPerio
 void Leaderboard::SetStatus(OnlinePage& page, EOnlineBoardStatus status) {
   if (page.Status == status) return;
   page.Status = status;
-  OnlineChanged.Invoke();
+  ++onlineVersion;
 }
 
 void Leaderboard::RefreshOnline(std::string_view board, EBoardPeriod period) {
@@ -196,7 +201,7 @@ void Leaderboard::RefreshOnline(std::string_view board, EBoardPeriod period) {
                            {"page", Json::parse(fresh.ToJson(), nullptr, false)}};
         store.SetString(key, StoredJson::Dump(kept));
         read.Status = EOnlineBoardStatus::UP_TO_DATE;
-        OnlineChanged.Invoke();
+        ++onlineVersion;
       },
       [this, key, name, living](const BackendError& error) {
         if (living.expired()) return;

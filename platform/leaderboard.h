@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/backend_client.h"
-#include "platform/event.h"
 
 class Scene;
 class StoredSettings;
@@ -83,6 +82,10 @@ class Leaderboard {
   /// of this week as far as this device knows (the last score's answer, or the kept week page
   /// while its week lasts); nothing is kept locally.
   void SubmitThisWeek(std::string_view board, int score);
+  /// The player's record, sent to the server's all-time board only (not this week's) when
+  /// signed in: once a run after the login, so that a record set offline, or before the boards
+  /// were kept, has its place.
+  void SubmitRecordOnline(std::string_view board, int record);
   /// The best score on `board`, or nothing for an empty board.
   std::optional<int> Best(std::string_view board);
   /// The top `count` entries of `board`, best first (at most Capacity).
@@ -101,8 +104,9 @@ class Leaderboard {
   /// The last page read of `board`'s `period` (read from the store at first use), or none.
   const OnlineBoard* Online(std::string_view board, EBoardPeriod period);
   EOnlineBoardStatus OnlineStatus(std::string_view board, EBoardPeriod period) const;
-  /// Raised when a page arrived or a read's status changed.
-  Event OnlineChanged;
+  /// Goes up whenever a page arrives, a read's status changes or a score is answered: views that
+  /// show the boards compare it with the one they showed.
+  std::uint64_t OnlineVersion() const { return onlineVersion; }
 
   /// The server's answer to the last score sent to `board` in this run, with the score.
   struct OnlineScore {
@@ -110,8 +114,6 @@ class Leaderboard {
     ScoreResult Result;
   };
   std::optional<OnlineScore> LastOnlineScore(std::string_view board) const;
-  /// Raised when the server answered a score (LastOnlineScore has it).
-  Event OnlineScored;
 
   /// Seconds since 1970-01-01 UTC by the service's clock (what a page's age is measured with).
   std::int64_t Now() const { return clock(); }
@@ -121,7 +123,7 @@ class Leaderboard {
  private:
   std::vector<LeaderboardEntry>& Load(std::string_view board);
   void Save(std::string_view board, const std::vector<LeaderboardEntry>& entries);
-  void SubmitOnline(std::string_view board, int score);
+  void SubmitOnline(std::string_view board, int score, bool thisWeek = true);
   struct OnlinePage {
     std::optional<OnlineBoard> Kept;
     bool Loaded = false;  // read from the store
@@ -140,6 +142,7 @@ class Leaderboard {
   std::set<std::string> unreadableBoards;  // could not be read: played in memory, never saved
   std::map<std::string, OnlinePage> onlinePages;                 // by OnlineKeyFor
   std::map<std::string, OnlineScore, std::less<>> onlineScores;  // by board
+  std::uint64_t onlineVersion = 0;
   /// Lives as long as the service: handlers of reads still under way find it gone.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -175,7 +175,7 @@ SqlRows Neighbours(Connection& connection, const Statement& statement, const std
 }  // namespace
 
 ScoreResult Storage::SubmitScore(const std::string& board, const std::string& playerId,
-                                 std::int64_t score, std::int64_t now) {
+                                 std::int64_t score, std::int64_t now, bool thisWeek) {
   Database::Lease connection = database.Borrow();
   const BoardWeek week = WeekOf(now);
   const std::string weekly = WeeklyBoard(board, week);
@@ -184,9 +184,14 @@ ScoreResult Storage::SubmitScore(const std::string& board, const std::string& pl
       throw DatabaseError("a score for an unknown player");
     ScoreResult result;
     std::tie(result.Rank, result.Best) = KeepBest(*connection, board, playerId, score, now);
-    connection->Run(NoteWeeklyBoard, {weekly, week.EndsAt});
-    std::tie(result.WeekRank, result.WeekBest) =
-        KeepBest(*connection, weekly, playerId, score, now);
+    if (thisWeek) {
+      connection->Run(NoteWeeklyBoard, {weekly, week.EndsAt});
+      std::tie(result.WeekRank, result.WeekBest) =
+          KeepBest(*connection, weekly, playerId, score, now);
+    } else if (const SqlRows held = connection->Run(SelectBest, {weekly, playerId}); !held.empty()) {
+      result.WeekBest = held[0].Integer(0);
+      result.WeekRank = RankOf(*connection, weekly, result.WeekBest, held[0].Integer(1), playerId);
+    }
     return result;
   });
 }

@@ -330,6 +330,8 @@ void GameServer::SubmitScore(const httplib::Request& request, httplib::Response&
   if (!body) return;
   const std::optional<std::int32_t> score = Int32(body->value("score", Json()));
   if (!score || *score < 0) return Fail(response, 400, "\"score\" must be a whole number >= 0");
+  const Json thisWeek = body->value("this_week", Json(true));
+  if (!thisWeek.is_boolean()) return Fail(response, 400, "\"this_week\" must be true or false");
   const std::int32_t record = storage.GetStatistic(*player, "top_distance").value_or(0);
   const std::int32_t power = storage.GetStatistic(*player, "level_power").value_or(1);
   if (*score > record)
@@ -337,7 +339,8 @@ void GameServer::SubmitScore(const httplib::Request& request, httplib::Response&
   if (static_cast<double>(*score) > bounds.MaxDistance(power))
     return Fail(response, 422, "the score is farther than a shot can go at this power level");
   const ScoreResult kept =
-      storage.SubmitScore(std::string(BackendWire::DistanceBoard), *player, *score, BoardNow());
+      storage.SubmitScore(std::string(BackendWire::DistanceBoard), *player, *score, BoardNow(),
+                          thisWeek.get<bool>());
   Reply(response, 200,
         Json{{"rank", kept.Rank},
              {"best", kept.Best},

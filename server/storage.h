@@ -89,11 +89,11 @@ class Storage {
   std::map<std::string, UserDataRecord> GetUserData(const std::string& playerId);
 
   // --- boards (server/board_storage.cpp) ---
-  /// Keeps the player's best score on `board` and on its board of the week that holds `now`
-  /// (seconds since 1970 UTC); the ranks are 1 for the best, and equal scores rank by who reached
-  /// them first (then by player identifier).
+  /// Keeps the player's best score on `board` and, unless `thisWeek` is false (a record kept from
+  /// before), on its board of the week that holds `now` (seconds since 1970 UTC). The ranks are 1
+  /// for the best, and equal scores rank by who reached them first (then by player identifier).
   ScoreResult SubmitScore(const std::string& board, const std::string& playerId, std::int64_t score,
-                          std::int64_t now);
+                          std::int64_t now, bool thisWeek = true);
   /// The best `top` rows of `board` (a weekly one by its name: server/board_week.h) and, with a
   /// `playerId`, that player's row and the `around` rows above and below it that are not in the
   /// top rows.

@@ -44,11 +44,15 @@ mkdir -p "$out/obj" "$out/include" "$out/data/content" "$out/data/font"
 ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 ln -sfn /usr/include/stb "$out/include/stb"
 
-# The font, cut to the characters the game can show (printable Latin-1: names are typed by players).
-if [ ! -s "$out/data/font/DejaVuSans-Bold.ttf" ] || [ "$font" -nt "$out/data/font/DejaVuSans-Bold.ttf" ]; then
-  /usr/bin/python3 -m fontTools.subset "$font" --unicodes=U+0020-007E,U+00A0-00FF \
+# The font, cut to the characters the game can show: printable Latin-1 (names are typed by
+# players), the dash and the ellipsis of the game's own texts.
+glyphs=U+0020-007E,U+00A0-00FF,U+2014,U+2026
+if [ ! -s "$out/data/font/DejaVuSans-Bold.ttf" ] || [ "$font" -nt "$out/data/font/DejaVuSans-Bold.ttf" ] ||
+  [ "$(cat "$out/font.glyphs" 2>/dev/null)" != "$glyphs" ]; then
+  /usr/bin/python3 -m fontTools.subset "$font" --unicodes="$glyphs" \
     --output-file="$out/data/font/DejaVuSans-Bold.ttf" 2>"$out/font.log" ||
     { cat "$out/font.log"; echo "web build: the font could not be cut (python3-fonttools)"; exit 1; }
+  echo "$glyphs" >"$out/font.glyphs"
 fi
 rm -f "$out"/data/content/*.json
 cp content/*.json "$out/data/content/"
