@@ -53,6 +53,7 @@ Application::Application(const CommandLine& commandLine)
   if (!options.BackendUrl.empty()) {
     BackendClientSettings backend;
     backend.Url = options.BackendUrl;
+    backend.CaFile = options.BackendCaFile.string();
     backend.DevelopmentCustomId =
         options.DeviceId.empty() ? device.UniqueIdentifier() : options.DeviceId;
     worldOptions.MakeBackendClient = [backend](Scene& scene) -> std::unique_ptr<BackendClient> {

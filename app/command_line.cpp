@@ -111,6 +111,11 @@ std::vector<CommandOption> GameOptions(CommandLine& line) {
        "the game server, e.g. http://127.0.0.1:8080 (default: the\n"
        "environment variable LONGSHOT_BACKEND; none: play offline)",
        "a URL like http://127.0.0.1:8080", StoreInto(line.BackendUrl, AnyText())},
+      {"--backend-ca", "FILE",
+       "with an https:// backend: trust the certificates signed by\n"
+       "the PEM file's (a private test certificate, say) instead of\n"
+       "the system's",
+       "a PEM file", StoreInto(line.BackendCaFile, NonEmptyText())},
       {"--device-id", "ID",
        "the identifier the development login sends (default: this\n"
        "installation's stable random identifier)",
@@ -143,6 +148,10 @@ std::string Contradiction(const CommandLine& line) {
   // A directory, FIFO or device would block or fail only once the game is up.
   if (!line.Script.empty() && !IsRegularFile(line.Script))
     return "--script needs a regular file: " + line.Script.string();
+  if (!line.BackendCaFile.empty() && line.BackendUrl.rfind("https://", 0) != 0)
+    return "--backend-ca needs an https:// backend";
+  if (!line.BackendCaFile.empty() && !IsRegularFile(line.BackendCaFile))
+    return "--backend-ca needs a readable PEM file: " + line.BackendCaFile.string();
   if (line.DumpEvery && line.DumpState.empty()) return "--dump-every needs --dump-state FILE";
   if (line.Headless && !line.Seconds && !line.Frames && line.Script.empty() && !line.ShowHelp &&
       !line.ShowVersion)

@@ -23,8 +23,11 @@ struct CommandLine {
   std::filesystem::path DumpState;
   std::optional<long long> DumpEvery;  // also write the dump every this many frames while running
   std::filesystem::path Screenshot;
-  /// The game server ("http://host:port"); empty: no backend, the game plays offline.
+  /// The game server ("http://host:port" or "https://..."); empty: no backend, the game plays
+  /// offline.
   std::string BackendUrl;
+  /// Certificates an https:// backend's must be signed by; empty: the system's.
+  std::filesystem::path BackendCaFile;
   /// The identifier the development login uses; empty: the installation's stable identifier.
   std::string DeviceId;
   std::optional<ETestAdMode> AdMode;  // the test ad network's mode; none: content/ads.json's

@@ -1,5 +1,7 @@
 #include "app/state_dump.h"
 
+#include "app/layout_report.h"
+
 #include "core/backend_service.h"
 #include "core/base_ui_controller.h"
 #include "core/game_model.h"
@@ -37,6 +39,7 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
     const auto* tap = Code::Game::TimedTap::TimedTapController::Registered();
     if (tap && tap->CurrentModel()) shot["timing"] = static_cast<int>(tap->CurrentModel()->Timing);
     shot["distance"] = ball->DistanceText();
+    shot["rawDistance"] = ball->ShotEndZ();
     shot["goal"] = ball->HitGoal();
     shot["specialCoin"] = ball->ReceiveSpecialCurrency();
     shot["reward"] = ball->lastCurrencyReward;
@@ -106,6 +109,7 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
                          {"failedSaves", model->FailedSaves()},
                          {"failedWrites", settings ? settings->WriteFailures() : 0},
                          {"notices", model->Notices()}};
+  state["layout"] = ReportLayout(world.GetScene());
   state["drawCalls"] = renderer ? renderer->DrawCalls() : 0;
   return state;
 }

@@ -28,6 +28,7 @@
 #include "platform/web/web_haptics.h"
 #include "platform/web/web_share_sheet.h"
 #include "platform/web/web_storage.h"
+#include "platform/web/web_text_entry.h"
 
 EM_JS(void, TellPageFirstFrame, (), {
   if (Module.onFirstFrame) Module.onFirstFrame();
@@ -124,9 +125,11 @@ class WebApplication {
     renderer->SetUIDrawList(&world->UI().DrawList());
     world->GetScene().AddStage(EFrameStage::RENDER, *renderer);
     world->GetScene().SetService<Renderer>(renderer.get());  // screen capture reads it
+    textEntry = std::make_unique<WebTextEntry>(world->GetScene(), world->UI());
     ready = true;
   }
   ~WebApplication() {
+    textEntry.reset();
     world.reset();
     renderer.reset();
   }
@@ -195,6 +198,7 @@ class WebApplication {
   WebShareSheet share;
   std::unique_ptr<GlRenderer> renderer;
   std::unique_ptr<GameWorld> world;
+  std::unique_ptr<WebTextEntry> textEntry;  // the phone's keyboard for the world's text fields
   bool ready = false;
   bool firstFrameShown = false;
   bool pageHidden = false, contextLost = false, paused = false;

@@ -5,16 +5,21 @@
 // a PNG plot (minutes to reach each level, and minutes spent at it, against the level).
 //
 //   progression_sim [--to-level N] [--skill P,W,O,B] [--seed N] [--dt S] [--max-shots N]
-//                   [--plot FILE.png]
+//                   [--plot FILE.png] [--trace FILE.jsonl]
 //
 // --skill weighs PERFECT, WELLDONE, OKAY and BAD taps (default 3,4,2,1). Play time is game time:
 // menus, the kick sequence, the flight and the game-over screen, as a player would sit through.
+// --trace writes the seven statistics the game uploads at each save after a shot or an upgrade,
+// with the play time, one JSON object a line ({"seconds", "statistics": {name: value}}): what the
+// game server sees of an ordinary player, for checking its progress rules.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,6 +30,7 @@
 #include "kick/ball.h"
 #include "kick/timed_tap_controller.h"
 #include "platform/capture.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/option_parser.h"
 #include "platform/scene.h"
@@ -44,6 +50,7 @@ struct Options {
   float Dt = 1.0f / 60.0f;
   int MaxShots = 100000;
   std::filesystem::path Plot;
+  std::filesystem::path Trace;
 };
 
 /// What the player did at one power level.
@@ -88,8 +95,26 @@ class Player {
     Click("retry");
     Run(0.2f);
     coins = Model().PlayerData->Inventory.SoftCurrency - before;
+    if (OnSave) OnSave();
     return true;
   }
+
+  /// The statistics as the game uploads them, at this moment of play.
+  Json Statistics() {
+    const auto& s = Model().PlayerData->Statistics;
+    return Json{{"seconds", seconds},
+                {"statistics",
+                 {{"top_distance", s.TopDistance},
+                  {"top_height", s.TopHeight},
+                  {"top_speed", s.TopSpeed},
+                  {"top_accuracy", s.Accuracy},
+                  {"level_power", s.PowerLevel},
+                  {"level_bounce", s.BounceLevel},
+                  {"level_player", s.Level}}}};
+  }
+
+  /// Called at each save: after a shot's reward and after each upgrade.
+  std::function<void()> OnSave;
 
   /// Buys the cheaper upgrade while one is affordable, as a player tapping the cards would.
   void BuyUpgrades() {
@@ -108,6 +133,7 @@ class Player {
         pick = bounce;
       if (!pick || !pick->Click()) return;
       Run(0.1f);
+      if (OnSave) OnSave();
     }
   }
 
@@ -258,6 +284,10 @@ std::vector<CommandOption> SimulatorOptions(Options& options) {
        StoreInto(options.MaxShots, WholeNumberIn(1, 1e9))},
       {"--plot", "FILE.png", "write the plot there", "a file name",
        StoreInto(options.Plot, NonEmptyText())},
+      {"--trace", "FILE.jsonl",
+       "write the statistics of each save (after a shot or an\n"
+       "upgrade) with the play time, one JSON object a line",
+       "a file name", StoreInto(options.Trace, NonEmptyText())},
   };
 }
 
@@ -276,6 +306,15 @@ int main(int argc, char** argv) {
 
   Debug::SetEcho(false);
   Player player(options);
+  std::ofstream trace;
+  if (!options.Trace.empty()) {
+    trace.open(options.Trace);
+    if (!trace) {
+      std::fprintf(stderr, "cannot write %s\n", options.Trace.string().c_str());
+      return 1;
+    }
+    player.OnSave = [&] { trace << player.Statistics().dump() << "\n"; };
+  }
   if (!player.PickCoach()) {
     std::fprintf(stderr, "the first-coach popup did not let a coach be picked\n");
     return 1;

@@ -72,8 +72,9 @@ Figures RunPhase(int port, const Phase& phase, double seconds) {
 }
 
 void Bench(const char* kind, const std::string& database, double seconds) {
-  ServerProcess server({"--threads", "96", "--rate-address", "0", "--rate-session", "0",
-                        "--db-connections", kind[0] == 's' ? "96" : "32"},
+  // The work threads' defaults (SQLite 4, PostgreSQL one per database connection) fit the load.
+  ServerProcess server({"--rate-address", "0", "--rate-session", "0", "--db-connections",
+                        kind[0] == 's' ? "4" : "32"},
                        database);
   if (!server.Failure().empty()) {
     std::printf("%s: %s\n", kind, server.Failure().c_str());

@@ -1,10 +1,14 @@
 // Whole shots simulated headless at power and bounce 1, 50 and 99: the distance reached, the game
-// time until the ball rests, the wall time per shot, how much faster than real time that is, and
-// the median and worst frame cost (logic + physics + interface) once 20 road segments exist.
-// Prints figures; asserts nothing.
+// time until the ball rests, the wall time per shot, how much faster than real time that is, the
+// median and worst frame cost (logic + physics + interface) in wall time, the worst in the main
+// thread's CPU time (without the time a frame waits on the disk: the shot's end stores the new
+// record durably), and what the three slowest frames of each shot did (road segments added,
+// glyphs rasterised, interface nodes placed and draw blocks made); then the frame cost once 20
+// road segments exist. Prints figures; asserts nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "core/game_model.h"
@@ -12,17 +16,33 @@
 #include "kick/ball.h"
 #include "kick/road.h"
 #include "kick/timed_tap_controller.h"
+#include "platform/ui.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// CPU time of the calling thread so far, in microseconds.
+double ThreadCpuMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+struct FrameNote {
+  double micros = 0, cpuMicros = 0;
+  std::size_t index = 0;
+  int segments = 0, placed = 0, remade = 0;
+  std::size_t glyphs = 0;
+};
+
 struct ShotFigures {
   float distance = 0;
   double gameSeconds = 0;
   double wallSeconds = 0;
-  std::vector<double> frameMicros;
+  std::vector<double> frameMicros, frameCpuMicros;
+  std::vector<FrameNote> notes;
 };
 
 /// Waits for the arrow over the bar's centre (a PERFECT tap), kicks, and runs until the shot ends.
@@ -38,12 +58,24 @@ ShotFigures PlayShot(GameSceneFixture& game, int level) {
   const auto wallStart = Clock::now();
   TimedTap::TimedTapController::Instance().PerformTap();
   const Parabola::Ball& ball = Parabola::Ball::Instance();
+  const UISystem& ui = game.world->UI();
   while (!ball.grounded && game.scene->Time().Time - start < 600) {
+    const int segments = game.refs.Road->SegmentsSpawned();
+    const std::size_t glyphs = game.world->UI().Atlas().GlyphCount();
+    const double cpuBefore = ThreadCpuMicros();
     const auto before = Clock::now();
     game.scene->RunFrame(1.0f / 60.0f);
-    figures.frameMicros.push_back(
-        std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+    const double micros = std::chrono::duration<double, std::micro>(Clock::now() - before).count();
+    const double cpu = ThreadCpuMicros() - cpuBefore;
+    figures.frameMicros.push_back(micros);
+    figures.frameCpuMicros.push_back(cpu);
+    figures.notes.push_back({micros, cpu, figures.frameMicros.size(),
+                             game.refs.Road->SegmentsSpawned() - segments, ui.Stats().Placed,
+                             ui.Stats().Remade, game.world->UI().Atlas().GlyphCount() - glyphs});
   }
+  std::sort(figures.notes.begin(), figures.notes.end(),
+            [](const FrameNote& a, const FrameNote& b) { return a.micros > b.micros; });
+  figures.notes.resize(std::min<std::size_t>(figures.notes.size(), 3));
   figures.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
   figures.gameSeconds = game.scene->Time().Time - start;
   figures.distance = ball.transform().Position().z;
@@ -59,17 +91,23 @@ double Percentile(std::vector<double> values, double p) {
 }  // namespace
 
 int main() {
-  std::printf("%-6s %10s %10s %10s %12s %12s %12s %9s\n", "level", "distance", "game s", "wall ms",
-              "x realtime", "median us", "worst us", "segments");
+  std::printf("%-6s %10s %10s %10s %12s %12s %12s %12s %9s\n", "level", "distance", "game s",
+              "wall ms", "x realtime", "median us", "worst us", "worst cpu us", "segments");
   for (int level : {1, 50, 99}) {
     TempDir dir;
     GameSceneFixture game(dir.Path());
     game.RunFrames(10);
     const ShotFigures shot = PlayShot(game, level);
-    std::printf("%-6d %10.1f %10.2f %10.1f %12.0f %12.1f %12.1f %9d\n", level, shot.distance,
+    std::printf("%-6d %10.1f %10.2f %10.1f %12.0f %12.1f %12.1f %12.1f %9d\n", level, shot.distance,
                 shot.gameSeconds, shot.wallSeconds * 1000, shot.gameSeconds / shot.wallSeconds,
                 Percentile(shot.frameMicros, 0.5), Percentile(shot.frameMicros, 1.0),
-                game.refs.Road->SegmentsSpawned() + 1);
+                Percentile(shot.frameCpuMicros, 1.0), game.refs.Road->SegmentsSpawned() + 1);
+    for (const FrameNote& note : shot.notes)
+      std::printf(
+          "       slow frame %5zu: %7.0f us (cpu %5.0f)  segments +%d  glyphs +%zu  placed %d  "
+          "remade %d\n",
+          note.index, note.micros, note.cpuMicros, note.segments, note.glyphs, note.placed,
+          note.remade);
   }
 
   // Frame cost with a long road: grow 20 segments by running a ball far, then time resting frames.

@@ -1,8 +1,10 @@
-// Cost of the interface toolkit's frame work on a menu-like tree: a layout pass, a layout pass that
-// also builds the draw list (the render stage), and a hit test (which lays out first, as the input
-// stage does). Trees of about 100 and 200 nodes: a screen with a header, currency rows, a grid of
-// buttons, a carousel of item cards and toggles. Prints time per call, node, quad and command
-// counts and heap allocations per call in the steady state (the budget is none).
+// Cost of the interface toolkit's frame work on a menu-like tree: a layout pass, the render stage
+// (layout and draw list) when nothing changed, when one fitted text changes every frame (a live
+// read-out) and when the whole screen fades (its group's alpha), and a hit test (which lays out
+// first, as the queries do). Trees of about 100 and 200 nodes: a screen with a header, currency
+// rows, a grid of buttons, a carousel of item cards and toggles. Prints time per call, node, quad
+// and command counts, the nodes placed and draw blocks made in the last call, and heap allocations
+// per call in the steady state (the budget is none).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -41,7 +43,7 @@ struct Menu {
   RectTransform& Node(RectTransform& parent, const std::string& name, Vector2 size,
                       Vector2 at = {}) {
     RectTransform& r = CreateUIObject(scene, name, &parent);
-    r.SizeDelta = size;
+    r.SetSizeDelta(size);
     r.SetAnchoredPosition(at);
     return r;
   }
@@ -89,7 +91,7 @@ struct Menu {
     auto& scroll = view.gameObject().AddComponent<ScrollRect>();
     RectTransform& content = Node(view, "Content", {10, 300});
     content.SetAnchors({0, 0.5f}, {0, 0.5f});
-    content.Pivot = {0, 0.5f};
+    content.SetPivot({0, 0.5f});
     content.gameObject().AddComponent<HorizontalLayoutGroup>().Spacing = 20;
     content.gameObject().AddComponent<ContentSizeFitter>();
     scroll.Content = &content;
@@ -128,6 +130,8 @@ void Report(benchmark::State& state, Menu& menu, long long allocationsBefore) {
   state.counters["nodes"] = stats.Nodes;
   state.counters["quads"] = static_cast<double>(stats.Quads);
   state.counters["commands"] = static_cast<double>(stats.Commands);
+  state.counters["placed"] = stats.Placed;
+  state.counters["remade"] = stats.Remade;
   state.counters["allocs/call"] =
       benchmark::Counter(static_cast<double>(allocations.load() - allocationsBefore),
                          benchmark::Counter::kAvgIterations);
@@ -149,6 +153,37 @@ void BM_LayoutAndDrawList(benchmark::State& state) {
   Report(state, menu, before);
 }
 
+void BM_RenderStageTextChanging(benchmark::State& state) {
+  Menu menu(static_cast<int>(state.range(0)));
+  Text* amount = nullptr;
+  for (Text* text : menu.scene.FindObjectsOfType<Text>())
+    if (text->GetText() == "12,345") amount = text;
+  const std::string values[] = {"12,345", "12,346"};  // glyphs cached, the width changes
+  std::size_t i = 0;
+  amount->SetText(values[++i % 2]);
+  menu.ui.RenderStage().RunStage(menu.scene, 1.0f / 60);
+  const long long before = allocations.load();
+  for (auto _ : state) {
+    amount->SetText(values[++i % 2]);
+    menu.ui.RenderStage().RunStage(menu.scene, 1.0f / 60);
+  }
+  Report(state, menu, before);
+}
+
+void BM_RenderStageFading(benchmark::State& state) {
+  Menu menu(static_cast<int>(state.range(0)));
+  CanvasGroup* group = menu.scene.FindObjectsOfType<CanvasGroup>().front();
+  float alpha = 1;
+  menu.ui.RenderStage().RunStage(menu.scene, 1.0f / 60);
+  const long long before = allocations.load();
+  for (auto _ : state) {
+    alpha = alpha > 0.5f ? alpha - 0.01f : 1.0f;
+    group->SetAlpha(alpha);
+    menu.ui.RenderStage().RunStage(menu.scene, 1.0f / 60);
+  }
+  Report(state, menu, before);
+}
+
 void BM_HitTest(benchmark::State& state) {
   Menu menu(static_cast<int>(state.range(0)));
   const Vector2 points[] = {{540, 1170}, {200, 2000}, {900, 600}, {540, 300}};
@@ -164,6 +199,8 @@ void BM_HitTest(benchmark::State& state) {
 
 BENCHMARK(BM_LayoutPass)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LayoutAndDrawList)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderStageTextChanging)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderStageFading)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HitTest)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

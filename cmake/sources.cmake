@@ -13,10 +13,10 @@ set(LONGSHOT_WEB_BACKEND_FOLDERS platform/web)
 # The game, by subsystem, with the scene assembly.
 set(LONGSHOT_GAME_FOLDERS core kick screens customisation game content)
 # The desktop program is app/; the browser's has a main of its own and shares the state dump. Both
-# run the game world, which picks the backends every run shares (the tests and benchmarks link it
-# too).
+# run the game world, which picks the backends every run shares, and its layout report (the tests
+# and benchmarks link them too).
 set(LONGSHOT_DESKTOP_APP_FOLDERS app)
-set(LONGSHOT_WORLD_SOURCES app/game_world.cpp app/ad_settings.cpp)
+set(LONGSHOT_WORLD_SOURCES app/game_world.cpp app/ad_settings.cpp app/layout_report.cpp)
 set(LONGSHOT_WEB_APP_SOURCES ${LONGSHOT_WORLD_SOURCES} app/state_dump.cpp app/web_main.cpp)
 # Built natively only: the server, and the tests (every folder below tests/), benchmarks and fuzz
 # targets.

@@ -11,6 +11,8 @@ set(LONGSHOT_TEST_LABEL_RULES
   "_screenshot_test\\.cpp:|/window_[a-z_]*_test\\.cpp:" display
   # The storage tests' PostgreSQL instances (the cluster tools/with_postgres.sh makes).
   "^tests/server/.*:.*/postgresql$" postgres
+  # The outage test cuts a PostgreSQL database's connections.
+  "^tests/server/database_outage_test\\.cpp:" postgres
   "^tests/server/" server
   # Whole runs of the game, its command line and the progression simulator.
   "^tests/(scenario|app|bench)/" scenario

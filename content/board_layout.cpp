@@ -50,8 +50,8 @@ RectTransform& Band(Scene& scene, Transform& parent, std::string name, float top
                     float inset) {
   RectTransform& rect = Node(scene, parent, std::move(name), {0.5f, 1}, {0, height});
   rect.SetAnchors({0, 1}, {1, 1});
-  rect.Pivot = {0.5f, 1};
-  rect.SizeDelta = {-2 * inset, height};
+  rect.SetPivot({0.5f, 1});
+  rect.SetSizeDelta({-2 * inset, height});
   rect.SetAnchoredPosition({0, -top});
   return rect;
 }
@@ -68,8 +68,8 @@ Button& Tab(Scene& scene, Transform& sheet, const char* name, const char* word, 
             Image*& face) {
   RectTransform& rect = Node(scene, sheet, name, {0.5f, 1}, {0, 110});
   rect.SetAnchors({side * 0.5f, 1}, {0.5f + side * 0.5f, 1});
-  rect.Pivot = {0.5f, 1};
-  rect.SizeDelta = {-50, 110};
+  rect.SetPivot({0.5f, 1});
+  rect.SetSizeDelta({-50, 110});
   rect.SetAnchoredPosition({side > 0.5f ? -10.0f : 10.0f, -196});
   face = &rect.gameObject().AddComponent<Image>(Round(scene, 40), OtherTab);
   Button& button = rect.gameObject().AddComponent<Button>();
@@ -92,7 +92,7 @@ UI::BoardUIController::RowView Row(Scene& scene, Transform& rows, int index) {
   Transform& t = root.transform();
   view.plate = &Fill(scene, t, name + " Plate").gameObject().AddComponent<Image>(Round(scene, 30),
                                                                                  RowPlate);
-  view.plate->RaycastTarget = false;  // drags reach the list
+  view.plate->SetRaycastTarget(false);  // drags reach the list
   view.medal = &Picture(scene, t, name + " Medal", Disc(scene, 76), {0, 0.5f}, {76, 76}, {72, 0});
   view.medal->PreserveAspect = false;
   view.rank = &Words(Node(scene, t, name + " Rank", {0, 0.5f}, {124, 70}, {72, 0}), "", 40,
@@ -101,16 +101,16 @@ UI::BoardUIController::RowView Row(Scene& scene, Transform& rows, int index) {
   view.rank->MinFontSize = 22;
   RectTransform& frame =
       Panel(scene, t, name + " FlagBorder", {0, 0.5f}, {80, 56}, {176, 0}, PanelWhite, 8);
-  frame.gameObject().GetComponent<Image>()->RaycastTarget = false;
+  frame.gameObject().GetComponent<Image>()->SetRaycastTarget(false);
   view.flagFrame = &frame.gameObject();
   view.flag = &Node(scene, frame.transform(), name + " Flag", {0.5f, 0.5f}, {72, 48})
                    .gameObject()
                    .AddComponent<RawImage>();
-  view.flag->RaycastTarget = false;
+  view.flag->SetRaycastTarget(false);
   // The name takes what the rank, the flag and the distance leave: narrower phones shrink it.
   RectTransform& nameBox = Node(scene, t, name + " Name", {0.5f, 0.5f}, {0, 70});
   nameBox.SetAnchors({0, 0.5f}, {1, 0.5f});
-  nameBox.SizeDelta = {-(232 + 262), 70};
+  nameBox.SetSizeDelta({-(232 + 262), 70});
   nameBox.SetAnchoredPosition({(232 - 262) / 2.0f, 0});
   view.name = &Words(nameBox, "", 44, Ink, ETextAnchor::MIDDLE_LEFT);
   view.name->BestFit = true;
@@ -128,7 +128,7 @@ UI::BoardUIController::RowView Row(Scene& scene, Transform& rows, int index) {
 void BuildBoard(Scene& scene, UI::BoardUIController& screen) {
   Transform& root = screen.transform();
   RectTransform& dim = Fill(scene, root, "BoardBackdrop");
-  dim.CoversWholeScreen = true;
+  dim.SetCoversWholeScreen(true);
   screen.fadeBG = &dim.gameObject().AddComponent<Image>(nullptr, Backdrop);
 
   RectTransform& sheet = Fill(scene, root, "BoardSheet");
@@ -144,7 +144,7 @@ void BuildBoard(Scene& scene, UI::BoardUIController& screen) {
   Image& bandFace = band.gameObject().AddComponent<Image>(Round(scene, 40), Color::FromHex(0xFFD25A));
   bandFace.UseGradient = true;
   bandFace.BottomColor = Color::FromHex(0xF2A516);
-  bandFace.RaycastTarget = false;
+  bandFace.SetRaycastTarget(false);
   Picture(scene, band.transform(), "BoardTrophy", Icon(scene, screen_sprites::EGameIcon::TROPHY),
           {0, 0.5f}, {96, 96}, {84, 0});
   RectTransform& titleBox = Fill(scene, band.transform(), "BoardTitle");
@@ -191,8 +191,8 @@ void BuildBoard(Scene& scene, UI::BoardUIController& screen) {
 
   RectTransform& status = Node(scene, s, "BoardStatus", {0.5f, 0}, {0, 60});
   status.SetAnchors({0, 0}, {1, 0});
-  status.Pivot = {0.5f, 0};
-  status.SizeDelta = {-80, 60};
+  status.SetPivot({0.5f, 0});
+  status.SetSizeDelta({-80, 60});
   status.SetAnchoredPosition({0, 22});
   screen.status = &Words(status, "", 32, Muted);
   screen.status->BestFit = true;

@@ -7,6 +7,8 @@
 #include "content/palette.h"
 #include "content/screen_builder.h"
 #include "content/screen_sprites.h"
+#include "content/short_screen_placement.h"
+#include "content/width_fit.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
@@ -32,7 +34,7 @@ Image& Icon(Scene& scene, Transform& parent, const char* name, EIcon icon, Vecto
                      .gameObject()
                      .AddComponent<Image>(IconSprite(scene, icon), color);
   image.PreserveAspect = true;
-  image.RaycastTarget = false;
+  image.SetRaycastTarget(false);
   return image;
 }
 
@@ -53,7 +55,7 @@ GameObject& PricePill(Scene& scene, Transform& parent, const char* name, EIcon i
 void BuildBuyPopup(Scene& scene, ItemBuyPopupMenuUIController& popup) {
   Transform& root = popup.transform();
   RectTransform& backdrop = Fill(scene, root, "fadeBG");
-  backdrop.CoversWholeScreen = true;
+  backdrop.SetCoversWholeScreen(true);
   popup.fadeBG = &backdrop.gameObject().AddComponent<Image>(nullptr, Color(0.02f, 0.04f, 0.09f, 0));
   backdrop.gameObject().AddComponent<BlurEffect>().BlurFactor = 0.55f;
   Button& backdropButton = backdrop.gameObject().AddComponent<Button>();
@@ -81,15 +83,15 @@ void BuildBuyPopup(Scene& scene, ItemBuyPopupMenuUIController& popup) {
   // The picture sits in a well; its size and place are set per item kind on each opening.
   RectTransform& well = Panel(scene, t, "PictureWell", {0.5f, 0.5f}, {440, 520}, {0, 110},
                               Color::FromHex(0xDCE4EF), 40);
-  well.gameObject().GetComponent<Image>()->RaycastTarget = false;
+  well.gameObject().GetComponent<Image>()->SetRaycastTarget(false);
   popup.image = &Node(scene, well.transform(), "image", {0.5f, 0.5f}, {300, 300})
                      .gameObject()
                      .AddComponent<RawImage>();
-  popup.image->RaycastTarget = false;
+  popup.image->SetRaycastTarget(false);
   popup.coachImage = &Node(scene, popup.image->transform(), "coachImage", {0.5f, 0.5f}, {240, 290})
                           .gameObject()
                           .AddComponent<RawImage>();
-  popup.coachImage->RaycastTarget = false;
+  popup.coachImage->SetRaycastTarget(false);
   popup.coachImage->SetEnabled(false);
 
   popup.softCurrencyContainer =
@@ -126,18 +128,60 @@ namespace {
 constexpr Vector2 CarouselSize{1080, 520};
 constexpr float CarouselHiddenY = -1500;  // well below the screen, whatever its shape
 constexpr Vector2 TabSize{205, 190};
+constexpr float ScreenSideInset = 20;  // the carousel's panel from the screen's sides
+constexpr float BottomBarHeight = 260;
 
 std::shared_ptr<Sprite> GameIcon(Scene& scene, screen_sprites::EGameIcon icon) {
   UISystem* ui = scene.TryService<UISystem>();
   return ui ? screen_sprites::Icon(ui->Atlas(), icon) : nullptr;
 }
 
+std::shared_ptr<Sprite> RoundedSprite(Scene& scene, float radius) {
+  UISystem* ui = scene.TryService<UISystem>();
+  return ui ? ui->Sprites().RoundedRect(radius) : nullptr;
+}
+
+/// What the carousels and the number fields are placed in: a node on the screen's bottom edge
+/// whose middle stands so far up that a panel at the menus' open anchored Y (-280 from it) rests
+/// just above the bottom bar, on every screen, clear of the ball at the footballer's feet. On a
+/// short 3:4 canvas the footballer stands lower: the panels are smaller there and rest as low.
+RectTransform& PanelDock(Scene& scene, Transform& screen) {
+  constexpr float bottom = BottomBarHeight + 20;  // the panel's lower edge above the screen's
+  constexpr float middle = bottom - CharacterMenuUIController::OpenCarouselY + CarouselSize.y / 2;
+  RectTransform& dock = Node(scene, screen, "PanelDock", {0.5f, 0}, {0, 2 * middle});
+  dock.SetAnchors({0, 0}, {1, 0});
+  dock.SetPivot({0.5f, 0});
+  dock.SetSizeDelta({0, 2 * middle});
+  dock.SetAnchoredPosition({0, 0});
+  constexpr float shortScale = 0.62f;
+  dock.gameObject().AddComponent<ShortScreenPlacement>().Add(dock, {0, bottom * (1 - shortScale)},
+                                                             0, shortScale);
+  return dock;
+}
+
+/// A panel across its dock less the margins, CarouselSize.y tall, at anchored Y `y` from the
+/// dock's middle (it slides vertically).
+RectTransform& SidePanel(Scene& scene, Transform& screen, const char* name, float y) {
+  RectTransform& panel = Node(scene, screen, name, {0.5f, 0.5f}, CarouselSize, {0, y});
+  panel.SetAnchors({0, 0.5f}, {1, 0.5f});
+  panel.SetSizeDelta({-2 * ScreenSideInset, CarouselSize.y});
+  panel.SetAnchoredPosition({0, y});
+  return panel;
+}
+
+/// A bar's buttons as one row laid out for the reference width, shrinking with a narrower screen.
+Transform& BarRow(Scene& scene, RectTransform& bar, const char* name) {
+  RectTransform& row = Node(scene, bar.transform(), name, {0.5f, 0.5f}, {1080, bar.SizeDelta().y});
+  row.gameObject().AddComponent<WidthFit>();
+  return row.transform();
+}
+
 /// A bar across the top or bottom of a screen (anchored to that edge), holding its buttons.
 RectTransform& Bar(Scene& scene, Transform& screen, const char* name, bool top, float height) {
   RectTransform& bar = Node(scene, screen, name, {0.5f, top ? 1.0f : 0.0f}, {0, height});
   bar.SetAnchors({0, top ? 1.0f : 0.0f}, {1, top ? 1.0f : 0.0f});
-  bar.Pivot = {0.5f, top ? 1.0f : 0.0f};
-  bar.SizeDelta = {0, height};
+  bar.SetPivot({0.5f, top ? 1.0f : 0.0f});
+  bar.SetSizeDelta({0, height});
   bar.SetAnchoredPosition({0, 0});
   return bar;
 }
@@ -159,24 +203,25 @@ Button& Tab(Scene& scene, Transform& bar, const char* name, std::shared_ptr<Spri
             .gameObject()
             .AddComponent<Image>(std::move(icon), Ink);
     picture.PreserveAspect = true;
-    picture.RaycastTarget = false;
+    picture.SetRaycastTarget(false);
   }
-  Node(scene, root.transform(), std::string(name) + " Caption", {0.5f, 0.5f}, {220, 50}, {0, -52})
-      .gameObject()
-      .AddComponent<Text>(caption, 36, Ink);
+  Text& label = Node(scene, root.transform(), std::string(name) + " Caption", {0.5f, 0.5f},
+                     {TabSize.x - 16, 50}, {0, -52})
+                    .gameObject()
+                    .AddComponent<Text>(caption, 36, Ink);
+  label.BestFit = true;
+  label.MinFontSize = 24;
   return button;
 }
 
 /// The carousel panel (hidden below the screen until it slides up) with a title and a scrolling
 /// row of item buttons; returns the panel, sets `holder` to the row.
 RectTransform& Carousel(Scene& scene, Transform& screen, Transform*& holder, Text** title) {
-  RectTransform& panel =
-      Node(scene, screen, "CarousselContainer", {0.5f, 0.5f}, CarouselSize, {0, CarouselHiddenY});
-  Panel(scene, panel.transform(), "CarouselBack", {0.5f, 0.5f}, {1040, CarouselSize.y}, {}, Glass,
-        48)
+  RectTransform& panel = SidePanel(scene, screen, "CarousselContainer", CarouselHiddenY);
+  Fill(scene, panel.transform(), "CarouselBack")
       .gameObject()
-      .GetComponent<Image>()
-      ->RaycastTarget = false;
+      .AddComponent<Image>(RoundedSprite(scene, 48), Glass)
+      .SetRaycastTarget(false);
   if (title) {
     *title = &Label(scene, panel.transform(), "carousselTitle", "Clothing", 52, {0.5f, 1},
                     {600, 70}, {0, -50});
@@ -184,7 +229,10 @@ RectTransform& Carousel(Scene& scene, Transform& screen, Transform*& holder, Tex
     (*title)->OutlineColor = Ink;
   }
   RectTransform& view =
-      Node(scene, panel.transform(), "Viewport", {0.5f, 0.5f}, {1020, 380}, {0, -30});
+      Node(scene, panel.transform(), "Viewport", {0.5f, 0.5f}, {0, 380}, {0, -30});
+  view.SetAnchors({0, 0.5f}, {1, 0.5f});
+  view.SetSizeDelta({-20, 380});
+  view.SetAnchoredPosition({0, -30});
   holder = &CarouselRow(scene, view, "scrollViewHolder").transform();
   return panel;
 }
@@ -222,14 +270,17 @@ void BuildCharacterMenu(Scene& scene, CharacterMenuUIController& menu) {
       &RoundIconButton(scene, top.transform(), "Settings",
                        ui ? ui->Sprites().Icon(EIcon::GEAR) : nullptr, {1, 1}, {-92, -92});
 
-  menu.CarousselContainer = &Carousel(scene, root, menu.scrollViewHolder, &menu.carousselTitle);
+  Transform& dock = PanelDock(scene, root).transform();
+  menu.CarousselContainer = &Carousel(scene, dock, menu.scrollViewHolder, &menu.carousselTitle);
   menu.clothingButtonTemplate = item_buttons::ClothingButton();
   menu.bodyButtonTemplate = item_buttons::BodyButton();
 
-  RectTransform& inputs = Node(scene, root, "backNmbrInputContainer", {0.5f, 0.5f}, CarouselSize,
-                               {0, CharacterMenuUIController::OpenCarouselY});
-  Panel(scene, inputs.transform(), "InputsBack", {0.5f, 0.5f}, {1040, CarouselSize.y}, {}, Glass,
-        48);
+  RectTransform& inputs =
+      SidePanel(scene, dock, "backNmbrInputContainer", CharacterMenuUIController::OpenCarouselY);
+  // Nearly opaque: the footballer's ball must not show through behind the fields.
+  Fill(scene, inputs.transform(), "InputsBack")
+      .gameObject()
+      .AddComponent<Image>(RoundedSprite(scene, 48), Color(0.06f, 0.09f, 0.18f, 0.94f));
   menu.backNmbrInputField =
       &Field(scene, inputs.transform(), "backNmbrInputField", "NUMBER", "00", 110);
   menu.backNameInputField =
@@ -237,22 +288,23 @@ void BuildCharacterMenu(Scene& scene, CharacterMenuUIController& menu) {
   menu.backNmbrInputContainer = &inputs.gameObject();
   inputs.gameObject().SetActive(false);
 
-  RectTransform& bottom = Bar(scene, root, "bottomContainer", false, 260);
+  RectTransform& bottom = Bar(scene, root, "bottomContainer", false, BottomBarHeight);
   menu.bottomContainer = &bottom.gameObject();
+  Transform& tabs = BarRow(scene, bottom, "bottomRow");
   menu.mainMenu =
-      &RoundIconButton(scene, bottom.transform(), "mainMenu",
-                       GameIcon(scene, screen_sprites::EGameIcon::HOME), {0, 0.5f}, {100, 10}, 130);
-  menu.clothingMenu = &Tab(scene, bottom.transform(), "clothingMenu",
-                           GameIcon(scene, screen_sprites::EGameIcon::KIT), "KIT", -25);
-  menu.faceMenu = &Tab(scene, bottom.transform(), "faceMenu",
-                       GameIcon(scene, screen_sprites::EGameIcon::PLAYER), "FACE", 200);
-  menu.backNumberMenu = &Tab(scene, bottom.transform(), "backNumberMenu", nullptr, "NUMBER", 425);
+      &RoundIconButton(scene, tabs, "mainMenu", GameIcon(scene, screen_sprites::EGameIcon::HOME),
+                       {0, 0.5f}, {100, 10}, 130);
+  menu.clothingMenu = &Tab(scene, tabs, "clothingMenu",
+                           GameIcon(scene, screen_sprites::EGameIcon::KIT), "KIT", -45);
+  menu.faceMenu = &Tab(scene, tabs, "faceMenu", GameIcon(scene, screen_sprites::EGameIcon::PLAYER),
+                       "FACE", 180);
+  menu.backNumberMenu = &Tab(scene, tabs, "backNumberMenu", nullptr, "NUMBER", 405);
   // The number tab shows the player's shirt number instead of an icon.
   Text& number = Node(scene, menu.backNumberMenu->transform(), "backNumberMenu Number",
                       {0.5f, 0.5f}, {200, 100}, {0, 26})
                      .gameObject()
                      .AddComponent<Text>("", 80, Ink);
-  number.RaycastTarget = false;
+  number.SetRaycastTarget(false);
   menu.backNumberTabNumber = &number;
   menu.selectedColor = Gold;
 }
@@ -266,11 +318,12 @@ void BuildFootballMenu(Scene& scene, FootballMenuUIController& menu) {
       &RoundIconButton(scene, top.transform(), "Settings",
                        ui ? ui->Sprites().Icon(EIcon::GEAR) : nullptr, {1, 1}, {-92, -92});
   Text* title = nullptr;
-  menu.ScrollViewContainer = &Carousel(scene, root, menu.holder, &title);
+  menu.ScrollViewContainer =
+      &Carousel(scene, PanelDock(scene, root).transform(), menu.holder, &title);
   title->SetText("Football");
   menu.unlockableFootballButton = item_buttons::FootballButton();
 
-  RectTransform& bottom = Bar(scene, root, "BottomBar", false, 260);
+  RectTransform& bottom = Bar(scene, root, "BottomBar", false, BottomBarHeight);
   menu.mainMenu =
       &RoundIconButton(scene, bottom.transform(), "mainMenu",
                        GameIcon(scene, screen_sprites::EGameIcon::HOME), {0, 0.5f}, {100, 10}, 130);

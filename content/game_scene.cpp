@@ -5,6 +5,7 @@
 #include "content/footballer.h"
 #include "content/item_pictures.h"
 #include "content/meshes.h"
+#include "content/playercard_menu_layout.h"
 #include "content/poses.h"
 #include "content/road_segment.h"
 #include "content/screen_builder.h"
@@ -19,6 +20,7 @@
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
 #include "customisation/playercard.h"
+#include "customisation/playercard_footballer.h"
 #include "customisation/playercard_menu_ui_controller.h"
 #include "game/game_controller.h"
 #include "kick/arrow_controller.h"
@@ -51,6 +53,9 @@
 
 using namespace Code::Game;
 
+// The builders run once each at start-up and stay functions of their own ([[gnu::noinline]]):
+// inlined into one, the start-up was a single function of 95 KB in the browser's WebAssembly,
+// which the browser compiles whole before it runs a line of it.
 namespace {
 
 constexpr float StartApronLength = 120;  // m of road drawn behind the kick spot
@@ -82,9 +87,35 @@ GameObject& BuildPlayer(Scene& scene, const char* name, const CatalogueLists& ca
   return model;
 }
 
+/// Films the card's footballer into the big player card's picture, with a ball beside it that
+/// shows the selected one. The footballer faces away from the road (-z); the camera looks at its
+/// front from head to waist.
+[[gnu::noinline]] void BuildCardFootballerCamera(Scene& scene, Transform& footballer,
+                                                 const Parabola::Ball& ball,
+                                                 const GameController& controller) {
+  const Vector3 at = footballer.Position();
+  GameObject& ballObject = scene.CreateObject("PlayerCardBall");
+  ballObject.transform().SetPosition(at + Vector3{-0.32f, 1.02f, -0.3f});
+  MeshRenderer& ballRenderer = ballObject.AddComponent<MeshRenderer>();
+  if (auto* models = ball.gameObject().GetComponent<meshes::MeshesOnFirstUse>())
+    models->Watched.push_back(ballRenderer);  // a ball's model is made when first drawn
+
+  const Vector2 size = PlayerCardFootballerSize;
+  auto picture =
+      std::make_shared<RenderTexture>(static_cast<int>(size.x), static_cast<int>(size.y));
+  ::Camera& lens = ui_build::PictureCamera(scene, "PlayerCardCamera", at + Vector3{0, 1.34f, -3.2f},
+                                           Quaternion::Euler(2, 0, 0), picture, 20);
+  UI::PlayercardFootballer& filming = lens.gameObject().AddComponent<UI::PlayercardFootballer>();
+  filming.lens = &lens;
+  filming.ball = &ballRenderer;
+  filming.shownBy = controller.PlayercardMenuUIController->GetComponent<CanvasGroup>();
+  if (Transform* node = controller.bigPlayerCard->transform().Find("Footballer"))
+    if (auto* image = node->gameObject().GetComponent<RawImage>()) image->SetTexture(picture);
+}
+
 /// The tap bar's physical side: coloured zone triggers and the arrow that sweeps over them. It
 /// stands far below the road, out of sight; the main menu draws what it does.
-TimedTap::ArrowController& BuildTapBar(Scene& scene, const TapContent& taps) {
+[[gnu::noinline]] TimedTap::ArrowController& BuildTapBar(Scene& scene, const TapContent& taps) {
   const int layer = scene.NameToLayer("TapBar");
   GameObject& bar = scene.CreateObject("TapBar");
   bar.transform().SetPosition({0, -200, 0});
@@ -105,7 +136,8 @@ TimedTap::ArrowController& BuildTapBar(Scene& scene, const TapContent& taps) {
 }
 
 /// The ball: body, collider, spinning mesh, ground-hit dust and the goal's coins and money.
-Parabola::Ball& BuildBall(Scene& scene, const ShotTuning& tuning, const CatalogueLists& catalogue) {
+[[gnu::noinline]] Parabola::Ball& BuildBall(Scene& scene, const ShotTuning& tuning,
+                                            const CatalogueLists& catalogue) {
   const BallTuning& t = tuning.Ball;
   GameObject& object = scene.CreateObject("Ball");
   object.transform().SetPosition(t.Start);
@@ -154,8 +186,9 @@ Parabola::Ball& BuildBall(Scene& scene, const ShotTuning& tuning, const Catalogu
 
 /// The kick's flight path: the root at the world origin with its marker points P0, P1, ...;
 /// the last point is the parabola's end point.
-Parabola::ParabolaController& BuildPath(Scene& scene, const ShotTuning& tuning,
-                                        Parabola::Ball& ball, Transform*& endPoint) {
+[[gnu::noinline]] Parabola::ParabolaController& BuildPath(Scene& scene, const ShotTuning& tuning,
+                                                          Parabola::Ball& ball,
+                                                          Transform*& endPoint) {
   GameObject& root = scene.CreateObject("ParabolaRoot");
   for (std::size_t i = 0; i < tuning.ParabolaPoints.size(); ++i) {
     GameObject& point = scene.CreateObject("P" + std::to_string(i), &root.transform());
@@ -174,7 +207,7 @@ Parabola::ParabolaController& BuildPath(Scene& scene, const ShotTuning& tuning,
   return path;
 }
 
-Code::Game::AudioController& BuildAudio(Scene& scene, const GameSounds& sounds) {
+[[gnu::noinline]] Code::Game::AudioController& BuildAudio(Scene& scene, const GameSounds& sounds) {
   GameObject& object = scene.CreateObject("AudioController");
   AudioController& audio = object.AddComponent<AudioController>();
   audio.BGMusic = sounds.BGMusic;
@@ -196,8 +229,8 @@ Code::Game::AudioController& BuildAudio(Scene& scene, const GameSounds& sounds) 
 
 /// The customisation menus' close-up cameras and the 13 timelines between the views, from
 /// content/cameras.json; the rig's fields are found by their names there.
-void BuildCloseUps(Scene& scene, const GameSceneOptions& options,
-                   Code::Game::Camera::CameraController& rig, Transform& parent) {
+[[gnu::noinline]] void BuildCloseUps(Scene& scene, const GameSceneOptions& options,
+                                     Code::Game::Camera::CameraController& rig, Transform& parent) {
   const CameraRigContent content = LoadCameraRig(options.ContentDirectory / "cameras.json");
   using Rig = Code::Game::Camera::CameraController;
   const std::pair<const char*, VirtualCamera * Rig::*> cameras[] = {
@@ -271,7 +304,8 @@ void BuildCloseUps(Scene& scene, const GameSceneOptions& options,
 }
 
 /// The main camera behind the footballer, driven by the camera rig's virtual camera on the ball.
-::Camera& BuildCameras(Scene& scene, const GameSceneOptions& options, Parabola::Ball& ball) {
+[[gnu::noinline]] ::Camera& BuildCameras(Scene& scene, const GameSceneOptions& options,
+                                         Parabola::Ball& ball) {
   GameObject& cameraObject = scene.CreateObject("Main Camera");
   cameraObject.SetTag("MainCamera");
   cameraObject.transform().SetPosition({0, 3.4f, -7.5f});
@@ -300,48 +334,74 @@ void BuildCloseUps(Scene& scene, const GameSceneOptions& options,
   return camera;
 }
 
-}  // namespace
+// --- the builders of BuildGameScene, one per subsystem, in the order the scene is made ---------
 
-GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
-  GameSceneRefs refs;
-  // First, so that a worker makes them while the rest is built.
-  std::unique_ptr<SoundWorkshop> workshop;
-  GameSounds sounds;
-  switch (options.Sounds) {
+/// Starts making the game's sounds the way the options ask; `workshop` gets the maker that works
+/// over frames (the browser's way).
+[[gnu::noinline]] GameSounds StartSounds(ESoundMaking making,
+                                         std::unique_ptr<SoundWorkshop>& workshop) {
+  switch (making) {
     case ESoundMaking::AtOnce:
-      sounds = MakeGameSounds();
-      break;
+      return MakeGameSounds();
     case ESoundMaking::OnAWorker:
-      sounds = MakeGameSoundsInBackground();
-      break;
+      return MakeGameSoundsInBackground();
     case ESoundMaking::OverFrames:
       workshop = std::make_unique<SoundWorkshop>();
-      sounds = workshop->Sounds();
-      break;
+      return workshop->Sounds();
   }
-  scene.BeginLoad();
-  DefineLayers(scene);
-  CatalogueLists catalogue = LoadCatalogue(options.ContentDirectory / "catalogue.json");
-  item_pictures::AssignPictures(catalogue);
-  const ShotTuning tuning = LoadShotTuning(options.ContentDirectory / "tuning.json");
-  TapContent taps = LoadTapContent(options.ContentDirectory / "tap_models.json");
-  if (PhysicsWorld* physics = scene.TryService<PhysicsWorld>()) physics->SetGravity(tuning.Gravity);
+  return MakeGameSounds();
+}
 
-  GameObject& hub = scene.CreateObject("GameController");
-  GameModel& model = hub.AddComponent<GameModel>();
-  GameController& controller = hub.AddComponent<GameController>();
+/// The content files the scene is made from.
+struct SceneContent {
+  CatalogueLists Catalogue;
+  ShotTuning Tuning;
+  TapContent Taps;
+};
+
+/// Reads the catalogue (with its pictures), the tuning and the tap models; physics takes the
+/// tuned gravity.
+[[gnu::noinline]] SceneContent LoadSceneContent(Scene& scene, const GameSceneOptions& options) {
+  SceneContent content;
+  content.Catalogue = LoadCatalogue(options.ContentDirectory / "catalogue.json");
+  item_pictures::AssignPictures(content.Catalogue);
+  content.Tuning = LoadShotTuning(options.ContentDirectory / "tuning.json");
+  content.Taps = LoadTapContent(options.ContentDirectory / "tap_models.json");
+  if (PhysicsWorld* physics = scene.TryService<PhysicsWorld>())
+    physics->SetGravity(content.Tuning.Gravity);
+  return content;
+}
+
+/// The model and the controller on one object, the model holding the catalogue, and the road.
+struct Hub {
+  GameModel& model;
+  GameController& controller;
+  Road& road;
+};
+
+[[gnu::noinline]] Hub BuildHub(Scene& scene, const CatalogueLists& catalogue, GameSceneRefs& refs) {
+  GameObject& object = scene.CreateObject("GameController");
+  GameModel& model = object.AddComponent<GameModel>();
+  GameController& controller = object.AddComponent<GameController>();
   controller.Model = &model;
-  refs.Model = &model;
-  refs.Controller = &controller;
   Road& road = scene.CreateObject("Road").AddComponent<Road>();
-  refs.Road = &road;
   model.Coaches = catalogue.Coaches;
   model.Countries = catalogue.Countries;
   model.Footballs = catalogue.Footballs;
   model.Clothes = catalogue.Clothes;
   model.Bodies = catalogue.Bodies;
   model.PlayercardBackgrounds = catalogue.PlayercardBackgrounds;
+  refs.Model = &model;
+  refs.Controller = &controller;
+  refs.Road = &road;
+  return {model, controller, road};
+}
 
+/// The backend, the adverts, the sounds' players and, when the sounds are made over frames, the
+/// maker that does it.
+[[gnu::noinline]] void BuildServices(Scene& scene, const GameSceneOptions& options,
+                                     const GameSounds& sounds,
+                                     std::unique_ptr<SoundWorkshop> workshop) {
   scene.CreateObject("BackendService").AddComponent<BackendService>();
   scene.CreateObject("AdvertisementService")
       .AddComponent<AdvertisementService>(options.AdGameId)
@@ -350,34 +410,53 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   if (workshop)
     scene.CreateObject("SoundWorkshop").AddComponent<SoundWorkshopRunner>().Workshop =
         std::move(workshop);
+}
 
-  // The player, the card's player and the picture studio's model wear the same looks: they share
-  // their part meshes.
-  FootballerParts footballerParts;
-
-  // The ball, its path and the steering.
-  Parabola::Ball& ball = BuildBall(scene, tuning, catalogue);
-  // After the footballs have their models.
-  item_pictures::BuildPictureStudio(scene, catalogue, &footballerParts).BallModels =
+/// The studio that films the items for their buttons; it comes after the footballs have their
+/// models on the ball.
+[[gnu::noinline]] void BuildItemStudio(Scene& scene, const CatalogueLists& catalogue,
+                                       FootballerParts& parts, Parabola::Ball& ball) {
+  item_pictures::BuildPictureStudio(scene, catalogue, &parts).BallModels =
       ball.gameObject().GetComponent<meshes::MeshesOnFirstUse>();
+}
+
+/// The ball's flight path (its end point is the road's) and the steering.
+[[gnu::noinline]] void BuildFlight(Scene& scene, const ShotTuning& tuning, Parabola::Ball& ball,
+                                   Road& road) {
   ball.Path = &BuildPath(scene, tuning, ball, road.parabolaEndPoint);
   road.BallParabolaController = ball.Path;
   PlayerInputController& steering =
       scene.CreateObject("PlayerInputController").AddComponent<PlayerInputController>();
   steering.MinMaxPos = tuning.MinMaxPos;
   steering.ball = &ball;
+}
 
-  // The footballer stands behind the ball, facing down the road; a second one poses for the card.
-  GameObject& player = BuildPlayer(scene, "Player", catalogue, footballerParts, {-0.35f, 0, -0.25f},
-                                   Quaternion::Identity());
+/// The footballer who kicks, and the one who poses for the player card.
+struct Footballers {
+  GameObject& Player;
+  AnimationController& PlayerAnimator;
+  GameObject& CardPlayer;
+};
+
+/// The footballer stands behind the ball, facing down the road; a second one poses for the card.
+/// The model dresses both.
+[[gnu::noinline]] Footballers BuildFootballers(Scene& scene, const CatalogueLists& catalogue,
+                                               GameModel& model, FootballerParts& parts) {
+  GameObject& player =
+      BuildPlayer(scene, "Player", catalogue, parts, {-0.35f, 0, -0.25f}, Quaternion::Identity());
   model.PlayerModel = &player.transform();
   AnimationController& playerAnimator = player.AddComponent<AnimationController>();
   SetupFootballerAnimation(playerAnimator);
-  GameObject& cardPlayer = BuildPlayer(scene, "PlayerCardPlayer", catalogue, footballerParts,
-                                       {400, 0, 0}, Quaternion::Euler(0, 180, 0));
+  GameObject& cardPlayer = BuildPlayer(scene, "PlayerCardPlayer", catalogue, parts, {400, 0, 0},
+                                       Quaternion::Euler(0, 180, 0));
   model.PlayerCardPlayerModel = &cardPlayer.transform();
+  return {player, playerAnimator, cardPlayer};
+}
 
-  // The coaches, each on its own stage far off the road, filmed into its card's live picture.
+/// The coaches, each on its own stage far off the road (filmed into its card's live picture);
+/// the controller makes them react to the shot.
+[[gnu::noinline]] void BuildCoaches(Scene& scene, const CatalogueLists& catalogue,
+                                    GameController& controller, FootballerParts& parts) {
   for (std::size_t i = 0; i < catalogue.Coaches.size(); ++i) {
     const auto& coach = catalogue.Coaches[i];
     FootballerLook look;
@@ -386,26 +465,32 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
                                  coach->Look.Secondary, "short"};
     const FootballerVariant kit{"kit", coach->Look.Primary, coach->Look.Secondary,
                                 coach->Look.Primary, "plain"};
-    GameObject& model = BuildFootballer(scene, look, {body}, {kit}, &footballerParts);
+    GameObject& model = BuildFootballer(scene, look, {body}, {kit}, &parts);
     model.transform().SetPosition({-400.0f - 10.0f * static_cast<float>(i), 0, 0});
     AnimationController& animator = model.AddComponent<AnimationController>();
     SetupCoachAnimation(animator);
     controller.CoachAnimators.push_back(&animator);
   }
+}
 
-  // The tap.
+/// The tap: its models, the bar's arrow and the footballer who kicks.
+[[gnu::noinline]] TimedTap::TimedTapController& BuildTap(Scene& scene, const TapContent& taps,
+                                                         AnimationController& kicker) {
   TimedTap::TimedTapController& tap =
       scene.CreateObject("TimedTapController").AddComponent<TimedTap::TimedTapController>();
   tap.timedTapModels = taps.Models;
   tap.arrow = &BuildTapBar(scene, taps);
-  tap.characterAnimator = &playerAnimator;
+  tap.characterAnimator = &kicker;
+  return tap;
+}
 
-  refs.MainCamera = &BuildCameras(scene, options, ball);
-
-  // The road: the first segment at the origin, then copies at each spawn point.
+/// The road: a short apron behind the kick spot, the first segment at the origin, and the
+/// template the road copies at each spawn point.
+[[gnu::noinline]] void BuildRoad(Scene& scene, const ShotTuning& tuning, Road& road) {
   auto materials = std::make_shared<WorldMaterials>(MakeWorldMaterials());
-  road.World = MakeRoadSegmentTemplate(tuning, materials);
   GameObject& worldHolder = scene.CreateObject("WorldHolder");
+  road.World =
+      MakeRoadSegmentTemplate(tuning, materials, &worldHolder.AddComponent<SegmentWorkshop>());
   road.WorldHolder = &worldHolder.transform();
   // Behind the kick spot the road runs on a little, so the camera never looks past its start.
   GameObject& apron = scene.CreateObject("StartApron", &worldHolder.transform());
@@ -417,17 +502,22 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   GameObject& firstSegment = road.World(scene);
   firstSegment.transform().SetParent(&worldHolder.transform(), false);
   road.WorldSegmentSpawnPoint = &firstSegment.transform().Find("SpawnPoint")->gameObject();
+}
 
-  // The interface.
-  BuildScreens(scene, controller, refs, *tap.arrow, taps.Zones, ball);
-  // The painted pictures are first needed by the player-card menu, whose opening gives them time.
+/// What the customisation menus show in the world: the painted pictures (first needed by the
+/// player-card menu, whose opening gives them time), the ball the football menu dresses, and the
+/// footballer the character menu zooms on, with the lettering on his shirt.
+[[gnu::noinline]] void ConnectMenusToTheWorld(Scene& scene, const CatalogueLists& catalogue,
+                                              GameController& controller,
+                                              const Parabola::Ball& ball,
+                                              const Footballers& footballers) {
   item_pictures::PicturePainter& painter = item_pictures::BuildPicturePainter(scene, catalogue);
   const UI::PlayercardMenuUIController* cardMenu = controller.PlayercardMenuUIController;
   painter.StartWhen = [cardMenu] { return cardMenu && cardMenu->IsOpen(); };
   controller.FootballMenuUIController->ballRenderer =
       ball.meshTransform->gameObject().GetComponent<MeshRenderer>();
   UI::CharacterMenuUIController& characterMenu = *controller.characterMenuUIController;
-  characterMenu.characterAnimator = &playerAnimator;
+  characterMenu.characterAnimator = &footballers.PlayerAnimator;
   ShirtPrintDef name;
   name.Name = "BackName";
   name.Height = 0.415f;
@@ -436,11 +526,41 @@ GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   name.HalfDepth = 0.143f;
   name.PixelsWide = 384;
   name.PixelsHigh = 96;
-  characterMenu.backName = BuildShirtPrint(scene, player, name);
+  characterMenu.backName = BuildShirtPrint(scene, footballers.Player, name);
   ShirtPrintDef number;
   number.Name = "BackNumber";
-  characterMenu.backNmbr = BuildShirtPrint(scene, player, number);
+  characterMenu.backNmbr = BuildShirtPrint(scene, footballers.Player, number);
+}
 
+}  // namespace
+
+GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
+  GameSceneRefs refs;
+  // First, so that a worker makes them while the rest is built.
+  std::unique_ptr<SoundWorkshop> workshop;
+  const GameSounds sounds = StartSounds(options.Sounds, workshop);
+  scene.BeginLoad();
+  DefineLayers(scene);
+  const SceneContent content = LoadSceneContent(scene, options);
+  const Hub hub = BuildHub(scene, content.Catalogue, refs);
+  BuildServices(scene, options, sounds, std::move(workshop));
+
+  // The player, the card's player and the picture studio's model wear the same looks: they share
+  // their part meshes.
+  FootballerParts footballerParts;
+  Parabola::Ball& ball = BuildBall(scene, content.Tuning, content.Catalogue);
+  BuildItemStudio(scene, content.Catalogue, footballerParts, ball);
+  BuildFlight(scene, content.Tuning, ball, hub.road);
+  const Footballers footballers =
+      BuildFootballers(scene, content.Catalogue, hub.model, footballerParts);
+  BuildCoaches(scene, content.Catalogue, hub.controller, footballerParts);
+  TimedTap::TimedTapController& tap = BuildTap(scene, content.Taps, footballers.PlayerAnimator);
+  refs.MainCamera = &BuildCameras(scene, options, ball);
+  BuildRoad(scene, content.Tuning, hub.road);
+
+  BuildScreens(scene, hub.controller, refs, *tap.arrow, content.Taps.Zones, ball);
+  BuildCardFootballerCamera(scene, footballers.CardPlayer.transform(), ball, hub.controller);
+  ConnectMenusToTheWorld(scene, content.Catalogue, hub.controller, ball, footballers);
   scene.EndLoad();
   return refs;
 }

@@ -36,7 +36,7 @@ RectTransform& Card(Scene& scene, const char* name, Button*& button) {
   GameObject& root = scene.CreateObject(name);
   RectTransform& rect = root.AddComponent<RectTransform>();
   rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-  rect.SizeDelta = ButtonSize;
+  rect.SetSizeDelta(ButtonSize);
   Panel(scene, root.transform(), "Rim", {0.5f, 0.5f}, ButtonSize, {0, -8}, Color::FromHex(0x9AA8BD),
         34);
   RectTransform& face =
@@ -53,11 +53,11 @@ RectTransform& Card(Scene& scene, const char* name, Button*& button) {
 RawImage& Picture(Scene& scene, Transform& card, Vector2 size, Vector2 position) {
   RectTransform& well =
       Panel(scene, card, "Well", {0.5f, 1}, size + Vector2{10, 10}, position, Well, 26);
-  well.gameObject().GetComponent<Image>()->RaycastTarget = false;
+  well.gameObject().GetComponent<Image>()->SetRaycastTarget(false);
   RawImage& picture = Node(scene, well.transform(), "image", {0.5f, 0.5f}, size)
                           .gameObject()
                           .AddComponent<RawImage>();
-  picture.RaycastTarget = false;
+  picture.SetRaycastTarget(false);
   return picture;
 }
 
@@ -80,19 +80,19 @@ void LockedLook(Scene& scene, B& item, Transform& card, RawImage& picture) {
                       .gameObject()
                       .AddComponent<Image>(Sprites(scene, EIcon::LOCK), Color::White());
   item.lockImg->PreserveAspect = true;
-  item.lockImg->RaycastTarget = false;
+  item.lockImg->SetRaycastTarget(false);
 
   // The coin sits at the pill's left end and the price fills the rest: five digits (the dearest
   // items) stay clear of the coin.
   RectTransform& cost = Panel(scene, card, "costContainer", {0.5f, 0}, {200, 56}, {0, 40},
                               Color(0.1f, 0.14f, 0.25f, 0.85f), 28);
-  cost.gameObject().GetComponent<Image>()->RaycastTarget = false;
+  cost.gameObject().GetComponent<Image>()->SetRaycastTarget(false);
   item.costContainer = &cost.gameObject();
   item.CurrencyImage = &Node(scene, cost.transform(), "CurrencyImage", {0, 0.5f}, {44, 44}, {34, 0})
                             .gameObject()
                             .AddComponent<Image>();
   item.CurrencyImage->PreserveAspect = true;
-  item.CurrencyImage->RaycastTarget = false;
+  item.CurrencyImage->SetRaycastTarget(false);
   item.SoftCurrencySpr = Sprites(scene, EIcon::COIN);
   item.HardCurrencySpr = Sprites(scene, EIcon::GEM);
   item.SoftCurrencyColor = Gold;
@@ -156,7 +156,7 @@ SceneTemplate CoachButton() {
     item.coachTex = &Node(scene, item.image->transform(), "coachTex", {0.5f, 0.5f}, {190, 238})
                          .gameObject()
                          .AddComponent<RawImage>();
-    item.coachTex->RaycastTarget = false;
+    item.coachTex->SetRaycastTarget(false);
     item.name = &Name(scene, card.transform(), 36);
     item.costText = &Node(scene, card.transform(), "costText", {1, 1}, {10, 10}, {-20, -20})
                          .gameObject()

@@ -127,12 +127,9 @@ Paint FlagPaint(const ItemLook& look, float aspect) {
 Paint CardPaint(const ItemLook& look, float aspect) {
   const Color p = look.Primary, s = look.Secondary, t = look.Tertiary;
   const std::string& pattern = look.Pattern;
-  if (pattern == "stripes")  // mown pitch bands with a centre circle
-    return [=](float u, float v) {
-      const Color band = static_cast<int>(v * 8) % 2 ? p : s;
-      const float r = Distance(u * aspect, v, 0.5f * aspect, 0.5f);
-      return std::fabs(r - 0.22f) < 0.008f || std::fabs(v - 0.5f) < 0.005f ? t : band;
-    };
+  // Mown pitch bands and no lines: a line would run through the name or the records.
+  if (pattern == "stripes")
+    return [=](float, float v) { return static_cast<int>(v * 8) % 2 ? p : s; };
   if (pattern == "gradient")
     return [=](float u, float v) {
       const Color c = Color::Lerp(s, p, v);

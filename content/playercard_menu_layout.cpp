@@ -8,6 +8,7 @@
 #include "content/screen_builder.h"
 #include "content/screen_sprites.h"
 #include "content/short_screen_placement.h"
+#include "content/width_fit.h"
 #include "customisation/playercard.h"
 #include "customisation/playercard_coach_card.h"
 #include "customisation/playercard_menu_ui_controller.h"
@@ -50,7 +51,7 @@ struct Art {
                        .gameObject()
                        .AddComponent<Image>(std::move(sprite), color);
     image.PreserveAspect = true;
-    image.RaycastTarget = false;
+    image.SetRaycastTarget(false);
     return image;
   }
   Text& Bold(Transform& parent, const std::string& name, std::string_view text, float size,
@@ -67,6 +68,7 @@ struct Art {
                       .gameObject()
                       .AddComponent<Text>(text, size, color);
     label.Alignment = alignment;
+    FitToBox(label);
     return label;
   }
   /// A round glass button with a white icon.
@@ -111,7 +113,7 @@ UI::Playercard& BuildBigCard(const Art& art, Transform& parent, const GameContro
       controller.Model->PlayercardBackgrounds.empty()
           ? nullptr
           : controller.Model->PlayercardBackgrounds.front()->Texture);
-  background.RaycastTarget = true;
+  background.SetRaycastTarget(true);
   UI::Playercard& playercard = card.gameObject().AddComponent<UI::Playercard>();
   Transform& t = card.transform();
   if (art.ui)
@@ -123,7 +125,7 @@ UI::Playercard& BuildBigCard(const Art& art, Transform& parent, const GameContro
   playercard.Country = &Node(art.scene, t, "Country", {0, 1}, {150, 90}, {118, -82})
                             .gameObject()
                             .AddComponent<RawImage>();
-  playercard.Country->RaycastTarget = false;
+  playercard.Country->SetRaycastTarget(false);
 
   art.Picture(t, "LevelBadge", art.Disc(136), {1, 1}, {136, 136}, {-100, -90}, Gold)
       .PreserveAspect = false;
@@ -136,12 +138,16 @@ UI::Playercard& BuildBigCard(const Art& art, Transform& parent, const GameContro
       &art.Bold(t, "PlayerName", "", 68, {0.5f, 1}, {540, 90}, {0, -220}, Color::White());
   playercard.PlayerName->BestFit = true;
   playercard.PlayerName->MinFontSize = 36;
-  art.Picture(t, "Emblem", art.Icon(screen_sprites::EGameIcon::PLAYER), {0.5f, 0.5f}, {190, 190},
-              {0, 45}, Color(1, 1, 1, 0.5f));
+  // The footballer, filmed live between the name and the records (content/game_scene.cpp gives
+  // the picture its camera).
+  Node(art.scene, t, "Footballer", {0.5f, 0.5f}, PlayerCardFootballerSize, {0, 50})
+      .gameObject()
+      .AddComponent<RawImage>()
+      .SetRaycastTarget(false);
 
   RectTransform& records = Panel(art.scene, t, "Records", {0.5f, 0}, {540, 330}, {0, 200},
                                  Color(0.04f, 0.07f, 0.15f, 0.62f), 30);
-  records.gameObject().GetComponent<Image>()->RaycastTarget = false;
+  records.gameObject().GetComponent<Image>()->SetRaycastTarget(false);
   Transform& r = records.transform();
   playercard.TopDistance = &Record(art, r, "TopDistance", "DISTANCE", "m", 112);
   playercard.TopHeight = &Record(art, r, "TopHeight", "HEIGHT", "m", 38);
@@ -170,11 +176,11 @@ Button& BuildCoachCard(const Art& art, Transform& root) {
       &Node(art.scene, card.transform(), "CoachPicture", {0.5f, 0.5f}, {370, 470}, {0, -20})
            .gameObject()
            .AddComponent<RawImage>();
-  view.picture->RaycastTarget = false;
+  view.picture->SetRaycastTarget(false);
   // The name plate at the top: the part of the card that shows while it is at the back.
   RectTransform& plate = Panel(art.scene, card.transform(), "CoachCardPlate", {0.5f, 1}, {320, 96},
                                {0, -64}, Color(0, 0, 0, 0.45f), 48);
-  plate.gameObject().GetComponent<Image>()->RaycastTarget = false;
+  plate.gameObject().GetComponent<Image>()->SetRaycastTarget(false);
   art.Plain(plate.transform(), "CoachCardCaption", "COACH", 26, {0.5f, 0.5f}, {300, 34}, {0, 24},
             Gold, ETextAnchor::MIDDLE_CENTER);
   view.coachName =
@@ -185,19 +191,24 @@ Button& BuildCoachCard(const Art& art, Transform& root) {
 /// The carousel panel, hidden below the screen, with its title and a scrolling row of buttons.
 RectTransform& BuildCarousel(const Art& art, Transform& root,
                              UI::PlayercardMenuUIController& menu) {
+  // Across the screen less its margins, whatever its width.
   RectTransform& panel =
       Node(art.scene, root, "ScrollViewContainer", {0.5f, 0}, CarouselSize, {0, CarouselHiddenY});
-  panel.Pivot = {0.5f, 0};
+  panel.SetAnchors({0, 0}, {1, 0});
+  panel.SetSizeDelta({-40, CarouselSize.y});
+  panel.SetPivot({0.5f, 0});
   panel.SetAnchoredPosition({0, CarouselHiddenY});
-  Image& back = *Panel(art.scene, panel.transform(), "CarouselBack", {0.5f, 0.5f},
-                       {1040, CarouselSize.y}, {}, Color(0.06f, 0.09f, 0.18f, 0.94f), 48)
-                     .gameObject()
-                     .GetComponent<Image>();
-  back.RaycastTarget = true;  // a tap on the panel stays on it (the background would close it)
+  Image& back = Fill(art.scene, panel.transform(), "CarouselBack")
+                    .gameObject()
+                    .AddComponent<Image>(art.Round(48), Color(0.06f, 0.09f, 0.18f, 0.94f));
+  back.SetRaycastTarget(true);  // a tap on the panel stays on it (the background would close it)
   menu.carousselTitle = &art.Bold(panel.transform(), "carousselTitle", "Countries", 56, {0.5f, 1},
                                   {700, 76}, {0, -56});
   RectTransform& view =
       Node(art.scene, panel.transform(), "Viewport", {0.5f, 1}, {1020, 380}, {0, -300});
+  view.SetAnchors({0, 1}, {1, 1});
+  view.SetSizeDelta({-20, 380});
+  view.SetAnchoredPosition({0, -300});
   menu.scrollViewContentHolder =
       &CarouselRow(art.scene, view, "scrollViewContentHolder").transform();
   return panel;
@@ -212,7 +223,7 @@ void BuildPlayercardMenu(Scene& scene, UI::PlayercardMenuUIController& menu,
 
   // The background first: a tap on nothing else lands here and closes the carousel.
   RectTransform& background = Fill(scene, root, "bgPannel");
-  background.CoversWholeScreen = true;
+  background.SetCoversWholeScreen(true);
   background.gameObject().AddComponent<Image>(nullptr, Color(0.02f, 0.04f, 0.09f, 0.5f));
   menu.bgPannel = &background.gameObject().AddComponent<Button>();
   menu.bgPannel->PressedColor = Color::White();
@@ -223,10 +234,12 @@ void BuildPlayercardMenu(Scene& scene, UI::PlayercardMenuUIController& menu,
   // The two cards share a layer of their own, so the one brought to the front is drawn over the
   // other and never over the bars or the carousel.
   RectTransform& cardLayer = Fill(scene, root, "Cards");
-  Transform& cards = cardLayer.transform();
   // On a short canvas the upper card would reach under the selectors: both cards sit smaller and
   // lower, so the upper one's name plate shows below them in either layout.
   cardLayer.gameObject().AddComponent<ShortScreenPlacement>().Add(cardLayer, {0, -170}, 0, 0.85f);
+  // Inside it the node that lifts both cards clear of the open carousel (the menu moves it).
+  menu.cardLift = &Fill(scene, cardLayer.transform(), "CardLift");
+  Transform& cards = menu.cardLift->transform();
   menu.CoachCardSelect = &BuildCoachCard(art, cards);
   menu.playercardHolder =
       &Node(scene, cards, "playercardHolder", {0.5f, 0.5f}, PlayerCardSize, LowerCard);
@@ -241,16 +254,21 @@ void BuildPlayercardMenu(Scene& scene, UI::PlayercardMenuUIController& menu,
       &art.RoundButton(root, "mainMenu", art.Icon(EIcon::CHEVRON_LEFT), {0, 1}, {92, -92});
   art.Bold(root, "PlayercardTitle", "PLAYER CARD", 76, {0.5f, 1}, {640, 100}, {0, -92});
   menu.Settings = &art.RoundButton(root, "Settings", art.Icon(EIcon::GEAR), {1, 1}, {-92, -92});
-  const Vector2 selector{310, 126};
-  menu.PlayercardBGSelect = &LabelButton(scene, root, "PlayercardBGSelect", "CARD", {0.5f, 1},
-                                         selector, {-345, -290}, Purple, 50);
-  menu.CountrySelect = &LabelButton(scene, root, "CountrySelect", "COUNTRY", {0.5f, 1}, selector,
-                                    {0, -290}, Blue, 50);
+  // The selectors and SHARE as one row laid out for the reference width, shrinking with a
+  // narrower screen.
+  RectTransform& selectors = Node(scene, root, "SelectorRow", {0.5f, 1}, {1080, 160}, {0, -290});
+  selectors.gameObject().AddComponent<WidthFit>();
+  Transform& row = selectors.transform();
+  const Vector2 selector{300, 126};
+  menu.PlayercardBGSelect = &LabelButton(scene, row, "PlayercardBGSelect", "CARD", {0.5f, 0.5f},
+                                         selector, {-335, 0}, Purple, 50);
+  menu.CountrySelect = &LabelButton(scene, row, "CountrySelect", "COUNTRY", {0.5f, 0.5f}, selector,
+                                    {0, 0}, Blue, 50);
   menu.CoachSelect =
-      &LabelButton(scene, root, "CoachSelect", "COACH", {0.5f, 1}, selector, {0, -290}, Orange, 50);
+      &LabelButton(scene, row, "CoachSelect", "COACH", {0.5f, 0.5f}, selector, {0, 0}, Orange, 50);
   menu.CoachSelect->gameObject().SetActive(false);
   menu.share =
-      &LabelButton(scene, root, "share", "SHARE", {0.5f, 1}, selector, {345, -290}, Green, 50);
+      &LabelButton(scene, row, "share", "SHARE", {0.5f, 0.5f}, selector, {335, 0}, Green, 50);
   ShareButton& card = menu.share->gameObject().AddComponent<ShareButton>();
   card.rectT = controller.bigPlayerCard->GetComponent<RectTransform>();
   menu.share->AddListener([&card] { card.Capture(); });

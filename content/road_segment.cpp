@@ -42,13 +42,26 @@ void AddGround(Scene& scene, Transform& segment, const ShotTuning& tuning) {
                    ECombineMode::AVERAGE});
 }
 
-void AddDunes(Scene& scene, Transform& segment, const ShotTuning& tuning) {
+/// The triangles of each dune of the road, made once: every copy's colliders share them (and so
+/// their physics shapes).
+std::vector<std::shared_ptr<const CollisionMesh>> DuneTriangles(const ShotTuning& tuning) {
+  std::vector<std::shared_ptr<const CollisionMesh>> triangles;
   for (const DuneTuning& dune : tuning.Road.Dunes) {
+    const std::shared_ptr<Mesh> mesh = meshes::MakeDune(ShapeOf(dune));
+    triangles.push_back(
+        std::make_shared<CollisionMesh>(CollisionMesh{mesh->Positions, mesh->Indices}));
+  }
+  return triangles;
+}
+
+void AddDunes(Scene& scene, Transform& segment, const ShotTuning& tuning,
+              const std::vector<std::shared_ptr<const CollisionMesh>>& triangles) {
+  for (std::size_t i = 0; i < tuning.Road.Dunes.size() && i < triangles.size(); ++i) {
+    const DuneTuning& dune = tuning.Road.Dunes[i];
     GameObject& bump = scene.CreateObject("Dune", &segment);
     bump.SetLayer(scene.NameToLayer("BounceDune"));
     bump.transform().SetLocalPosition({dune.X, 0, dune.Z});
-    const std::shared_ptr<Mesh> mesh = meshes::MakeDune(ShapeOf(dune));
-    MeshCollider& collider = bump.AddComponent<MeshCollider>(mesh->Positions, mesh->Indices, false);
+    MeshCollider& collider = bump.AddComponent<MeshCollider>(triangles[i], false);
     collider.SetMaterial({tuning.Dune.Bounciness, tuning.Dune.Friction, ECombineMode::AVERAGE,
                           ECombineMode::AVERAGE});
   }
@@ -81,15 +94,38 @@ void AddGoalGroups(Scene& scene, Transform& segment, const ShotTuning& tuning) {
 
 }  // namespace
 
+std::optional<SegmentVisualsMaker> SegmentWorkshop::Take(std::uint32_t seed) {
+  if (!next || next->Def().Seed != seed) return std::nullopt;
+  std::optional<SegmentVisualsMaker> made = std::move(next);
+  next.reset();
+  return made;
+}
+
+void SegmentWorkshop::LateUpdate() {
+  if (next) next->Step();
+}
+
 SceneTemplate MakeRoadSegmentTemplate(const ShotTuning& tuning,
-                                      std::shared_ptr<WorldMaterials> materials) {
+                                      std::shared_ptr<WorldMaterials> materials,
+                                      SegmentWorkshop* workshop) {
   auto copies = std::make_shared<std::uint32_t>(0);
-  return [tuning, materials, copies](Scene& scene) -> GameObject& {
+  const auto dunes = std::make_shared<const std::vector<std::shared_ptr<const CollisionMesh>>>(
+      DuneTriangles(tuning));
+  const Handle<SegmentWorkshop> shop(workshop);
+  return [tuning, materials, copies, dunes, shop](Scene& scene) -> GameObject& {
     GameObject& segment = scene.CreateObject("World");
     Transform& root = segment.transform();
-    if (materials) BuildSegmentVisuals(scene, VisualsOf(tuning.Road, ++*copies), *materials, &root);
+    if (materials) {
+      const std::uint32_t seed = ++*copies;
+      SegmentWorkshop* ahead = shop.Get();
+      if (std::optional<SegmentVisualsMaker> made = ahead ? ahead->Take(seed) : std::nullopt)
+        made->Place(scene, *materials, &root);
+      else
+        BuildSegmentVisuals(scene, VisualsOf(tuning.Road, seed), *materials, &root);
+      if (ahead) ahead->Prepare(VisualsOf(tuning.Road, seed + 1));
+    }
     AddGround(scene, root, tuning);
-    AddDunes(scene, root, tuning);
+    AddDunes(scene, root, tuning, *dunes);
     AddGoalGroups(scene, root, tuning);
     GameObject& spawn = scene.CreateObject("SpawnPoint", &root);
     spawn.SetTag("SpawnPoint");

@@ -9,6 +9,7 @@
 #include "content/screen_sprites.h"
 #include "content/short_screen_placement.h"
 #include "content/tap_models_loader.h"
+#include "content/width_fit.h"
 #include "customisation/character_menu_ui_controller.h"
 #include "customisation/football_menu_ui_controller.h"
 #include "customisation/item_buy_popup_menu_ui_controller.h"
@@ -64,12 +65,17 @@ Color Tint(Color c, float amount) {
 
 namespace ui_build {
 
+void FitToBox(Text& label) {
+  label.BestFit = true;
+  label.MinFontSize = std::max(16.0f, label.FontSize * 0.6f);
+}
+
 RectTransform& Node(Scene& scene, Transform& parent, std::string name, Vector2 anchor, Vector2 size,
                     Vector2 position) {
   GameObject& object = scene.CreateObject(std::move(name), &parent);
   RectTransform& rect = object.AddComponent<RectTransform>();
   rect.SetAnchors(anchor, anchor);
-  rect.SizeDelta = size;
+  rect.SetSizeDelta(size);
   rect.SetAnchoredPosition(position);
   return rect;
 }
@@ -100,6 +106,7 @@ Text& Label(Scene& scene, Transform& parent, std::string name, std::string_view 
   RectTransform& rect = Node(scene, parent, std::move(name), anchor, size, position);
   Text& label = rect.gameObject().AddComponent<Text>(text, fontSize, color);
   label.Shadow = true;
+  FitToBox(label);
   return label;
 }
 
@@ -127,7 +134,7 @@ RectTransform& CarouselRow(Scene& scene, RectTransform& viewport, std::string ro
   viewport.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.001f));  // catches drags
   ScrollRect& scroll = viewport.gameObject().AddComponent<ScrollRect>();
   RectTransform& row = Node(scene, viewport.transform(), std::move(rowName), {0, 0.5f}, {10, 370});
-  row.Pivot = {0, 0.5f};
+  row.SetPivot({0, 0.5f});
   row.SetAnchoredPosition({0, 0});
   HorizontalLayoutGroup& layout = row.gameObject().AddComponent<HorizontalLayoutGroup>();
   layout.Spacing = 26;
@@ -174,7 +181,7 @@ class Kit {
                        .gameObject()
                        .AddComponent<Image>(std::move(sprite), color);
     image.PreserveAspect = true;
-    image.RaycastTarget = false;
+    image.SetRaycastTarget(false);
     return image;
   }
 
@@ -195,6 +202,7 @@ class Kit {
                       .gameObject()
                       .AddComponent<Text>(text, size, color);
     label.Alignment = alignment;
+    FitToBox(label);
     return label;
   }
 
@@ -232,7 +240,7 @@ class Kit {
   /// A full-screen dimming backdrop that also blurs what lies behind it (notches and all).
   Image& Backdrop(Transform& parent, const std::string& name) {
     RectTransform& rect = Fill(scene, parent, name);
-    rect.CoversWholeScreen = true;
+    rect.SetCoversWholeScreen(true);
     Image& image = rect.gameObject().AddComponent<Image>(nullptr, ::Backdrop);
     rect.gameObject().AddComponent<BlurEffect>().BlurFactor = 0.55f;
     return image;
@@ -256,10 +264,10 @@ class Kit {
   /// A coloured header band across the top of a card, with its title.
   Text& Ribbon(RectTransform& card, const std::string& name, std::string_view text, Color color,
                float height = 150) {
-    const Vector2 size{card.SizeDelta.x - 40, height};
+    const Vector2 size{card.SizeDelta().x - 40, height};
     RectTransform& band = Panel(scene, card.transform(), name, {0.5f, 1}, size,
                                 {0, -20 - height / 2}, Tint(color, 0.12f), 40);
-    band.gameObject().GetComponent<Image>()->RaycastTarget = false;
+    band.gameObject().GetComponent<Image>()->SetRaycastTarget(false);
     Image& image = *band.gameObject().GetComponent<Image>();
     image.UseGradient = true;
     image.BottomColor = color;
@@ -273,7 +281,7 @@ class Kit {
   /// The soft and hard currency at the top left of a screen.
   UI::CurrencyContainer& CurrencyDisplay(Transform& screen) {
     RectTransform& row = Node(scene, screen, "CurrencyContainer", {0, 1}, {10, 100}, {32, -42});
-    row.Pivot = {0, 1};
+    row.SetPivot({0, 1});
     row.SetAnchoredPosition({32, -42});
     HorizontalLayoutGroup& layout = row.gameObject().AddComponent<HorizontalLayoutGroup>();
     layout.Spacing = 16;
@@ -309,6 +317,25 @@ class Kit {
   std::shared_ptr<Sprite> gameIcons[screen_sprites::GameIconCount];
 };
 }  // namespace
+
+::Camera& ui_build::PictureCamera(Scene& scene, std::string name, Vector3 position,
+                                  Quaternion rotation, std::shared_ptr<RenderTexture> picture,
+                                  float fieldOfView) {
+  GameObject& object = scene.CreateObject(std::move(name));
+  object.transform().SetPosition(position);
+  object.transform().SetRotation(rotation);
+  ::Camera& lens = object.AddComponent<::Camera>();
+  lens.Aspect = static_cast<float>(picture->Width()) / static_cast<float>(picture->Height());
+  lens.TargetTexture = std::move(picture);
+  lens.FieldOfView = fieldOfView;
+  lens.NearClip = 0.5f;
+  lens.FarClip = 9;
+  lens.ClearToSky = false;
+  lens.ClearColor = Color::Clear();
+  lens.Depth = -1;
+  lens.SetEnabled(false);
+  return lens;
+}
 
 UI::CurrencyContainer& ui_build::CurrencyDisplay(Scene& scene, Transform& screen) {
   Kit kit(scene);
@@ -352,14 +379,14 @@ Screen& AddScreen(Scene& scene, Transform& canvas, const char* name) {
 /// left (room for an icon).
 void BuildHint(Kit& kit, RectTransform& hint, const char* name, const char* words,
                float indent = 0) {
-  Panel(kit.scene, hint.transform(), std::string(name) + " Plate", {0.5f, 0.5f}, hint.SizeDelta, {},
-        Color(0.06f, 0.09f, 0.18f, 0.72f), 50)
+  Panel(kit.scene, hint.transform(), std::string(name) + " Plate", {0.5f, 0.5f}, hint.SizeDelta(),
+        {}, Color(0.06f, 0.09f, 0.18f, 0.72f), 50)
       .gameObject()
       .GetComponent<Image>()
-      ->RaycastTarget = false;
+      ->SetRaycastTarget(false);
   Text& text =
       kit.Bold(hint.transform(), name, words, 54, {0.5f, 0.5f},
-               hint.SizeDelta - Vector2{60 + indent, 20}, {indent / 2, 2}, Color::White(), 3);
+               hint.SizeDelta() - Vector2{60 + indent, 20}, {indent / 2, 2}, Color::White(), 3);
   text.BestFit = true;
   text.MinFontSize = 34;
 }
@@ -422,7 +449,7 @@ Button& BuildSideButton(Kit& kit, Transform& root, const char* name, std::shared
 void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu,
                        GameController& controller) {
   RectTransform& card = Node(kit.scene, root, "playerCard", {0, 1}, {500, 150}, {32, -166});
-  card.Pivot = {0, 1};
+  card.SetPivot({0, 1});
   card.SetAnchoredPosition({32, -166});
   Image& face = card.gameObject().AddComponent<Image>(kit.Round(40), Glass);
   menu.playerCard = &card.gameObject().AddComponent<Button>();
@@ -445,13 +472,13 @@ void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu
   playercard.Country = &Node(kit.scene, t, "Country", {1, 0.5f}, {58, 36}, {-38, 30})
                             .gameObject()
                             .AddComponent<RawImage>();
-  playercard.Country->RaycastTarget = false;
+  playercard.Country->SetRaycastTarget(false);
   playercard.PlayerName->Alignment = ETextAnchor::MIDDLE_LEFT;
   playercard.PlayerName->BestFit = true;
   playercard.PlayerName->MinFontSize = 20;
 
   RectTransform& best = Node(kit.scene, t, "Best", {0, 0.5f}, {10, 48}, {166, -30});
-  best.Pivot = {0, 0.5f};
+  best.SetPivot({0, 0.5f});
   best.SetAnchoredPosition({166, -30});
   HorizontalLayoutGroup& row = best.gameObject().AddComponent<HorizontalLayoutGroup>();
   row.Spacing = 10;
@@ -475,24 +502,32 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   // The tap area first, so everything placed on it later takes its own taps.
   RectTransform& area = Node(kit.scene, root, "perfectTapBtn", {0.5f, 0}, {1080, 820}, {0, 720});
   area.SetAnchors({0, 0}, {1, 0});
-  area.SizeDelta = {0, 820};
+  area.SetSizeDelta({0, 820});
   area.SetAnchoredPosition({0, 720});
   area.gameObject().AddComponent<Image>(nullptr, Color(1, 1, 1, 0.001f));
   menu.perfectTapBtn = &area.gameObject().AddComponent<Button>();
   menu.perfectTapBtn->PressedScale = 1;
-  RectTransform& bar = Node(kit.scene, area.transform(), "TapBar", {0.5f, 0}, {900, 70}, {0, 200});
+  // What stands on the tap area is laid out for the full reference width and shrinks with a
+  // narrower screen.
+  RectTransform& row = Node(kit.scene, area.transform(), "TapAreaRow", {0.5f, 0}, {1080, 820});
+  row.SetPivot({0.5f, 0});
+  row.SetAnchoredPosition({0, 0});
+  row.gameObject().AddComponent<WidthFit>();
+  Transform& onArea = row.transform();
+  // The bar and its caption stand between the upgrade cards and the footballer's feet (the camera
+  // frames them 32% up the screen, 614 units on a 9:16 canvas).
+  RectTransform& bar = Node(kit.scene, onArea, "TapBar", {0.5f, 0}, {900, 70}, {0, 70});
   RectTransform& frame =
-      Panel(kit.scene, area.transform(), "TapBarFrame", {0.5f, 0}, {936, 106}, {0, 200}, Glass, 30);
-  bar.transform().SetParent(&area.transform(), false);  // drawn over its frame
+      Panel(kit.scene, onArea, "TapBarFrame", {0.5f, 0}, {936, 106}, {0, 70}, Glass, 30);
+  bar.transform().SetParent(&onArea, false);  // drawn over its frame
   UI::TapBarView& view = bar.gameObject().AddComponent<UI::TapBarView>();
   view.arrow = &arrow;
   view.zones = zones;
-  Text& prompt = kit.Bold(area.transform(), "TapPrompt", "TAP TO KICK", 76, {0.5f, 0}, {900, 110},
-                          {0, 336}, Color::White(), 6);
-  // On a short canvas the footballer stands where the bar is: the bar goes below his feet, just
-  // above the upgrade cards, and the caption above his head, under the title. The camera frames
-  // him at a fixed share of the screen's height (feet 32%, head 52.5% up), so on short canvases
-  // taller than 3:4 both stay midway in their gaps.
+  Text& prompt = kit.Bold(onArea, "TapPrompt", "TAP TO KICK", 76, {0.5f, 0}, {900, 110}, {0, 192},
+                          Color::White(), 6);
+  // On a short canvas the footballer stands where the caption is: the caption goes above his
+  // head, under the title. The camera frames him at a fixed share of the screen's height (feet
+  // 32%, head 52.5% up), so on short canvases taller than 3:4 it stays midway in its gap.
   ShortScreenPlacement& shortScreen = area.gameObject().AddComponent<ShortScreenPlacement>();
   shortScreen.Add(bar, {0, 74}, 0.16f);
   shortScreen.Add(frame, {0, 74}, 0.16f);
@@ -502,8 +537,7 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
         .SetEase(EEase::IN_OUT_SINE)
         .SetLoops(-1, ELoopType::YOYO);
   // The first game's hint stands where the prompt does, and in its place.
-  RectTransform& hint =
-      Node(kit.scene, area.transform(), "TapHint", {0.5f, 0}, {900, 130}, {0, 336});
+  RectTransform& hint = Node(kit.scene, onArea, "TapHint", {0.5f, 0}, {900, 130}, {0, 192});
   BuildHint(kit, hint, "TapHintText", "Tap when the arrow is on red", 110);
   // The hand at the plate's left taps down towards the bar.
   Image& hand = kit.Picture(hint.transform(), "TapHintHand", kit.Icon(EGameIcon::HAND), {0, 0.5f},
@@ -513,7 +547,7 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
     tweens->LocalMoveY(hand.transform(), hand.transform().LocalPosition().y - 14, 0.45f)
         .SetEase(EEase::IN_OUT_SINE)
         .SetLoops(-1, ELoopType::YOYO);
-  shortScreen.Add(hint, {0, 531}, 0.7625f);
+  shortScreen.Add(hint, {0, 531}, 0.7625f, 0.78f);  // between the side buttons
   UI::FirstGameHints& hints = root.gameObject().AddComponent<UI::FirstGameHints>();
   controller.hints = &hints;
   hints.tapHint = &hint.gameObject();
@@ -525,6 +559,13 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   BuildBoardButton(kit.scene, root, menu);
   Text& title = kit.Bold(root, "Title", "LONGSHOT", 136, {0.5f, 1}, {1000, 170}, {0, -430},
                          Color::White(), 8);
+  // As wide as the screen less its margins: a narrow screen shrinks the word.
+  RectTransform& titleBox = *title.GetComponent<RectTransform>();
+  titleBox.SetAnchors({0, 1}, {1, 1});
+  titleBox.SetSizeDelta({-2 * ScreenMargin, 170});
+  titleBox.SetAnchoredPosition({0, -430});
+  title.BestFit = true;
+  title.MinFontSize = 90;
   title.OutlineColor = Ink;
   title.ShadowOffset = {0, -10};
 
@@ -532,10 +573,17 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   menu.football =
       &BuildSideButton(kit, root, "football", kit.Icon(EGameIcon::BALL), "BALL", Purple, 1);
 
-  menu.buyPower = &BuildUpgradeButton(kit, root, "buyPower", UI::EUpgradeType::POWER, "POWER",
-                                      kit.Icon(EGameIcon::POWER), Orange, -248);
-  menu.buyBounce = &BuildUpgradeButton(kit, root, "buyBounce", UI::EUpgradeType::BOUNCE, "BOUNCE",
-                                       kit.Icon(EGameIcon::BOUNCE), Blue, 248);
+  // The upgrade cards, with their margins, as one row that shrinks with a narrower screen.
+  RectTransform& upgrades = Node(kit.scene, root, "UpgradeRow", {0.5f, 0}, {1080, 310});
+  upgrades.SetPivot({0.5f, 0});
+  upgrades.SetAnchoredPosition({0, 0});
+  upgrades.gameObject().AddComponent<WidthFit>();
+  menu.buyPower =
+      &BuildUpgradeButton(kit, upgrades.transform(), "buyPower", UI::EUpgradeType::POWER, "POWER",
+                          kit.Icon(EGameIcon::POWER), Orange, -248);
+  menu.buyBounce =
+      &BuildUpgradeButton(kit, upgrades.transform(), "buyBounce", UI::EUpgradeType::BOUNCE,
+                          "BOUNCE", kit.Icon(EGameIcon::BOUNCE), Blue, 248);
 }
 
 // --- In-game bar and game over -------------------------------------------------------------------
@@ -570,15 +618,16 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& b
       &kit.RoundIconButton(root, "Settings", kit.Icon(EIcon::GEAR), {1, 1}, {-92, -92});
 
   // The result stands right of the coach card, which grows back to its place when the ball stops.
-  RectTransform& card = kit.Card(root, "ResultCard", {1, 1}, {570, 560}, {-317, -565});
+  // Right of the coach card on the narrowest canvases too (9:20: 966 units, the card ends at 372).
+  RectTransform& card = kit.Card(root, "ResultCard", {1, 1}, {540, 560}, {-302, -565});
   UI::ShotResultView& view = card.gameObject().AddComponent<UI::ShotResultView>();
   view.title = &kit.Ribbon(card, "ResultRibbon", "NICE SHOT!", Green);
   Transform& t = card.transform();
   view.distanceCaption =
-      &kit.Plain(t, "DistanceCaption", "DISTANCE", 34, {0.5f, 0.5f}, {500, 46}, {0, 70}, Muted);
+      &kit.Plain(t, "DistanceCaption", "DISTANCE", 34, {0.5f, 0.5f}, {480, 46}, {0, 70}, Muted);
   view.captionColor = Muted;
   view.newBestColor = Color::FromHex(0xD97706);
-  view.distance = &kit.Plain(t, "Distance", "0 m", 100, {0.5f, 0.5f}, {520, 116}, {0, -5}, Ink);
+  view.distance = &kit.Plain(t, "Distance", "0 m", 100, {0.5f, 0.5f}, {490, 116}, {0, -5}, Ink);
   view.distance->BestFit = true;
   view.distance->MinFontSize = 60;
   RectTransform& reward = Panel(kit.scene, t, "RewardPill", {0.5f, 0.5f}, {400, 92}, {0, -125},
@@ -588,7 +637,7 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& b
   view.reward = &kit.Plain(reward.transform(), "Reward", "+0", 58, {0.5f, 0.5f}, {280, 80}, {26, 0},
                            Color::FromHex(0xB7791F));
   view.rewardParts =
-      &kit.Plain(t, "RewardParts", "", 30, {0.5f, 0.5f}, {520, 44}, {0, -218}, Muted);
+      &kit.Plain(t, "RewardParts", "", 30, {0.5f, 0.5f}, {490, 44}, {0, -218}, Muted);
   screen.OnStartOpeningScreen.AddListener([&view] { view.Refresh(); });
 
   Button& doubled = LabelButton(kit.scene, root, "Scorex2", "x2 REWARD", {0.5f, 0}, {620, 150},
@@ -624,19 +673,9 @@ UI::CoachPictureCameras& BuildCoachCameras(Kit& kit, GameController& controller,
     const Vector3 stage = i < controller.CoachAnimators.size() && controller.CoachAnimators[i]
                               ? controller.CoachAnimators[i]->transform().Position()
                               : Vector3{-400.0f - 10.0f * static_cast<float>(i), 0, 0};
-    GameObject& object = kit.scene.CreateObject(coach->Name + " Camera");
-    object.transform().SetPosition(stage + Vector3{0, 1.12f, 4.4f});
-    object.transform().SetRotation(Quaternion::Euler(2, 180, 0));
-    ::Camera& lens = object.AddComponent<::Camera>();
-    lens.TargetTexture = coach->renderTexture;
-    lens.FieldOfView = 32;
-    lens.Aspect = 256.0f / 320.0f;
-    lens.NearClip = 0.5f;
-    lens.FarClip = 9;
-    lens.ClearToSky = false;
-    lens.ClearColor = Color::Clear();
-    lens.Depth = -1;
-    lens.SetEnabled(false);
+    ::Camera& lens =
+        ui_build::PictureCamera(kit.scene, coach->Name + " Camera", stage + Vector3{0, 1.12f, 4.4f},
+                                Quaternion::Euler(2, 180, 0), coach->renderTexture, 32);
     cameras.cameras.push_back({coach, &lens});
   }
   return cameras;
@@ -667,7 +706,7 @@ void BuildCoachCard(Kit& kit, UI::CoachUIController& screen) {
 
   RectTransform& small = Fill(kit.scene, holder.transform(), "SmallFace");
   CanvasGroup& smallGroup = small.gameObject().AddComponent<CanvasGroup>();
-  smallGroup.Alpha = 0;
+  smallGroup.SetAlpha(0);
   screen.smallFace = &smallGroup;
   RectTransform& bgSmall = Fill(kit.scene, small.transform(), "bgSmall");
   screen.bgSmall = &bgSmall.gameObject().AddComponent<RawImage>();
@@ -699,7 +738,7 @@ void BuildTapPopups(Kit& kit, UI::CoachUIController& screen, Transform& ui) {
   popups.timedTapPopup = [](Scene& scene) -> GameObject& {
     GameObject& object = scene.CreateObject("timedTapPopup");
     RectTransform& rect = object.AddComponent<RectTransform>();
-    rect.SizeDelta = {620, 200};
+    rect.SetSizeDelta({620, 200});
     Text& text = object.AddComponent<Text>("", 88, Color::White());
     text.WordWrap = true;
     text.OutlineWidth = 7;
@@ -779,7 +818,7 @@ Button& BuildCoachButton(Kit& kit, Transform& parent, const std::shared_ptr<Coac
                            {0.5f, 0.5f}, {290, 362}, {0, 14})
                           .gameObject()
                           .AddComponent<RawImage>(coach ? (*coach)->renderTexture : nullptr);
-  picture.RaycastTarget = false;
+  picture.SetRaycastTarget(false);
   kit.Bold(root.transform(), std::string(name) + " Name", name, 48, {0.5f, 0}, {330, 60}, {0, 40},
            Color::White(), 4);
   return button;

@@ -15,9 +15,11 @@
 #include "platform/math.h"
 
 class Button;
+class Camera;
 class GameObject;
 class Image;
 class RectTransform;
+class RenderTexture;
 class Scene;
 class Text;
 class Transform;
@@ -46,6 +48,9 @@ void BuildScreens(Scene& scene, Code::Game::GameController& controller, GameScen
 
 /// Small builders shared by the screens' layouts (canvas units, 1080 x 1920 reference).
 namespace ui_build {
+/// What is laid out across a screen keeps this far from its left and right edges (canvas units).
+constexpr float ScreenMargin = 40;
+
 /// A node under `parent` anchored at `anchor` (0..1 of the parent), of `size`, at `position`.
 RectTransform& Node(Scene& scene, Transform& parent, std::string name, Vector2 anchor, Vector2 size,
                     Vector2 position = {});
@@ -54,7 +59,9 @@ RectTransform& Fill(Scene& scene, Transform& parent, std::string name);
 /// A rounded panel of `color`.
 RectTransform& Panel(Scene& scene, Transform& parent, std::string name, Vector2 anchor,
                      Vector2 size, Vector2 position, Color color, float radius = 36);
-/// A label with a soft drop shadow.
+/// Lets `label` shrink (to 60% of its size at most) where its text does not fit its box.
+void FitToBox(Text& label);
+/// A label with a soft drop shadow, shrinking to fit its box.
 Text& Label(Scene& scene, Transform& parent, std::string name, std::string_view text,
             float fontSize, Vector2 anchor, Vector2 size, Vector2 position,
             Color color = Color::White());
@@ -80,5 +87,10 @@ Image& Picture(Scene& scene, Transform& parent, std::string name, std::shared_pt
 /// `rowName`, anchored at its left) that lays its items out side by side and fits their width.
 /// Returns the row, the holder the items are made under.
 RectTransform& CarouselRow(Scene& scene, RectTransform& viewport, std::string rowName);
+/// A camera that films a model standing far off the road into `picture` on a clear background
+/// (`fieldOfView` degrees, looking from `position` by `rotation`, 0.5..9 units); it starts off and
+/// runs only while whoever shows the picture switches it on.
+::Camera& PictureCamera(Scene& scene, std::string name, Vector3 position, Quaternion rotation,
+                        std::shared_ptr<RenderTexture> picture, float fieldOfView);
 
 }  // namespace ui_build

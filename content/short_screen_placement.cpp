@@ -11,16 +11,20 @@ void ShortScreenPlacement::Add(RectTransform& node, Vector2 shortPosition, float
                     node.transform().LocalScale(), Vector3::One() * shortScale});
 }
 
-const Canvas* ShortScreenPlacement::FindCanvas() const {
+const Canvas* ShortScreenPlacement::FindCanvas() {
+  if (const Canvas* found = canvas.Get()) return found;
   for (const Transform* t = &transform(); t; t = t->Parent())
-    if (const Canvas* canvas = t->gameObject().GetComponent<Canvas>()) return canvas;
+    if (Canvas* found = t->gameObject().GetComponent<Canvas>()) {
+      canvas = found;
+      return found;
+    }
   return nullptr;
 }
 
 void ShortScreenPlacement::LateUpdate() {
-  const Canvas* canvas = FindCanvas();
-  if (!canvas) return;
-  const float height = canvas->Size().y;
+  const Canvas* placed = FindCanvas();
+  if (!placed) return;
+  const float height = placed->Size().y;
   if (height == appliedHeight) return;
   appliedHeight = height;
   const bool isShort = height < ShortBelow;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/handle.h"
 #include "platform/math.h"
 
 class Canvas;
@@ -37,6 +38,9 @@ class ShortScreenPlacement : public Behaviour {
   void LateUpdate() override;
 
  private:
-  const Canvas* FindCanvas() const;
+  /// The canvas above, found once (a search of the parents' components is no step for every
+  /// frame).
+  const Canvas* FindCanvas();
+  Handle<Canvas> canvas;
   float appliedHeight = -1;
 };

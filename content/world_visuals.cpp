@@ -89,56 +89,6 @@ void AddSand(Mesh& ground, const SegmentVisualDef& def, float z0, float z1) {
   }
 }
 
-void AddDecoration(ChunkedSegment& chunks, const SegmentVisualDef& def) {
-  Sequence random(def.Seed);
-  const float edge = def.Road.Width * 0.5f;
-  const float spacing = std::max(def.DecorationSpacing, 4.0f);
-  const Color palmTrunk = Color::FromHex(0xA9743F), palmLeaves = Color::FromHex(0x3FAE4A);
-  const Color rock = Color::FromHex(0xC9A27A);
-  const Color flagColors[] = {Color::FromHex(0xFF4D4D), Color::FromHex(0xFFD23F),
-                              Color::FromHex(0x3D8BFF)};
-  // One of each small shape serves every placement: combining appends copies.
-  const auto flag = meshes::MakeFlag(1.6f, 0.5f, 0.34f, Color::White(), flagColors[def.Seed % 3]);
-  const auto cone = meshes::MakeCone(0.18f, 0.42f, Color::FromHex(0xFF7A1A), Color::White());
-  std::shared_ptr<Mesh> palms[3];
-  for (std::uint32_t k = 0; k < 3; ++k)
-    palms[k] = meshes::MakePalm(7.0f + 1.2f * k, palmTrunk, palmLeaves, def.Seed * 7u + k);
-  for (float side : {-1.0f, 1.0f}) {
-    for (float z = random.Range(0, spacing * 0.5f); z < def.Length;
-         z += spacing * random.Range(0.7f, 1.3f)) {
-      Mesh& ground = *chunks.For(z).Ground;
-      // Big, low dunes well off the road make the skyline; their colour matches the sand.
-      meshes::DuneShape hill;
-      hill.Width = random.Range(30, 70);
-      hill.Length = random.Range(40, 90);
-      hill.Height = random.Range(3, 9);
-      hill.Sand = def.Sand;
-      hill.Crest = Color::Lerp(def.Sand, Color::White(), 0.35f);
-      hill.Resolution = 8;
-      const float hillX = side * (edge + 14 + hill.Width * 0.5f + random.Range(0, 60));
-      ground.Append(*meshes::MakeDune(hill), At(hillX, -0.05f, z + random.Range(-10, 10)));
-      // A palm on the sand near the road, most of the time.
-      if (random.Next() < 0.75f) {
-        const Mesh& palm = *palms[static_cast<int>(random.Next() * 3) % 3];
-        ground.Append(palm, At(side * (edge + random.Range(6, 22)), -0.02f, z + random.Range(-6, 6),
-                               random.Range(0, 360), random.Range(0.85f, 1.15f)));
-      }
-      if (random.Next() < 0.5f) {
-        const auto stone = meshes::MakeRock(random.Range(0.5f, 1.6f), rock,
-                                            def.Seed * 131u + static_cast<std::uint32_t>(z));
-        ground.Append(*stone, At(side * (edge + random.Range(4, 30)), -0.05f,
-                                 z + random.Range(-8, 8), random.Range(0, 360)));
-      }
-      // Flags and cones along the touchline.
-      const float line = side * (edge - 0.3f);
-      if (random.Next() < 0.5f)
-        ground.Append(*flag, At(line, 0, z, side > 0 ? 180.0f : 0.0f));
-      else
-        ground.Append(*cone, At(line, 0, z));
-    }
-  }
-}
-
 /// Puffy faceted clouds high over the segment and off to the sides: white on top, a cool grey
 /// underneath, shaded by each face's tilt since the material is unlit.
 std::shared_ptr<Mesh> MakeClouds(const SegmentVisualDef& def) {
@@ -188,28 +138,144 @@ WorldMaterials MakeWorldMaterials() {
   return materials;
 }
 
-namespace {
+// --- One segment, a piece at a time
+// ------------------------------------------------------------------------
 
-/// Fills every chunk's meshes from the segment's look, the same each time for the same look.
-void FillChunks(ChunkedSegment& chunks, const SegmentVisualDef& def) {
-  for (std::size_t k = 0; k < chunks.Count(); ++k) {
-    meshes::RoadShape road = def.Road;
-    road.Length = chunks.End(k) - chunks.Start(k);
-    if (road.Length <= 0) continue;
-    Mesh& ground = *chunks.At(k).Ground;
-    ground.Append(*meshes::MakeRoadStrip(road), At(0, 0, chunks.Start(k)));
-    AddSand(ground, def, chunks.Start(k), chunks.End(k));
+struct SegmentVisualsMaker::Work {
+  explicit Work(const SegmentVisualDef& def) : chunks(def), random(def.Seed) {}
+  ChunkedSegment chunks;
+  // The decoration: one of each small shape serves every placement (combining appends copies),
+  // and the placements walk each side along z.
+  Sequence random;
+  std::shared_ptr<Mesh> flag, cone, palms[3];
+  int side = 0;  // 0: x < 0, 1: x > 0, 2: both done
+  float z = 0;
+  bool sideStarted = false;
+  std::shared_ptr<Mesh> clouds;
+};
+
+SegmentVisualsMaker::SegmentVisualsMaker(SegmentVisualDef d)
+    : def(std::move(d)), work(std::make_unique<Work>(def)) {}
+
+SegmentVisualsMaker::~SegmentVisualsMaker() = default;
+SegmentVisualsMaker::SegmentVisualsMaker(SegmentVisualsMaker&&) noexcept = default;
+SegmentVisualsMaker& SegmentVisualsMaker::operator=(SegmentVisualsMaker&&) noexcept = default;
+
+bool SegmentVisualsMaker::Step() {
+  ChunkedSegment& chunks = work->chunks;
+  switch (stage) {
+    case EStage::ROAD:
+      for (std::size_t k = 0; k < chunks.Count(); ++k) {
+        meshes::RoadShape road = def.Road;
+        road.Length = chunks.End(k) - chunks.Start(k);
+        if (road.Length <= 0) continue;
+        Mesh& ground = *chunks.At(k).Ground;
+        ground.Append(*meshes::MakeRoadStrip(road), At(0, 0, chunks.Start(k)));
+        AddSand(ground, def, chunks.Start(k), chunks.End(k));
+      }
+      for (const DunePlacement& dune : def.Dunes)
+        chunks.For(dune.Z).Ground->Append(*meshes::MakeDune(dune.Shape), At(dune.X, 0, dune.Z));
+      stage = EStage::GOALS;
+      return true;
+    case EStage::GOALS:
+      if (piece < def.Goals.size()) {
+        const GoalPlacement& goal = def.Goals[piece++];
+        const meshes::GoalMeshes parts = meshes::MakeGoal(goal.Shape);
+        chunks.For(goal.Z).Ground->Append(*parts.Frame, At(goal.X, 0, goal.Z));
+        chunks.For(goal.Z).Nets->Append(*parts.Net, At(goal.X, 0, goal.Z));
+        return true;
+      }
+      piece = 0;
+      stage = def.Decoration ? EStage::DECORATION : EStage::FINISH;
+      return true;
+    case EStage::DECORATION:
+      if (Decorate(DecorationsPerStep)) return true;
+      piece = 0;
+      stage = EStage::FINISH;
+      return true;
+    case EStage::FINISH:
+      if (piece < chunks.Count()) {
+        Chunk& chunk = chunks.At(piece++);
+        if (!chunk.Ground->Indices.empty()) chunk.Ground->Apply();
+        if (!chunk.Nets->Indices.empty()) chunk.Nets->Apply();
+        return true;
+      }
+      stage = EStage::CLOUDS;
+      return true;
+    case EStage::CLOUDS:
+      if (def.Clouds && def.Length > 0) work->clouds = MakeClouds(def);
+      stage = EStage::DONE;
+      return true;
+    case EStage::DONE:
+      break;
   }
-  for (const DunePlacement& dune : def.Dunes)
-    chunks.For(dune.Z).Ground->Append(*meshes::MakeDune(dune.Shape), At(dune.X, 0, dune.Z));
-  for (const GoalPlacement& goal : def.Goals) {
-    const meshes::GoalMeshes parts = meshes::MakeGoal(goal.Shape);
-    chunks.For(goal.Z).Ground->Append(*parts.Frame, At(goal.X, 0, goal.Z));
-    chunks.For(goal.Z).Nets->Append(*parts.Net, At(goal.X, 0, goal.Z));
-  }
-  if (def.Decoration) AddDecoration(chunks, def);
+  return false;
 }
 
+bool SegmentVisualsMaker::Decorate(int count) {
+  Work& w = *work;
+  const float edge = def.Road.Width * 0.5f;
+  const float spacing = std::max(def.DecorationSpacing, 4.0f);
+  const Color palmTrunk = Color::FromHex(0xA9743F), palmLeaves = Color::FromHex(0x3FAE4A);
+  const Color rock = Color::FromHex(0xC9A27A);
+  if (!w.flag) {
+    const Color flagColors[] = {Color::FromHex(0xFF4D4D), Color::FromHex(0xFFD23F),
+                                Color::FromHex(0x3D8BFF)};
+    w.flag = meshes::MakeFlag(1.6f, 0.5f, 0.34f, Color::White(), flagColors[def.Seed % 3]);
+    w.cone = meshes::MakeCone(0.18f, 0.42f, Color::FromHex(0xFF7A1A), Color::White());
+    for (std::uint32_t k = 0; k < 3; ++k)
+      w.palms[k] = meshes::MakePalm(7.0f + 1.2f * k, palmTrunk, palmLeaves, def.Seed * 7u + k);
+  }
+  Sequence& random = w.random;
+  for (int placed = 0; placed < count;) {
+    if (w.side > 1) return false;
+    const float side = w.side == 0 ? -1.0f : 1.0f;
+    if (!w.sideStarted) {
+      w.z = random.Range(0, spacing * 0.5f);
+      w.sideStarted = true;
+    }
+    if (w.z >= def.Length) {
+      ++w.side;
+      w.sideStarted = false;
+      continue;
+    }
+    const float z = w.z;
+    Mesh& ground = *w.chunks.For(z).Ground;
+    // Big, low dunes well off the road make the skyline; their colour matches the sand.
+    meshes::DuneShape hill;
+    hill.Width = random.Range(30, 70);
+    hill.Length = random.Range(40, 90);
+    hill.Height = random.Range(3, 9);
+    hill.Sand = def.Sand;
+    hill.Crest = Color::Lerp(def.Sand, Color::White(), 0.35f);
+    hill.Resolution = 8;
+    const float hillX = side * (edge + 14 + hill.Width * 0.5f + random.Range(0, 60));
+    ground.Append(*meshes::MakeDune(hill), At(hillX, -0.05f, z + random.Range(-10, 10)));
+    // A palm on the sand near the road, most of the time.
+    if (random.Next() < 0.75f) {
+      const Mesh& palm = *w.palms[static_cast<int>(random.Next() * 3) % 3];
+      ground.Append(palm, At(side * (edge + random.Range(6, 22)), -0.02f, z + random.Range(-6, 6),
+                             random.Range(0, 360), random.Range(0.85f, 1.15f)));
+    }
+    if (random.Next() < 0.5f) {
+      const auto stone = meshes::MakeRock(random.Range(0.5f, 1.6f), rock,
+                                          def.Seed * 131u + static_cast<std::uint32_t>(z));
+      ground.Append(*stone, At(side * (edge + random.Range(4, 30)), -0.05f, z + random.Range(-8, 8),
+                               random.Range(0, 360)));
+    }
+    // Flags and cones along the touchline.
+    const float line = side * (edge - 0.3f);
+    if (random.Next() < 0.5f)
+      ground.Append(*w.flag, At(line, 0, z, side > 0 ? 180.0f : 0.0f));
+    else
+      ground.Append(*w.cone, At(line, 0, z));
+    w.z += spacing * random.Range(0.7f, 1.3f);
+    ++placed;
+  }
+  return true;
+}
+
+namespace {
 /// Moves `fresh`'s arrays into `kept` when it is still there with its data released.
 void Refill(const std::weak_ptr<Mesh>& kept, Mesh& fresh) {
   const std::shared_ptr<Mesh> mesh = kept.lock();
@@ -221,36 +287,37 @@ void Refill(const std::weak_ptr<Mesh>& kept, Mesh& fresh) {
   mesh->Indices = std::move(fresh.Indices);
   mesh->Apply();
 }
+}  // namespace
 
 /// What a segment's render-only meshes are made from, kept with them so that a renderer that
 /// lost its GPU copies can have them made again: the look (some hundred bytes), not the arrays.
 /// One remake fills every released mesh of the segment, so the segment is built once, not once
 /// per chunk.
-struct SegmentSource {
+struct SegmentVisualsMaker::Source {
   SegmentVisualDef Def;
   std::vector<std::weak_ptr<Mesh>> Grounds, Nets;  // by chunk; empty ones stay unset
   std::weak_ptr<Mesh> Clouds;
 
   void RemakeReleased() {
-    ChunkedSegment fresh(Def);
-    FillChunks(fresh, Def);
-    for (std::size_t k = 0; k < fresh.Count() && k < Grounds.size(); ++k) {
-      Refill(Grounds[k], *fresh.At(k).Ground);
-      Refill(Nets[k], *fresh.At(k).Nets);
+    SegmentVisualsMaker fresh(Def);
+    while (fresh.Step()) {
     }
-    if (const std::shared_ptr<Mesh> clouds = Clouds.lock(); clouds && clouds->DataReleased())
-      Refill(Clouds, *MakeClouds(Def));
+    ChunkedSegment& chunks = fresh.work->chunks;
+    for (std::size_t k = 0; k < chunks.Count() && k < Grounds.size(); ++k) {
+      Refill(Grounds[k], *chunks.At(k).Ground);
+      Refill(Nets[k], *chunks.At(k).Nets);
+    }
+    if (fresh.work->clouds) Refill(Clouds, *fresh.work->clouds);
   }
 };
 
-}  // namespace
-
-GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def,
-                                const WorldMaterials& materials, Transform* parent) {
+GameObject& SegmentVisualsMaker::Place(Scene& scene, const WorldMaterials& materials,
+                                       Transform* parent) {
+  while (Step()) {
+  }
   GameObject& root = scene.CreateObject("SegmentVisuals", parent);
-  ChunkedSegment chunks(def);
-  FillChunks(chunks, def);
-  auto source = std::make_shared<SegmentSource>();
+  ChunkedSegment& chunks = work->chunks;
+  auto source = std::make_shared<Source>();
   source->Def = def;
   source->Grounds.resize(chunks.Count());
   source->Nets.resize(chunks.Count());
@@ -258,28 +325,30 @@ GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def,
   for (std::size_t k = 0; k < chunks.Count(); ++k) {
     Chunk& chunk = chunks.At(k);
     if (!chunk.Ground->Indices.empty()) {
-      chunk.Ground->Apply();
       chunk.Ground->Remake = remake;
       source->Grounds[k] = chunk.Ground;
       scene.CreateObject("Ground " + std::to_string(k), &root.transform())
           .AddComponent<MeshRenderer>(chunk.Ground, materials.Ground);
     }
     if (!chunk.Nets->Indices.empty()) {
-      chunk.Nets->Apply();
       chunk.Nets->Remake = remake;
       source->Nets[k] = chunk.Nets;
       scene.CreateObject("Nets " + std::to_string(k), &root.transform())
           .AddComponent<MeshRenderer>(chunk.Nets, materials.Net);
     }
   }
-  if (def.Clouds && def.Length > 0) {
-    std::shared_ptr<Mesh> clouds = MakeClouds(def);
-    clouds->Remake = remake;
-    source->Clouds = clouds;
+  if (work->clouds) {
+    work->clouds->Remake = remake;
+    source->Clouds = work->clouds;
     scene.CreateObject("Clouds", &root.transform())
-        .AddComponent<MeshRenderer>(std::move(clouds), materials.Clouds);
+        .AddComponent<MeshRenderer>(work->clouds, materials.Clouds);
   }
   return root;
+}
+
+GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def,
+                                const WorldMaterials& materials, Transform* parent) {
+  return SegmentVisualsMaker(def).Place(scene, materials, parent);
 }
 
 GameObject& BuildGoalVisual(Scene& scene, const meshes::GoalShape& shape,

@@ -56,6 +56,37 @@ struct SegmentVisualDef {
 GameObject& BuildSegmentVisuals(Scene& scene, const SegmentVisualDef& def,
                                 const WorldMaterials& materials, Transform* parent = nullptr);
 
+/// The same visuals made a piece at a time (the road and its dunes, one goal, a few decorations,
+/// one chunk's finish, the clouds), so the work can be spread over the frames before the segment
+/// is needed. Place finishes what is left and builds what BuildSegmentVisuals builds.
+class SegmentVisualsMaker {
+ public:
+  explicit SegmentVisualsMaker(SegmentVisualDef def);
+  ~SegmentVisualsMaker();
+  SegmentVisualsMaker(SegmentVisualsMaker&&) noexcept;
+  SegmentVisualsMaker& operator=(SegmentVisualsMaker&&) noexcept;
+
+  /// Makes the next piece; false once everything is made.
+  bool Step();
+  bool Finished() const { return stage == EStage::DONE; }
+  const SegmentVisualDef& Def() const { return def; }
+  GameObject& Place(Scene& scene, const WorldMaterials& materials, Transform* parent = nullptr);
+
+  /// Decoration placements made in one step.
+  static constexpr int DecorationsPerStep = 3;
+
+ private:
+  enum class EStage { ROAD, GOALS, DECORATION, FINISH, CLOUDS, DONE };
+  struct Work;
+  struct Source;
+  /// Places up to `count` decorations; false once both sides are done.
+  bool Decorate(int count);
+  SegmentVisualDef def;
+  std::unique_ptr<Work> work;
+  EStage stage = EStage::ROAD;
+  std::size_t piece = 0;  // the goal or chunk the stage is at
+};
+
 /// A single goal (frame and net, two renderers) named "GoalVisual", for goals that are their own
 /// objects rather than part of a segment's combined mesh.
 GameObject& BuildGoalVisual(Scene& scene, const meshes::GoalShape& shape,

@@ -48,18 +48,18 @@ void BaseUIController::OnInitialize() {
   if (!raycaster) raycaster = &gameObject().AddComponent<GraphicRaycaster>();
   canvasGroup = GetComponent<CanvasGroup>();
   if (!canvasGroup) canvasGroup = &gameObject().AddComponent<CanvasGroup>();
-  canvasGroup->Alpha = 0;
+  canvasGroup->SetAlpha(0);
   SetCanvasGroupActive(false);
 }
 
 void BaseUIController::SetCanvasGroupActive(bool active) {
   if (!canvasGroup) return;
-  canvasGroup->Interactable = active;
+  canvasGroup->SetInteractable(active);
   // An earlier fade on the group is not stopped: the later tween wins where they overlap.
   if (Tweens* tweens = scene().TryService<Tweens>())
     tweens->Fade(*canvasGroup, active ? 1.0f : 0.0f, 0.5f);
   else
-    canvasGroup->Alpha = active ? 1.0f : 0.0f;
+    canvasGroup->SetAlpha(active ? 1.0f : 0.0f);
   if (raycaster) raycaster->SetEnabled(active);
 }
 

@@ -1,5 +1,5 @@
 // The item catalogue: coaches, countries, footballs, clothing, faces and player-card backgrounds.
-// Authored content (content/catalogue.json), loaded once at start and owned by the GameController's
+// Authored content (content/catalogue.json), loaded once at start and owned by the GameModel's
 // lists; shared and read-only at run time apart from the `Unlocked` flags. Each entry also carries
 // the look that content code draws it with (colours, pattern), so art stays data.
 #pragma once

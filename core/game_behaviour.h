@@ -28,7 +28,8 @@ class GameBehaviour : public Behaviour {
   virtual void HandleFixedUpdate() {}
   virtual void HandleLateUpdate() {}
 
-  /// Stores the model (also when none, after a warning) and calls OnInitialize.
+  /// Stores the model (also when none, after a warning) and calls OnInitialize. The warning keeps
+  /// the words it has always had, from when the bases held the controller itself.
   void Initialize(GameModel* model) {
     if (!model) Debug::LogWarning("Initializing: " + Name() + "but GameController == null");
     Model = model;

@@ -46,6 +46,7 @@ void CharacterMenuUIController::OnInitialize() {
   if (backNmbrInputField) {
     backNmbrInputField->CharacterLimit = static_cast<int>(PlayerData::MaxBackNumberDigits);
     backNmbrInputField->AcceptsCharacter = &IsBackNumberCharacter;
+    backNmbrInputField->Keyboard = EKeyboard::NUMBER;
     backNmbrInputField->SetTextWithoutNotify(Model->PlayerData->BackNumber);
     backNmbrInputField->OnValueChanged.AddListener(
         [this](const std::string& text) { setBackNumber(text); });

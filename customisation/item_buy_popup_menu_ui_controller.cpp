@@ -86,7 +86,7 @@ void ItemBuyPopupMenuUIController::Initialize(const std::string& itemTitle,
   if (image) {
     const PictureFrame frame = FrameFor(type);
     if (RectTransform* rect = image->GetComponent<RectTransform>()) {
-      rect->SizeDelta = frame.Size;
+      rect->SetSizeDelta(frame.Size);
       rect->SetAnchoredPosition(frame.Position);
     }
     image->SetTexture(std::move(tex));

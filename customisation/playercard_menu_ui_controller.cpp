@@ -1,7 +1,8 @@
 #include "customisation/playercard_menu_ui_controller.h"
 
-#include "core/game_model.h"
+#include <algorithm>
 
+#include "core/game_model.h"
 #include "customisation/unlockable_card_bg_button.h"
 #include "customisation/unlockable_coach_button.h"
 #include "customisation/unlockable_country_button.h"
@@ -132,6 +133,7 @@ Routine PlayercardMenuUIController::Fill(const std::vector<std::shared_ptr<Item>
   if (scrollviewContainerOpen) {
     if (tweens && ScrollViewContainer)
       tweens->AnchorPosY(*ScrollViewContainer, scrollViewStartPos, MoveTime);
+    LiftCards(false, MoveTime);
     co_await WaitForSeconds{MoveTime};
     scrollviewContainerOpen = false;
   }
@@ -158,13 +160,60 @@ Routine PlayercardMenuUIController::Fill(const std::vector<std::shared_ptr<Item>
     ScrollViewContainer->gameObject().SetActive(true);
     if (tweens) tweens->AnchorPosY(*ScrollViewContainer, OpenCarouselY, MoveTime);
   }
+  LiftCards(true, MoveTime);
   scrollviewContainerOpen = true;
+}
+
+void PlayercardMenuUIController::LiftCards(bool open, float duration) {
+  Tweens* tweens = TweensOrNull();
+  if (!cardLift || !tweens) return;
+  float lift = 0, scale = 1;
+  if (open) CardsClearOfCarousel(lift, scale);
+  lifting.Kill();
+  // The same length and easing as the carousel's slide: the card's lower edge stays above the
+  // carousel's top all the way.
+  lifting = tweens->CreateSequence();
+  lifting.Append(tweens->AnchorPosY(*cardLift, lift, duration))
+      .Join(tweens->Scale(cardLift->transform(), scale, duration));
+}
+
+void PlayercardMenuUIController::CardsClearOfCarousel(float& lift, float& scale) const {
+  lift = 0;
+  scale = 1;
+  const RectTransform* layer = cardLift ? cardLift->ParentRect() : nullptr;
+  const RectTransform* front =
+      playerSelected ? playercardHolder
+                     : (CoachCardSelect ? CoachCardSelect->GetComponent<RectTransform>() : nullptr);
+  const RectTransform* ceilingNode =
+      PlayercardBGSelect ? PlayercardBGSelect->GetComponent<RectTransform>() : nullptr;
+  if (!layer || !front || !ScrollViewContainer || !lowercardPos || !ceilingNode) return;
+  // In screen pixels (y up). The front card at rest: at the lower position, at its front scale.
+  const UIRect layerBox = layer->ScreenRect();
+  const float unit = layerBox.Height / layer->Size().y;  // pixels per unit of the cards' space
+  const float pivot = layerBox.Y + layerBox.Height / 2;  // cardLift scales about the layer's middle
+  const float centre = pivot + lowercardPos->AnchoredPosition().y * unit;
+  const float half = front->Size().y * (playerSelected ? 1 : CoachInFrontScale) * unit / 2;
+  // The carousel's top once it is open, and the selectors' lower edge.
+  const UIRect carousel = ScrollViewContainer->ScreenRect();
+  const float carouselUnit = carousel.Height / ScrollViewContainer->Size().y;
+  const float carouselTop =
+      carousel.Y + carousel.Height +
+      (OpenCarouselY - ScrollViewContainer->AnchoredPosition().y) * carouselUnit;
+  const float margin = LiftMargin * carouselUnit;
+  const float room = ceilingNode->ScreenRect().Y - carouselTop - 2 * margin;
+  if (room <= 0 || unit <= 0) return;
+  scale = std::min(1.0f, room / (2 * half));
+  const float bottom = pivot + scale * (centre - half - pivot);
+  const float up = carouselTop + margin - bottom;
+  // A card that fits whole is only lifted, never lowered; a smaller one stands right above.
+  lift = (scale < 1 ? up : std::max(0.0f, up)) / unit;
 }
 
 void PlayercardMenuUIController::CloseScrollView() {
   if (!scrollviewContainerOpen) return;
   if (Tweens* tweens = TweensOrNull(); tweens && ScrollViewContainer)
     tweens->AnchorPosY(*ScrollViewContainer, scrollViewStartPos, MoveTime);
+  LiftCards(false, MoveTime);
   scrollviewContainerOpen = false;
   if (playerSelected) {
     SetShown(CoachCardSelect, true);
@@ -192,6 +241,7 @@ Routine PlayercardMenuUIController::HandleScreenClosing() {
   co_await WaitForSeconds{CloseAnimTime};
   scrollviewContainerOpen = false;
   SwapCards(true, MoveTime);
+  LiftCards(false, 0);
   if (Tweens* tweens = TweensOrNull(); tweens && ScrollViewContainer)
     tweens->AnchorPosY(*ScrollViewContainer, scrollViewStartPos, 0);
 }

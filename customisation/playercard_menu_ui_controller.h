@@ -34,9 +34,12 @@ class PlayercardMenuUIController : public Base::BaseUIController {
   RectTransform* lowercardPos = nullptr;
   Transform* scrollViewContentHolder = nullptr;  // parent of the carousel's item buttons
   RectTransform* ScrollViewContainer = nullptr;  // the carousel panel; slides vertically
-  SceneTemplate countryButtonTemplate;           // makes an UnlockableCountryButton
-  SceneTemplate cardButtonTemplate;              // makes an UnlockableCardBGButton
-  SceneTemplate coachButtonTemplate;             // makes an UnlockableCoachButton
+  /// The node both cards stand in: while the carousel is open it is lifted (and made smaller on a
+  /// screen too short for the whole card) so that the front card shows whole above the carousel.
+  RectTransform* cardLift = nullptr;
+  SceneTemplate countryButtonTemplate;  // makes an UnlockableCountryButton
+  SceneTemplate cardButtonTemplate;     // makes an UnlockableCardBGButton
+  SceneTemplate coachButtonTemplate;    // makes an UnlockableCoachButton
   Text* carousselTitle = nullptr;
 
   /// The carousel's anchored Y when open (canvas units) and the time of slides and swaps (s).
@@ -45,6 +48,8 @@ class PlayercardMenuUIController : public Base::BaseUIController {
   /// Scales of the two cards while the coach card is in front (both are 1 otherwise).
   static constexpr float CoachInFrontScale = 1.5f;
   static constexpr float PlayerBehindScale = 0.75f;
+  /// Space kept between the lifted front card and the carousel or the selectors (canvas units).
+  static constexpr float LiftMargin = 20;
 
   /// Refill the carousel (sliding it down first when it is open) and slide it up.
   Routine AddCountries();
@@ -76,8 +81,14 @@ class PlayercardMenuUIController : public Base::BaseUIController {
   /// The swap: one group of four tweens over MoveTime; the front card is drawn on top.
   Sequence SwapCards(bool playerInFront, float duration);
   void SetSelectorsFor(bool playerInFront);
+  /// Moves the cards clear of the carousel as it slides up (`open`), or back, over `duration`.
+  void LiftCards(bool open, float duration);
+  /// The lift (cardLift's anchored y) and scale that put the front card at rest whole between the
+  /// selectors and the open carousel.
+  void CardsClearOfCarousel(float& lift, float& scale) const;
   Tweens* TweensOrNull() const;
 
+  Sequence lifting;
   float scrollViewStartPos = 0;
   float playercardStartPos = 0;  // stored, not read
   bool scrollviewContainerOpen = false;

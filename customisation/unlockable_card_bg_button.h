@@ -1,6 +1,6 @@
 // The card-background button: a player-card background in the player-card menu's carousel. A click
 // on an owned background makes it the card's background; a locked one opens the buy popup.
-// Ownership of backgrounds is kept under its own stored-settings key (GameController).
+// Ownership of backgrounds is kept under its own stored-settings key (GameModel).
 #pragma once
 
 #include <memory>

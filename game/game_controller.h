@@ -1,23 +1,18 @@
-// GameController: the hub of the game. It holds references to every screen and the cards, runs
-// the start-up at its creation step, passes what the model and the shot report on to the screens,
-// and resets the game after a shot. The profile and its operations are the
-// GameModel's (core/game_model.h). One per scene, reached through GameController::Instance().
+// GameController: the hub of the game, and the only part that knows the shot and the concrete
+// screens. It holds references to every screen and the cards, runs the start-up at its creation
+// step, listens to the model, the shot and the screens and makes every screen call, and resets the
+// game after a shot. The profile and its operations are the GameModel's (core/game_model.h). One
+// per scene, reached through GameController::Instance().
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/base_ui_controller.h"
 #include "core/game_model.h"
 #include "core/singleton.h"
-#include "platform/math.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
 
-class StoredSettings;
 class CanvasScaler;
 class AnimationController;
 
@@ -123,8 +118,6 @@ class GameController : public Util::Singleton<GameController> {
   void OnShotEnded();
   /// The camera rig moves between the character menu's views: the menu hides its parts meanwhile.
   void HideCharacterMenuDuringCameraMove();
-  /// Opens the coach card and shows one popup with `text`.
-  void ShowPopup(const std::string& text);
   void InitializeUI();
   Routine ConnectToBackend();
   void UpdateCurrencyContainers();

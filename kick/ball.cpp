@@ -203,6 +203,14 @@ void Ball::StopBallMovement() {
     CurrencyRewardMarker->SetPosition({position.x - MarkerSideOffset, y, z});
     if (tweens) tweens->MoveY(*CurrencyRewardMarker, MarkerRestHeight, MarkerDropTime);
   }
+  // The labels show in the second half of the drop, near their rest: high up they would pass
+  // behind the currency display at the top of the screen.
+  for (Text* text : {DistanceMarkerText, CurrencyRewardMarkerText}) {
+    if (!text || !tweens) continue;
+    text->SetAlpha(0);
+    Sequence show = tweens->CreateSequence();
+    show.AppendInterval(MarkerDropTime / 2).Append(tweens->Fade(*text, 1, MarkerDropTime / 2));
+  }
   if (rb) {
     rb->SetVelocity(Vector3::Zero());
     rb->SetAngularVelocity(Vector3::Zero());

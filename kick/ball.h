@@ -44,7 +44,7 @@ class Ball : public Util::Singleton<Ball> {
   bool paused = false;         // set while the game is paused; freezes the per-frame work
   int lastCurrencyReward = 0;  // soft currency of the last shot, paid by AddFinalCurrecny
 
-  // --- what happened (main thread, inside the physics step's reports) ---
+  // --- what happened (main thread: in the physics step's reports or the ball's frame step) ---
   /// The ball entered a goal (before the shot ends).
   Event OnGoalScored;
   /// The shot ended, at rest or in a goal (HitGoal()); the records and the reward are set.

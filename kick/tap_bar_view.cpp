@@ -14,7 +14,7 @@ namespace Code::Game::UI {
 namespace {
 RectTransform& AddNode(Scene& scene, Transform& parent, std::string name, Vector2 size, float x) {
   RectTransform& rect = scene.CreateObject(std::move(name), &parent).AddComponent<RectTransform>();
-  rect.SizeDelta = size;
+  rect.SetSizeDelta(size);
   rect.SetAnchoredPosition({x, 0});
   return rect;
 }
@@ -36,14 +36,14 @@ Color ZoneColor(TimedTap::ETapColor color) {
 
 float TapBarView::Scale() const {
   const RectTransform* rect = GetComponent<RectTransform>();
-  return rect ? rect->SizeDelta.x / (2 * halfSpan) : 1;
+  return rect ? rect->SizeDelta().x / (2 * halfSpan) : 1;
 }
 
 void TapBarView::Start() {
   for (const TimedTap::TapZone& zone : zones) halfSpan = std::max({halfSpan, -zone.From, zone.To});
   const float scale = Scale();
   const float height =
-      GetComponent<RectTransform>() ? GetComponent<RectTransform>()->SizeDelta.y : 70;
+      GetComponent<RectTransform>() ? GetComponent<RectTransform>()->SizeDelta().y : 70;
   for (const TimedTap::TapZone& zone : zones) {
     RectTransform& part =
         AddNode(scene(), transform(), zone.Tag + " band", {(zone.To - zone.From) * scale, height},

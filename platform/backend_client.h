@@ -86,9 +86,10 @@ struct ScoreResult {
 };
 
 struct BackendClientSettings {
-  std::string Url;                  // the server, e.g. "http://127.0.0.1:8080"
+  std::string Url;                  // the server, e.g. "http://127.0.0.1:8080" or "https://..."
   std::string TitleId;              // empty: the game sets its own before logging in
   std::string DevelopmentCustomId;  // the identifier the development tools log in with
+  std::string CaFile;  // https: a PEM file of the certificates to trust; empty: the system's
 };
 
 class BackendClient : public FrameStage {

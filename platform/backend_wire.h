@@ -11,8 +11,9 @@
 namespace BackendWire {
 
 // --- paths (version 1) ---------------------------------------------------------------------------
-// POST /v1/login              {"title","kind","device_id","create"} ->
+// POST /v1/login              {"title","kind","device_id","create":true} ->
 //                             {"player_id","session_token","created","expires_in"}
+// POST /v1/logout             (the session in the header) -> {"logged_out":true}
 // PUT|GET /v1/players/{id}/statistics   {"statistics":[{"name","value"}...]}
 // PUT|GET /v1/players/{id}/data         PUT {"data":{key:"value"}}, GET {"data":{key:{"value",
 //                                       "updated"}}}
@@ -29,6 +30,7 @@ namespace BackendWire {
 // GET  /v1/health, GET /metrics (plain text)
 // Player requests carry "Authorization: Bearer <session_token>".
 inline constexpr std::string_view LoginPath = "/v1/login";
+inline constexpr std::string_view LogoutPath = "/v1/logout";
 inline constexpr std::string_view PlayersPath = "/v1/players/";
 inline constexpr std::string_view StatisticsSuffix = "/statistics";
 inline constexpr std::string_view UserDataSuffix = "/data";

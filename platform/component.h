@@ -3,7 +3,9 @@
 // Components are owned by their scene object and destroyed with it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/handle.h"
 #include "platform/routine.h"
@@ -19,6 +21,8 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject& gameObject() const { return *owner; }
+  /// False until an object holds the component (while it is being built for AddComponent).
+  bool HasObject() const { return owner != nullptr; }
   Transform& transform() const;
   Scene& scene() const;
   const std::string& Name() const;
@@ -30,6 +34,10 @@ class Component : public Object {
   /// frame never walks the whole tree.
   enum class ERenderRole { NONE, MESH_RENDERER, CAMERA };
   virtual ERenderRole RenderRole() const { return ERenderRole::NONE; }
+
+ protected:
+  /// Called once its object holds it (gameObject() works from here on), before any creation step.
+  virtual void OnAttach() {}
 
  private:
   friend class GameObject;
@@ -61,6 +69,9 @@ class Behaviour : public Component {
 
   bool IsEnabled() const { return enabled; }
   void SetEnabled(bool enable);
+
+  /// The per-frame steps a behaviour kind has its own version of; the scene calls only those.
+  enum EStep : std::uint8_t { UPDATE = 1, LATE_UPDATE = 2, FIXED_UPDATE = 4, ALL_STEPS = 7 };
   /// Enabled and its object active in the hierarchy.
   bool IsActiveAndEnabled() const;
 
@@ -76,4 +87,26 @@ class Behaviour : public Component {
   bool created = false;
   bool started = false;
   bool destroyQueued = false;
+  std::uint8_t steps = ALL_STEPS;
 };
+
+/// Which of Update, LateUpdate and FixedUpdate `T` declares itself (or a base below Behaviour
+/// does). A step declared out of reach (private) counts as declared.
+template <class T>
+constexpr std::uint8_t BehaviourSteps() {
+  using Step = void (Behaviour::*)();
+  std::uint8_t steps = 0;
+  if constexpr (!requires { &T::Update; })
+    steps |= Behaviour::UPDATE;
+  else if constexpr (!std::is_same_v<decltype(&T::Update), Step>)
+    steps |= Behaviour::UPDATE;
+  if constexpr (!requires { &T::LateUpdate; })
+    steps |= Behaviour::LATE_UPDATE;
+  else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Step>)
+    steps |= Behaviour::LATE_UPDATE;
+  if constexpr (!requires { &T::FixedUpdate; })
+    steps |= Behaviour::FIXED_UPDATE;
+  else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Step>)
+    steps |= Behaviour::FIXED_UPDATE;
+  return steps;
+}

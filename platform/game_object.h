@@ -25,7 +25,9 @@ class GameObject : public Object {
   void SetLayer(int l) { layer = l; }
 
   bool ActiveSelf() const { return activeSelf; }
-  bool ActiveInHierarchy() const;
+  /// Active itself and every ancestor active (kept up to date as objects are (de)activated and
+  /// moved).
+  bool ActiveInHierarchy() const { return activeInHierarchy; }
   /// Activating runs creation and enable steps of the behaviours that become active; deactivating
   /// runs their disable steps and stops the routines they own.
   void SetActive(bool active);
@@ -42,6 +44,7 @@ class GameObject : public Object {
   T& AddComponent(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *component;
+    if constexpr (std::is_base_of_v<Behaviour, T>) ref.steps = BehaviourSteps<T>();
     Attach(std::move(component));
     return ref;
   }
@@ -80,12 +83,15 @@ class GameObject : public Object {
   void Attach(std::unique_ptr<Component> component);
   static bool IsQueued(const Component& c);
   void PropagateActivation(bool becameActive);
+  /// Takes activeInHierarchy from the parent again, and down the subtree as far as it changes.
+  void UpdateActiveInHierarchy();
 
   Scene* owningScene;
   std::string name;
   std::string tag = "Untagged";
   int layer = 0;
   bool activeSelf = true;
+  bool activeInHierarchy = true;
   bool destroyQueued = false;
   Transform transformComponent;
   std::vector<std::unique_ptr<Component>> components;

@@ -157,6 +157,7 @@ struct Matrix4 {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
   static Matrix4 Identity() { return {}; }
+  bool operator==(const Matrix4&) const = default;
 
   static Matrix4 TRS(Vector3 t, Quaternion q, Vector3 s) {
     Matrix4 r;

@@ -94,11 +94,17 @@ void BoxCollider::SetSize(Vector3 s) {
 }
 
 MeshCollider::MeshCollider(std::vector<Vector3> v, std::vector<std::uint32_t> i, bool c)
-    : vertices(std::move(v)), indices(std::move(i)), convex(c) {}
+    : mesh(std::make_shared<CollisionMesh>(CollisionMesh{std::move(v), std::move(i)})), convex(c) {}
+
+MeshCollider::MeshCollider(std::shared_ptr<const CollisionMesh> m, bool c)
+    : mesh(m ? std::move(m) : std::make_shared<CollisionMesh>()), convex(c) {}
 
 void MeshCollider::SetMesh(std::vector<Vector3> v, std::vector<std::uint32_t> i) {
-  vertices = std::move(v);
-  indices = std::move(i);
+  SetMesh(std::make_shared<CollisionMesh>(CollisionMesh{std::move(v), std::move(i)}));
+}
+
+void MeshCollider::SetMesh(std::shared_ptr<const CollisionMesh> m) {
+  mesh = m ? std::move(m) : std::make_shared<CollisionMesh>();
   MarkChanged();
 }
 

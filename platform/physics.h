@@ -132,24 +132,33 @@ class BoxCollider final : public Collider {
   Vector3 size;
 };
 
+/// Triangles for a MeshCollider, never changed once made: colliders that share one (the copies
+/// of a road segment) share its physics shape too, so its tree of triangles is built once.
+struct CollisionMesh {
+  std::vector<Vector3> Vertices;
+  std::vector<std::uint32_t> Indices;  // three per triangle
+};
+
 /// A shape from a triangle list. Convex: the convex hull of the vertices (needed on a Rigidbody,
 /// where a concave mesh falls back to its hull with a warning). Otherwise a static triangle mesh.
 /// Bad data (indices out of range, a count not a multiple of 3) logs once; bad triangles are
 /// dropped.
 class MeshCollider final : public Collider {
  public:
-  MeshCollider() = default;
+  MeshCollider() : mesh(std::make_shared<CollisionMesh>()) {}
   MeshCollider(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices,
                bool convex = false);
+  explicit MeshCollider(std::shared_ptr<const CollisionMesh> mesh, bool convex = false);
   void SetMesh(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices);
-  const std::vector<Vector3>& Vertices() const { return vertices; }
-  const std::vector<std::uint32_t>& Indices() const { return indices; }
+  void SetMesh(std::shared_ptr<const CollisionMesh> mesh);
+  const std::vector<Vector3>& Vertices() const { return mesh->Vertices; }
+  const std::vector<std::uint32_t>& Indices() const { return mesh->Indices; }
+  const std::shared_ptr<const CollisionMesh>& Triangles() const { return mesh; }
   bool Convex() const { return convex; }
   void SetConvex(bool c);
 
  private:
-  std::vector<Vector3> vertices;
-  std::vector<std::uint32_t> indices;  // three per triangle
+  std::shared_ptr<const CollisionMesh> mesh;  // never null
   bool convex = false;
 };
 

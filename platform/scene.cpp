@@ -25,6 +25,7 @@ bool Behaviour::IsActiveAndEnabled() const { return enabled && gameObject().Acti
 void Behaviour::SetEnabled(bool enable) {
   if (enabled == enable) return;
   enabled = enable;
+  if (TransformWatcher* watcher = transform().Watcher()) watcher->OnComponentsChanged(false);
   if (!gameObject().ActiveInHierarchy() || !created) return;
   if (enable)
     OnEnable();
@@ -47,7 +48,12 @@ void Behaviour::StopAllRoutines() { scene().Routines().StopOwnedBy(this); }
 void Transform::Detach() {
   auto& siblings = parent ? parent->children : object->scene().roots;
   std::erase(siblings, this);
+  TellParent();
   parent = nullptr;
+}
+
+void Transform::TellParent() const {
+  if (parent && parent->watcher) parent->watcher->OnChildrenChanged();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -59,16 +65,20 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const bool wasActive = object->ActiveInHierarchy();
 
   Detach();
+  ++changes;
   parent = newParent;
   (newParent ? newParent->children : object->scene().roots).push_back(this);
+  object->UpdateActiveInHierarchy();
+  TellParent();
+  if (watcher) watcher->OnHierarchyChanged();
 
   if (worldPositionStays) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
     const Vector3 parentScale = newParent ? newParent->LossyScale() : Vector3::One();
-    localScale = {parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
-                  parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
-                  parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z};
+    SetLocalScale({parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
+                   parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
+                   parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z});
   }
   const bool isActive = object->ActiveInHierarchy();
   if (wasActive != isActive) object->PropagateActivation(isActive);
@@ -90,7 +100,7 @@ Vector3 Transform::Position() const {
 }
 
 void Transform::SetPosition(Vector3 world) {
-  localPosition = parent ? parent->InverseTransformPoint(world) : world;
+  SetLocalPosition(parent ? parent->InverseTransformPoint(world) : world);
 }
 
 Quaternion Transform::Rotation() const {
@@ -98,7 +108,7 @@ Quaternion Transform::Rotation() const {
 }
 
 void Transform::SetRotation(Quaternion world) {
-  localRotation = parent ? parent->Rotation().Inverse() * world : world;
+  SetLocalRotation(parent ? parent->Rotation().Inverse() * world : world);
 }
 
 Vector3 Transform::LossyScale() const {
@@ -130,10 +140,12 @@ GameObject::GameObject(Scene& scene, std::string n)
 
 GameObject::~GameObject() { MarkDestroyed(); }
 
-bool GameObject::ActiveInHierarchy() const {
-  for (const Transform* t = &transformComponent; t; t = t->parent)
-    if (!t->object->activeSelf) return false;
-  return true;
+void GameObject::UpdateActiveInHierarchy() {
+  const Transform* parent = transformComponent.parent;
+  const bool now = activeSelf && (!parent || parent->object->activeInHierarchy);
+  if (now == activeInHierarchy) return;  // nothing below changes either
+  activeInHierarchy = now;
+  for (Transform* child : transformComponent.children) child->object->UpdateActiveInHierarchy();
 }
 
 bool GameObject::IsQueued(const Component& c) {
@@ -145,6 +157,8 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   component->owner = this;
   Component& c = *component;
   components.push_back(std::move(component));
+  c.OnAttach();
+  if (TransformWatcher* watcher = transformComponent.watcher) watcher->OnComponentsChanged(false);
   if (c.RenderRole() == Component::ERenderRole::MESH_RENDERER)
     owningScene->meshRenderers.push_back(&c);
   else if (c.RenderRole() == Component::ERenderRole::CAMERA)
@@ -162,6 +176,8 @@ void GameObject::SetActive(bool active) {
   if (activeSelf == active) return;
   const bool wasActive = ActiveInHierarchy();
   activeSelf = active;
+  UpdateActiveInHierarchy();
+  if (TransformWatcher* watcher = transformComponent.watcher) watcher->OnHierarchyChanged();
   const bool isActive = ActiveInHierarchy();
   if (wasActive != isActive) PropagateActivation(isActive);
 }
@@ -211,6 +227,8 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
   GameObject& object = *objects.back();
   object.transformComponent.parent = parent;
   (parent ? parent->children : roots).push_back(&object.transformComponent);
+  object.activeInHierarchy = !parent || parent->gameObject().activeInHierarchy;
+  object.transformComponent.TellParent();
   return object;
 }
 
@@ -226,6 +244,8 @@ GameObject& Scene::Instantiate(const SceneTemplate& recipe, Vector3 position, Qu
 void Scene::Destroy(GameObject& object) {
   if (object.destroyQueued) return;
   object.destroyQueued = true;
+  if (TransformWatcher* watcher = object.transform().watcher) watcher->OnHierarchyChanged();
+  object.transform().TellParent();
   for (const auto& c : object.components)
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->destroyQueued = true;
   for (Transform* child : object.transform().Children()) Destroy(child->gameObject());
@@ -306,13 +326,34 @@ void Scene::RemoveStage(FrameStage& service) {
     std::erase_if(list, [&](const PlacedStage& placed) { return placed.Service == &service; });
 }
 
-void Scene::RunBehaviourStep(void (Behaviour::*step)()) {
+void Scene::RegisterBehaviour(Behaviour& behaviour) {
+  behaviours.push_back(&behaviour);
+  unstarted.push_back(&behaviour);
+  if (behaviour.steps & Behaviour::UPDATE) updaters.push_back(&behaviour);
+  if (behaviour.steps & Behaviour::LATE_UPDATE) lateUpdaters.push_back(&behaviour);
+  if (behaviour.steps & Behaviour::FIXED_UPDATE) fixedUpdaters.push_back(&behaviour);
+}
+
+void Scene::RunBehaviourStep(std::vector<Behaviour*>& list, void (Behaviour::*step)()) {
   // Only behaviours that existed when the step began take part; new ones act from the next frame.
-  const std::size_t count = behaviours.size();
+  const std::size_t count = list.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours[i];
+    Behaviour* b = list[i];
     if (b && b->started && !b->destroyQueued && b->IsActiveAndEnabled()) (b->*step)();
   }
+}
+
+void Scene::StartNewBehaviours() {
+  const std::size_t count = unstarted.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Behaviour* b = unstarted[i];
+    if (b && !b->started && !b->destroyQueued && b->IsActiveAndEnabled()) {
+      b->started = true;
+      b->Start();
+    }
+  }
+  // Start steps may have added behaviours (they wait for the next frame) or destroyed some.
+  std::erase_if(unstarted, [](const Behaviour* b) { return !b || b->started; });
 }
 
 void Scene::RunFixedSteps() {
@@ -322,7 +363,7 @@ void Scene::RunFixedSteps() {
     fixedAccumulator -= fixed;
     time.InFixedStep = true;
     time.DeltaTime = fixed;
-    RunBehaviourStep(&Behaviour::FixedUpdate);
+    RunBehaviourStep(fixedUpdaters, &Behaviour::FixedUpdate);
     const auto& physics = stages[static_cast<std::size_t>(EFrameStage::PHYSICS)];
     for (std::size_t i = 0; i < physics.size(); ++i) physics[i].Service->RunStage(*this, fixed);
     time.InFixedStep = false;
@@ -347,21 +388,14 @@ void Scene::RunFrame(float unscaledDelta) {
   run(EFrameStage::INPUT);             // 1
   fixedAccumulator += time.DeltaTime;  // 2
   RunFixedSteps();
-  const std::size_t count = behaviours.size();  // 3
-  for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* b = behaviours[i];
-    if (b && !b->started && !b->destroyQueued && b->IsActiveAndEnabled()) {
-      b->started = true;
-      b->Start();
-    }
-  }
-  RunBehaviourStep(&Behaviour::Update);
-  routines.ResumeFrame();                    // 4
-  run(EFrameStage::TWEENS);                  // 5
-  RunBehaviourStep(&Behaviour::LateUpdate);  // 6
-  run(EFrameStage::RENDER);                  // 7
-  routines.ResumeEndOfFrame();               // 8
-  FlushDestroyed();                          // 9
+  StartNewBehaviours();  // 3
+  RunBehaviourStep(updaters, &Behaviour::Update);
+  routines.ResumeFrame();                                  // 4
+  run(EFrameStage::TWEENS);                                // 5
+  RunBehaviourStep(lateUpdaters, &Behaviour::LateUpdate);  // 6
+  run(EFrameStage::RENDER);                                // 7
+  routines.ResumeEndOfFrame();                             // 8
+  FlushDestroyed();                                        // 9
 }
 
 void Scene::FlushDestroyed() {
@@ -377,6 +411,8 @@ void Scene::FlushDestroyed() {
       if (GameObject* object = o.Get()) DestroyNow(*object);
   }
   std::erase(behaviours, nullptr);
+  for (auto* list : {&updaters, &lateUpdaters, &fixedUpdaters, &unstarted})
+    std::erase(*list, nullptr);
 }
 
 void Scene::DestroyComponentNow(Component& component) {
@@ -387,12 +423,18 @@ void Scene::DestroyComponentNow(Component& component) {
     if (b->created) b->OnDestroy();
     std::replace(behaviours.begin(), behaviours.end(), static_cast<Behaviour*>(b),
                  static_cast<Behaviour*>(nullptr));
+    if (!tearingDown) {  // no step runs again while the scene comes down
+      for (auto* list : {&updaters, &lateUpdaters, &fixedUpdaters, &unstarted})
+        std::replace(list->begin(), list->end(), static_cast<Behaviour*>(b),
+                     static_cast<Behaviour*>(nullptr));
+    }
   }
   if (component.RenderRole() == Component::ERenderRole::MESH_RENDERER)
     std::erase(meshRenderers, &component);
   else if (component.RenderRole() == Component::ERenderRole::CAMERA)
     std::erase(cameras, &component);
   std::erase_if(owner.components, [&](const auto& c) { return c.get() == &component; });
+  if (TransformWatcher* watcher = owner.transform().watcher) watcher->OnComponentsChanged(true);
 }
 
 void Scene::DestroyNow(GameObject& object) {

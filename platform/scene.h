@@ -171,11 +171,12 @@ class Scene {
   friend class Behaviour;
   /// Visits active objects depth first until `visit` returns false.
   void Walk(const std::function<bool(GameObject&)>& visit) const;
-  void RegisterBehaviour(Behaviour& behaviour) { behaviours.push_back(&behaviour); }
+  void RegisterBehaviour(Behaviour& behaviour);
   /// Logs which service is missing and what to add, then aborts (never returns).
   [[noreturn]] static void MissingService(const std::type_info& type, const char* hint);
   void RunFixedSteps();
-  void RunBehaviourStep(void (Behaviour::*step)());
+  void RunBehaviourStep(std::vector<Behaviour*>& list, void (Behaviour::*step)());
+  void StartNewBehaviours();
   void FlushDestroyed();
   void DestroyNow(GameObject& object);
   void DestroyComponentNow(Component& component);
@@ -183,6 +184,8 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<Transform*> roots;
   std::vector<Behaviour*> behaviours;  // creation order; the frame steps run in this order
+  // The behaviours with their own step of each kind, and those not started yet (creation order).
+  std::vector<Behaviour*> updaters, lateUpdaters, fixedUpdaters, unstarted;
   std::vector<const Component*> meshRenderers, cameras;
   std::vector<Handle<GameObject>> objectsToDestroy;
   std::vector<Handle<Component>> componentsToDestroy;

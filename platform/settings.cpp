@@ -84,9 +84,11 @@ int ReadWholeFile(const fs::path& path, std::string& out) {
 }
 
 /// Writes every byte, retrying partial writes and interruptions; returns the errno value or 0.
-int WriteAll(int fd, std::string_view data) {
+int WriteAll(int fd, std::string_view data,
+             const std::function<long(int, const void*, std::size_t)>& write) {
   while (!data.empty()) {
-    const ssize_t wrote = ::write(fd, data.data(), data.size());
+    const long wrote =
+        write ? write(fd, data.data(), data.size()) : ::write(fd, data.data(), data.size());
     if (wrote < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -244,17 +246,20 @@ bool StoredSettings::WriteFile(std::string_view key, std::string_view value) {
 
   const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return fail("open", errno);
-  if (const int error = WriteAll(fd, value)) {
+  if (const int error = WriteAll(fd, value, fileCalls.Write)) {
     ::close(fd);
     return fail("write", error);
   }
-  if (::fsync(fd) != 0) {
+  // On disk before the rename: else a crash could leave the new name over an empty file.
+  if ((fileCalls.Sync ? fileCalls.Sync(fd) : ::fsync(fd)) != 0) {
     const int error = errno;
     ::close(fd);
     return fail("sync", error);
   }
   if (::close(fd) != 0) return fail("close", errno);
-  if (::rename(tempPath.c_str(), finalPath.c_str()) != 0) return fail("rename", errno);
+  if ((fileCalls.Rename ? fileCalls.Rename(tempPath.c_str(), finalPath.c_str())
+                        : ::rename(tempPath.c_str(), finalPath.c_str())) != 0)
+    return fail("rename", errno);
   SyncFolder(key);
   if (onSaved) onSaved();
   return true;

@@ -83,6 +83,16 @@ class StoredSettings {
   /// True when the folder could not be listed in full: keys not read may exist on disk.
   bool ListingFailed() const { return listingFailed; }
 
+  /// The system calls a write makes, in its order: the value written to the temporary file, the
+  /// file synced, then renamed over the old one (POSIX signatures and errno). An empty one is the
+  /// system's own. Tests replace one to make it fail as a full disk or a failing device would.
+  struct FileCalls {
+    std::function<long(int fd, const void* data, std::size_t size)> Write;
+    std::function<int(int fd)> Sync;
+    std::function<int(const char* from, const char* to)> Rename;
+  };
+  void SetFileCalls(FileCalls calls) { fileCalls = std::move(calls); }
+
   /// The file name (no folder) that holds `key`, e.g. "../evil" -> "%2E%2E%2Fevil.value".
   static std::string FileNameForKey(std::string_view key);
   /// The key a file name holds, or nothing when the name is not exactly what FileNameForKey makes.
@@ -113,4 +123,5 @@ class StoredSettings {
   std::map<std::string, std::string, std::less<>> values;
   mutable std::set<std::string, std::less<>> warnedKeys;
   std::function<void()> onSaved;
+  FileCalls fileCalls;
 };

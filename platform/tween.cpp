@@ -101,7 +101,7 @@ Vector3 Blend(const TweenState& s, Vector3 current, float e) {
 void Capture(TweenState& s) {
   switch (s.Kind) {
     case ETweenKind::GROUP_ALPHA:
-      s.From[0] = static_cast<CanvasGroup*>(s.RawTarget)->Alpha;
+      s.From[0] = static_cast<CanvasGroup*>(s.RawTarget)->Alpha();
       break;
     case ETweenKind::GRAPHIC_ALPHA:
       s.From[0] = static_cast<Graphic*>(s.RawTarget)->Alpha();
@@ -144,7 +144,7 @@ void Capture(TweenState& s) {
 void Apply(TweenState& s, float e) {
   switch (s.Kind) {
     case ETweenKind::GROUP_ALPHA:
-      static_cast<CanvasGroup*>(s.RawTarget)->Alpha = Lerp(s.From[0], s.To[0], e);
+      static_cast<CanvasGroup*>(s.RawTarget)->SetAlpha(Lerp(s.From[0], s.To[0], e));
       break;
     case ETweenKind::GRAPHIC_ALPHA:
       static_cast<Graphic*>(s.RawTarget)->SetAlpha(Lerp(s.From[0], s.To[0], e));

@@ -214,7 +214,7 @@ void BoardUIController::FillRows(const BoardPage& page) {
       rect->SetAnchoredPosition({0, y - 20});
     y -= footer->GetText().empty() ? 0 : RowPitch;
   }
-  if (rows) rows->SizeDelta = {rows->SizeDelta.x, -y};
+  if (rows) rows->SetSizeDelta({rows->SizeDelta().x, -y});
 }
 
 void BoardUIController::FillRow(RowView& view, const BoardRow& row, bool own, float y) {
@@ -255,7 +255,7 @@ void BoardUIController::ScrollToOwnRow() {
     const RectTransform* row =
         rowViews[static_cast<std::size_t>(ownRow)].root->GetComponent<RectTransform>();
     const float middle = -row->AnchoredPosition().y + RowPitch / 2;
-    target = std::clamp(middle - viewHeight / 2, 0.0f, std::max(rows->SizeDelta.y - viewHeight, 0.0f));
+    target = std::clamp(middle - viewHeight / 2, 0.0f, std::max(rows->SizeDelta().y - viewHeight, 0.0f));
   }
   rows->SetAnchoredPosition({rows->AnchoredPosition().x, target});
 }

@@ -8,9 +8,9 @@ namespace Code::Game::UI {
 
 void CoachPictureCameras::LateUpdate() {
   const Texture* onCard = cardPicture ? cardPicture->GetTexture().get() : nullptr;
-  const bool cardShown = coachCard && coachCard->Alpha > 0;
+  const bool cardShown = coachCard && coachCard->Alpha() > 0;
   const bool popupShown =
-      (popup && popup->Alpha > 0) || (playercardMenu && playercardMenu->Alpha > 0);
+      (popup && popup->Alpha() > 0) || (playercardMenu && playercardMenu->Alpha() > 0);
   active = 0;
   for (std::size_t i = 0; i < cameras.size(); ++i) {
     const Entry& entry = cameras[i];

@@ -28,11 +28,17 @@ void CoachUIController::Resize(float scale, Vector2 position, bool toSmall) {
   small = toSmall;
   Tweens* tweens = scene().TryService<Tweens>();
   if (!imageHolder || !tweens) return;
+  resizing.Kill();  // a resize under way gives way, its face swap included
   Sequence resize = tweens->CreateSequence();
   resize.Append(tweens->Scale(imageHolder->transform(), scale, ResizeTime));
   resize.Join(tweens->AnchorPos(*imageHolder, position, ResizeTime));
-  if (bigFace) resize.Join(tweens->Fade(*bigFace, toSmall ? 0.0f : 1.0f, FaceFadeTime));
-  if (smallFace) resize.Join(tweens->Fade(*smallFace, toSmall ? 1.0f : 0.0f, FaceFadeTime));
+  // The faces swap at once half way, while the card is on the move: cross-faded, the full figure
+  // and the close-up showed one through the other.
+  resize.InsertCallback(ResizeTime * 0.5f, [this, toSmall] {
+    if (bigFace) bigFace->SetAlpha(toSmall ? 0.0f : 1.0f);
+    if (smallFace) smallFace->SetAlpha(toSmall ? 1.0f : 0.0f);
+  });
+  resizing = resize;
 }
 
 void CoachUIController::MakeBig() { Resize(BigScale, startPos, false); }

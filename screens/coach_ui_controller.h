@@ -9,6 +9,7 @@
 #include "core/base_ui_controller.h"
 #include "core/catalogue.h"
 #include "platform/math.h"
+#include "platform/tween.h"
 
 class CanvasGroup;
 class RawImage;
@@ -26,7 +27,7 @@ class CoachUIController : public Base::BaseUIController {
   RawImage* rawBig = nullptr;
   RawImage* rawSmall = nullptr;
   /// The card's two faces (optional): the big card and the round badge it becomes in play; each
-  /// resize cross-fades them.
+  /// resize swaps them half way.
   CanvasGroup* bigFace = nullptr;
   CanvasGroup* smallFace = nullptr;
 
@@ -34,7 +35,6 @@ class CoachUIController : public Base::BaseUIController {
   static constexpr float BigScale = 0.5f;
   static constexpr float SmallScale = 0.25f;
   static constexpr float ResizeTime = 1;
-  static constexpr float FaceFadeTime = 0.35f;  // the cross-fade of the two faces within a resize
 
   /// Shows `coach` on both card sizes (none: the card keeps what it shows).
   void ShowCoach(const std::shared_ptr<Coach>& coach);
@@ -55,6 +55,7 @@ class CoachUIController : public Base::BaseUIController {
 
   Vector2 startPos;
   bool small = false;
+  Sequence resizing;  // the resize under way (empty before the first)
 };
 
 }  // namespace Code::Game::UI

@@ -1,5 +1,6 @@
 // CurrencyContainer: the soft and hard currency amounts shown at the top of a screen. The
-// GameController collects every one at start-up and calls SetText after each currency change;
+// GameController collects every one at start-up and calls SetText after each currency change (the
+// model's CurrencyChanged);
 // each frame step a container takes a pending flash request (green: coins added, red: a purchase
 // refused) and blinks that amount for 3 s. The first container to step takes a request.
 #pragma once

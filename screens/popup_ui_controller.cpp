@@ -77,7 +77,7 @@ void PopupUIController::SetAcceptPressable(bool pressable) {
   // does not look pressable before a coach is picked.
   CanvasGroup* look = acceptButton->GetComponent<CanvasGroup>();
   if (!look) look = &acceptButton->gameObject().AddComponent<CanvasGroup>();
-  look->Alpha = pressable ? 1.0f : DisabledAlpha;
+  look->SetAlpha(pressable ? 1.0f : DisabledAlpha);
 }
 
 void PopupUIController::Accept() {

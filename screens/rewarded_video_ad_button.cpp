@@ -37,7 +37,7 @@ void RewardedVideoAdButton::Update() {
 
 void RewardedVideoAdButton::SetPressable(bool pressable) {
   if (Button* button = _button.Get()) button->Interactable = pressable;
-  if (CanvasGroup* group = look.Get()) group->Alpha = pressable ? 1.0f : GreyedAlpha;
+  if (CanvasGroup* group = look.Get()) group->SetAlpha(pressable ? 1.0f : GreyedAlpha);
 }
 
 void RewardedVideoAdButton::OnPlacementReady(std::string_view placementId) {

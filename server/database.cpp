@@ -32,16 +32,13 @@ Database::~Database() {
   if (background.joinable()) background.join();
 }
 
-void Database::RunInBackground(std::unique_ptr<Connection> connection,
-                               std::function<void(Connection&)> task,
-                               std::chrono::milliseconds period) {
-  backgroundConnection = std::move(connection);
+void Database::RunInBackground(std::function<void()> task, std::chrono::milliseconds period) {
   background = std::thread([this, task = std::move(task), period] {
     std::unique_lock lock(mutex);
     while (!stop.wait_for(lock, period, [this] { return stopping; })) {
       lock.unlock();
       try {
-        task(*backgroundConnection);
+        task();
       } catch (const std::exception& error) {
         std::fprintf(stderr, "longshot-server: background database work: %s\n", error.what());
       }
@@ -79,12 +76,9 @@ std::unique_ptr<Database> OpenDatabase(const std::string& target, std::size_t co
                                       [&] { return OpenPostgresConnection(target); });
   auto database = std::make_unique<Database>("sqlite", connections,
                                              [&] { return OpenSqliteConnection(target); });
-  // Request connections never checkpoint (see OpenSqliteConnection): this thread folds the WAL
-  // back into the file, so no player's write waits for that copy and its sync.
-  database->RunInBackground(
-      OpenSqliteConnection(target),
-      [](Connection& connection) { connection.RunScript("PRAGMA wal_checkpoint(PASSIVE)"); },
-      std::chrono::milliseconds(500));
+  // Request connections never checkpoint: the log keeper does, on the background thread.
+  auto keeper = std::make_shared<SqliteLogKeeper>(target);
+  database->RunInBackground([keeper] { keeper->Tick(); }, std::chrono::milliseconds(250));
   return database;
 }
 

@@ -17,12 +17,18 @@
 #include <thread>
 #include <vector>
 
+#include "server/database_watch.h"
+
 namespace Server {
 
 /// A failed database call; the message names the statement and the database's own error.
+/// Unavailable: the database could not be reached or used at all (connection lost, disk failing,
+/// locked for too long), as against a statement it refused.
 class DatabaseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit DatabaseError(const std::string& message, bool unavailable = false)
+      : std::runtime_error(message), Unavailable(unavailable) {}
+  bool Unavailable;
 };
 
 /// One bound value: text, a 64-bit integer, or NULL.
@@ -93,21 +99,23 @@ class Database {
 
   /// "sqlite" or "postgresql".
   const std::string& Kind() const { return kind; }
+  /// Whether it answers, as its users report it.
+  DatabaseWatch& Watch() { return watch; }
+  const DatabaseWatch& Watch() const { return watch; }
 
-  /// Runs `task` on a connection of its own every `period` on a background thread until the
-  /// database closes (errors are written to stderr and the task tried again next time).
-  void RunInBackground(std::unique_ptr<Connection> connection,
-                       std::function<void(Connection&)> task, std::chrono::milliseconds period);
+  /// Runs `task` every `period` on a background thread until the database closes (errors are
+  /// written to stderr and the task tried again next time).
+  void RunInBackground(std::function<void()> task, std::chrono::milliseconds period);
   ~Database();
 
  private:
   void GiveBack(std::unique_ptr<Connection> connection);
 
   std::string kind;
+  DatabaseWatch watch;
   std::mutex mutex;
   std::condition_variable available;
   std::vector<std::unique_ptr<Connection>> idle;
-  std::unique_ptr<Connection> backgroundConnection;
   bool stopping = false;  // guarded by mutex
   std::condition_variable stop;
   std::thread background;

@@ -1,14 +1,14 @@
 #include "server/game_server.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/backend_wire.h"
 #include "server/board_week.h"
+#include "server/progress_rules.h"
 
 namespace Server {
 namespace {
@@ -21,18 +21,19 @@ std::int64_t Now() {
       .count();
 }
 
-void Reply(httplib::Response& response, int status, const Json& body) {
-  response.status = status;
-  response.set_content(body.dump(), "application/json");
+void Reply(HttpResponse& response, int status, const Json& body) {
+  response.Status = status;
+  response.ContentType = "application/json";
+  response.Body = body.dump();
 }
 
-void Fail(httplib::Response& response, int status, const std::string& message) {
+void Fail(HttpResponse& response, int status, const std::string& message) {
   Reply(response, status, Json{{"error", message}});
 }
 
 /// The request's JSON object, or none with 400 answered.
-std::optional<Json> ReadBody(const httplib::Request& request, httplib::Response& response) {
-  Json body = Json::parse(request.body, nullptr, false);
+std::optional<Json> ReadBody(const HttpRequest& request, HttpResponse& response) {
+  Json body = Json::parse(request.Body, nullptr, false);
   if (body.is_discarded()) {
     Fail(response, 400, "the body is not valid JSON");
     return std::nullopt;
@@ -79,60 +80,99 @@ bool IsPlainText(const Json& value, std::size_t limit) {
 
 }  // namespace
 
-GameServer::GameServer(Storage& storage_, const DistanceBounds& bounds_,
+GameServer::GameServer(Storage& storage_, const ProgressBounds& bounds_,
                        GameServerSettings settings_)
     : storage(storage_),
       bounds(bounds_),
       settings(settings_),
       addressLimiter(settings_.PerAddress),
-      sessionLimiter(settings_.PerSession) {}
-
-void GameServer::Install(httplib::Server& http) {
-  http.set_payload_max_length(BackendWire::MaxBodyBytes);
-  // Answers the library makes itself (404, 413, ...) get a JSON error like ours.
-  http.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const char* text = response.status == 413   ? "the body is larger than 16 KB"
-                           : response.status == 404 ? "no such route"
-                                                    : "the request was refused";
-        Fail(response, response.status, text);
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& response,
-                                std::exception_ptr) { Fail(response, 500, "internal error"); });
-  // Every answer to an allowed origin's page says so, the library's own errors included; any other
-  // origin gets no CORS headers at all, so its page cannot read the answer.
-  http.set_post_routing_handler(
-      [this](const httplib::Request& request, httplib::Response& response) {
-        const std::string origin = request.get_header_value("Origin");
-        if (origin.empty() || !AllowsOrigin(origin)) return;
-        response.set_header("Access-Control-Allow-Origin", origin);
-        response.set_header("Access-Control-Expose-Headers", "Retry-After");
-        response.set_header("Vary", "Origin");
-      });
-
-  const std::string player = std::string(BackendWire::PlayersPath) + "([^/]+)";
-  const std::string board = std::string(BackendWire::BoardsPath) + "([^/]+)";
-  Route(http, "POST", BackendWire::LoginPath.data(), "login", &GameServer::Login);
-  Route(http, "PUT", (player + std::string(BackendWire::StatisticsSuffix)).c_str(),
-        "put_statistics", &GameServer::PutStatistics);
-  Route(http, "GET", (player + std::string(BackendWire::StatisticsSuffix)).c_str(),
-        "get_statistics", &GameServer::GetStatistics);
-  Route(http, "PUT", (player + std::string(BackendWire::UserDataSuffix)).c_str(), "put_user_data",
-        &GameServer::PutUserData);
-  Route(http, "GET", (player + std::string(BackendWire::UserDataSuffix)).c_str(), "get_user_data",
-        &GameServer::GetUserData);
-  Route(http, "POST", (board + std::string(BackendWire::ScoresSuffix)).c_str(), "submit_score",
-        &GameServer::SubmitScore);
-  Route(http, "GET", board.c_str(), "read_board", &GameServer::ReadBoard);
-  Route(http, "GET", BackendWire::HealthPath.data(), "health", &GameServer::Health);
-  Route(http, "GET", BackendWire::MetricsPath.data(), "metrics", &GameServer::MetricsPage);
+      sessionLimiter(settings_.PerSession),
+      preflight{"OPTIONS", {}, "preflight", &GameServer::Preflight} {
+  metrics.Watch("database_outages_total", [this] { return storage.Watch().Outages(); });
+  metrics.Watch("database_failed_calls_total", [this] { return storage.Watch().FailedCalls(); });
+  metrics.Watch("database_down", [this] { return std::int64_t{storage.Watch().Down()}; });
+  const std::string player = std::string(BackendWire::PlayersPath) + "*";
+  const std::string board = std::string(BackendWire::BoardsPath) + "*";
+  AddRoute("POST", BackendWire::LoginPath, "login", &GameServer::Login);
+  AddRoute("POST", BackendWire::LogoutPath, "logout", &GameServer::Logout);
+  AddRoute("PUT", player + std::string(BackendWire::StatisticsSuffix), "put_statistics",
+           &GameServer::PutStatistics);
+  AddRoute("GET", player + std::string(BackendWire::StatisticsSuffix), "get_statistics",
+           &GameServer::GetStatistics);
+  AddRoute("PUT", player + std::string(BackendWire::UserDataSuffix), "put_user_data",
+           &GameServer::PutUserData);
+  AddRoute("GET", player + std::string(BackendWire::UserDataSuffix), "get_user_data",
+           &GameServer::GetUserData);
+  AddRoute("POST", board + std::string(BackendWire::ScoresSuffix), "submit_score",
+           &GameServer::SubmitScore);
+  AddRoute("GET", board, "read_board", &GameServer::ReadBoard);
+  AddRoute("GET", BackendWire::HealthPath, "health", &GameServer::Health);
+  AddRoute("GET", BackendWire::MetricsPath, "metrics", &GameServer::MetricsPage);
   if (settings.TestFaults) {
-    Route(http, "POST", "/v1/test/fail", "test_fail", &GameServer::SetFault);
-    Route(http, "POST", "/v1/test/clock", "test_clock", &GameServer::SetClock);
+    AddRoute("POST", "/v1/test/fail", "test_fail", &GameServer::SetFault);
+    AddRoute("POST", "/v1/test/clock", "test_clock", &GameServer::SetClock);
   }
-  Route(http, "OPTIONS", ".*", "preflight", &GameServer::Preflight);
+}
+
+void GameServer::AddRoute(std::string method, std::string_view pattern, std::string name,
+                          Handler handler) {
+  Route route{std::move(method), {}, std::move(name), handler};
+  for (std::size_t start = 1; start <= pattern.size();) {
+    const std::size_t slash = std::min(pattern.find('/', start), pattern.size());
+    route.Segments.emplace_back(pattern.substr(start, slash - start));
+    start = slash + 1;
+  }
+  routes.push_back(std::move(route));
+}
+
+const GameServer::Route* GameServer::Find(Request& request) const {
+  if (request.Path.empty() || request.Path[0] != '/') return nullptr;
+  std::vector<std::string_view> segments;
+  const std::string_view path = request.Path;
+  for (std::size_t start = 1; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    segments.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  for (const Route& route : routes) {
+    if (route.Method != request.Method || route.Segments.size() != segments.size()) continue;
+    bool matches = true;
+    for (std::size_t i = 0; i < segments.size() && matches; ++i)
+      matches = route.Segments[i] == "*" ? !segments[i].empty() : route.Segments[i] == segments[i];
+    if (!matches) continue;
+    request.PathParameters.clear();
+    for (std::size_t i = 0; i < segments.size(); ++i)
+      if (route.Segments[i] == "*") request.PathParameters.emplace_back(segments[i]);
+    return &route;
+  }
+  return nullptr;
+}
+
+void GameServer::Handle(Request& request, Response& response) {
+  // A browser's preflight may come for any path, before its cross-origin call.
+  if (const Route* route = request.Method == "OPTIONS" ? &preflight : Find(request)) {
+    Serve(*route, request, response);
+  } else {
+    Fail(response, 404, "no such route");
+    metrics.Record("unmatched", 404, 0);
+  }
+  AddCors(request, response);
+}
+
+void GameServer::Refuse(const Request& head, int status, const std::string& why,
+                        Response& response) {
+  Fail(response, status, why);
+  AddCors(head, response);
+}
+
+// Every answer to an allowed origin's page says so, the layer's own refusals included; any other
+// origin gets no CORS headers at all, so its page cannot read the answer.
+void GameServer::AddCors(const Request& request, Response& response) const {
+  const std::string origin = request.HeaderValue("Origin");
+  if (origin.empty() || !AllowsOrigin(origin)) return;
+  response.SetHeader("Access-Control-Allow-Origin", origin);
+  response.SetHeader("Access-Control-Expose-Headers", "Retry-After");
+  response.SetHeader("Vary", "Origin");
 }
 
 bool GameServer::AllowsOrigin(const std::string& origin) const {
@@ -141,93 +181,94 @@ bool GameServer::AllowsOrigin(const std::string& origin) const {
   return false;
 }
 
-void GameServer::Route(httplib::Server& http, const char* method, const char* pattern,
-                       const std::string& name, Handler handler) {
-  httplib::Server::Handler wrapped = [this, name, handler](const httplib::Request& request,
-                                                           httplib::Response& response) {
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      if (const int wait = addressLimiter.Take(request.remote_addr)) {
-        response.set_header("Retry-After", std::to_string(wait));
-        Fail(response, 429, "too many requests from this address");
-      } else if (settings.ReadReplica && request.method != "GET" && request.method != "OPTIONS") {
-        Fail(response, 503, "this server reads a replica; send writes to the primary");
-      } else if (!TakeFault(name, response)) {
-        (this->*handler)(request, response);
-      }
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "longshot-server: %s: %s\n", name.c_str(), error.what());
+void GameServer::Serve(const Route& route, const Request& request, Response& response) {
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    if (const int wait = addressLimiter.Take(request.ClientAddress)) {
+      response.SetHeader("Retry-After", std::to_string(wait));
+      Fail(response, 429, "too many requests from this address");
+    } else if (settings.ReadReplica && request.Method != "GET" && request.Method != "OPTIONS") {
+      Fail(response, 503, "this server reads a replica; send writes to the primary");
+    } else if (!TakeFault(route.Name, response)) {
+      (this->*route.Run)(request, response);
+    }
+  } catch (const DatabaseError& error) {
+    response = Response();
+    if (error.Unavailable) {
+      // The database's watch has said so once; the player is told to come back.
+      response.SetHeader("Retry-After", "1");
+      Fail(response, 503, "the database does not answer; try again in a moment");
+    } else {
+      std::fprintf(stderr, "longshot-server: %s: %s\n", route.Name.c_str(), error.what());
       Fail(response, 500, "internal error");
     }
-    metrics.Record(
-        name, response.status,
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
-  };
-  const std::string m = method;
-  if (m == "GET")
-    http.Get(pattern, wrapped);
-  else if (m == "PUT")
-    http.Put(pattern, wrapped);
-  else if (m == "OPTIONS")
-    http.Options(pattern, wrapped);
-  else
-    http.Post(pattern, wrapped);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "longshot-server: %s: %s\n", route.Name.c_str(), error.what());
+    response = Response();
+    Fail(response, 500, "internal error");
+  }
+  metrics.Record(
+      route.Name, response.Status,
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
-std::optional<std::string> GameServer::Authenticate(const httplib::Request& request,
-                                                    httplib::Response& response) {
-  const std::string token = BearerToken(request.get_header_value("Authorization"));
+std::optional<std::string> GameServer::Authenticate(const Request& request, Response& response) {
+  const std::string token = BearerToken(request.HeaderValue("Authorization"));
   if (token.empty()) {
-    response.set_header("WWW-Authenticate", "Bearer");
+    response.SetHeader("WWW-Authenticate", "Bearer");
     Fail(response, 401, "a session token is needed (Authorization: Bearer <token>)");
     return std::nullopt;
   }
   const std::string hash = Sha256Hex(token);
   const std::optional<std::string> player = storage.SessionPlayer(hash, Now());
   if (!player) {
-    response.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+    response.SetHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
     Fail(response, 401, "the session token is unknown or has expired; log in again");
     return std::nullopt;
   }
   if (const int wait = sessionLimiter.Take(hash)) {
-    response.set_header("Retry-After", std::to_string(wait));
+    response.SetHeader("Retry-After", std::to_string(wait));
     Fail(response, 429, "too many requests for this session");
     return std::nullopt;
   }
   return player;
 }
 
-std::optional<std::string> GameServer::AuthorisePlayer(const httplib::Request& request,
-                                                       httplib::Response& response) {
+std::optional<std::string> GameServer::AuthorisePlayer(const Request& request, Response& response) {
   std::optional<std::string> player = Authenticate(request, response);
   if (!player) return std::nullopt;
-  if (request.matches.size() < 2 || request.matches[1].str() != *player) {
+  if (request.PathParameters.empty() || request.PathParameters[0] != *player) {
     Fail(response, 403, "this session belongs to another player");
     return std::nullopt;
   }
   return player;
 }
 
-bool GameServer::TakeFault(const std::string& route, httplib::Response& response) {
+bool GameServer::TakeFault(const std::string& route, Response& response) {
   if (!settings.TestFaults) return false;
-  std::lock_guard lock(faultsMutex);
-  const auto fault = faults.find(route);
-  if (fault == faults.end()) return false;
-  Fail(response, fault->second.first, "test fault on " + route);
-  if (--fault->second.second <= 0) faults.erase(fault);
+  Fault fault;
+  {
+    std::lock_guard lock(faultsMutex);
+    const auto found = faults.find(route);
+    if (found == faults.end()) return false;
+    fault = found->second;
+    if (--found->second.RequestsLeft <= 0) faults.erase(found);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(fault.DelayMilliseconds));
+  if (!fault.Status) return false;
+  Fail(response, fault.Status, "test fault on " + route);
   return true;
 }
 
 // --- routes --------------------------------------------------------------------------------------
 
-void GameServer::Login(const httplib::Request& request, httplib::Response& response) {
+void GameServer::Login(const Request& request, Response& response) {
   const std::optional<Json> body = ReadBody(request, response);
   if (!body) return;
   const Json title = body->value("title", Json());
   const Json kind = body->value("kind", Json());
   const Json device = body->value("device_id", Json());
-  const Json create = body->value("create", Json(false));
+  const Json create = body->value("create", Json(true));
   if (!IsPlainText(title, BackendWire::MaxTitleLength))
     return Fail(response, 400, "\"title\" must be 1 to 32 printable characters");
   if (!kind.is_string() || (kind != BackendWire::KindAndroid && kind != BackendWire::KindIos &&
@@ -235,23 +276,34 @@ void GameServer::Login(const httplib::Request& request, httplib::Response& respo
     return Fail(response, 400, "\"kind\" must be \"android\", \"ios\" or \"custom\"");
   if (!IsPlainText(device, BackendWire::MaxDeviceIdLength))
     return Fail(response, 400, "\"device_id\" must be 1 to 128 printable characters");
-  if (!create.is_boolean()) return Fail(response, 400, "\"create\" must be true or false");
+  // A login that may not make the account would only tell who has one: the game always makes it.
+  if (create != true)
+    return Fail(response, 400, "\"create\" must be true: a login makes the account when missing");
+  if (kind == BackendWire::KindCustom && !settings.AllowDevLogin)
+    return Fail(response, 403,
+                "development logins (kind \"custom\") are off on this server (--allow-dev-login)");
 
   const std::int64_t now = Now();
   const std::string token = NewSessionToken();
-  const std::optional<LoginRecord> account = storage.LoginDevice(
-      title.get<std::string>(), kind.get<std::string>(), device.get<std::string>(),
-      create.get<bool>(), NewPlayerId(), now, Sha256Hex(token), now + settings.SessionSeconds);
-  if (!account) return Fail(response, 404, "no account for this device");
+  const LoginRecord account = storage.LoginDevice(
+      {title.get<std::string>(), kind.get<std::string>(), device.get<std::string>(), NewPlayerId(),
+       now, Sha256Hex(token), now + settings.SessionSeconds, settings.SessionsPerAccount,
+       MicrosecondsNow()});
   if (++logins % 1000 == 0) storage.RemoveExpiredSessions(now);
   Reply(response, 200,
-        Json{{"player_id", account->PlayerId},
+        Json{{"player_id", account.PlayerId},
              {"session_token", token},
-             {"created", account->Created},
+             {"created", account.Created},
              {"expires_in", settings.SessionSeconds}});
 }
 
-void GameServer::PutStatistics(const httplib::Request& request, httplib::Response& response) {
+void GameServer::Logout(const Request& request, Response& response) {
+  if (!Authenticate(request, response)) return;
+  storage.EndSession(Sha256Hex(BearerToken(request.HeaderValue("Authorization"))));
+  Reply(response, 200, Json{{"logged_out", true}});
+}
+
+void GameServer::PutStatistics(const Request& request, Response& response) {
   const std::optional<std::string> player = AuthorisePlayer(request, response);
   if (!player) return;
   const std::optional<Json> body = ReadBody(request, response);
@@ -270,11 +322,16 @@ void GameServer::PutStatistics(const httplib::Request& request, httplib::Respons
     if (!value) return Fail(response, 400, "\"" + name + "\" needs a 32-bit integer value");
     statistics.emplace_back(name, *value);
   }
-  storage.PutStatistics(*player, statistics);
+  const std::int64_t now = Now();
+  const std::string refused =
+      storage.PutStatistics(*player, statistics, now, [&](const PlayerProgress& progress) {
+        return JudgeStatistics(bounds, progress, statistics, now);
+      });
+  if (!refused.empty()) return Fail(response, 422, refused);
   Reply(response, 200, Json{{"updated", statistics.size()}});
 }
 
-void GameServer::GetStatistics(const httplib::Request& request, httplib::Response& response) {
+void GameServer::GetStatistics(const Request& request, Response& response) {
   const std::optional<std::string> player = AuthorisePlayer(request, response);
   if (!player) return;
   Json list = Json::array();
@@ -283,7 +340,7 @@ void GameServer::GetStatistics(const httplib::Request& request, httplib::Respons
   Reply(response, 200, Json{{"statistics", list}});
 }
 
-void GameServer::PutUserData(const httplib::Request& request, httplib::Response& response) {
+void GameServer::PutUserData(const Request& request, Response& response) {
   const std::optional<std::string> player = AuthorisePlayer(request, response);
   if (!player) return;
   const std::optional<Json> body = ReadBody(request, response);
@@ -298,6 +355,10 @@ void GameServer::PutUserData(const httplib::Request& request, httplib::Response&
     if (!value.is_string() ||
         Characters(value.get_ref<const std::string&>()) > BackendWire::MaxStringValue)
       return Fail(response, 400, "\"" + key + "\" needs a string of at most 64 characters");
+    // PostgreSQL's text cannot hold U+0000: refused on every database alike, so that a value reads
+    // back as it was written wherever it is kept.
+    if (value.get_ref<const std::string&>().find('\0') != std::string::npos)
+      return Fail(response, 400, "\"" + key + "\" may not hold the character U+0000");
     const std::string& text = value.get_ref<const std::string&>();
     // The boards show these to everyone: they keep to the game's own rules.
     if (key == BackendWire::NameKey && !BackendWire::IsBoardName(text))
@@ -312,7 +373,7 @@ void GameServer::PutUserData(const httplib::Request& request, httplib::Response&
   Reply(response, 200, Json{{"updated", data.size()}});
 }
 
-void GameServer::GetUserData(const httplib::Request& request, httplib::Response& response) {
+void GameServer::GetUserData(const Request& request, Response& response) {
   const std::optional<std::string> player = AuthorisePlayer(request, response);
   if (!player) return;
   Json data = Json::object();
@@ -321,8 +382,8 @@ void GameServer::GetUserData(const httplib::Request& request, httplib::Response&
   Reply(response, 200, Json{{"data", data}});
 }
 
-void GameServer::SubmitScore(const httplib::Request& request, httplib::Response& response) {
-  if (request.matches[1].str() != BackendWire::DistanceBoard)
+void GameServer::SubmitScore(const Request& request, Response& response) {
+  if (request.PathParameters.at(0) != BackendWire::DistanceBoard)
     return Fail(response, 404, "no such board");
   const std::optional<std::string> player = Authenticate(request, response);
   if (!player) return;
@@ -338,37 +399,40 @@ void GameServer::SubmitScore(const httplib::Request& request, httplib::Response&
     return Fail(response, 422, "the score is above the player's stored \"top_distance\"");
   if (static_cast<double>(*score) > bounds.MaxDistance(power))
     return Fail(response, 422, "the score is farther than a shot can go at this power level");
-  const ScoreResult kept =
-      storage.SubmitScore(std::string(BackendWire::DistanceBoard), *player, *score, BoardNow(),
-                          thisWeek.get<bool>());
+  const ScoreResult result = storage.SubmitScore(
+      std::string(BackendWire::DistanceBoard), *player, *score, BoardNow(),
+      [&](std::optional<std::int64_t> best) { return NeedsReview(bounds, *score, best); },
+      thisWeek.get<bool>());
   Reply(response, 200,
-        Json{{"rank", kept.Rank},
-             {"best", kept.Best},
-             {"week_rank", kept.WeekRank},
-             {"week_best", kept.WeekBest},
-             {"hidden", false}});
+        Json{{"rank", result.Rank},
+             {"best", result.Best},
+             {"week_rank", result.WeekRank},
+             {"week_best", result.WeekBest},
+             {"hidden", result.Hidden}});
 }
 
 namespace {
 
 /// The query parameter `name` as a whole number from `low` to `high` (`fallback` when absent);
 /// none when it is something else.
-std::optional<int> WholeParameter(const httplib::Request& request, const char* name, int fallback,
+std::optional<int> WholeParameter(const HttpRequest& request, const char* name, int fallback,
                                   int low, int high) {
-  if (!request.has_param(name)) return fallback;
-  const std::string text = request.get_param_value(name);
+  const std::optional<std::string> text = request.QueryParameter(name);
+  if (!text) return fallback;
   char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || value < low || value > high) return std::nullopt;
+  const long value = std::strtol(text->c_str(), &end, 10);
+  if (text->empty() || *end != '\0' || value < low || value > high) return std::nullopt;
   return static_cast<int>(value);
 }
 
 Json RowJson(const BoardRow& row) {
-  return Json{{"rank", row.Rank},
-              {"player_id", row.PlayerId},
-              {"name", row.Name},
-              {"country", row.Country},
-              {"score", row.Score}};
+  Json json = {{"rank", row.Rank},
+               {"player_id", row.PlayerId},
+               {"name", row.Name},
+               {"country", row.Country},
+               {"score", row.Score}};
+  if (row.Hidden) json["hidden"] = true;
+  return json;
 }
 
 Json RowsJson(const std::vector<BoardRow>& rows) {
@@ -379,19 +443,19 @@ Json RowsJson(const std::vector<BoardRow>& rows) {
 
 }  // namespace
 
-void GameServer::ReadBoard(const httplib::Request& request, httplib::Response& response) {
-  if (request.matches[1].str() != BackendWire::DistanceBoard)
+void GameServer::ReadBoard(const Request& request, Response& response) {
+  if (request.PathParameters.at(0) != BackendWire::DistanceBoard)
     return Fail(response, 404, "no such board");
   const std::optional<int> top = WholeParameter(request, "top", 10, 1, BackendWire::MaxBoardTop);
   if (!top) return Fail(response, 400, "\"top\" must be a whole number from 1 to 100");
   const std::optional<int> around =
       WholeParameter(request, "around", 0, 0, BackendWire::MaxBoardAround);
   if (!around) return Fail(response, 400, "\"around\" must be a whole number from 0 to 25");
-  const std::string period =
-      request.has_param("period") ? request.get_param_value("period") : "all";
+  const std::string period = request.QueryParameter("period").value_or("all");
   if (period != BackendWire::PeriodAllTime && period != BackendWire::PeriodWeek)
     return Fail(response, 400, "\"period\" must be \"all\" or \"week\"");
-  if (request.has_param("week") && period != BackendWire::PeriodWeek)
+  const std::optional<std::string> weekAsked = request.QueryParameter("week");
+  if (weekAsked && period != BackendWire::PeriodWeek)
     return Fail(response, 400, "\"week\" goes with period=week");
 
   std::string board(BackendWire::DistanceBoard);
@@ -399,8 +463,8 @@ void GameServer::ReadBoard(const httplib::Request& request, httplib::Response& r
   if (period == BackendWire::PeriodWeek) {
     const std::int64_t now = BoardNow();
     std::optional<BoardWeek> week = WeekOf(now);
-    if (request.has_param("week")) {
-      week = WeekNamed(request.get_param_value("week"));
+    if (weekAsked) {
+      week = WeekNamed(*weekAsked);
       if (!week) return Fail(response, 400, "\"week\" must name a week, e.g. 2027-W01");
       if (week->StartsAt > now) return Fail(response, 404, "that week has not begun");
       if (week->EndsAt + WeeksKept * WeekSeconds <= now)
@@ -412,7 +476,7 @@ void GameServer::ReadBoard(const httplib::Request& request, httplib::Response& r
     answer["ends_at"] = week->EndsAt;
   }
   std::optional<std::string> player;
-  if (request.has_header("Authorization")) {
+  if (request.Header("Authorization")) {
     player = Authenticate(request, response);
     if (!player) return;
   }
@@ -423,32 +487,34 @@ void GameServer::ReadBoard(const httplib::Request& request, httplib::Response& r
   Reply(response, 200, answer);
 }
 
-void GameServer::Health(const httplib::Request&, httplib::Response& response) {
+void GameServer::Health(const Request&, Response& response) {
   if (!storage.Healthy()) return Fail(response, 503, "the database does not answer");
   Reply(response, 200, Json{{"status", "ok"}, {"schema", storage.SchemaVersion()}});
 }
 
-void GameServer::MetricsPage(const httplib::Request&, httplib::Response& response) {
-  response.set_content(metrics.Text(), "text/plain; charset=utf-8");
+void GameServer::MetricsPage(const Request&, Response& response) {
+  response.Status = 200;
+  response.ContentType = "text/plain; charset=utf-8";
+  response.Body = metrics.Text();
 }
 
-void GameServer::Preflight(const httplib::Request& request, httplib::Response& response) {
-  const std::string origin = request.get_header_value("Origin");
+void GameServer::Preflight(const Request& request, Response& response) {
+  const std::string origin = request.HeaderValue("Origin");
   if (origin.empty()) {
     // Not a browser's preflight: say what the server answers.
-    response.status = 204;
-    response.set_header("Allow", "GET, PUT, POST, OPTIONS");
+    response.Status = 204;
+    response.SetHeader("Allow", "GET, PUT, POST, OPTIONS");
     return;
   }
-  const std::string method = request.get_header_value("Access-Control-Request-Method");
+  const std::string method = request.HeaderValue("Access-Control-Request-Method");
   if (!AllowsOrigin(origin))
     return Fail(response, 403, "this origin may not call the server (its --cors-origin)");
   if (method != "GET" && method != "PUT" && method != "POST")
     return Fail(response, 405, "only GET, PUT and POST are answered");
-  response.status = 204;
-  response.set_header("Access-Control-Allow-Methods", "GET, PUT, POST");
-  response.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
-  response.set_header("Access-Control-Max-Age", "600");  // seconds the browser may skip asking
+  response.Status = 204;
+  response.SetHeader("Access-Control-Allow-Methods", "GET, PUT, POST");
+  response.SetHeader("Access-Control-Allow-Headers", "Authorization, Content-Type");
+  response.SetHeader("Access-Control-Max-Age", "600");  // seconds the browser may skip asking
 }
 
 std::int64_t GameServer::BoardNow() const {
@@ -456,7 +522,7 @@ std::int64_t GameServer::BoardNow() const {
   return pinned ? pinned : Now();
 }
 
-void GameServer::SetClock(const httplib::Request& request, httplib::Response& response) {
+void GameServer::SetClock(const Request& request, Response& response) {
   const std::optional<Json> body = ReadBody(request, response);
   if (!body) return;
   const Json now = body->value("now", Json());
@@ -466,17 +532,23 @@ void GameServer::SetClock(const httplib::Request& request, httplib::Response& re
   Reply(response, 200, Json{{"now", BoardNow()}});
 }
 
-void GameServer::SetFault(const httplib::Request& request, httplib::Response& response) {
+void GameServer::SetFault(const Request& request, Response& response) {
   const std::optional<Json> body = ReadBody(request, response);
   if (!body) return;
   const Json route = body->value("route", Json());
-  const std::optional<std::int32_t> status = Int32(body->value("status", Json(500)));
+  const bool delayed = body->contains("delay_ms");
+  const std::optional<std::int32_t> status = Int32(body->value("status", Json(delayed ? 0 : 500)));
+  const std::optional<std::int32_t> delay = Int32(body->value("delay_ms", Json(0)));
   const std::optional<std::int32_t> count = Int32(body->value("count", Json(1)));
-  if (!route.is_string() || !status || *status < 400 || *status > 599 || !count || *count < 1)
-    return Fail(response, 400, "needs \"route\", a \"status\" of 400-599 and a \"count\" >= 1");
+  if (!route.is_string() || !status || (*status && (*status < 400 || *status > 599)) || !delay ||
+      *delay < 0 || *delay > 60'000 || !count || *count < 1)
+    return Fail(response, 400,
+                "needs \"route\", a \"status\" of 400-599 or a \"delay_ms\" of 0-60000, "
+                "and a \"count\" >= 1");
   std::lock_guard lock(faultsMutex);
-  faults[route.get<std::string>()] = {*status, *count};
-  Reply(response, 200, Json{{"route", route}, {"status", *status}, {"count", *count}});
+  faults[route.get<std::string>()] = {*status, *delay, *count};
+  Reply(response, 200,
+        Json{{"route", route}, {"status", *status}, {"delay_ms", *delay}, {"count", *count}});
 }
 
 }  // namespace Server

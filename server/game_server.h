@@ -1,8 +1,8 @@
 // The game server's HTTP routes over Storage: device login, statistics, user data, the distance
 // board, health and metrics. Each request is checked in this order: the address's rate limit,
 // the session (401), the session's rate limit (429), the player in the path (403), the body
-// (400), the rules (422). Handlers run on the HTTP library's worker threads. The boards' clock is
-// the system's; with test faults on, POST /v1/test/clock pins it.
+// (400), the rules (422). Handlers run on the HTTP layer's work threads (server/http_server.h). The
+// boards' clock is the system's; with test faults on, POST /v1/test/clock pins it.
 #pragma once
 
 #include <atomic>
@@ -13,24 +13,24 @@
 #include <string>
 #include <vector>
 
-#include "server/distance_bounds.h"
+#include "server/http_server.h"
 #include "server/metrics.h"
+#include "server/progress_bounds.h"
 #include "server/security.h"
 #include "server/storage.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace Server {
 
 struct GameServerSettings {
   std::int64_t SessionSeconds = 30 * 24 * 3600;  // a session token's life
-  RateLimit PerAddress{100, 200};                // requests per second, burst
+  /// A login ends the account's oldest sessions beyond this many (its device's earlier starts).
+  int SessionsPerAccount = 4;
+  /// Takes logins of kind "custom" (the development tools' identifier, which anyone may claim).
+  bool AllowDevLogin = false;
+  RateLimit PerAddress{100, 200};  // requests per second, burst
   RateLimit PerSession{20, 60};
-  /// Adds POST /v1/test/fail, which makes a route answer an error: for tests only.
+  /// Adds POST /v1/test/fail, which makes a route answer an error, and POST /v1/test/clock, which
+  /// pins the boards' clock: for tests only.
   bool TestFaults = false;
   /// Serving a read replica: requests that write answer 503 (the load balancer sends them to the
   /// servers on the primary).
@@ -40,57 +40,81 @@ struct GameServerSettings {
   std::vector<std::string> CorsOrigins;
 };
 
-class GameServer {
+class GameServer final : public HttpService {
  public:
-  GameServer(Storage& storage, const DistanceBounds& bounds, GameServerSettings settings);
-  /// Registers every route, the body limit and the JSON error pages on `http`.
-  void Install(httplib::Server& http);
+  GameServer(Storage& storage, const ProgressBounds& bounds, GameServerSettings settings);
+
+  /// Routes a request; every answer is JSON but the metrics page's.
+  void Handle(HttpRequest& request, HttpResponse& response) override;
+  /// The HTTP layer's own refusals (413, 431, 503, ...) as JSON errors, CORS included.
+  void Refuse(const HttpRequest& head, int status, const std::string& why,
+              HttpResponse& response) override;
 
   Metrics& GetMetrics() { return metrics; }
 
  private:
-  using Handler = void (GameServer::*)(const httplib::Request&, httplib::Response&);
-  void Route(httplib::Server& http, const char* method, const char* pattern,
-             const std::string& name, Handler handler);
+  using Request = HttpRequest;
+  using Response = HttpResponse;
+  using Handler = void (GameServer::*)(const Request&, Response&);
+  struct Route {
+    std::string Method;
+    std::vector<std::string> Segments;  // "*" takes any one segment (a path parameter)
+    std::string Name;                   // the route's name in the metrics
+    Handler Run;
+  };
+  void AddRoute(std::string method, std::string_view pattern, std::string name, Handler handler);
+  /// The route for the request's method and path (its parameters filled in), or none.
+  const Route* Find(Request& request) const;
+  /// The checks every route shares, then the route's own handler; counted in the metrics.
+  void Serve(const Route& route, const Request& request, Response& response);
+  /// The CORS headers of an answer to an allowed origin's page.
+  void AddCors(const Request& request, Response& response) const;
 
-  void Login(const httplib::Request& request, httplib::Response& response);
-  void PutStatistics(const httplib::Request& request, httplib::Response& response);
-  void GetStatistics(const httplib::Request& request, httplib::Response& response);
-  void PutUserData(const httplib::Request& request, httplib::Response& response);
-  void GetUserData(const httplib::Request& request, httplib::Response& response);
-  void SubmitScore(const httplib::Request& request, httplib::Response& response);
-  void ReadBoard(const httplib::Request& request, httplib::Response& response);
-  void Health(const httplib::Request& request, httplib::Response& response);
-  void MetricsPage(const httplib::Request& request, httplib::Response& response);
-  void SetFault(const httplib::Request& request, httplib::Response& response);
+  void Login(const Request& request, Response& response);
+  void Logout(const Request& request, Response& response);
+  void PutStatistics(const Request& request, Response& response);
+  void GetStatistics(const Request& request, Response& response);
+  void PutUserData(const Request& request, Response& response);
+  void GetUserData(const Request& request, Response& response);
+  void SubmitScore(const Request& request, Response& response);
+  void ReadBoard(const Request& request, Response& response);
+  void Health(const Request& request, Response& response);
+  void MetricsPage(const Request& request, Response& response);
+  void SetFault(const Request& request, Response& response);
   /// Test seam: pins the boards' clock (which week it is, when a score was reached).
-  void SetClock(const httplib::Request& request, httplib::Response& response);
+  void SetClock(const Request& request, Response& response);
   /// Seconds since 1970 UTC on the boards' clock: the system's unless a test pinned it.
   std::int64_t BoardNow() const;
   /// A browser's CORS preflight: may this origin send this method with these headers?
-  void Preflight(const httplib::Request& request, httplib::Response& response);
+  void Preflight(const Request& request, Response& response);
   /// True when `origin` (the request's Origin header) is one of the allowed ones.
   bool AllowsOrigin(const std::string& origin) const;
 
   /// The session's player, or none with 401 / 429 already answered.
-  std::optional<std::string> Authenticate(const httplib::Request& request,
-                                          httplib::Response& response);
+  std::optional<std::string> Authenticate(const Request& request, Response& response);
   /// Authenticate, then 403 unless the path's player is the session's.
-  std::optional<std::string> AuthorisePlayer(const httplib::Request& request,
-                                             httplib::Response& response);
-  /// True (with the fault's status answered) when a test fault is set on `route`.
-  bool TakeFault(const std::string& route, httplib::Response& response);
+  std::optional<std::string> AuthorisePlayer(const Request& request, Response& response);
+  /// True (with the fault's status answered) when a test fault is set on `route`; a fault with a
+  /// delay waits first (and with no status lets the route answer after it).
+  bool TakeFault(const std::string& route, Response& response);
 
   Storage& storage;
-  const DistanceBounds& bounds;
+  const ProgressBounds& bounds;
   GameServerSettings settings;
   RateLimiter addressLimiter;
   RateLimiter sessionLimiter;
   Metrics metrics;
+  std::vector<Route> routes;
+  Route preflight;  // OPTIONS on any path
   std::atomic<std::uint64_t> logins{0};
   std::atomic<std::int64_t> pinnedBoardNow{0};  // 0: the system clock
   std::mutex faultsMutex;
-  std::map<std::string, std::pair<int, int>> faults;  // route -> (status, requests left)
+  struct Fault {
+    int Status = 0;  // 0: no error, only the delay
+    int DelayMilliseconds = 0;
+    int RequestsLeft = 1;
+  };
+  std::map<std::string, Fault> faults;  // by route
 };
 
 }  // namespace Server

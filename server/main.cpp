@@ -1,24 +1,23 @@
 // longshot-server: the game's online backend. Opens (and migrates) the database, loads the
-// distance bounds, serves HTTP until SIGINT or SIGTERM.
-#include <httplib.h>
-
-#include <sys/socket.h>
+// distance bounds, serves HTTP until SIGINT or SIGTERM, then finishes the requests in flight,
+// closes the database and exits 0.
+#include <sys/resource.h>
 
 #include <csignal>
-#include <optional>
 #include <cstdio>
-#include <thread>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 
 #include "server/board_keeper.h"
 #include "server/database.h"
 #include "server/game_server.h"
+#include "server/http_server.h"
 #include "server/options.h"
+#include "server/sqlite_connection.h"
+#include "server/storage.h"
 
 namespace {
-httplib::Server* running = nullptr;
-extern "C" void StopOnSignal(int) {
-  if (running) running->stop();
-}
 
 /// The database target without a password: what the start-up line may show.
 std::string Printable(const std::string& target) {
@@ -27,6 +26,75 @@ std::string Printable(const std::string& target) {
   if (scheme == std::string::npos || at == std::string::npos || at < scheme) return target;
   return target.substr(0, scheme + 3) + "***" + target.substr(at);
 }
+
+/// Every connection is a file: the soft limit (often 1024) is raised to the hard one, and the
+/// connection limit kept below what is left after the database's and the process's own files.
+std::size_t RaiseFileLimit(std::size_t wanted) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  constexpr rlim_t Reserve = 256;
+  const rlim_t usable = limit.rlim_cur > Reserve ? limit.rlim_cur - Reserve : limit.rlim_cur / 2;
+  return std::min<std::size_t>(wanted, static_cast<std::size_t>(usable));
+}
+
+/// --backup: a consistent copy of a SQLite file, made while servers may be writing to it.
+int Backup(const Server::Options& options) {
+  if (options.Db.find("://") != std::string::npos) {
+    std::fprintf(stderr,
+                 "longshot-server: --backup copies SQLite files; back up PostgreSQL with pg_dump "
+                 "(docs/SERVER.md)\n");
+    return 2;
+  }
+  try {
+    Server::BackupSqlite(options.Db, options.BackupTo);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "longshot-server: backup to %s: %s\n", options.BackupTo.c_str(),
+                 failure.what());
+    return 1;
+  }
+  std::printf("longshot-server: %s copied to %s\n", options.Db.c_str(), options.BackupTo.c_str());
+  return 0;
+}
+
+/// --review, --review-accept, --review-reject: the scores that wait before the board shows them.
+int Review(const Server::Options& options) {
+  try {
+    auto database = Server::OpenDatabase(options.Db, 1);
+    Server::Storage storage(*database, !options.Game.ReadReplica);
+    int missing = 0;
+    for (const auto* players : {&options.ReviewAccept, &options.ReviewReject})
+      for (const std::string& player : *players) {
+        const bool show = players == &options.ReviewAccept;
+        const int changed = storage.ReviewScores(player, show);
+        std::printf("%s: %d score%s %s\n", player.c_str(), changed, changed == 1 ? "" : "s",
+                    show ? "shown" : "removed");
+        if (changed == 0) ++missing;
+      }
+    if (options.ReviewAccept.empty() && options.ReviewReject.empty()) {
+      std::printf("%-10s %-18s %8s  %s\n", "board", "player", "score", "submitted (UTC)");
+      for (const Server::HiddenScore& score : storage.HiddenScores()) {
+        char when[32] = "";
+        const std::time_t at = static_cast<std::time_t>(score.SubmittedAt);
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::gmtime(&at));
+        std::printf("%-10s %-18s %8lld  %s\n", score.Board.c_str(), score.PlayerId.c_str(),
+                    static_cast<long long>(score.Score), when);
+      }
+    }
+    if (missing)
+      std::fprintf(stderr, "longshot-server: %d of the players named have no score waiting\n",
+                   missing);
+    return missing ? 1 : 0;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "longshot-server: %s\n", failure.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,17 +115,26 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  Server::DistanceBounds bounds;
-  if (!bounds.Load(options.ContentDirectory / Server::DistanceBounds::FileName, error)) {
+  if (!options.BackupTo.empty()) return Backup(options);
+  if (options.Review || !options.ReviewAccept.empty() || !options.ReviewReject.empty())
+    return Review(options);
+
+  Server::ProgressBounds bounds;
+  if (!bounds.Load(options.ContentDirectory / Server::ProgressBounds::FileName, error)) {
     std::fprintf(stderr, "longshot-server: %s\n", error.c_str());
     return 1;
   }
+  Server::HttpServerSettings http = options.Http;
   std::unique_ptr<Server::Database> database;
   std::unique_ptr<Server::Storage> storage;
   try {
     const bool postgres = options.Db.find("://") != std::string::npos;
+    // SQLite's calls are CPU work: a few threads keep it busy, and more only wait for each other.
+    // PostgreSQL's wait for the database: one thread per connection.
+    if (!http.WorkThreads)
+      http.WorkThreads = postgres ? std::max<std::size_t>(options.Connections, 16) : 4;
     const std::size_t connections =
-        options.Connections ? options.Connections : (postgres ? 16 : options.Threads);
+        options.Connections ? options.Connections : (postgres ? 16 : http.WorkThreads);
     database = Server::OpenDatabase(options.Db, connections);
     storage = std::make_unique<Server::Storage>(*database, !options.Game.ReadReplica);
   } catch (const std::exception& failure) {
@@ -66,53 +143,36 @@ int main(int argc, char** argv) {
   }
 
   Server::GameServer game(*storage, bounds, options.Game);
-  // Read replicas take no writes: the primary's servers remove the old weeks.
+  // Read replicas take no writes: the primary's servers remove the old weeks' boards.
   std::optional<Server::BoardKeeper> keeper;
   if (!options.Game.ReadReplica) keeper.emplace(*storage);
-  httplib::Server http;
-  const std::size_t threads = options.Threads;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  http.set_keep_alive_timeout(5);
-  // A phone keeps its connection for the whole session: no cap on its requests, and no Nagle
-  // delay between a response's header and body writes.
-  http.set_keep_alive_max_count(1000000);
-  http.set_tcp_nodelay(true);
-  http.set_read_timeout(10);
-  http.set_write_timeout(10);
-  game.Install(http);
-  // The library listens with a backlog of 5, too few for many phones connecting at once; the
-  // listening socket is kept here so its backlog can be raised once it listens.
-  int listening = -1;
-  http.set_socket_options([&listening](int socket) {
-    httplib::default_socket_options(socket);
-    listening = socket;
-  });
-
-  int port = options.Port;
-  if (port == 0) {
-    port = http.bind_to_any_port(options.Host);
-  } else if (!http.bind_to_port(options.Host, port)) {
-    port = -1;
-  }
-  if (port >= 0 && listening >= 0) ::listen(listening, SOMAXCONN);
-  if (port < 0) {
-    std::fprintf(stderr, "longshot-server: cannot listen on %s:%d\n", options.Host.c_str(),
-                 options.Port);
+  http.Limits.MaxConnections = RaiseFileLimit(http.Limits.MaxConnections);
+  std::signal(SIGPIPE, SIG_IGN);  // a client gone mid-answer is an error return, not the end
+  int port = 0;
+  try {
+    Server::HttpServer server(game, game.GetMetrics(), http);
+    port = server.Listen();
+    if (options.Game.TestFaults)
+      std::fprintf(stderr,
+                   "longshot-server: test faults are on (POST /v1/test/fail); tests only\n");
+    std::printf("longshot-server: listening on http://%s:%d (%s %s, schema version %d)\n",
+                options.Http.Host.c_str(), port, database->Kind().c_str(),
+                Printable(options.Db).c_str(), storage->SchemaVersion());
+    std::fflush(stdout);
+    server.Run();
+    if (!server.FinishWork(http.Limits.StopDeadline)) {
+      // A request stuck in the database: its transaction is left to the database to roll back.
+      std::fprintf(stderr, "longshot-server: requests still running at the stop deadline\n");
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "longshot-server: %s\n", failure.what());
     return 1;
   }
-  if (options.Game.TestFaults)
-    std::fprintf(stderr, "longshot-server: test faults are on (POST /v1/test/fail); tests only\n");
-  std::printf("longshot-server: listening on http://%s:%d (%s %s, schema version %d)\n",
-              options.Host.c_str(), port, database->Kind().c_str(), Printable(options.Db).c_str(),
-              storage->SchemaVersion());
-  std::fflush(stdout);
-
-  running = &http;
-  std::signal(SIGPIPE, SIG_IGN);  // a client gone mid-answer is an error return, not the end
-  std::signal(SIGINT, StopOnSignal);
-  std::signal(SIGTERM, StopOnSignal);
-  const bool served = http.listen_after_bind();
-  running = nullptr;
+  keeper.reset();
+  storage.reset();
+  database.reset();
   std::printf("longshot-server: stopped\n");
-  return served || !http.is_running() ? 0 : 1;
+  return 0;
 }

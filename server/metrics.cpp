@@ -15,6 +15,32 @@ void Metrics::Record(const std::string& route, int status, double milliseconds) 
   ++r.Count;
 }
 
+void Metrics::Count(const std::string& name, std::int64_t by) {
+  std::lock_guard lock(mutex);
+  series[name] += by;
+}
+
+void Metrics::Set(const std::string& name, std::int64_t value) {
+  std::lock_guard lock(mutex);
+  series[name] = value;
+}
+
+std::int64_t Metrics::Value(const std::string& name) const {
+  std::lock_guard lock(mutex);
+  const auto found = series.find(name);
+  return found == series.end() ? 0 : found->second;
+}
+
+void Metrics::Watch(const std::string& name, std::function<std::int64_t()> read) {
+  std::lock_guard lock(mutex);
+  watched[name] = std::move(read);
+}
+
+void Metrics::Unwatch(const std::string& name) {
+  std::lock_guard lock(mutex);
+  watched.erase(name);
+}
+
 std::string Metrics::Text() const {
   std::lock_guard lock(mutex);
   std::string text = "# requests by route and status; latency in milliseconds by route\n";
@@ -42,6 +68,12 @@ std::string Metrics::Text() const {
     text += line;
     std::snprintf(line, sizeof line, "request_latency_ms_count{route=\"%s\"} %llu\n", name.c_str(),
                   static_cast<unsigned long long>(route.Count));
+    text += line;
+  }
+  std::map<std::string, std::int64_t> values = series;
+  for (const auto& [name, read] : watched) values[name] = read();
+  for (const auto& [name, value] : values) {
+    std::snprintf(line, sizeof line, "%s %lld\n", name.c_str(), static_cast<long long>(value));
     text += line;
   }
   return text;

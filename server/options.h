@@ -1,6 +1,6 @@
 // The `longshot-server` command line: where it listens, which database it keeps (a SQLite file or
-// a PostgreSQL URI), its threads, session life, rate limits and the content folder of the
-// distance bounds.
+// a PostgreSQL URI), its threads, connection limits and deadlines, trusted proxies, session life,
+// rate limits and the content folder of the distance bounds.
 #pragma once
 
 #include <cstddef>
@@ -10,19 +10,27 @@
 #include <vector>
 
 #include "server/game_server.h"
+#include "server/http_server.h"
 
 namespace Server {
 
 struct Options {
-  std::string Host = "127.0.0.1";
-  int Port = 8080;  // 0: any free port (printed at start)
+  HttpServerSettings Http;  // where it listens (port 0: any free one, printed at start), limits;
+                            // WorkThreads 0: 4 on SQLite, one per connection on PostgreSQL
   std::string Db = "longshot.db";
-  std::size_t Threads = 64;     // HTTP workers; a kept-alive connection holds one
-  std::size_t Connections = 0;  // database connections; 0: one per worker (SQLite), 16 (PostgreSQL)
+  std::size_t Connections = 0;  // database connections; 0: one per work thread (SQLite), 16
+                                // (PostgreSQL)
   std::filesystem::path ContentDirectory;
   GameServerSettings Game;
+  Options() { Http.WorkThreads = 0; }
   bool ShowHelp = false;
   bool ShowVersion = false;
+  /// Not empty: copy the SQLite database consistently to this file and exit (no serving).
+  std::string BackupTo;
+  /// --review: list the scores waiting for review and exit; with players named, show
+  /// (ReviewAccept) or remove (ReviewReject) theirs.
+  bool Review = false;
+  std::vector<std::string> ReviewAccept, ReviewReject;
 };
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);

@@ -1,6 +1,7 @@
 #include "server/sqlite_connection.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -15,6 +16,23 @@ std::string SqliteParameters(std::string_view sql) {
   for (char& c : text)
     if (c == '$') c = '?';
   return text;
+}
+
+/// The file cannot be used at all (as against a statement it refused).
+bool Unavailable(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_CORRUPT:
+    case SQLITE_READONLY:
+      return true;
+    default:
+      return false;
+  }
 }
 
 /// One lock per file for the writers of this process: they queue on it in turn instead of
@@ -39,7 +57,7 @@ class SqliteConnection final : public Connection {
       const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(opened);
       sqlite3_close(db);
       db = nullptr;
-      throw DatabaseError("cannot open the SQLite file " + path + ": " + message);
+      throw DatabaseError("cannot open the SQLite file " + path + ": " + message, true);
     }
     sqlite3_busy_timeout(db, 5000);  // ms a writer waits for another before giving up
     // WAL: readers and the one writer do not block each other. NORMAL sync: a commit survives a
@@ -48,7 +66,8 @@ class SqliteConnection final : public Connection {
     // happens to fill it.
     RunScript(
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
-        "PRAGMA wal_autocheckpoint=0;");
+        "PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=" +
+        std::to_string(SqliteLogKeeper::LimitBytes) + ";");
   }
   ~SqliteConnection() override {
     for (auto& [name, statement] : prepared) sqlite3_finalize(statement);
@@ -84,7 +103,7 @@ class SqliteConnection final : public Connection {
       if (step != SQLITE_ROW) {
         const std::string message = sqlite3_errmsg(db);
         sqlite3_reset(stmt);
-        throw DatabaseError(std::string(statement.Name) + ": " + message);
+        throw DatabaseError(std::string(statement.Name) + ": " + message, Unavailable(step));
       }
       SqlRow row;
       const int columns = sqlite3_column_count(stmt);
@@ -109,7 +128,7 @@ class SqliteConnection final : public Connection {
     if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
       const std::string message = error ? error : "unknown error";
       sqlite3_free(error);
-      throw DatabaseError("SQLite: " + message);
+      throw DatabaseError("SQLite: " + message, Unavailable(sqlite3_errcode(db)));
     }
   }
 
@@ -142,6 +161,27 @@ class SqliteConnection final : public Connection {
   void LockForMigration() override {}
   void UnlockForMigration() override {}
 
+  /// A checkpoint in `mode` ("PASSIVE", "RESTART", "TRUNCATE"): the frames in the WAL before it.
+  /// The two that start the WAL over hold this process's writers meanwhile, so the checkpoint does
+  /// not wait on each of them in turn.
+  std::int64_t Checkpoint(std::string_view mode) {
+    static constexpr Statement Passive{"checkpoint_passive", "PRAGMA wal_checkpoint(PASSIVE)"};
+    static constexpr Statement Restart{"checkpoint_restart", "PRAGMA wal_checkpoint(RESTART)"};
+    static constexpr Statement Truncate{"checkpoint_truncate", "PRAGMA wal_checkpoint(TRUNCATE)"};
+    std::unique_lock<std::mutex> hold;
+    if (mode != "PASSIVE") hold = std::unique_lock(*writer);
+    const SqlRows rows = Run(mode == "PASSIVE"   ? Passive
+                             : mode == "RESTART" ? Restart
+                                                 : Truncate,
+                             {});
+    return rows.empty() ? 0 : rows[0].Integer(1);
+  }
+
+  std::int64_t PageSize() {
+    const SqlRows rows = Run({"page_size", "PRAGMA page_size"}, {});
+    return rows.empty() ? 4096 : rows[0].Integer(0);
+  }
+
  private:
   sqlite3_stmt* Prepare(const Statement& statement) {
     const auto found = prepared.find(statement.Name);
@@ -169,6 +209,29 @@ class SqliteConnection final : public Connection {
 
 std::unique_ptr<Connection> OpenSqliteConnection(const std::string& path) {
   return std::make_unique<SqliteConnection>(path);
+}
+
+SqliteLogKeeper::SqliteLogKeeper(const std::string& path)
+    : walPath(path + "-wal"), connection(std::make_unique<SqliteConnection>(path)) {}
+
+SqliteLogKeeper::~SqliteLogKeeper() = default;
+
+void SqliteLogKeeper::Tick() {
+  struct stat file {};
+  if (stat(walPath.c_str(), &file) != 0 || file.st_size == 0) return;  // nothing to fold back
+  auto& sqlite = static_cast<SqliteConnection&>(*connection);
+  if (pageSize == 0) pageSize = sqlite.PageSize();
+  const std::int64_t frames = sqlite.Checkpoint("PASSIVE");
+  if (frames == lastFrames)  // no write since the last tick
+    sqlite.Checkpoint("TRUNCATE");
+  else if (frames * pageSize >= RestartBytes)
+    sqlite.Checkpoint("RESTART");
+  lastFrames = frames;
+}
+
+void BackupSqlite(const std::string& source, const std::string& target) {
+  SqliteConnection connection(source);
+  connection.Run({"backup_into", "VACUUM INTO $1"}, {target});
 }
 
 }  // namespace Server

@@ -14,7 +14,7 @@ struct Migration {
 
 // Append only: a released migration never changes; a new version adds the next step. The same
 // text runs on SQLite and PostgreSQL.
-constexpr std::array<Migration, 3> Migrations = {{
+constexpr std::array<Migration, 5> Migrations = {{
     {1, R"sql(
 CREATE TABLE accounts (
   player_id  TEXT PRIMARY KEY,
@@ -49,23 +49,45 @@ CREATE TABLE scores (
   PRIMARY KEY (board, player_id));
 CREATE INDEX scores_by_rank ON scores (board, score DESC, updated_at);
 )sql"},
-    // The boards' ranks: how many players hold each score (a rank adds up the counts above a
-    // score instead of counting the scores, which stays fast on a large board), the weeks' boards
-    // and when each week ends, and the rank order in full (ties by who got there first).
     {3, R"sql(
+ALTER TABLE sessions ADD COLUMN opened_at BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX sessions_by_player ON sessions (player_id, opened_at);
+)sql"},
+    {4, R"sql(
+CREATE TABLE statistic_changes (
+  player_id  TEXT NOT NULL REFERENCES accounts (player_id),
+  name       TEXT NOT NULL,
+  value      INTEGER NOT NULL,
+  changed_at BIGINT NOT NULL);
+CREATE INDEX statistic_changes_by_player ON statistic_changes (player_id, name, changed_at);
+INSERT INTO statistic_changes (player_id, name, value, changed_at)
+  SELECT s.player_id, s.name, s.value, a.created_at
+  FROM statistics s JOIN accounts a ON a.player_id = s.player_id;
+ALTER TABLE scores ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;
+DROP INDEX scores_by_rank;
+CREATE INDEX public_scores_by_rank ON scores (board, score DESC, updated_at) WHERE hidden = 0;
+CREATE VIEW public_scores AS
+  SELECT board, player_id, score, updated_at FROM scores WHERE hidden = 0;
+)sql"},
+    // The boards' ranks: how many players hold each public score (a rank adds up the counts above
+    // a score instead of counting the scores, which stays fast on a large board), the weeks'
+    // boards and when each week ends, and the public rank order in full (ties by who got there
+    // first, then by player).
+    {5, R"sql(
 CREATE TABLE score_counts (
   board   TEXT NOT NULL,
   score   BIGINT NOT NULL,
   players BIGINT NOT NULL,
   PRIMARY KEY (board, score));
 INSERT INTO score_counts (board, score, players)
-  SELECT board, score, COUNT(*) FROM scores GROUP BY board, score;
+  SELECT board, score, COUNT(*) FROM scores WHERE hidden = 0 GROUP BY board, score;
 CREATE TABLE weekly_boards (
   board   TEXT PRIMARY KEY,
   ends_at BIGINT NOT NULL);
 CREATE INDEX weekly_boards_by_end ON weekly_boards (ends_at);
-DROP INDEX scores_by_rank;
-CREATE INDEX scores_by_rank ON scores (board, score DESC, updated_at, player_id);
+DROP INDEX public_scores_by_rank;
+CREATE INDEX public_scores_by_rank ON scores (board, score DESC, updated_at, player_id)
+  WHERE hidden = 0;
 )sql"},
 }};
 
@@ -88,9 +110,16 @@ constexpr Statement FindAccount{
     "SELECT player_id FROM accounts WHERE title = $1 AND kind = $2 AND device_id = $3"};
 constexpr Statement InsertSession{
     "insert_session",
-    "INSERT INTO sessions (token_hash, player_id, expires_at) VALUES ($1, $2, $3)"};
+    "INSERT INTO sessions (token_hash, player_id, expires_at, opened_at) VALUES ($1, $2, $3, $4)"};
 constexpr Statement FindSession{
     "find_session", "SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2"};
+// The sessions of the account opened before its `$2 + 1`th newest.
+constexpr Statement DeleteOldSessions{
+    "delete_old_sessions",
+    "DELETE FROM sessions WHERE player_id = $1 AND opened_at < (SELECT opened_at FROM sessions "
+    "WHERE player_id = $1 ORDER BY opened_at DESC LIMIT 1 OFFSET $2)"};
+constexpr Statement DeleteSession{
+    "delete_session", "DELETE FROM sessions WHERE token_hash = $1 RETURNING token_hash"};
 constexpr Statement DeleteExpiredSessions{
     "delete_expired_sessions", "DELETE FROM sessions WHERE expires_at <= $1 RETURNING token_hash"};
 constexpr Statement UpsertStatistic{
@@ -99,6 +128,16 @@ constexpr Statement UpsertStatistic{
     "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value"};
 constexpr Statement SelectStatistics{
     "select_statistics", "SELECT name, value FROM statistics WHERE player_id = $1 ORDER BY name"};
+constexpr Statement LockAccount{
+    "lock_account",
+    "UPDATE accounts SET created_at = created_at WHERE player_id = $1 RETURNING created_at"};
+constexpr Statement InsertStatisticChange{
+    "insert_statistic_change",
+    "INSERT INTO statistic_changes (player_id, name, value, changed_at) VALUES ($1, $2, $3, $4)"};
+constexpr Statement SelectStatisticChanges{
+    "select_statistic_changes",
+    "SELECT changed_at, value FROM statistic_changes WHERE player_id = $1 AND name = $2 "
+    "ORDER BY changed_at"};
 constexpr Statement SelectStatistic{
     "select_statistic", "SELECT value FROM statistics WHERE player_id = $1 AND name = $2"};
 constexpr Statement UpsertUserData{
@@ -119,6 +158,12 @@ std::int64_t Now() {
 
 }  // namespace
 
+std::int64_t MicrosecondsNow() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 Storage::Storage(Database& database_, bool migrate) : database(database_) {
   if (migrate) {
     Migrate();
@@ -138,125 +183,164 @@ Storage::Storage(Database& database_, bool migrate) : database(database_) {
 int Storage::LatestSchemaVersion() { return Migrations.back().Version; }
 
 void Storage::Migrate() {
-  Database::Lease connection = database.Borrow();
-  connection->LockForMigration();
-  try {
-    connection->Run(CreateMigrationTable, {});
-    for (const Migration& migration : Migrations) {
-      InWriteTransaction(*connection, [&] {
-        // Read inside the write lock: another server may have applied it meanwhile.
-        const std::int64_t applied = connection->Run(ReadSchemaVersion, {}).at(0).Integer(0);
-        if (applied >= migration.Version) return;
-        connection->RunScript(migration.Sql);
-        connection->Run(RecordMigration, {migration.Version, Now()});
-      });
+  Use([&](Connection& connection) {
+    connection.LockForMigration();
+    try {
+      connection.Run(CreateMigrationTable, {});
+      for (const Migration& migration : Migrations) {
+        InWriteTransaction(connection, [&] {
+          // Read inside the write lock: another server may have applied it meanwhile.
+          const std::int64_t applied = connection.Run(ReadSchemaVersion, {}).at(0).Integer(0);
+          if (applied >= migration.Version) return;
+          connection.RunScript(migration.Sql);
+          connection.Run(RecordMigration, {migration.Version, Now()});
+        });
+      }
+    } catch (...) {
+      connection.UnlockForMigration();
+      throw;
     }
-  } catch (...) {
-    connection->UnlockForMigration();
-    throw;
-  }
-  connection->UnlockForMigration();
+    connection.UnlockForMigration();
+  });
 }
 
 int Storage::SchemaVersion() {
-  Database::Lease connection = database.Borrow();
-  return static_cast<int>(connection->Run(ReadSchemaVersion, {}).at(0).Integer(0));
+  return Use([&](Connection& connection) {
+    return static_cast<int>(connection.Run(ReadSchemaVersion, {}).at(0).Integer(0));
+  });
 }
 
-std::optional<LoginRecord> Storage::LoginDevice(const std::string& title, const std::string& kind,
-                                                const std::string& deviceId, bool create,
-                                                const std::string& newPlayerId, std::int64_t now,
-                                                const std::string& tokenHash,
-                                                std::int64_t expiresAt) {
-  Database::Lease connection = database.Borrow();
-  return InWriteTransaction(*connection, [&]() -> std::optional<LoginRecord> {
-    std::optional<LoginRecord> record;
-    if (create) {
+LoginRecord Storage::LoginDevice(const DeviceLogin& login) {
+  return Use([&](Connection& connection) {
+    return InWriteTransaction(connection, [&] {
+      LoginRecord record;
       // One statement decides: the unique key lets exactly one of racing logins insert.
-      const SqlRows inserted =
-          connection->Run(InsertAccount, {newPlayerId, title, kind, deviceId, now});
-      if (!inserted.empty()) record = LoginRecord{inserted[0].Text(0), true};
-    }
-    if (!record) {
-      const SqlRows found = connection->Run(FindAccount, {title, kind, deviceId});
-      if (found.empty()) return std::nullopt;
-      record = LoginRecord{found[0].Text(0), false};
-    }
-    if (!tokenHash.empty())
-      connection->Run(InsertSession, {tokenHash, record->PlayerId, expiresAt});
-    return record;
+      const SqlRows inserted = connection.Run(
+          InsertAccount, {login.NewPlayerId, login.Title, login.Kind, login.DeviceId, login.Now});
+      if (!inserted.empty()) {
+        record = LoginRecord{inserted[0].Text(0), true};
+      } else {
+        const SqlRows found =
+            connection.Run(FindAccount, {login.Title, login.Kind, login.DeviceId});
+        if (found.empty())
+          throw DatabaseError("insert_account: the account is neither made nor found");
+        record = LoginRecord{found[0].Text(0), false};
+      }
+      if (!login.TokenHash.empty()) {
+        connection.Run(InsertSession,
+                       {login.TokenHash, record.PlayerId, login.ExpiresAt, login.OpenedAt});
+        connection.Run(DeleteOldSessions, {record.PlayerId, login.KeepSessions - 1});
+      }
+      return record;
+    });
   });
 }
 
 void Storage::AddSession(const std::string& tokenHash, const std::string& playerId,
                          std::int64_t expiresAt) {
-  Database::Lease connection = database.Borrow();
-  InWriteTransaction(*connection, [&] {
-    connection->Run(InsertSession, {tokenHash, playerId, expiresAt});
+  Use([&](Connection& connection) {
+    InWriteTransaction(connection, [&] {
+      connection.Run(InsertSession, {tokenHash, playerId, expiresAt, MicrosecondsNow()});
+    });
   });
 }
 
 std::optional<std::string> Storage::SessionPlayer(const std::string& tokenHash, std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows rows = connection->Run(FindSession, {tokenHash, now});
-  if (rows.empty()) return std::nullopt;
-  return rows[0].Text(0);
+  return Use([&](Connection& connection) -> std::optional<std::string> {
+    const SqlRows rows = connection.Run(FindSession, {tokenHash, now});
+    if (rows.empty()) return std::nullopt;
+    return rows[0].Text(0);
+  });
+}
+
+bool Storage::EndSession(const std::string& tokenHash) {
+  return Use([&](Connection& connection) {
+    return !InWriteTransaction(connection, [&] {
+              return connection.Run(DeleteSession, {tokenHash});
+            }).empty();
+  });
 }
 
 std::int64_t Storage::RemoveExpiredSessions(std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows removed = InWriteTransaction(
-      *connection, [&] { return connection->Run(DeleteExpiredSessions, {now}); });
-  return static_cast<std::int64_t>(removed.size());
+  return Use([&](Connection& connection) {
+    const SqlRows removed = InWriteTransaction(
+        connection, [&] { return connection.Run(DeleteExpiredSessions, {now}); });
+    return static_cast<std::int64_t>(removed.size());
+  });
 }
 
-void Storage::PutStatistics(const std::string& playerId,
-                            const std::vector<std::pair<std::string, std::int32_t>>& statistics) {
-  Database::Lease connection = database.Borrow();
-  InWriteTransaction(*connection, [&] {
-    for (const auto& [name, value] : statistics)
-      connection->Run(UpsertStatistic, {playerId, name, std::int64_t{value}});
+std::string Storage::PutStatistics(
+    const std::string& playerId,
+    const std::vector<std::pair<std::string, std::int32_t>>& statistics, std::int64_t now,
+    const std::function<std::string(const PlayerProgress&)>& judge) {
+  return Use([&](Connection& connection) {
+    return InWriteTransaction(connection, [&]() -> std::string {
+      // The account's row is the player's lock: uploads of one player are judged one at a time.
+      const SqlRows account = connection.Run(LockAccount, {playerId});
+      if (account.empty()) throw DatabaseError("lock_account: no account " + playerId);
+      PlayerProgress progress;
+      progress.AccountCreatedAt = account[0].Integer(0);
+      for (const SqlRow& row : connection.Run(SelectStatistics, {playerId}))
+        progress.Statistics[row.Text(0)] = static_cast<std::int32_t>(row.Integer(1));
+      for (const SqlRow& row : connection.Run(SelectStatisticChanges, {playerId, "level_power"}))
+        progress.PowerChanges.emplace_back(row.Integer(0),
+                                           static_cast<std::int32_t>(row.Integer(1)));
+      if (judge)
+        if (std::string refused = judge(progress); !refused.empty()) return refused;
+      std::map<std::string, std::int32_t> stored = progress.Statistics;
+      for (const auto& [name, value] : statistics) {
+        const auto found = stored.find(name);
+        if (found != stored.end() && found->second == value) continue;  // unchanged: no write
+        stored[name] = value;
+        connection.Run(UpsertStatistic, {playerId, name, std::int64_t{value}});
+        connection.Run(InsertStatisticChange, {playerId, name, std::int64_t{value}, now});
+      }
+      return {};
+    });
   });
 }
 
 std::vector<std::pair<std::string, std::int32_t>> Storage::GetStatistics(
     const std::string& playerId) {
-  Database::Lease connection = database.Borrow();
-  std::vector<std::pair<std::string, std::int32_t>> statistics;
-  for (const SqlRow& row : connection->Run(SelectStatistics, {playerId}))
-    statistics.emplace_back(row.Text(0), static_cast<std::int32_t>(row.Integer(1)));
-  return statistics;
+  return Use([&](Connection& connection) {
+    std::vector<std::pair<std::string, std::int32_t>> statistics;
+    for (const SqlRow& row : connection.Run(SelectStatistics, {playerId}))
+      statistics.emplace_back(row.Text(0), static_cast<std::int32_t>(row.Integer(1)));
+    return statistics;
+  });
 }
 
 std::optional<std::int32_t> Storage::GetStatistic(const std::string& playerId,
                                                   const std::string& name) {
-  Database::Lease connection = database.Borrow();
-  const SqlRows rows = connection->Run(SelectStatistic, {playerId, name});
-  if (rows.empty()) return std::nullopt;
-  return static_cast<std::int32_t>(rows[0].Integer(0));
+  return Use([&](Connection& connection) -> std::optional<std::int32_t> {
+    const SqlRows rows = connection.Run(SelectStatistic, {playerId, name});
+    if (rows.empty()) return std::nullopt;
+    return static_cast<std::int32_t>(rows[0].Integer(0));
+  });
 }
 
 void Storage::PutUserData(const std::string& playerId,
                           const std::map<std::string, std::string>& data, std::int64_t now) {
-  Database::Lease connection = database.Borrow();
-  InWriteTransaction(*connection, [&] {
-    for (const auto& [key, value] : data)
-      connection->Run(UpsertUserData, {playerId, key, value, now});
+  Use([&](Connection& connection) {
+    InWriteTransaction(connection, [&] {
+      for (const auto& [key, value] : data)
+        connection.Run(UpsertUserData, {playerId, key, value, now});
+    });
   });
 }
 
 std::map<std::string, UserDataRecord> Storage::GetUserData(const std::string& playerId) {
-  Database::Lease connection = database.Borrow();
-  std::map<std::string, UserDataRecord> data;
-  for (const SqlRow& row : connection->Run(SelectUserData, {playerId}))
-    data[row.Text(0)] = UserDataRecord{row.Text(1), row.Integer(2)};
-  return data;
+  return Use([&](Connection& connection) {
+    std::map<std::string, UserDataRecord> data;
+    for (const SqlRow& row : connection.Run(SelectUserData, {playerId}))
+      data[row.Text(0)] = UserDataRecord{row.Text(1), row.Integer(2)};
+    return data;
+  });
 }
 
 bool Storage::Healthy() {
   try {
-    Database::Lease connection = database.Borrow();
-    return !connection->Run(Ping, {}).empty();
+    return Use([&](Connection& connection) { return !connection.Run(Ping, {}).empty(); });
   } catch (const DatabaseError&) {
     return false;
   }

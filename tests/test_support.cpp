@@ -24,6 +24,20 @@ TempDir::~TempDir() {
 
 std::filesystem::path ContentDirectory() { return LONGSHOT_CONTENT_DIR; }
 
+int CommandRun::ExitCode() const {
+  return Status != -1 && WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+CommandRun RunAndCapture(const std::string& command) {
+  CommandRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) run.Output += buffer.data();
+  run.Status = pclose(pipe);
+  return run;
+}
+
 GameSceneFixture::GameSceneFixture(const std::filesystem::path& folder, float aspect,
                                    const std::function<void(GameWorldOptions&)>& configure,
                                    ERuntimePlatform platform)

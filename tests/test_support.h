@@ -55,3 +55,13 @@ class GameSceneFixture {
 
 /// Where the real content files are.
 std::filesystem::path ContentDirectory();
+
+/// What a shell command printed on its standard output (add " 2>&1" for its errors too) and its
+/// status as pclose gives it (-1 when it could not be started).
+struct CommandRun {
+  std::string Output;
+  int Status = -1;
+  /// The exit code; -1 when the command did not exit by itself (a signal, or never started).
+  int ExitCode() const;
+};
+CommandRun RunAndCapture(const std::string& command);

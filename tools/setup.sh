@@ -10,8 +10,11 @@ packages=(
   libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri libbullet-dev libopenal-dev
   xvfb xauth xdotool python3
   emscripten clang-format
-  libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
+  libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql libboost1.81-dev nginx openssl
   chromium python3-fonttools nodejs npm dpkg-dev optipng appstream desktop-file-utils
+  # python3-fonttools takes either of these or SciPy, whose Pythran needs Boost 1.74's headers,
+  # which cannot live beside the server's 1.81.
+  python3-munkres python3-defcon
 )
 
 sudo_cmd=()

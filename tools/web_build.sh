@@ -76,7 +76,7 @@ link_flags="$game_opt -flto $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_
   -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 \
   -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_longshot_dump_state,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString \
-  --pre-js $root/platform/web/page.js --preload-file $root/$out/data/content@/content \
+  --pre-js $root/platform/web/page.js --pre-js $root/platform/web/text_entry.js --preload-file $root/$out/data/content@/content \
   --preload-file $root/$out/data/font@/font"
 
 {
@@ -105,7 +105,7 @@ link_flags="$game_opt -flto $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_
     objects+=" $object"
   done
   data=$(ls "$out"/data/content/*.json "$out"/data/font/*.ttf | sed "s|^$out/||" | tr '\n' ' ')
-  echo "build longshot.js | longshot.wasm longshot.data: link$objects | $root/platform/web/page.js $data"
+  echo "build longshot.js | longshot.wasm longshot.data: link$objects | $root/platform/web/page.js $root/platform/web/text_entry.js $data"
   echo "build index.html: copy $root/platform/web/index.html"
   echo "default longshot.js index.html"
 } >"$out/build.ninja.new"

@@ -264,6 +264,8 @@ void BulletWorld::PickUp() {
   retiredCompounds.clear();
   retiredShapes.clear();
   retiredMeshes.clear();
+  std::erase_if(sharedTriangles,
+                [](const SharedTriangles& shared) { return shared.shape.use_count() == 1; });
 }
 
 ColliderRecord& BulletWorld::AddCollider(Collider& collider) {
@@ -434,6 +436,16 @@ bool BulletWorld::BuildShape(ColliderRecord& record, Vector3 scale, bool forBody
                       " has a collider of an unknown kind; it does not collide");
     return false;
   }
+  // Static triangles: the tree Bullet sorts them into is built once for every collider that
+  // shares the mesh (the copies of a road segment).
+  if (!mesh->Convex() && !forBody)
+    for (const SharedTriangles& shared : sharedTriangles)
+      if (shared.source == mesh->Triangles() && shared.scale == scale) {
+        record.shape = shared.shape;
+        record.mesh = shared.mesh;
+        return true;
+      }
+
   const std::vector<Vector3>& vertices = mesh->Vertices();
   const std::vector<std::uint32_t>& indices = mesh->Indices();
   const auto finite = [](Vector3 v) {
@@ -488,8 +500,9 @@ bool BulletWorld::BuildShape(ColliderRecord& record, Vector3 scale, bool forBody
     triangles->addTriangle(ToBt(Vector3::Scale(vertices[good[i]], scale)),
                            ToBt(Vector3::Scale(vertices[good[i + 1]], scale)),
                            ToBt(Vector3::Scale(vertices[good[i + 2]], scale)), false);
-  record.shape = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true, true);
+  record.shape = std::make_shared<btBvhTriangleMeshShape>(triangles.get(), true, true);
   record.mesh = std::move(triangles);
+  sharedTriangles.push_back({mesh->Triangles(), scale, record.shape, record.mesh});
   return true;
 }
 
@@ -625,6 +638,10 @@ void BulletWorld::SyncStatics() {
   for (auto& r : colliders) {
     if (r->body || !r->object) continue;
     Transform& t = r->collider->transform();
+    // Nothing above it moved: its pose and scale are as last read.
+    const std::uint64_t changes = t.ChainChanges();
+    if (changes == r->chainChanges) continue;
+    r->chainChanges = changes;
     const Vector3 p = t.Position();
     const Quaternion q = t.Rotation();
     if (!(p == r->position) || !(q == r->rotation)) {

@@ -36,10 +36,11 @@ struct ColliderRecord {
   int childIndex = -1;         // in the body's compound
   Vector3 localPosition;       // pose relative to the body (solid children of a compound)
   Quaternion localRotation;
-  std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btTriangleMesh> mesh;  // the triangles of a concave shape
-  std::unique_ptr<btRigidBody> object;   // static colliders and body triggers
-  Vector3 position;                      // object pose last pushed (transform read-back)
+  std::shared_ptr<btCollisionShape> shape;  // shared by colliders of one CollisionMesh and scale
+  std::shared_ptr<btTriangleMesh> mesh;     // the triangles of a concave shape
+  std::unique_ptr<btRigidBody> object;      // static colliders and body triggers
+  Vector3 position;                         // object pose last pushed (transform read-back)
+  std::uint64_t chainChanges = ~0ull;       // its transform's ChainChanges when last read
   Quaternion rotation;
   std::size_t slot = 0;  // index in BulletWorld::colliders
 };
@@ -181,8 +182,17 @@ class BulletWorld {
   std::vector<ColliderRecord*> dirtyColliders;
   std::vector<BodyRecord*> dirtyBodies;
   std::vector<ColliderRecord*> reattach;
-  std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;  // freed once bodies are rebuilt
-  std::vector<std::unique_ptr<btTriangleMesh>> retiredMeshes;
+  std::vector<std::shared_ptr<btCollisionShape>> retiredShapes;  // freed once bodies are rebuilt
+  std::vector<std::shared_ptr<btTriangleMesh>> retiredMeshes;
+  /// The triangle-mesh shapes built so far, for the static colliders of one CollisionMesh at one
+  /// scale; dropped when no collider uses them any more.
+  struct SharedTriangles {
+    std::shared_ptr<const CollisionMesh> source;
+    Vector3 scale;
+    std::shared_ptr<btCollisionShape> shape;
+    std::shared_ptr<btTriangleMesh> mesh;
+  };
+  std::vector<SharedTriangles> sharedTriangles;
   std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
   bool anyDirty = false;
 

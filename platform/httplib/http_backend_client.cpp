@@ -20,6 +20,10 @@ HttpBackendClient::HttpBackendClient(Scene& scene, BackendClientSettings setting
     : BackendClient(scene, settings) {
   std::tie(origin, pathPrefix) = SplitUrl(settings.Url);
   http = std::make_unique<httplib::Client>(origin);
+  // An https:// server's certificate must be valid for its host and signed by the system's
+  // authorities, or by the given file's.
+  http->enable_server_certificate_verification(true);
+  if (!settings.CaFile.empty()) http->set_ca_cert_path(settings.CaFile);
   http->set_connection_timeout(TimeoutSeconds);
   http->set_read_timeout(TimeoutSeconds);
   http->set_write_timeout(TimeoutSeconds);
@@ -85,6 +89,8 @@ BackendClient::HttpResponse HttpBackendClient::Perform(const HttpRequest& reques
   HttpResponse response;
   if (!result) {
     response.TransportError = origin + ": " + httplib::to_string(result.error());
+    if (result.error() == httplib::Error::SSLServerVerification)
+      response.TransportError += " (the server's certificate is not trusted)";
     return response;
   }
   response.Status = result->status;

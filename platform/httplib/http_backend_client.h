@@ -17,7 +17,8 @@ class Client;
 
 class HttpBackendClient final : public BackendClient {
  public:
-  /// `settings.Url` is "http://host[:port][/prefix]" (or https://).
+  /// `settings.Url` is "http://host[:port][/prefix]" or https://, whose certificate is verified
+  /// (against `settings.CaFile` when given).
   HttpBackendClient(Scene& scene, BackendClientSettings settings);
   /// Stops the worker: a request under way is cut off and its outcome never delivered.
   ~HttpBackendClient() override;

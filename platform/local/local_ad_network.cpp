@@ -20,7 +20,7 @@ RectTransform& Node(Scene& scene, RectTransform& parent, std::string name, Vecto
                     Vector2 size, Vector2 position) {
   RectTransform& rect = CreateUIObject(scene, std::move(name), &parent);
   rect.SetAnchors(anchor, anchor);
-  rect.SizeDelta = size;
+  rect.SetSizeDelta(size);
   rect.SetAnchoredPosition(position);
   return rect;
 }
@@ -192,7 +192,7 @@ void LocalAdNetwork::BuildOverlay(Showing& show) {
   // The backdrop takes every tap, so nothing of the game underneath can be pressed.
   RectTransform& backdrop = CreateUIObject(scene, "AdBackdrop", &root);
   backdrop.Stretch();
-  backdrop.CoversWholeScreen = true;
+  backdrop.SetCoversWholeScreen(true);
   Image& sky = backdrop.gameObject().AddComponent<Image>(nullptr, Dusk);
   sky.UseGradient = true;
   sky.BottomColor = Night;
@@ -214,7 +214,7 @@ void LocalAdNetwork::BuildOverlay(Showing& show) {
   Image& icon = play.gameObject().AddComponent<Image>(
       sprites ? sprites->Icon(EIcon::PLAY) : nullptr, Color::White());
   icon.PreserveAspect = true;
-  icon.RaycastTarget = false;
+  icon.SetRaycastTarget(false);
   if (Tweens* tweens = scene.TryService<Tweens>())
     tweens->Scale(disc.transform(), 1.06f, 0.6f)
         .SetEase(EEase::IN_OUT_SINE)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "platform/log.h"
 
@@ -13,16 +14,21 @@ constexpr int Padding = 2;  // pixels around every region (edge-extended or tran
 /// pixel already written stays where it is.
 class AtlasPage : public Texture {
  public:
-  AtlasPage(int width, int height) : Texture(width, height, Color(1, 1, 1, 0)) {
+  /// Room for `maxHeight` rows is taken at once (memory that is not written is not used), so the
+  /// page grows without moving its pixels.
+  AtlasPage(int width, int height, int maxHeight) : Texture(width, 0) {
     Mipmaps = false;  // drawn at about its own size
+    pixels.reserve(static_cast<std::size_t>(width) * std::max(height, maxHeight) * 4);
+    Grow(height);
   }
   void Grow(int rows) {
     if (rows <= height) return;
-    // The new rows are white and clear, as the page was made.
-    std::vector<std::uint8_t> grown(static_cast<std::size_t>(width) * rows * 4, 255);
-    std::copy(pixels.begin(), pixels.end(), grown.begin());
-    for (std::size_t alpha = pixels.size() + 3; alpha < grown.size(); alpha += 4) grown[alpha] = 0;
-    pixels = std::move(grown);
+    // The new rows are white and clear, as the page was made: one such row, copied into each.
+    std::vector<std::uint8_t> clear(static_cast<std::size_t>(width) * 4, 255);
+    for (std::size_t alpha = 3; alpha < clear.size(); alpha += 4) clear[alpha] = 0;
+    pixels.reserve(clear.size() * rows);
+    for (int row = height; row < rows; ++row)
+      pixels.insert(pixels.end(), clear.begin(), clear.end());
     height = rows;
   }
 };
@@ -99,7 +105,7 @@ bool UIAtlas::Allocate(int width, int height, int& page, int& x, int& y) {
     if (p == pages.size()) {
       if (static_cast<int>(pages.size()) >= maxPages) return false;
       const int firstRows = std::min(pageHeight, std::max(64, pageHeight / 4));
-      pages.push_back(std::make_shared<AtlasPage>(pageWidth, firstRows));
+      pages.push_back(std::make_shared<AtlasPage>(pageWidth, firstRows, pageHeight));
       space.emplace_back();
       space.back().Skyline.push_back({0, 0, pageWidth});
       space.back().Touch(0, firstRows);  // uploaded whole the first time
@@ -175,6 +181,121 @@ AtlasRegion UIAtlas::Add(int width, int height, const std::uint8_t* rgba) {
   return RegionAt(page, x, y, width, height);
 }
 
+namespace {
+/// to[i] = max(a[i], b[i]) for n bytes, sixteen at a time (`to` may be `a`).
+void MaxOf(std::uint8_t* to, const std::uint8_t* a, const std::uint8_t* b, int n) {
+  using Lanes = std::uint8_t __attribute__((vector_size(16)));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Lanes x, y;
+    std::memcpy(&x, a + i, 16);
+    std::memcpy(&y, b + i, 16);
+    x = x > y ? x : y;
+    std::memcpy(to + i, &x, 16);
+  }
+  for (; i < n; ++i) to[i] = std::max(a[i], b[i]);
+}
+}  // namespace
+
+void OutlineCoverage(const GlyphBitmap& glyph, int pad, std::vector<std::uint8_t>& out) {
+  const int width = glyph.Width, height = glyph.Height;
+  const int w = width + 2 * pad, h = height + 2 * pad;
+  out.assign(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0), 0);
+  if (width <= 0 || height <= 0) return;
+  if (pad <= 0) {
+    out = glyph.Coverage;
+    return;
+  }
+  // Disc weights: 1 inside the radius, a one-pixel soft rim, 0 outside; each pixel takes the
+  // largest weight x coverage around it. Inside the disc that is the largest coverage along each
+  // of its rows, found as running maxima per row and half-width and merged a whole row at a time;
+  // the rim's pixels are weighed one by one, heaviest first, and only while one could still win.
+  const auto weight = [pad](int dx, int dy) {
+    return std::clamp(pad + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+  };
+  std::vector<int> inner(2 * pad + 1);  // per dy: the half-width whose weights are all 1 (or -1)
+  struct Rim {
+    int dy, dx;
+    float weight;
+  };
+  std::vector<Rim> rim;
+  for (int dy = -pad; dy <= pad; ++dy) {
+    int r = -1;
+    while (r < pad && weight(r + 1, dy) == 1.0f) ++r;
+    inner[dy + pad] = r;
+    for (int dx = -pad; dx <= pad; ++dx)
+      if (const float k = weight(dx, dy); k > 0 && k < 1) rim.push_back({dy, dx, k});
+  }
+  std::stable_sort(rim.begin(), rim.end(),
+                   [](const Rim& a, const Rim& b) { return a.weight > b.weight; });
+
+  // The coverage with an empty border of 2 pad: every neighbour of every output pixel is inside.
+  const int border = 2 * pad, pw = width + 2 * border;
+  std::vector<std::uint8_t> cover(static_cast<std::size_t>(pw) * (height + 2 * border), 0);
+  for (int y = 0; y < height; ++y)
+    std::copy_n(&glyph.Coverage[static_cast<std::size_t>(y) * width], width,
+                &cover[static_cast<std::size_t>(y + border) * pw + border]);
+  // A rim pixel's part as the byte it would make, for every coverage: rounding is monotonic, so
+  // the largest byte is the byte of the largest weighed coverage.
+  std::vector<std::ptrdiff_t> rimOffset;
+  std::vector<std::uint8_t> rimBytes(rim.size() * 256);
+  for (std::size_t i = 0; i < rim.size(); ++i) {
+    rimOffset.push_back(static_cast<std::ptrdiff_t>(rim[i].dy) * pw + rim[i].dx);
+    for (int c = 0; c < 256; ++c)
+      rimBytes[i * 256 + c] =
+          static_cast<std::uint8_t>(std::min(rim[i].weight * static_cast<float>(c) + 0.5f, 255.0f));
+  }
+
+  // maxima[r][y][1 + x]: the largest coverage of glyph row y over the source columns x - pad - r
+  // .. x - pad + r, for output column x, with an empty column either side. A window one wider on
+  // each side is the larger of two of the last one's, a column to the left and one to the right.
+  // Half-width pad also tells whether a row holds any ink near x.
+  const int span = w + 2;
+  const std::size_t table = static_cast<std::size_t>(height) * span;
+  std::vector<std::uint8_t> maxima(table * (pad + 1), 0);
+  const auto tableRow = [&](int r, int y) {
+    return &maxima[table * r + static_cast<std::size_t>(y) * span];
+  };
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(&glyph.Coverage[static_cast<std::size_t>(y) * width], width,
+                tableRow(0, y) + 1 + pad);
+    for (int r = 1; r <= pad; ++r) {
+      const std::uint8_t* last = tableRow(r - 1, y);
+      std::uint8_t* next = tableRow(r, y);
+      MaxOf(next + 1, last, last + 2, w);
+      if (r == 1) MaxOf(next + 1, next + 1, last + 1, w);  // the first also keeps its centre
+    }
+  }
+
+  std::vector<std::uint8_t> solid(w), near(w);
+  for (int y = 0; y < h; ++y) {
+    std::fill(solid.begin(), solid.end(), 0);
+    std::fill(near.begin(), near.end(), 0);
+    for (int dy = -pad; dy <= pad; ++dy) {
+      const int sy = y - pad + dy;
+      if (sy < 0 || sy >= height) continue;
+      MaxOf(near.data(), near.data(), tableRow(pad, sy) + 1, w);
+      if (inner[dy + pad] >= 0)
+        MaxOf(solid.data(), solid.data(), tableRow(inner[dy + pad], sy) + 1, w);
+    }
+    std::uint8_t* to = &out[static_cast<std::size_t>(y) * w];
+    const std::uint8_t* centre = &cover[static_cast<std::size_t>(y + pad) * pw + pad];
+    for (int x = 0; x < w; ++x) {
+      if (solid[x] == 255 || near[x] == 0) {
+        to[x] = solid[x];
+        continue;
+      }
+      std::uint8_t best = solid[x];
+      for (std::size_t i = 0; i < rim.size(); ++i) {
+        const std::uint8_t* bytes = &rimBytes[i * 256];
+        if (bytes[255] <= best) break;  // heaviest first: no rim pixel after this one can win
+        best = std::max(best, bytes[centre[x + rimOffset[i]]]);
+      }
+      to[x] = best;
+    }
+  }
+}
+
 const AtlasGlyph* UIAtlas::Glyph(const std::shared_ptr<const Font>& font, char32_t codepoint,
                                  int pixelSize, int outlinePixels) {
   if (!font || !font->IsValid() || pixelSize <= 0) return nullptr;
@@ -195,35 +316,10 @@ const AtlasGlyph* UIAtlas::Glyph(const std::shared_ptr<const Font>& font, char32
     const int pad = outlinePixels;
     const int w = scratch.Width + 2 * pad, h = scratch.Height + 2 * pad;
     // Coverage, grown by a disc of `pad` pixels for outlines (soft edge one pixel wide).
-    dilated.assign(static_cast<std::size_t>(w) * h, 0);
-    if (pad == 0) {
-      std::copy(scratch.Coverage.begin(), scratch.Coverage.end(), dilated.begin());
-    } else {
-      // Disc weights: 1 inside the radius, a one-pixel soft rim, 0 outside.
-      const int side = 2 * pad + 1;
-      weights.resize(static_cast<std::size_t>(side) * side);
-      for (int dy = -pad; dy <= pad; ++dy)
-        for (int dx = -pad; dx <= pad; ++dx)
-          weights[static_cast<std::size_t>(dy + pad) * side + dx + pad] =
-              std::clamp(pad + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          float best = 0;
-          for (int dy = -pad; dy <= pad; ++dy) {
-            const int sy = y - pad + dy;
-            if (sy < 0 || sy >= scratch.Height) continue;
-            const std::uint8_t* row =
-                &scratch.Coverage[static_cast<std::size_t>(sy) * scratch.Width];
-            const float* weightRow = &weights[static_cast<std::size_t>(dy + pad) * side + pad];
-            const int from = std::max(-pad, -(x - pad)),
-                      to = std::min(pad, scratch.Width - 1 - (x - pad));
-            for (int dx = from; dx <= to; ++dx)
-              best = std::max(best, weightRow[dx] * row[x - pad + dx]);
-          }
-          dilated[static_cast<std::size_t>(y) * w + x] =
-              static_cast<std::uint8_t>(std::min(best + 0.5f, 255.0f));
-        }
-    }
+    if (pad == 0)
+      dilated.assign(scratch.Coverage.begin(), scratch.Coverage.end());
+    else
+      OutlineCoverage(scratch, pad, dilated);
     int page = 0, px = 0, py = 0;
     if (!Allocate(w, h, page, px, py)) {
       if (!reportedFull)

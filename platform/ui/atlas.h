@@ -38,6 +38,10 @@ struct AtlasGlyph {
   int Top = 0;         // from the baseline up to the picture's top edge
 };
 
+/// The coverage of `glyph` grown by a disc of `pad` pixels for an outline (a soft rim one pixel
+/// wide): (Width + 2 pad) x (Height + 2 pad) bytes, rows in the glyph's order.
+void OutlineCoverage(const GlyphBitmap& glyph, int pad, std::vector<std::uint8_t>& out);
+
 class UIAtlas {
  public:
   /// Sprites packed here are made at `spritePixelsPerUnit` texture pixels per canvas unit (2 is
@@ -117,6 +121,5 @@ class UIAtlas {
   AtlasRegion white;
   GlyphBitmap scratch;
   std::vector<std::uint8_t> dilated;
-  std::vector<float> weights;
   bool reportedFull = false;
 };

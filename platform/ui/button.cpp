@@ -16,18 +16,20 @@ bool Button::Click() {
   return true;
 }
 
-void Button::Animate(float dt) {
+bool Button::Animate(float dt) {
   const Color goal = !Interactable ? DisabledColor : pressed ? PressedColor : NormalColor;
   const float goalScale = pressed && Interactable ? PressedScale : 1.0f;
+  const float scale = shownScale;
   if (!animated || FadeDuration <= 0) {
     shownTint = goal;
     shownScale = goalScale;
     animated = true;
-    return;
+  } else if (!(shownTint == goal) || shownScale != goalScale) {
+    const float k = std::clamp(dt / FadeDuration, 0.0f, 1.0f);
+    shownTint = Color::Lerp(shownTint, goal, k);
+    shownScale += (goalScale - shownScale) * k;
   }
-  const float k = std::clamp(dt / FadeDuration, 0.0f, 1.0f);
-  shownTint = Color::Lerp(shownTint, goal, k);
-  shownScale += (goalScale - shownScale) * k;
+  return shownScale != scale;
 }
 
 void Button::CollectInto(UINodeParts& parts) {

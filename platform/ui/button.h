@@ -47,8 +47,9 @@ class Button : public Behaviour, public UIPart {
 
  private:
   friend class UISystem;
-  /// Moves the shown tint and scale towards the state's by `dt` seconds.
-  void Animate(float dt);
+  /// Moves the shown tint and scale towards the state's by `dt` seconds; true when the scale
+  /// moved.
+  bool Animate(float dt);
   bool pressed = false;
   Color shownTint = Color::White();
   float shownScale = 1;

@@ -30,8 +30,8 @@ void Canvas::ApplyScreen(int width, int height, const CanvasScaler* scaler,
   size = {area.Width / scaleFactor, area.Height / scaleFactor};
   centre = {area.X + area.Width * 0.5f, area.Y + area.Height * 0.5f};
   if (RectTransform* rect = GetComponent<RectTransform>()) {
-    rect->Pivot = {0.5f, 0.5f};
-    rect->SizeDelta = size;
+    rect->SetPivot({0.5f, 0.5f});
+    rect->SetSizeDelta(size);
   }
   // The root sits at the area's centre with one canvas unit = scaleFactor pixels.
   Transform& t = transform();

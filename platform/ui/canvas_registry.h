@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/input.h"
@@ -21,9 +22,15 @@ class CanvasRegistry {
 
   /// Adds `canvas` once; a canvas already up keeps its place.
   void Add(Canvas& canvas) {
-    if (!Contains(canvas)) canvases.push_back(&canvas);
+    if (Contains(canvas)) return;
+    canvases.push_back(&canvas);
+    ++version;
   }
-  void Remove(Canvas& canvas) { std::erase(canvases, &canvas); }
+  void Remove(Canvas& canvas) {
+    if (std::erase(canvases, &canvas) > 0) ++version;
+  }
+  /// Changes whenever a canvas comes up or goes.
+  std::uint64_t Version() const { return version; }
   bool Contains(const Canvas& canvas) const {
     return std::find(canvases.begin(), canvases.end(), &canvas) != canvases.end();
   }
@@ -41,4 +48,5 @@ class CanvasRegistry {
  private:
   const Input* input;
   std::vector<Canvas*> canvases;
+  std::uint64_t version = 0;
 };

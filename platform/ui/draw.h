@@ -20,6 +20,7 @@ struct UIRect {
   bool Contains(Vector2 p) const {
     return p.x >= X && p.y >= Y && p.x <= X + Width && p.y <= Y + Height;
   }
+  bool operator==(const UIRect&) const = default;
 };
 
 struct UIDrawCommand {
@@ -44,4 +45,31 @@ struct UIDrawList {
     Indices.clear();
     Commands.clear();
   }
+};
+
+/// One UI node's share of the draw list, kept from frame to frame until what it shows changes:
+/// quads (four vertices each, screen pixels) in runs of one texture, all under one clip, after an
+/// optional backdrop blur. The UI system lays the blocks of every node end to end into the list.
+struct UIDrawBlock {
+  struct Run {
+    const Texture* Image = nullptr;  // never null: plain quads sample the atlas's white block
+    std::uint32_t Quads = 0;
+  };
+  std::vector<UIVertex> Vertices;
+  std::vector<Run> Runs;
+  bool Clipped = false;
+  UIRect Clip;
+  bool Blur = false;
+  UIRect BlurRect;  // screen pixels, already clipped
+  float BlurFactor = 0;
+
+  void Clear() {
+    Vertices.clear();
+    Runs.clear();
+    Blur = false;
+  }
+  bool Empty() const { return Runs.empty() && !Blur; }
+  /// Lays this block after what `list` holds, merging its first run into the list's last command
+  /// when they share a texture and clip.
+  void AppendTo(UIDrawList& list) const;
 };

@@ -1,7 +1,7 @@
 // HorizontalLayoutGroup: places a node's active children left to right, with spacing, padding and
 // an alignment for a row narrower than the node (inactive children take no room). A component on
-// a UI node; the UI system arranges it in every layout pass (frame steps 1 and 7), and
-// LayoutRebuilder does it at once on request.
+// a UI node; the UI system arranges it whenever the node or one of its children changed (frame
+// step 7), and LayoutRebuilder does it at once on request.
 #pragma once
 
 #include "platform/component.h"
@@ -21,5 +21,18 @@ class HorizontalLayoutGroup : public Behaviour, public UIPart {
   /// Stretch each child to the node's inner height.
   bool ChildControlHeight = false;
 
+  /// True when a setting differs from the last call's (the UI system asks once a frame).
+  bool SettingsChanged();
+
   void CollectInto(UINodeParts& parts) override;
+
+ private:
+  struct Settings {
+    float Spacing = 0, Left = 0, Right = 0, Top = 0, Bottom = 0;
+    ETextAnchor Alignment = ETextAnchor::MIDDLE_LEFT;
+    bool ControlHeight = false;
+    bool operator==(const Settings&) const = default;
+  };
+  Settings seen;
+  bool looked = false;
 };

@@ -32,6 +32,11 @@ void EmitCut(UIMeshBuilder& builder, const Texture* texture, Vector2 min, Vector
 
 }  // namespace
 
+bool Image::LookChanged() {
+  return KeepChanged(drawn, {spriteVersion, color, BottomColor, FillAmount, Type, FillDirection,
+                             PreserveAspect, UseGradient, CentreCovered});
+}
+
 void Image::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
   const Color top = color * tint;
   const Color bottom =

@@ -1,8 +1,10 @@
 // Image: a Graphic that draws a sprite (plain, 9-sliced, filled, with an optional vertical
 // gradient) or, without one, a plain rectangle of its colour. A component on a UI node; the UI
-// system calls Populate while it builds the draw list (frame step 7).
+// system calls Populate while it builds the draw list (frame step 7). A sprite is not changed once
+// it is shown: show another one with SetSprite.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/math.h"
@@ -22,7 +24,10 @@ class Image : public Graphic {
 
   /// Null: a plain rectangle of the colour.
   const std::shared_ptr<Sprite>& GetSprite() const { return sprite; }
-  void SetSprite(std::shared_ptr<Sprite> s) { sprite = std::move(s); }
+  void SetSprite(std::shared_ptr<Sprite> s) {
+    sprite = std::move(s);
+    ++spriteVersion;
+  }
 
   EImageType Type = EImageType::AUTO;
   /// Part of the image drawn, 0..1 along FillDirection (a progress bar); 1 draws it whole.
@@ -39,7 +44,19 @@ class Image : public Graphic {
   bool CentreCovered = false;
 
   void Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) override;
+  bool LookChanged() override;
 
  private:
+  struct Look {
+    std::uint32_t Picture = 0;
+    Color Tone, Bottom;
+    float Fill = 1;
+    EImageType Kind = EImageType::AUTO;
+    EFillDirection Direction = EFillDirection::LEFT_TO_RIGHT;
+    bool Aspect = false, Gradient = false, Covered = false;
+    bool operator==(const Look&) const = default;
+  };
   std::shared_ptr<Sprite> sprite;
+  std::uint32_t spriteVersion = 1;
+  Look drawn;
 };

@@ -38,6 +38,9 @@ class ValueChangedEvent {
   int lastId = 0;
 };
 
+/// The on-screen keyboard a text field wants where a phone raises one (the browser's).
+enum class EKeyboard { TEXT, NUMBER };
+
 class InputField : public Behaviour, public UIPart {
  public:
   ValueChangedEvent OnValueChanged;
@@ -48,6 +51,7 @@ class InputField : public Behaviour, public UIPart {
   /// that is not a control character.
   bool (*AcceptsCharacter)(char32_t) = nullptr;
   bool Interactable = true;
+  EKeyboard Keyboard = EKeyboard::TEXT;
 
   const std::string& GetText() const { return value; }
   /// Sets the value (cut to CharacterLimit); raises OnValueChanged when it changed.

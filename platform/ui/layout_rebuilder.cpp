@@ -18,7 +18,7 @@ bool TakesPart(const Transform& child) {
 // up to the canvas every time).
 float LayoutRebuilder::ChildWidth(RectTransform& child, const UINodeParts& parts,
                                   float ownerWidth) {
-  const float current = ownerWidth * (child.AnchorMax.x - child.AnchorMin.x) + child.SizeDelta.x;
+  const float current = ownerWidth * (child.anchorMax.x - child.anchorMin.x) + child.sizeDelta.x;
   if (parts.Fitter && parts.Fitter->HorizontalFit == EFitMode::PREFERRED_SIZE)
     return PreferredWidthOf(child, parts, current);
   return current;
@@ -26,7 +26,7 @@ float LayoutRebuilder::ChildWidth(RectTransform& child, const UINodeParts& parts
 
 float LayoutRebuilder::ChildHeight(RectTransform& child, const UINodeParts& parts,
                                    float ownerHeight) {
-  const float current = ownerHeight * (child.AnchorMax.y - child.AnchorMin.y) + child.SizeDelta.y;
+  const float current = ownerHeight * (child.anchorMax.y - child.anchorMin.y) + child.sizeDelta.y;
   if (parts.Fitter && parts.Fitter->VerticalFit == EFitMode::PREFERRED_SIZE)
     return PreferredHeightOf(child, parts, current);
   return current;
@@ -38,15 +38,14 @@ float LayoutRebuilder::PreferredWidthOf(RectTransform& node, const UINodeParts& 
     float total = parts.Layout->Padding.Left + parts.Layout->Padding.Right;
     int count = 0;
     for (Transform* child : node.transform().Children()) {
-      if (!TakesPart(*child)) continue;
-      const UINodeParts childParts = UINodeParts::Of(child->gameObject());
-      if (!childParts.Rect) continue;
-      total += ChildWidth(*childParts.Rect, childParts, currentWidth);
+      RectTransform* c = NodeOf(*child);
+      if (!c || !TakesPart(*child)) continue;
+      total += ChildWidth(*c, c->Parts(), currentWidth);
       ++count;
     }
     return total + parts.Layout->Spacing * std::max(count - 1, 0);
   }
-  if (auto* text = dynamic_cast<Text*>(parts.Visual)) return text->PreferredWidth();
+  if (parts.Words) return parts.Words->PreferredWidth();
   return currentWidth;
 }
 
@@ -55,35 +54,38 @@ float LayoutRebuilder::PreferredHeightOf(RectTransform& node, const UINodeParts&
   if (parts.Layout) {
     float tallest = 0;
     for (Transform* child : node.transform().Children()) {
-      if (!TakesPart(*child)) continue;
-      const UINodeParts childParts = UINodeParts::Of(child->gameObject());
-      if (childParts.Rect)
-        tallest = std::max(tallest, ChildHeight(*childParts.Rect, childParts, currentHeight));
+      RectTransform* c = NodeOf(*child);
+      if (c && TakesPart(*child))
+        tallest = std::max(tallest, ChildHeight(*c, c->Parts(), currentHeight));
     }
     return parts.Layout->Padding.Top + parts.Layout->Padding.Bottom + tallest;
   }
-  if (auto* text = dynamic_cast<Text*>(parts.Visual)) return text->PreferredHeight();
+  if (parts.Words) return parts.Words->PreferredHeight();
   return currentHeight;
 }
 
 float LayoutRebuilder::PreferredWidth(RectTransform& rect) {
-  return PreferredWidthOf(rect, UINodeParts::Of(rect.gameObject()), rect.Rect().Width);
+  return PreferredWidthOf(rect, rect.Parts(), rect.Rect().Width);
 }
 
 float LayoutRebuilder::PreferredHeight(RectTransform& rect) {
-  return PreferredHeightOf(rect, UINodeParts::Of(rect.gameObject()), rect.Rect().Height);
+  return PreferredHeightOf(rect, rect.Parts(), rect.Rect().Height);
 }
 
 void LayoutRebuilder::ApplyFitter(RectTransform& node, const UINodeParts& parts,
                                   const UIRect& parent) {
   const ContentSizeFitter& fitter = *parts.Fitter;
   const UIRect current = node.RectIn(parent);
+  Vector2 size = node.sizeDelta;
   if (fitter.HorizontalFit == EFitMode::PREFERRED_SIZE)
-    node.SizeDelta.x = PreferredWidthOf(node, parts, current.Width) -
-                       parent.Width * (node.AnchorMax.x - node.AnchorMin.x);
+    size.x = PreferredWidthOf(node, parts, current.Width) -
+             parent.Width * (node.anchorMax.x - node.anchorMin.x);
   if (fitter.VerticalFit == EFitMode::PREFERRED_SIZE)
-    node.SizeDelta.y = PreferredHeightOf(node, parts, current.Height) -
-                       parent.Height * (node.AnchorMax.y - node.AnchorMin.y);
+    size.y = PreferredHeightOf(node, parts, current.Height) -
+             parent.Height * (node.anchorMax.y - node.anchorMin.y);
+  if (size == node.sizeDelta) return;
+  node.sizeDelta = size;
+  node.MarkPlacement(false);
 }
 
 void LayoutRebuilder::ArrangeChildren(RectTransform& node, const HorizontalLayoutGroup& layout,
@@ -97,44 +99,53 @@ void LayoutRebuilder::ArrangeChildren(RectTransform& node, const HorizontalLayou
   float total = 0;
   int count = 0;
   for (Transform* child : node.transform().Children()) {
-    if (!TakesPart(*child)) continue;
-    const UINodeParts parts = UINodeParts::Of(child->gameObject());
-    if (!parts.Rect) continue;
-    total += ChildWidth(*parts.Rect, parts, rect.Width);
+    RectTransform* c = NodeOf(*child);
+    if (!c || !TakesPart(*child)) continue;
+    total += ChildWidth(*c, c->Parts(), rect.Width);
     ++count;
   }
   total += layout.Spacing * std::max(count - 1, 0);
 
   float x = rect.X + pad.Left + std::max(innerWidth - total, 0.0f) * ax;
   for (Transform* child : node.transform().Children()) {
-    if (!TakesPart(*child)) continue;
-    const UINodeParts parts = UINodeParts::Of(child->gameObject());
-    if (!parts.Rect) continue;
-    RectTransform& c = *parts.Rect;
+    RectTransform* placed = NodeOf(*child);
+    if (!placed || !TakesPart(*child)) continue;
+    RectTransform& c = *placed;
+    const UINodeParts& parts = c.Parts();
     const float w = ChildWidth(c, parts, rect.Width);
     const float h = layout.ChildControlHeight ? innerHeight : ChildHeight(c, parts, rect.Height);
     // Anchored at the node's bottom-left corner, sized to the width the row gave it.
-    c.AnchorMin = c.AnchorMax = {0, 0};
-    c.SizeDelta = {w, h};
-    const Vector2 pivot{x + c.Pivot.x * w,
-                        rect.Y + pad.Bottom + (innerHeight - h) * ay + c.Pivot.y * h};
-    c.PlaceAt(rect, {pivot.x - rect.X, pivot.y - rect.Y});
+    const Vector2 pivot{x + c.pivot.x * w,
+                        rect.Y + pad.Bottom + (innerHeight - h) * ay + c.pivot.y * h};
+    const Vector2 position{pivot.x - rect.X, pivot.y - rect.Y};
+    const Vector2 corner{0, 0}, size{w, h};
+    const Vector3 local = c.transform().LocalPosition();
+    const bool moved = !(c.anchorMin == corner && c.anchorMax == corner && c.sizeDelta == size &&
+                         c.anchoredPosition == position && local.x == c.writtenLocal.x &&
+                         local.y == c.writtenLocal.y && c.lastReference == c.AnchorReference(rect));
+    if (moved) {
+      c.anchorMin = c.anchorMax = corner;
+      c.sizeDelta = size;
+      c.PlaceAt(rect, position);
+      c.MarkPlacement(false);
+    }
     x += w + layout.Spacing;
   }
 }
 
 void LayoutRebuilder::Rebuild(RectTransform& node, const UIRect& parent) {
-  const UINodeParts parts = UINodeParts::Of(node.gameObject());
+  const UINodeParts& parts = node.Parts();
   if (parts.Fitter) ApplyFitter(node, parts, parent);
   const UIRect rect = node.ParentRect() ? node.RectIn(parent) : node.Rect();
   if (parts.Layout) ArrangeChildren(node, *parts.Layout, rect);
   for (Transform* child : node.transform().Children()) {
     if (!TakesPart(*child)) continue;
-    if (RectTransform* c = child->gameObject().GetComponent<RectTransform>()) Rebuild(*c, rect);
+    if (RectTransform* c = NodeOf(*child)) Rebuild(*c, rect);
   }
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
   const RectTransform* parent = rect.ParentRect();
   Rebuild(rect, parent ? parent->Rect() : UIRect{});
+  rect.MarkLayoutChanged();  // its new size may move what arranges it
 }

@@ -1,7 +1,8 @@
 // LayoutRebuilder: applies the content-size fitters and horizontal layout groups of a subtree, and
-// measures preferred sizes. The UI system runs it over every canvas before placing nodes (frame
-// steps 1 and 7); call ForceRebuildLayoutImmediate after changing a text when its new size is
-// needed at once. Stateless: every function works on the tree it is handed.
+// measures preferred sizes. The UI system runs it on the nodes it places again (frame step 7);
+// call ForceRebuildLayoutImmediate after changing a text when its new size is needed at once.
+// Stateless: every function works on the tree it is handed, and marks the nodes it resizes or
+// moves so the next pass places them.
 #pragma once
 
 #include "platform/ui/rect_transform.h"

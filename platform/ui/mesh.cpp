@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-void UIMeshBuilder::SetNode(const Matrix4& w, float a, bool isClipped, const UIRect& clipRect) {
+void UIMeshBuilder::SetNode(UIDrawBlock& target, const Matrix4& w, float a, bool isClipped,
+                            const UIRect& clipRect) {
+  block = &target;
+  block->Clear();
+  block->Clipped = isClipped;
+  block->Clip = clipRect;
   world = w;
   alpha = a;
   clipped = isClipped;
@@ -58,43 +63,18 @@ void UIMeshBuilder::Emit(const Texture* texture, bool screenSpace, Vector2 min, 
     if (x1 <= clip.X || x0 >= clip.X + clip.Width || y1 <= clip.Y || y0 >= clip.Y + clip.Height)
       return;
   }
-  // Grown in place: no reallocation once the lists have reached a frame's size.
-  const auto base = static_cast<std::uint32_t>(list->Vertices.size());
-  list->Vertices.resize(base + 4);
-  UIVertex* v = &list->Vertices[base];
+  // Grown in place: no reallocation once the block has reached its size.
+  const std::size_t base = block->Vertices.size();
+  block->Vertices.resize(base + 4);
+  UIVertex* v = &block->Vertices[base];
   v[0] = {corners[0], uvMin, bottom};
   v[1] = {corners[1], {uvMin.x, uvMax.y}, top};
   v[2] = {corners[2], uvMax, top};
   v[3] = {corners[3], {uvMax.x, uvMin.y}, bottom};
-  const auto first = static_cast<std::uint32_t>(list->Indices.size());
-  list->Indices.resize(first + 6);
-  std::uint32_t* index = &list->Indices[first];
-  index[0] = base;
-  index[1] = base + 1;
-  index[2] = base + 2;
-  index[3] = base;
-  index[4] = base + 2;
-  index[5] = base + 3;
-
-  if (!list->Commands.empty()) {
-    UIDrawCommand& last = list->Commands.back();
-    const bool sameClip =
-        last.Clipped == clipped &&
-        (!clipped || (last.Clip.X == clip.X && last.Clip.Y == clip.Y &&
-                      last.Clip.Width == clip.Width && last.Clip.Height == clip.Height));
-    if (last.Kind == UIDrawCommand::EKind::QUADS && last.Image == texture &&
-        !last.AlphaOnlyTexture && sameClip && last.FirstIndex + last.IndexCount == first) {
-      last.IndexCount += 6;
-      return;
-    }
-  }
-  UIDrawCommand command;
-  command.Image = texture;
-  command.FirstIndex = first;
-  command.IndexCount = 6;
-  command.Clipped = clipped;
-  command.Clip = clip;
-  list->Commands.push_back(command);
+  if (!block->Runs.empty() && block->Runs.back().Image == texture)
+    ++block->Runs.back().Quads;
+  else
+    block->Runs.push_back({texture, 1});
 }
 
 void UIMeshBuilder::AddBackdropBlur(const UIRect& screenRect, float factor) {
@@ -107,11 +87,43 @@ void UIMeshBuilder::AddBackdropBlur(const UIRect& screenRect, float factor) {
     if (x1 <= x0 || y1 <= y0) return;
     r = {x0, y0, x1 - x0, y1 - y0};
   }
-  UIDrawCommand command;
-  command.Kind = UIDrawCommand::EKind::BACKDROP_BLUR;
-  command.Clipped = true;
-  command.Clip = r;
-  command.BlurFactor = std::min(factor, 1.0f);
-  command.FirstIndex = static_cast<std::uint32_t>(list->Indices.size());
-  list->Commands.push_back(command);
+  block->Blur = true;
+  block->BlurRect = r;
+  block->BlurFactor = std::min(factor, 1.0f);
+}
+
+void UIDrawBlock::AppendTo(UIDrawList& list) const {
+  if (Blur) {
+    UIDrawCommand command;
+    command.Kind = UIDrawCommand::EKind::BACKDROP_BLUR;
+    command.Clipped = true;
+    command.Clip = BlurRect;
+    command.BlurFactor = BlurFactor;
+    command.FirstIndex = static_cast<std::uint32_t>(list.Vertices.size() / 4 * 6);
+    list.Commands.push_back(command);
+  }
+  if (Runs.empty()) return;
+  auto first = static_cast<std::uint32_t>(list.Vertices.size() / 4 * 6);
+  list.Vertices.insert(list.Vertices.end(), Vertices.begin(), Vertices.end());
+  for (const Run& run : Runs) {
+    const std::uint32_t count = run.Quads * 6;
+    if (!list.Commands.empty()) {
+      UIDrawCommand& last = list.Commands.back();
+      const bool sameClip = last.Clipped == Clipped && (!Clipped || last.Clip == Clip);
+      if (last.Kind == UIDrawCommand::EKind::QUADS && last.Image == run.Image &&
+          !last.AlphaOnlyTexture && sameClip && last.FirstIndex + last.IndexCount == first) {
+        last.IndexCount += count;
+        first += count;
+        continue;
+      }
+    }
+    UIDrawCommand command;
+    command.Image = run.Image;
+    command.FirstIndex = first;
+    command.IndexCount = count;
+    command.Clipped = Clipped;
+    command.Clip = Clip;
+    list.Commands.push_back(command);
+    first += count;
+  }
 }

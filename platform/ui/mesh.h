@@ -1,8 +1,8 @@
-// Builds the UI draw list's quads for graphics: rectangles in a node's own space (canvas units)
+// Builds one UI node's quads for its graphics: rectangles in the node's own space (canvas units)
 // are taken to screen pixels by the node's world matrix, tinted with the subtree's alpha, clipped
-// by the enclosing scroll view and merged into as few commands as their textures allow.
-// Made by the UI system while it builds the frame's draw list (frame step 7); graphics receive it
-// in Graphic::Populate.
+// by the enclosing scroll view and gathered into the node's draw block in runs of one texture.
+// Made by the UI system while it brings the frame's draw list up to date (frame step 7); graphics
+// receive it in Graphic::Populate.
 #pragma once
 
 #include "platform/math.h"
@@ -11,10 +11,12 @@
 
 class UIMeshBuilder {
  public:
-  UIMeshBuilder(UIDrawList& list, UIAtlas& atlas) : list(&list), atlas(&atlas) {}
+  explicit UIMeshBuilder(UIAtlas& atlas) : atlas(&atlas) {}
 
-  /// Per node, from the UI system: its world matrix (node space to screen pixels), alpha and clip.
-  void SetNode(const Matrix4& world, float alpha, bool clipped, const UIRect& clip);
+  /// Per node, from the UI system: the block to fill (emptied here), the node's world matrix (node
+  /// space to screen pixels), alpha and clip.
+  void SetNode(UIDrawBlock& block, const Matrix4& world, float alpha, bool clipped,
+               const UIRect& clip);
 
   /// A quad over node-space min..max with texture coordinates uvMin..uvMax; `texture` null draws
   /// plain colour. Colours are bottom and top (a vertical gradient), multiplied by the alpha.
@@ -53,7 +55,7 @@ class UIMeshBuilder {
  private:
   void Emit(const Texture* texture, bool screenSpace, Vector2 min, Vector2 max, Vector2 uvMin,
             Vector2 uvMax, Color bottom, Color top);
-  UIDrawList* list;
+  UIDrawBlock* block = nullptr;
   UIAtlas* atlas;
   Matrix4 world;
   float alpha = 1;

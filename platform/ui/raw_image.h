@@ -3,6 +3,7 @@
 // while it builds the draw list (frame step 7).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/math.h"
@@ -15,12 +16,24 @@ class RawImage : public Graphic {
   explicit RawImage(std::shared_ptr<Texture> t) : texture(std::move(t)) {}
 
   const std::shared_ptr<Texture>& GetTexture() const { return texture; }
-  void SetTexture(std::shared_ptr<Texture> t) { texture = std::move(t); }
+  void SetTexture(std::shared_ptr<Texture> t) {
+    texture = std::move(t);
+    ++textureVersion;
+  }
   /// The part of the texture shown, normalised (v up).
   UIRect UVRect{0, 0, 1, 1};
 
   void Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) override;
+  bool LookChanged() override;
 
  private:
+  struct Look {
+    std::uint32_t Picture = 0;
+    UIRect Part;
+    Color Tone;
+    bool operator==(const Look&) const = default;
+  };
   std::shared_ptr<Texture> texture;
+  std::uint32_t textureVersion = 1;
+  Look drawn;
 };

@@ -11,7 +11,8 @@
 
 namespace {
 /// Where a component type keeps its UIPart: found once per type with a cross-cast, then reused,
-/// since a cross-cast costs far more than this lookup and every node is scanned twice a frame. The
+/// since a cross-cast costs far more than this lookup (a node is scanned again whenever one of its
+/// components comes, goes or is switched). The
 /// memo holds facts about types only (never about objects), so sharing it between scenes is safe.
 struct PartOffset {
   const std::type_info* Type;
@@ -46,27 +47,149 @@ RectTransform& CreateUIObject(Scene& scene, std::string name, RectTransform* par
   return object.AddComponent<RectTransform>();
 }
 
+RectTransform* NodeOf(const Component& component) { return NodeOf(component.transform()); }
+
 RectTransform* RectTransform::ParentRect() const {
   const Transform* parent = transform().Parent();
-  return parent ? parent->gameObject().GetComponent<RectTransform>() : nullptr;
+  return parent ? NodeOf(*parent) : nullptr;
+}
+
+// --- The cache's marks
+// ----------------------------------------------------------------------------
+
+void RectTransform::OnAttach() {
+  if (transform().Watcher()) return;  // a second RectTransform on one object is not a node
+  transform().SetWatcher(this);
+  MarkPlacement(true);
+  MarkLayoutChanged();
+  MarkLists();
+}
+
+RectTransform::~RectTransform() {
+  if (transform().Watcher() != this) return;
+  transform().SetWatcher(nullptr);
+  if (RectTransform* parent = ParentRect()) {
+    parent->OnChildrenChanged();
+    parent->MarkLists(true);
+  }
+}
+
+const UINodeParts& RectTransform::Parts() {
+  if (cache.PartsStale) {
+    cache.Parts = UINodeParts::Of(gameObject());
+    cache.PartsStale = false;
+  }
+  return cache.Parts;
+}
+
+void RectTransform::TellParents() {
+  for (RectTransform* p = ParentRect(); p; p = p->ParentRect()) {
+    if (p->cache.ChildDirty || p->cache.TreeDirty) return;
+    p->cache.ChildDirty = true;
+  }
+}
+
+void RectTransform::MarkPlacement(bool always) {
+  if (cache.TreeDirty && !always) return;
+  cache.TreeDirty = true;
+  TellParents();
+}
+
+void RectTransform::MarkLists(bool freed) {
+  cache.ListsStale = true;
+  cache.Freed = cache.Freed || freed;
+  for (RectTransform* p = ParentRect(); p && !(p->cache.ListsStale && (p->cache.Freed || !freed));
+       p = p->ParentRect()) {
+    p->cache.ListsStale = true;
+    p->cache.Freed = p->cache.Freed || freed;
+  }
+}
+
+void RectTransform::MarkLayoutChanged() {
+  MarkPlacement(false);
+  // A layout group arranges its children by their sizes; a fitted one also takes its own size
+  // from them, so the change goes on up.
+  for (RectTransform* p = ParentRect(); p && p->Parts().Layout; p = p->ParentRect()) {
+    p->MarkPlacement(false);
+    if (!p->Parts().Fitter) break;
+  }
+}
+
+void RectTransform::MarkMoved() {
+  MarkPlacement(false);
+  // A layout group places its children itself: it puts a moved one back.
+  if (RectTransform* parent = ParentRect(); parent && parent->Parts().Layout)
+    parent->MarkPlacement(false);
+}
+
+void RectTransform::OnTransformChanged() {
+  if (!quiet) MarkMoved();
+}
+
+void RectTransform::OnHierarchyChanged() {
+  // Activation, a new parent or a queued destruction: the flags below may be old, so the marks go
+  // all the way up.
+  MarkPlacement(true);
+  MarkLayoutChanged();
+  MarkLists();
+}
+
+void RectTransform::OnChildrenChanged() {
+  MarkLists();
+  if (Parts().Layout || Parts().Fitter) MarkLayoutChanged();
+}
+
+void RectTransform::OnComponentsChanged(bool removed) {
+  cache.PartsStale = true;
+  MarkPlacement(true);
+  MarkLayoutChanged();
+  MarkLists(removed);
+}
+
+// --- Geometry
+// -------------------------------------------------------------------------------------
+
+void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+  if (min == anchorMin && max == anchorMax) return;
+  anchorMin = min;
+  anchorMax = max;
+  MarkLayoutChanged();
+}
+
+void RectTransform::SetPivot(Vector2 p) {
+  if (p == pivot) return;
+  pivot = p;
+  MarkLayoutChanged();
+}
+
+void RectTransform::SetSizeDelta(Vector2 size) {
+  if (size == sizeDelta) return;
+  sizeDelta = size;
+  MarkLayoutChanged();
+}
+
+void RectTransform::SetCoversWholeScreen(bool covers) {
+  if (covers == coversWholeScreen) return;
+  coversWholeScreen = covers;
+  MarkLayoutChanged();
 }
 
 UIRect RectTransform::RectIn(const UIRect& parent) const {
-  const float w = parent.Width * (AnchorMax.x - AnchorMin.x) + SizeDelta.x;
-  const float h = parent.Height * (AnchorMax.y - AnchorMin.y) + SizeDelta.y;
-  return {-Pivot.x * w, -Pivot.y * h, w, h};
+  const float w = parent.Width * (anchorMax.x - anchorMin.x) + sizeDelta.x;
+  const float h = parent.Height * (anchorMax.y - anchorMin.y) + sizeDelta.y;
+  return {-pivot.x * w, -pivot.y * h, w, h};
 }
 
 UIRect RectTransform::Rect() const {
   if (const RectTransform* parent = ParentRect()) return RectIn(parent->Rect());
-  // A root (a canvas): its size is SizeDelta, which the canvas keeps equal to the screen's.
-  return {-Pivot.x * SizeDelta.x, -Pivot.y * SizeDelta.y, SizeDelta.x, SizeDelta.y};
+  // A root (a canvas): its size is sizeDelta, which the canvas keeps equal to the screen's.
+  return {-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y};
 }
 
 Vector2 RectTransform::AnchorReference(const UIRect& parent) const {
-  const Vector2 low{parent.X + parent.Width * AnchorMin.x, parent.Y + parent.Height * AnchorMin.y};
-  const Vector2 high{parent.X + parent.Width * AnchorMax.x, parent.Y + parent.Height * AnchorMax.y};
-  return {low.x + (high.x - low.x) * Pivot.x, low.y + (high.y - low.y) * Pivot.y};
+  const Vector2 low{parent.X + parent.Width * anchorMin.x, parent.Y + parent.Height * anchorMin.y};
+  const Vector2 high{parent.X + parent.Width * anchorMax.x, parent.Y + parent.Height * anchorMax.y};
+  return {low.x + (high.x - low.x) * pivot.x, low.y + (high.y - low.y) * pivot.y};
 }
 
 Vector2 RectTransform::AnchoredPosition() const {
@@ -81,6 +204,7 @@ Vector2 RectTransform::AnchoredPosition() const {
 void RectTransform::SetAnchoredPosition(Vector2 position) {
   const RectTransform* parent = ParentRect();
   PlaceAt(parent ? parent->Rect() : UIRect{}, position);
+  MarkMoved();
 }
 
 void RectTransform::AdoptTransformMove(Vector2 reference) {
@@ -95,7 +219,9 @@ void RectTransform::PlaceAt(const UIRect& parent, Vector2 position) {
   writtenLocal = reference + position;
   lastReference = reference;
   const Vector3 local = transform().LocalPosition();
+  quiet = true;
   transform().SetLocalPosition({writtenLocal.x, writtenLocal.y, local.z});
+  quiet = false;
 }
 
 UIRect RectTransform::Place(const UIRect& parent) {
@@ -111,10 +237,12 @@ UIRect RectTransform::Place(const UIRect& parent) {
 void RectTransform::SetSizeWithCurrentAnchors(bool horizontal, float size) {
   const RectTransform* parent = ParentRect();
   const UIRect p = parent ? parent->Rect() : UIRect{};
+  Vector2 next = sizeDelta;
   if (horizontal)
-    SizeDelta.x = size - p.Width * (AnchorMax.x - AnchorMin.x);
+    next.x = size - p.Width * (anchorMax.x - anchorMin.x);
   else
-    SizeDelta.y = size - p.Height * (AnchorMax.y - AnchorMin.y);
+    next.y = size - p.Height * (anchorMax.y - anchorMin.y);
+  SetSizeDelta(next);
 }
 
 void RectTransform::SetSize(Vector2 size) {
@@ -123,11 +251,10 @@ void RectTransform::SetSize(Vector2 size) {
 }
 
 void RectTransform::Stretch(float left, float bottom, float right, float top) {
-  AnchorMin = {0, 0};
-  AnchorMax = {1, 1};
-  SizeDelta = {-(left + right), -(bottom + top)};
+  SetAnchors({0, 0}, {1, 1});
+  SetSizeDelta({-(left + right), -(bottom + top)});
   SetAnchoredPosition(
-      {left * (1 - Pivot.x) - right * Pivot.x, bottom * (1 - Pivot.y) - top * Pivot.y});
+      {left * (1 - pivot.x) - right * pivot.x, bottom * (1 - pivot.y) - top * pivot.y});
 }
 
 Matrix4 RectTransform::WorldMatrix() const {

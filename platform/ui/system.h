@@ -3,11 +3,21 @@
 // behaviours reach it with scene().TryService<UISystem>() or RequireService<UISystem>() (no
 // global). Two stages:
 //   InputStage()  (EFrameStage::INPUT, after the input source filled Input): routes the pointer to
-//                 the topmost widget under it and feeds the focused text field;
-//   RenderStage() (EFrameStage::RENDER, before the renderer): lays out every active canvas for the
-//                 screen size and builds DrawList() back to front.
-// Budget: a frame of ~200 nodes lays out and builds its list well under 1 ms and, once the glyphs
-// it shows are cached, allocates nothing (every list keeps its capacity).
+//                 the topmost widget under it, as laid out for the frame on screen, and feeds the
+//                 focused text field;
+//   RenderStage() (EFrameStage::RENDER, before the renderer): brings the layout and DrawList() up
+//                 to date for the screen size.
+// One pass a frame, and only over what changed: every node keeps its parts, placement and quads
+// (platform/ui/node_cache.h) until a mark says otherwise. RectTransform, CanvasGroup and the
+// transform mark what their setters change; structure changes (activation, parents, components)
+// mark through the transform's watcher; graphics, layout groups and fitters are asked each frame
+// whether their fields changed, but only while they are shown. The lists of what is drawn, what
+// takes the pointer, the buttons, fields, scroll views and world labels are gathered again only
+// when what the tree contributes changes. The input stage lays out only when a node or component
+// went since the last pass (the lists may still name it): a tap otherwise reaches exactly what the
+// frame on screen shows.
+// Budget: a frame in which nothing moves costs a few checks per canvas, button and shown graphic;
+// once the glyphs it shows are cached, a frame allocates nothing (every list keeps its capacity).
 //
 // Pointer rules: the topmost raycast target under the pointer (a Graphic with RaycastTarget, or a
 // Button, InputField or ScrollRect's own rectangle) takes the event, unless a canvas group above it
@@ -56,7 +66,8 @@ class UISystem {
   /// This frame's interface, for the renderer (valid until the next RenderStage run).
   const UIDrawList& DrawList() const { return drawList; }
 
-  /// Lays out every active canvas for the current screen size (both stages do this first).
+  /// Brings the layout of every active canvas up to date for the current screen size (the
+  /// queries below do this first; the render stage does it with the draw list).
   void Layout();
   /// What a press at `screen` (pixels, origin bottom left) would reach: true and the widget's
   /// object in `hit` when an interactable Button, InputField or ScrollRect gets it; false with
@@ -99,8 +110,10 @@ class UISystem {
   struct FrameStats {
     int Canvases = 0, Nodes = 0, Graphics = 0, RaycastTargets = 0;
     std::size_t Quads = 0, Commands = 0;
+    int Placed = 0;  // nodes placed in the frame's passes
+    int Remade = 0;  // draw blocks made again in the last render stage
   };
-  /// Counts of the last layout pass (the render stage's includes the draw list).
+  /// Counts of the tree as last laid out (the render stage's include the draw list).
   const FrameStats& Stats() const { return stats; }
 
  private:
@@ -109,51 +122,46 @@ class UISystem {
     bool Render = false;
     void RunStage(Scene& scene, float deltaTime) override;
   };
-  /// What the walk carries from a node to its children.
-  struct Context {
-    Matrix4 World;
-    float Alpha = 1;
-    bool Interactable = true, Blocks = true, RaycasterOn = false;
-    bool Clipped = false;
-    UIRect Clip;
-    Button* PressButton = nullptr;
-    InputField* PressField = nullptr;
-    bool PressOk = false;
-    ScrollRect* Scroll = nullptr;
-    bool ScrollOk = false;
-  };
-  struct Candidate {
-    RectTransform* Node = nullptr;
-    Matrix4 World;
-    UIRect Rect;
-    bool Clipped = false;
-    UIRect Clip;
-    Button* PressButton = nullptr;
-    InputField* PressField = nullptr;
-    bool PressOk = false;
-    ScrollRect* Scroll = nullptr;
-    bool ScrollOk = false;
-  };
+  using Context = UINodeContext;
   struct ButtonEntry {
     Button* Widget;
     bool Reachable;  // by its flags, groups and raycaster (what may cover it is not checked)
     Vector2 Centre;  // of its screen rectangle
   };
+  ButtonEntry EntryOf(RectTransform& node) const;
   /// Whether a tap at the entry's centre is routed to its button.
   bool TapReaches(const ButtonEntry& entry) const;
+  /// Whether the press handler nearest `target` takes the pointer (it and its groups allow it),
+  /// and the same for its scroll view.
+  static bool PressOk(const Context& target);
+  static bool ScrollOk(const Context& target);
 
   void RunInput();
   void RunRender();
-  /// One pass over every canvas: placement, layout, raycast candidates, and with `draw` the list.
-  void Rebuild(bool draw, float animationDelta);
-  void VisitChildren(Transform& node, const UIRect& rect, const Context& context, bool draw,
-                     float dt);
-  void VisitNode(RectTransform& node, const UINodeParts& parts, const UIRect& rect, Context context,
-                 bool draw, float dt);
+  /// Brings every cache up to date: the canvases for the screen, every marked node, the lists.
+  void Refresh();
+  /// Places `node` (a canvas root when `root`) under its parent's placement when it or an
+  /// ancestor changed (`forced`), then goes down to the children that need it.
+  void Visit(RectTransform& node, const UIRect& parentRect, const Context& parent, bool forced,
+             bool root);
+  void VisitChildren(RectTransform& node, bool forced);
+  /// The context `node`'s children get (its scroll view's clip added).
+  static Context ChildContext(const RectTransform& node);
   bool PlaceWorldLabel(WorldLabel& label, RectTransform& node, const UIRect& parentRect,
                        const Matrix4& parentWorld);
+  /// The lists, gathered from the caches in draw order.
+  void GatherLists();
+  void Gather(RectTransform& node);
+  /// What changes every frame without a mark: world labels follow the camera, fields blink,
+  /// buttons fade their tint, layout settings and scroll clips may have been set.
+  void Tick(float dt);
+  /// Makes the blocks of the drawn nodes whose look changed and lays them into the draw list.
+  void UpdateDrawList();
+  void MakeBlock(RectTransform& node, Color tint, float blur);
+  bool AnyMarked() const;
+  bool AnyFreed() const;
   Camera* MainCamera();
-  const Candidate* Hit(Vector2 screen) const;
+  RectTransform* Hit(Vector2 screen) const;
   static bool ToLocal(const Matrix4& world, Vector2 screen, Vector2& local);
   static UIRect ScreenBox(const Matrix4& world, const UIRect& rect);
   /// The whole screen in the space of a node placed by `world` (`fallback` when it is scaled to
@@ -169,9 +177,15 @@ class UISystem {
   UIMeshBuilder builder;
   CanvasRegistry registry;
   std::vector<Canvas*> sortedScratch;
-  std::vector<Candidate> candidates;  // in draw order: the last one is on top
-  std::vector<ButtonEntry> buttons;
+  std::vector<RectTransform*> roots, rootsScratch;  // the canvases laid out, in sort order
+  // Gathered from the caches (draw order: later on top).
+  std::vector<RectTransform*> drawn, targets, buttons, labels, layoutNodes;
+  std::vector<InputField*> fields;
   std::vector<ScrollRect*> scrolls;
+  std::vector<UIDrawBlock::Run> shapeScratch;  // a block's runs before it is made again
+  bool listsStale = true, laidOut = false, drawListStale = true;
+  std::uint32_t atlasGeneration = 1;
+  std::uint64_t registryVersion = 0;
   Handle<Camera> camera;
   bool cameraSearched = false;
   std::uint32_t passId = 0;

@@ -11,6 +11,49 @@ void Text::SetText(std::string_view value) {
   codes.clear();
   DecodeUtf8(text, codes);
   ++version;
+  if (HasObject())
+    if (RectTransform* node = NodeOf(*this)) node->MarkLayoutChanged();
+}
+
+void Text::CollectInto(UINodeParts& parts) {
+  Graphic::CollectInto(parts);
+  if (parts.Visual == this) parts.Words = this;
+}
+
+Text::LayoutInputs Text::CurrentLayoutInputs() {
+  return {FontSize, LineSpacing, MinFontSize, WordWrap, BestFit, &Face()};
+}
+
+bool Text::LookChanged() {
+  const LayoutInputs now = CurrentLayoutInputs();
+  // Set directly, these fields are only seen here: a new measure may move the layout around it.
+  if (KeepChanged(measured, now) && looked)
+    if (RectTransform* node = NodeOf(*this)) node->MarkLayoutChanged();
+  looked = true;
+  return KeepChanged(look, {now, version, color, OutlineColor, ShadowColor, OutlineWidth,
+                            ShadowOffset, Alignment, Shadow, caretVisible});
+}
+
+const Text::Glyphs& Text::GlyphsFor(UIAtlas& atlas, const Layout& layout, int rasterPx,
+                                    int outlinePx) {
+  Glyphs& g = glyphs;
+  if (g.Atlas == &atlas && g.LayoutStamp == layout.Stamp && g.RasterPx == rasterPx &&
+      g.OutlinePx == outlinePx)
+    return g;
+  g.Atlas = &atlas;
+  g.LayoutStamp = layout.Stamp;
+  g.RasterPx = rasterPx;
+  g.OutlinePx = outlinePx;
+  g.Plain.clear();
+  g.Outlined.clear();
+  for (const Glyph& glyph : layout.Glyphs) {
+    const bool blank = glyph.Code == U' ';
+    g.Plain.push_back(blank ? nullptr : atlas.Glyph(FontFace, glyph.Code, rasterPx, 0));
+    if (outlinePx > 0)
+      g.Outlined.push_back(blank ? nullptr
+                                 : atlas.Glyph(FontFace, glyph.Code, rasterPx, outlinePx));
+  }
+  return g;
 }
 
 const Font& Text::Face() {
@@ -118,6 +161,7 @@ const Text::Layout& Text::LayoutFor(const UIRect& rect) {
   l.MinSize = MinFontSize;
   l.Face = face;
   l.Effective = size;
+  l.Stamp = ++layoutStamps;
   return l;
 }
 
@@ -144,6 +188,22 @@ float Text::PreferredWidth() {
 float Text::PreferredHeight() { return LayoutFor(CurrentRect()).Height; }
 
 float Text::EffectiveFontSize() { return LayoutFor(CurrentRect()).Effective; }
+
+UIRect Text::DrawnRect() {
+  const UIRect rect = CurrentRect();
+  const Layout& l = LayoutFor(rect);
+  if (l.Lines.empty()) return {rect.X + AnchorX(Alignment) * rect.Width, rect.Y, 0, 0};
+  // As Populate places the block: the lines' widest extent, aligned in the rectangle.
+  const float ax = AnchorX(Alignment), ay = AnchorY(Alignment);
+  const float top = rect.Y + ay * rect.Height + (1 - ay) * l.Height;
+  float left = rect.X + rect.Width, right = rect.X;
+  for (const Line& line : l.Lines) {
+    const float x = rect.X + ax * (rect.Width - line.Width);
+    left = std::min(left, x);
+    right = std::max(right, x + line.Width);
+  }
+  return {left, top - l.Height, std::max(right - left, 0.0f), l.Height};
+}
 
 void Text::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
   const Color fill = color * tint;
@@ -177,8 +237,11 @@ void Text::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
   const float top = rect.Y + ay * rect.Height + (1 - ay) * blockHeight;
   const float firstBaseline = top - ascent;
   UIAtlas& atlas = builder.Atlas();
+  const Glyphs& resolved = GlyphsFor(atlas, l, rasterPx, outlinePx);
 
   const auto drawPass = [&](int outline, Vector2 offset, Color c) {
+    const std::vector<const AtlasGlyph*>& pictures =
+        outline > 0 ? resolved.Outlined : resolved.Plain;
     if (c.a <= 0) return;
     for (std::size_t li = 0; li < l.Lines.size(); ++li) {
       const Line& line = l.Lines[li];
@@ -186,8 +249,7 @@ void Text::Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) {
       const float lineX = rect.X + ax * (rect.Width - line.Width) + offset.x;
       for (std::uint32_t i = line.First; i < line.First + line.Count; ++i) {
         const Glyph& g = l.Glyphs[i];
-        if (g.Code == U' ') continue;
-        const AtlasGlyph* glyph = atlas.Glyph(FontFace, g.Code, rasterPx, outline);
+        const AtlasGlyph* glyph = pictures[i];
         if (!glyph || !glyph->Region.IsValid()) continue;
         const AtlasRegion& region = glyph->Region;
         const float x0 = lineX + g.X + glyph->Left * unitsPerPixel;

@@ -2,6 +2,10 @@
 // colour, nine-position alignment, word wrap, optional outline and drop shadow, shrink-to-fit.
 // Glyphs are rasterised at the size they take on screen (the UI atlas caches them), so text is
 // crisp at every canvas scale. Measured for layout at once; drawn by the UI system in frame step 7.
+// Three caches, each kept until its own inputs change: the layout (lines and pen positions) for
+// the rectangle, the atlas glyph of every letter at the raster size, and, in the UI system, the
+// quads. A field that changes how the text is measured or drawn goes into the Look (and, when it
+// changes the measured size, into LayoutInputs too).
 #pragma once
 
 #include <memory>
@@ -14,7 +18,7 @@
 
 class Text : public Graphic {
  public:
-  Text() { RaycastTarget = false; }
+  Text() { raycastTarget = false; }
   explicit Text(std::string_view text, float fontSize = 48, Color c = Color::White()) : Text() {
     SetText(text);
     FontSize = fontSize;
@@ -47,8 +51,13 @@ class Text : public Graphic {
   float PreferredHeight();
   /// The size actually used after best fit, for the current rectangle.
   float EffectiveFontSize();
+  /// The box the laid-out lines take in the current rectangle, from the first line's ascent to the
+  /// last one's descent (node units, in the rectangle's space); empty for an empty text.
+  UIRect DrawnRect();
 
   void Populate(UIMeshBuilder& builder, const UIRect& rect, Color tint) override;
+  bool LookChanged() override;
+  void CollectInto(UINodeParts& parts) override;
 
  private:
   friend class InputField;
@@ -61,6 +70,7 @@ class Text : public Graphic {
     float Width = 0;
   };
   struct Layout {
+    std::uint32_t Stamp = 0;  // changes with every new layout
     std::uint32_t Version = 0;
     float Size = -1, WrapWidth = -1, Spacing = -1, FitWidth = -1, FitHeight = -1, MinSize = -1;
     float Effective = 0;  // the size laid out at, after best fit
@@ -70,7 +80,36 @@ class Text : public Graphic {
     std::vector<Line> Lines;
     float Width = 0, Height = 0;  // longest line; ascent of the first line to descent of the last
   };
+  /// What the measured size depends on, besides the words and the rectangle.
+  struct LayoutInputs {
+    float Size = 0, Spacing = 0, MinSize = 0;
+    bool Wrap = false, Fit = false;
+    const Font* Face = nullptr;
+    bool operator==(const LayoutInputs&) const = default;
+  };
+  /// What the drawing depends on, besides the layout and the node's placement.
+  struct Look {
+    LayoutInputs Measure;
+    std::uint32_t Version = 0;
+    Color Fill, Outline, ShadowTone;
+    float OutlineUnits = 0;
+    Vector2 ShadowShift;
+    ETextAnchor Anchor = ETextAnchor::MIDDLE_CENTER;
+    bool Shade = false, Caret = false;
+    bool operator==(const Look&) const = default;
+  };
+  /// The atlas glyphs of the drawn layout's letters at one raster size (null for blanks), with and
+  /// without the outline.
+  struct Glyphs {
+    const UIAtlas* Atlas = nullptr;
+    std::uint32_t LayoutStamp = 0;
+    int RasterPx = 0, OutlinePx = 0;
+    std::vector<const AtlasGlyph*> Plain, Outlined;
+  };
   const Font& Face();
+  LayoutInputs CurrentLayoutInputs();
+  /// The glyphs of `layout` at `rasterPx` (and `outlinePx` when above 0), looked up once.
+  const Glyphs& GlyphsFor(UIAtlas& atlas, const Layout& layout, int rasterPx, int outlinePx);
   /// Lays the text out at `size`, wrapping at `wrapWidth` (<= 0: no wrapping), into `out`.
   void LayoutAt(float size, float wrapWidth, Layout& out);
   /// The layout for `rect`, cached until the text, size or rectangle changes.
@@ -80,7 +119,12 @@ class Text : public Graphic {
   std::string text;
   std::vector<char32_t> codes;
   std::uint32_t version = 1;
-  Layout drawn;               // for the rectangle it is drawn in
-  Layout unwrapped;           // for PreferredWidth
+  Layout drawn;      // for the rectangle it is drawn in
+  Layout unwrapped;  // for PreferredWidth
+  std::uint32_t layoutStamps = 0;
+  Glyphs glyphs;
+  Look look;
+  LayoutInputs measured;
+  bool looked = false;
   bool caretVisible = false;  // an InputField's caret after the last glyph
 };

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -26,13 +24,10 @@ struct RunResult {
 
 /// Runs a shell command and collects its output (stdout and stderr together) and exit code.
 RunResult RunShell(const std::string& command) {
+  const CommandRun run = RunAndCapture(command);
   RunResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.output = run.Output;
+  result.exitCode = run.ExitCode();
   return result;
 }
 

@@ -22,14 +22,11 @@ struct SimRun {
 };
 
 SimRun Simulate(const std::string& arguments) {
+  const CommandRun command =
+      RunAndCapture(std::string(LONGSHOT_PROGRESSION_SIM) + " " + arguments + " 2>&1");
   SimRun run;
-  const std::string command = std::string(LONGSHOT_PROGRESSION_SIM) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = command.Output;
+  run.status = command.ExitCode();
   return run;
 }
 

@@ -57,7 +57,7 @@ class BuyPopupTest : public ::testing::Test {
               0);
   }
   bool Buy() { return Popup().buyButton->Click(); }
-  Vector2 PictureSize() { return Popup().image->GetComponent<RectTransform>()->SizeDelta; }
+  Vector2 PictureSize() { return Popup().image->GetComponent<RectTransform>()->SizeDelta(); }
 
   TempDir dir;
   std::unique_ptr<GameSceneFixture> game;

@@ -51,7 +51,7 @@ Stats Measure(const Picture& p, Region box) {
 }
 
 // The picture of the first (owned) button of a carousel, inside its well.
-constexpr Region FirstPicture{0.09f, 0.585f, 0.26f, 0.685f};
+constexpr Region FirstPicture{0.09f, 0.658f, 0.26f, 0.758f};
 
 class CustomisationScreenshotTest : public DisplayTest {
  protected:
@@ -90,7 +90,7 @@ TEST_F(CustomisationScreenshotTest, TheFaceTabShowsTheFaceOnItsButton) {
 
 TEST_F(CustomisationScreenshotTest, TheBackNumberTabPrintsTheNameAndNumberOnTheShirt) {
   const Picture p = Shoot(
-      "at 0.5 click clothing\nat 3.5 click backNumberMenu\nat 6.5 tap 0.5 0.714\n"
+      "at 0.5 click clothing\nat 3.5 click backNumberMenu\nat 6.5 tap 0.5 0.786\n"
       "at 6.8 backspace 11\nat 7 type Zidane\n",
       9);
   if (p.Rgb.empty()) return;
@@ -99,7 +99,7 @@ TEST_F(CustomisationScreenshotTest, TheBackNumberTabPrintsTheNameAndNumberOnTheS
   EXPECT_GT(number.spread, 35) << "the number on the back";
   const Stats name = Measure(p, {0.38f, 0.245f, 0.62f, 0.285f});
   EXPECT_GT(name.spread, 25) << "the name above it";
-  const Stats field = Measure(p, {0.2f, 0.57f, 0.3f, 0.6f});
+  const Stats field = Measure(p, {0.2f, 0.643f, 0.3f, 0.673f});
   EXPECT_GT(field.r + field.g + field.b, 600) << "the white number field";
 }
 
@@ -112,28 +112,15 @@ TEST_F(CustomisationScreenshotTest, TheFootballMenuShowsTheBallOnItsButton) {
   EXPECT_GT(onScene.spread, 40) << "the ball close up in the scene";
 }
 
-/// Where a finger taps `button` in a portrait 9:16 window: "x y", fractions from the top left, as
-/// the headless game lays it out (the window's layout is the same at that shape).
-std::string TapPlace(GameSceneFixture& game, const Button* button) {
-  Vector2 centre;
-  EXPECT_TRUE(button && game.world->UI().ScreenCentre(*button, centre));
-  const Vector2 screen = game.world->UI().ScreenSize();
-  return std::to_string(centre.x / screen.x) + " " + std::to_string(1 - centre.y / screen.y);
-}
-
 // Mended fault: after the number tab, home and KIT, the menu opened with no carousel.
 TEST_F(CustomisationScreenshotTest, TheMenuLeftFromTheNumberTabOpensAgainWithItsCarousel) {
-  std::string kit, number, home;
-  {
-    TempDir layout;
-    GameSceneFixture game(layout.Path());
-    game.RunFrames(2);
-    const auto& controller = screen_test::Controller(game);
-    const auto& menu = *controller.characterMenuUIController;
-    kit = TapPlace(game, controller.MainMenuUIController->clothing);
-    number = TapPlace(game, menu.backNumberMenu);
-    home = TapPlace(game, menu.mainMenu);
-  }
+  const std::vector<std::string> at = TapPlaces([](const Code::Game::GameController& game) {
+    const Code::Game::UI::CharacterMenuUIController& menu = *game.characterMenuUIController;
+    return std::vector<const Button*>{game.MainMenuUIController->clothing, menu.backNumberMenu,
+                                      menu.mainMenu};
+  });
+  ASSERT_EQ(at.size(), 3u);
+  const std::string &kit = at[0], &number = at[1], &home = at[2];
   const Picture p = Shoot("at 0.5 tap " + kit + "\nat 4 tap " + number + "\nat 7 tap " + home +
                               "\nat 10 tap " + kit + "\n",
                           18);

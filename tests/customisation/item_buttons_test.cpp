@@ -180,18 +180,18 @@ TEST_F(ItemButtonsTest, TheDearestPriceStaysClearOfItsCoin) {
   // Horizontal extents in the pill's own units, from its left edge.
   const RectTransform& pill = *button.costContainer->GetComponent<RectTransform>();
   const auto span = [&](const RectTransform& r, float width) {
-    const float centre = r.AnchorMin.x * pill.SizeDelta.x + r.AnchoredPosition().x +
-                         (0.5f - r.Pivot.x) * r.SizeDelta.x;
+    const float centre = r.AnchorMin().x * pill.SizeDelta().x + r.AnchoredPosition().x +
+                         (0.5f - r.Pivot().x) * r.SizeDelta().x;
     return std::make_pair(centre - width / 2, centre + width / 2);
   };
   const RectTransform& coinRect = *button.CurrencyImage->GetComponent<RectTransform>();
   const RectTransform& priceRect = *button.costText->GetComponent<RectTransform>();
   Text& price = *button.costText;
   const float drawn = price.PreferredWidth() * price.EffectiveFontSize() / price.FontSize;
-  const auto coin = span(coinRect, coinRect.SizeDelta.x);
+  const auto coin = span(coinRect, coinRect.SizeDelta().x);
   const auto digits = span(priceRect, drawn);
   EXPECT_GT(digits.first, coin.second + 2) << price.GetText() << " reaches the coin";
-  EXPECT_LT(digits.second, pill.SizeDelta.x) << price.GetText() << " runs out of the pill";
+  EXPECT_LT(digits.second, pill.SizeDelta().x) << price.GetText() << " runs out of the pill";
   EXPECT_GE(price.EffectiveFontSize(), price.MinFontSize);
 }
 

@@ -1,6 +1,8 @@
 // The player-card menu and the test advert as the real game draws them in a window on a virtual
 // display, at 9:16 (540 x 960), judged by the colours of the regions the layouts put things in:
 // the player card in front (flag, level badge, records, the coach card peeking out behind), the
+// footballer filmed onto the card in the player's kit with the chosen ball, the card shared with
+// the countries carousel open, the
 // coach card in front (its light card and the coach's kit, the small player card behind), and the
 // rewarded test advert covering the game-over screen. Runs only with LONGSHOT_DISPLAY_TESTS=1
 // under xvfb-run -a -s "-screen 0 1080x1920x24".
@@ -8,6 +10,8 @@
 
 #include <string>
 
+#include "customisation/playercard_menu_ui_controller.h"
+#include "screens/main_menu_ui_controller.h"
 #include "tests/screens/screen_test_support.h"
 #include "tests/support/screenshot_support.h"
 
@@ -78,6 +82,71 @@ TEST_F(PlayercardScreenshotTest, TheCoachCardInFrontWithTheSmallPlayerCardBehind
       << "the small card's level badge: " << Mean(p, 0.395f, 0.22f, 0.41f, 0.235f);
   EXPECT_TRUE(Orange(Mean(p, 0.40f, 0.165f, 0.60f, 0.175f)))
       << "the COACH selector: " << Mean(p, 0.40f, 0.165f, 0.60f, 0.175f);
+}
+
+// Mended fault: the card showed a grey silhouette, never the player's own footballer.
+TEST_F(PlayercardScreenshotTest, TheCardShowsTheFootballerInThePlayersKitWithTheChosenBall) {
+  const std::string card =
+      TapPlaces([](const Code::Game::GameController& game) {
+        return std::vector<const Button*>{game.MainMenuUIController->playerCard};
+      }).front();
+  // The colours as lit on the card: the orange kit, the light blue one, the red ball.
+  const auto orange = [](const Rgb& c) {
+    return c.r > 130 && c.g > 0.3 * c.r && c.g < 0.6 * c.r && c.b < 30;
+  };
+  const auto sky = [](const Rgb& c) { return c.b > 120 && c.b > c.r + 50 && c.g > c.r + 25; };
+  const auto firestorm = [](const Rgb& c) {
+    return c.r > 130 && c.g < 0.4 * c.r && c.b > 0.18 * c.r;
+  };
+  const struct {
+    const char* clothing;
+    const char* ball;
+    std::function<bool(const Rgb&)> kit, otherKit;
+  } looks[] = {{"clothing-1-Netherlands", "Old ball", orange, sky},
+               {"clothing-5-Sky", "Firestorm", sky, orange}};
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.clothing);
+    TempDir run;
+    StoreProfile(run.Path(), [&](Code::Game::PlayerData& d) {
+      d.SelectedClothingID = look.clothing;
+      d.SelectedBallID = look.ball;
+    });
+    const Picture p = ShootWindow(
+        run.Path(), {.Script = "at 1 tap " + card + "\n", .Seconds = 3, .FrameTime = "0.05"});
+    if (p.Rgb.empty()) return;
+    // The footballer's shirt, between the name and the records, and the ball at its hand.
+    EXPECT_GT(CountPixels(p, 0.51f, 0.54f, 0.62f, 0.6f, look.kit), 800) << "the kit";
+    EXPECT_LT(CountPixels(p, 0.51f, 0.54f, 0.62f, 0.6f, look.otherKit), 30);
+    const int red = CountPixels(p, 0.48f, 0.572f, 0.525f, 0.6f, firestorm);
+    if (std::string(look.ball) == "Firestorm")
+      EXPECT_GT(red, 40) << "the red ball";
+    else
+      EXPECT_LT(red, 10) << "the old ball is white";
+  }
+}
+
+// Mended fault: SHARE with the carousel open put the carousel, over the card's records, into the
+// picture.
+TEST_F(PlayercardScreenshotTest, SharingWithTheCarouselOpenPicturesTheWholeCardAlone) {
+  const std::vector<std::string> at = TapPlaces([](const Code::Game::GameController& game) {
+    const Code::Game::UI::PlayercardMenuUIController& menu = *game.PlayercardMenuUIController;
+    return std::vector<const Button*>{game.MainMenuUIController->playerCard, menu.CountrySelect,
+                                      menu.share};
+  });
+  ASSERT_EQ(at.size(), 3u);
+  const std::string &card = at[0], &countries = at[1], &share = at[2];
+  StoreProfile(dir.Path());
+  const Picture p = Shoot(
+      "at 1 tap " + card + "\nat 2.5 tap " + countries + "\nat 4.5 tap " + share + "\n", 5, "0.05");
+  if (p.Rgb.empty()) return;
+  Picture shared;
+  std::string error;
+  ASSERT_TRUE(ReadPng(dir.Path() / "cache" / "Shared img.png", shared, &error)) << error;
+  // The goals row at the card's foot: the records panel over the green card, not the carousel's
+  // navy panel or its white buttons.
+  const Rgb goals = Mean(shared, 0.1f, 0.84f, 0.9f, 0.9f);
+  EXPECT_GT(goals.g, goals.b) << goals;
+  EXPECT_FALSE(Light(goals)) << goals;
 }
 
 TEST_F(PlayercardScreenshotTest, TheTestAdvertCoversTheGameOverScreen) {

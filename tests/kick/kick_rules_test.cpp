@@ -226,6 +226,25 @@ TEST_F(KickTest, TheShotsFigureIsTheRecordItSets) {
   }
 }
 
+// Mended faults: the in-game counter went on counting (60, 62 m) behind the result card's 56 m
+// while the ball rolled on after a goal, and the road's markers, dropping from high up, passed
+// behind the currency display ("+500" over the coin chip).
+TEST_F(KickTest, AfterTheShotTheCounterHoldsItsFigureAndTheMarkersShowOnlyNearTheirRest) {
+  const auto* live = game.scene->FindObjectOfType<UI::LiveDistanceLabel>();
+  ASSERT_NE(live, nullptr);
+  ball.Reset();
+  ball.transform().SetPosition({0, 0.11f, 56.4f});
+  ball.StopBallMovement();
+  EXPECT_EQ(ball.DistanceMarkerText->Alpha(), 0) << "not shown while high up";
+  game.RunSeconds(0.3f);
+  EXPECT_EQ(ball.CurrencyRewardMarkerText->Alpha(), 0);
+  ball.transform().SetPosition({0, 0.11f, 62.2f});  // still rolling on its path
+  game.RunSeconds(0.8f);
+  EXPECT_EQ(live->label->GetText(), "56 m") << "the shot's figure, as the card says";
+  EXPECT_EQ(ball.DistanceMarkerText->Alpha(), 1) << "shown at rest";
+  EXPECT_EQ(ball.CurrencyRewardMarkerText->Alpha(), 1);
+}
+
 TEST_F(KickTest, TheFiguresOfABallFarBeyondAnyRoadStayInRange) {
   ball.Reset();
   ball.transform().SetPosition({0, 0.11f, 3e9f});  // 30 million hundreds: 15 billion coins

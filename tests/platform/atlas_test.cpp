@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "platform/input.h"
 #include "platform/scene.h"
+#include "platform/ui/font.h"
 #include "platform/ui/sprite.h"
 #include "platform/ui/system.h"
 
@@ -166,6 +169,55 @@ TEST(AtlasTest, TheSkylineFillsTheGapBesideATallPicture) {
   for (int i = 0; i < 12; ++i) regions.push_back(atlas.Add(20, 20, small.data()));
   ExpectDisjointAndInside(atlas, regions);
   EXPECT_EQ(atlas.UsedRows(0), 104) << "short pictures went beside the tall one";
+}
+
+/// The outline's growth as first written: every pixel weighs each disc neighbour one by one.
+std::vector<std::uint8_t> OutlineByEveryNeighbour(const GlyphBitmap& glyph, int pad) {
+  const int w = glyph.Width + 2 * pad, h = glyph.Height + 2 * pad;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float best = 0;
+      for (int dy = -pad; dy <= pad; ++dy)
+        for (int dx = -pad; dx <= pad; ++dx) {
+          const int sx = x - pad + dx, sy = y - pad + dy;
+          if (sx < 0 || sy < 0 || sx >= glyph.Width || sy >= glyph.Height) continue;
+          const float k =
+              std::clamp(pad + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f);
+          best =
+              std::max(best, k * glyph.Coverage[static_cast<std::size_t>(sy) * glyph.Width + sx]);
+        }
+      out[static_cast<std::size_t>(y) * w + x] =
+          static_cast<std::uint8_t>(std::min(best + 0.5f, 255.0f));
+    }
+  return out;
+}
+
+TEST(AtlasTest, OutlinesGrowEveryGlyphAsWeighingEachNeighbourWould) {
+  ASSERT_TRUE(Font::Default()->IsValid());
+  struct Case {
+    char32_t code;
+    int pixels, pad;
+  };
+  const Case cases[] = {{U'W', 24, 2}, {U'g', 64, 4}, {U'@', 120, 9}, {U'i', 6, 1}, {U'8', 48, 31}};
+  std::vector<std::uint8_t> grown;
+  for (const Case& c : cases) {
+    GlyphBitmap glyph;
+    ASSERT_TRUE(Font::Default()->Rasterize(c.code, c.pixels, glyph));
+    OutlineCoverage(glyph, c.pad, grown);
+    EXPECT_EQ(grown, OutlineByEveryNeighbour(glyph, c.pad)) << c.pixels << " px, pad " << c.pad;
+  }
+  // Speckled coverage, so the disc's soft rim decides many pixels.
+  GlyphBitmap noise;
+  noise.Width = 23;
+  noise.Height = 17;
+  std::mt19937 random(7);
+  for (int i = 0; i < noise.Width * noise.Height; ++i)
+    noise.Coverage.push_back(random() % 3 == 0 ? static_cast<std::uint8_t>(random() % 256) : 0);
+  for (int pad : {1, 3, 6}) {
+    OutlineCoverage(noise, pad, grown);
+    EXPECT_EQ(grown, OutlineByEveryNeighbour(noise, pad)) << "noise, pad " << pad;
+  }
 }
 
 TEST(SpriteScaleTest, SpritesAreMadeAtTheScreensPixelsWithinTheirRange) {

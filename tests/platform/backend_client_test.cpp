@@ -31,7 +31,7 @@ TEST(BackendClientTest, HandlersRunOnTheSceneThreadInAFrameNeverInsideTheCall) {
   ServerProcess server;
   ASSERT_EQ(server.Failure(), "");
   Scene scene;
-  HttpBackendClient client(scene, {server.Url(), "LS7Q2", ""});
+  HttpBackendClient client(scene, {server.Url(), "LS7Q2", "", ""});
   EXPECT_EQ(scene.TryService<BackendClient>(), &client);
   const std::thread::id main = std::this_thread::get_id();
   std::optional<BackendLoginResult> login;
@@ -100,7 +100,7 @@ TEST(BackendClientTest, AServerThatNeverAnswersEndsInATransportErrorWhileFramesG
   Scene scene;
   std::optional<BackendError> error;
   {
-    HttpBackendClient client(scene, {url, "LS7Q2", ""});
+    HttpBackendClient client(scene, {url, "LS7Q2", "", ""});
     client.LoginWithDevice(
         EDeviceKind::CUSTOM, "desk-2", true,
         [](const BackendLoginResult&) { ADD_FAILURE() << "no answer can come"; },

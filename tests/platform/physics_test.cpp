@@ -322,9 +322,38 @@ TEST_F(PhysicsTest, OverlapSphereFindsWhatIsInRangeOnEveryLayer) {
   EXPECT_EQ(physics.OverlapSphere({0, 0, 100}, 80, 1u << goalLayer), std::vector<Collider*>{&goal});
   EXPECT_TRUE(physics.OverlapSphere({0, 0, 100}, 80, 0).empty());
 
-  // Moved by game code: the query follows it.
+  // Moved by game code: the query follows it, and so it does when its parent moves.
   goal.transform().SetPosition({200, 0, 100});
   EXPECT_EQ(physics.OverlapSphere({0, 0, 100}, 80, 1u << goalLayer), std::vector<Collider*>{});
+  GameObject& holder = scene.CreateObject("holder");
+  goal.transform().SetParent(&holder.transform());
+  Run(1);
+  holder.transform().SetPosition({-190, 0, 0});  // the goal at x = 10
+  EXPECT_EQ(physics.OverlapSphere({0, 0, 100}, 80, 1u << goalLayer), std::vector<Collider*>{&goal});
+}
+
+TEST_F(PhysicsTest, CollidersSharingTheirTrianglesEachStandWhereAndAsLargeAsTheyAre) {
+  // One flat 10 x 10 square at y = 1; three colliders share it, one of them twice the size.
+  const auto square = std::make_shared<CollisionMesh>(
+      CollisionMesh{{{-5, 1, -5}, {5, 1, -5}, {-5, 1, 5}, {5, 1, 5}}, {0, 2, 1, 1, 2, 3}});
+  const auto make = [&](Vector3 at, float scale) {
+    GameObject& o = scene.CreateObject("square");
+    o.transform().SetPosition(at);
+    o.transform().SetLocalScale(Vector3::One() * scale);
+    o.AddComponent<MeshCollider>(square);
+  };
+  make({0, 0, 0}, 1);
+  make({100, 0, 0}, 1);
+  make({200, 0, 0}, 2);
+  const struct { float x, height; } probes[] = {{0, 1}, {100, 1}, {200, 2}, {208, 2}, {106, -1}};
+  for (const auto& probe : probes) {
+    RaycastHit hit;
+    const bool found = physics.Raycast({probe.x, 10, 0}, {0, -1, 0}, 20, hit);
+    EXPECT_EQ(found, probe.height >= 0) << "x " << probe.x;
+    if (found) {
+      EXPECT_NEAR(hit.Point.y, probe.height, 1e-3f) << "x " << probe.x;
+    }
+  }
 }
 
 TEST_F(PhysicsTest, ADynamicChildWritesItsWorldPoseBackAndTeleportsWhenMoved) {

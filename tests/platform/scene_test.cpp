@@ -103,6 +103,59 @@ TEST_F(SceneTest, InactiveObjectsWaitForCreationAndSkipSteps) {
   EXPECT_EQ(journal, (std::vector<std::string>{"c.disable"}));
 }
 
+TEST_F(SceneTest, ActivationFollowsTheParentsThroughMovesAndNesting) {
+  GameObject& off = scene.CreateObject("off");
+  off.SetActive(false);
+  GameObject& on = scene.CreateObject("on");
+  GameObject& child = scene.CreateObject("child", &on.transform());
+  GameObject& grandchild = scene.CreateObject("grandchild", &child.transform());
+  GameObject& late = scene.CreateObject("late", &off.transform());  // made under an inactive one
+  EXPECT_FALSE(late.ActiveInHierarchy());
+  EXPECT_TRUE(grandchild.ActiveInHierarchy());
+
+  child.transform().SetParent(&off.transform());
+  EXPECT_FALSE(grandchild.ActiveInHierarchy()) << "moved under an inactive parent";
+  grandchild.SetActive(false);
+  off.SetActive(true);
+  EXPECT_TRUE(child.ActiveInHierarchy());
+  EXPECT_FALSE(grandchild.ActiveInHierarchy()) << "inactive itself";
+  grandchild.SetActive(true);
+  EXPECT_TRUE(grandchild.ActiveInHierarchy());
+  on.SetActive(false);
+  EXPECT_TRUE(grandchild.ActiveInHierarchy()) << "no longer under the one switched off";
+  grandchild.transform().SetParent(&on.transform());
+  EXPECT_FALSE(grandchild.ActiveInHierarchy());
+}
+
+TEST_F(SceneTest, EachStepReachesEveryKindThatHasItInCreationOrder) {
+  struct LateOnly : Behaviour {
+    explicit LateOnly(std::vector<std::string>& j) : journal(j) {}
+    void LateUpdate() override { journal.push_back(Name() + ".late"); }
+    std::vector<std::string>& journal;
+  };
+  class OutOfReach : public Behaviour {  // its step is private: it still runs
+   public:
+    explicit OutOfReach(std::vector<std::string>& j) : journal(j) {}
+
+   private:
+    void Update() override { journal.push_back(Name() + ".update"); }
+    std::vector<std::string>& journal;
+  };
+  struct Inherited : Recorder {  // takes its steps from its base
+    using Recorder::Recorder;
+  };
+  scene.CreateObject("a").AddComponent<Recorder>(journal);
+  scene.CreateObject("b").AddComponent<LateOnly>(journal);
+  scene.CreateObject("c").AddComponent<OutOfReach>(journal);
+  scene.CreateObject("d").AddComponent<Inherited>(journal);
+  scene.CreateObject("e").AddComponent<Marker>();
+  scene.RunFrame(0.01f);
+  journal.clear();
+  scene.RunFrame(0.01f);  // two fixed steps in all: the first in this frame
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.fixed", "d.fixed", "a.update", "c.update",
+                                               "d.update", "a.late", "b.late", "d.late"}));
+}
+
 TEST_F(SceneTest, DestructionIsDeferredToTheEndOfTheFrame) {
   GameObject& a = scene.CreateObject("a");
   GameObject& child = scene.CreateObject("child", &a.transform());

@@ -96,7 +96,7 @@ class ScriptPlayerTest : public ::testing::Test {
     canvas.gameObject().AddComponent<Canvas>();
     RectTransform& rect = CreateUIObject(scene, "Settings", &canvas);
     rect.SetAnchors({0.5f, 1}, {0.5f, 1});  // top centre: y = 0.1 from the top in script terms
-    rect.SizeDelta = {400, 200};
+    rect.SetSizeDelta({400, 200});
     rect.SetAnchoredPosition({0, -200});
     rect.gameObject().AddComponent<Image>();
     settings = &rect.gameObject().AddComponent<Button>();
@@ -180,14 +180,14 @@ TEST_F(ScriptPlayerTest, AClickUnderABackdropIsRefusedUntilTheBackdropGoes) {
   Canvas& popup = Canvas::Create(scene, "Popup", 10);
   RectTransform& backdrop = CreateUIObject(scene, "fadeBG", popup.GetComponent<RectTransform>());
   backdrop.SetAnchors({0, 0}, {1, 1});
-  backdrop.SizeDelta = {0, 0};
+  backdrop.SetSizeDelta({0, 0});
   backdrop.gameObject().AddComponent<Image>();  // a raycast target over the whole screen
   Run("\nat 0 click Settings\n", 2);
   EXPECT_EQ(clicks, 0);
   EXPECT_TRUE(log.ContainsFragment(
       "play.txt:2: click \"Settings\": a tap at its centre would reach \"fadeBG\" instead"));
 
-  backdrop.gameObject().AddComponent<CanvasGroup>().BlocksRaycasts = false;  // fading away
+  backdrop.gameObject().AddComponent<CanvasGroup>().SetBlocksRaycasts(false);  // fading away
   Run("at 0 click Settings\n", 2);
   EXPECT_EQ(clicks, 1);
 }
@@ -195,7 +195,7 @@ TEST_F(ScriptPlayerTest, AClickUnderABackdropIsRefusedUntilTheBackdropGoes) {
 TEST_F(ScriptPlayerTest, TypingGoesToTheFocusedField) {
   RectTransform& box =
       CreateUIObject(scene, "Name", settings->GetComponent<RectTransform>()->ParentRect());
-  box.SizeDelta = {600, 100};
+  box.SetSizeDelta({600, 100});
   box.gameObject().AddComponent<Image>();
   auto& field = box.gameObject().AddComponent<InputField>();
   Run("at 0 tap 0.5 0.5\nat 0.2 type Zed\nat 0.3 backspace\nat 0.4 type ko\n", 40);

@@ -333,6 +333,54 @@ TEST_F(StoredSettingsTest, AFailedWriteIsReportedAndCounted) {
   EXPECT_EQ(ReadRaw(folder / "score.value"), "30");
 }
 
+TEST_F(StoredSettingsTest, AWriteThatFailsAtAnyStepLeavesThePreviousValueAndNoTemporaryFile) {
+  // Each of the write's system calls fails in turn, as a full disk (write), a failing device
+  // (the file's sync before the rename) or a folder gone read-only (rename) would make it.
+  const struct {
+    const char* step;
+    StoredSettings::FileCalls calls;
+    int error;
+  } cases[] = {
+      {"write",
+       {.Write = [](int, const void*, std::size_t) -> long {
+         errno = ENOSPC;
+         return -1;
+       }},
+       ENOSPC},
+      {"sync",
+       {.Sync =
+            [](int) {
+              errno = EIO;
+              return -1;
+            }},
+       EIO},
+      {"rename",
+       {.Rename =
+            [](const char*, const char*) {
+              errno = EROFS;
+              return -1;
+            }},
+       EROFS},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    fs::remove_all(folder);
+    StoredSettings settings(folder);
+    ASSERT_TRUE(settings.SetString("profile", "old"));
+    settings.SetFileCalls(c.calls);
+    LogCapture log;
+    EXPECT_FALSE(settings.SetString("profile", "new")) << "reported as failed";
+    EXPECT_EQ(settings.WriteFailures(), 1);
+    EXPECT_TRUE(log.ContainsFragment(std::string("(") + c.step + ": " + std::strerror(c.error)))
+        << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    EXPECT_EQ(ReadRaw(folder / "profile.value"), "old") << "the previous value stays whole";
+    EXPECT_FALSE(fs::exists(folder / "profile.tmp"));
+    settings.SetFileCalls({});
+    EXPECT_TRUE(settings.SetString("profile", "new")) << "the next write tries again";
+    EXPECT_EQ(StoredSettings(folder).GetString("profile"), "new");
+  }
+}
+
 TEST_F(StoredSettingsTest, CopiesAreNumberedDeduplicatedAndTheOldestDroppedFirst) {
   StoredSettings settings(folder);
   EXPECT_EQ(settings.KeepCopy("doc.bad", "one", 3), "doc.bad");

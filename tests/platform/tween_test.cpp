@@ -48,14 +48,14 @@ TEST(EaseTest, EveryCurveStartsAtZeroAndEndsAtOne) {
 
 TEST_F(TweenTest, AtHalfTimeAnEaseOutQuadraticTweenIsThreeQuartersOfTheWay) {
   auto& group = Object().AddComponent<CanvasGroup>();
-  group.Alpha = 0;
+  group.SetAlpha(0);
   Tween fade = tweens.Fade(group, 1, 1.0f);
-  EXPECT_FLOAT_EQ(group.Alpha, 0) << "nothing moves before the first tween stage";
+  EXPECT_FLOAT_EQ(group.Alpha(), 0) << "nothing moves before the first tween stage";
   RunSeconds(0.5f);
-  EXPECT_NEAR(group.Alpha, 0.75f, 1e-4);
+  EXPECT_NEAR(group.Alpha(), 0.75f, 1e-4);
   EXPECT_TRUE(fade.IsActive());
   RunSeconds(0.5f);
-  EXPECT_FLOAT_EQ(group.Alpha, 1);
+  EXPECT_FLOAT_EQ(group.Alpha(), 1);
   EXPECT_TRUE(fade.IsComplete());
   EXPECT_EQ(tweens.ActiveCount(), 0);
 
@@ -107,26 +107,26 @@ TEST_F(TweenTest, RotateByTurnsFromTheCurrentRotationAboutALocalAxis) {
 TEST_F(TweenTest, AZeroLengthTweenAppliesAtOnceInsideTheCall) {
   auto& group = Object().AddComponent<CanvasGroup>();
   Tween set = tweens.Fade(group, 0.3f, 0);
-  EXPECT_FLOAT_EQ(group.Alpha, 0.3f);
+  EXPECT_FLOAT_EQ(group.Alpha(), 0.3f);
   EXPECT_TRUE(set.IsComplete());
   bool told = false;
   set.OnComplete([&] { told = true; });
   EXPECT_TRUE(told) << "OnComplete on a finished tween runs at once";
 
   // Delayed, it waits instead and starts from the value it found.
-  group.Alpha = 1;
+  group.SetAlpha(1);
   tweens.Fade(group, 0, 0).SetDelay(0.5f);
-  EXPECT_FLOAT_EQ(group.Alpha, 1);
+  EXPECT_FLOAT_EQ(group.Alpha(), 1);
   RunSeconds(0.4f);
-  EXPECT_FLOAT_EQ(group.Alpha, 1);
+  EXPECT_FLOAT_EQ(group.Alpha(), 1);
   RunSeconds(0.2f);
-  EXPECT_FLOAT_EQ(group.Alpha, 0);
+  EXPECT_FLOAT_EQ(group.Alpha(), 0);
 }
 
 TEST_F(TweenTest, AppendedTweensRunAfterAndJoinedOnesAlongside) {
   GameObject& ball = Object("Ball");
   auto& group = Object("Label").AddComponent<CanvasGroup>();
-  group.Alpha = 0;
+  group.SetAlpha(0);
   std::vector<std::string> log;
   Sequence s = tweens.CreateSequence();
   s.Append(tweens.LocalMoveX(ball.transform(), 1, 1.0f).SetEase(EEase::LINEAR))
@@ -138,15 +138,15 @@ TEST_F(TweenTest, AppendedTweensRunAfterAndJoinedOnesAlongside) {
   EXPECT_FLOAT_EQ(s.Duration(), 2.5f);
   RunSeconds(0.5f);
   EXPECT_NEAR(ball.transform().LocalPosition().x, 0.5f, 1e-3);
-  EXPECT_FLOAT_EQ(group.Alpha, 0) << "the joined fade starts with the second move";
+  EXPECT_FLOAT_EQ(group.Alpha(), 0) << "the joined fade starts with the second move";
   EXPECT_TRUE(log.empty());
   RunSeconds(0.75f);  // 1.25 s: second move a quarter done, from where the first ended
   EXPECT_NEAR(ball.transform().LocalPosition().x, 1.5f, 1e-3);
-  EXPECT_NEAR(group.Alpha, 0.5f, 1e-3);
+  EXPECT_NEAR(group.Alpha(), 0.5f, 1e-3);
   EXPECT_EQ(log, std::vector<std::string>{"first done"});
   RunSeconds(0.75f);  // 2 s: both moves over, the interval runs
   EXPECT_NEAR(ball.transform().LocalPosition().x, 3, 1e-4);
-  EXPECT_FLOAT_EQ(group.Alpha, 1);
+  EXPECT_FLOAT_EQ(group.Alpha(), 1);
   EXPECT_TRUE(s.IsActive());
   RunSeconds(0.5f);
   EXPECT_EQ(log, (std::vector<std::string>{"first done", "sequence done"}));
@@ -157,11 +157,11 @@ TEST_F(TweenTest, AZeroLengthTweenInASequenceWaitsForItsPlace) {
   auto& group = Object().AddComponent<CanvasGroup>();
   Sequence s = tweens.CreateSequence();
   s.AppendInterval(0.5f).Append(tweens.Fade(group, 0, 0));
-  EXPECT_FLOAT_EQ(group.Alpha, 1) << "put back until the sequence reaches it";
+  EXPECT_FLOAT_EQ(group.Alpha(), 1) << "put back until the sequence reaches it";
   RunSeconds(0.4f);
-  EXPECT_FLOAT_EQ(group.Alpha, 1);
+  EXPECT_FLOAT_EQ(group.Alpha(), 1);
   RunSeconds(0.2f);
-  EXPECT_FLOAT_EQ(group.Alpha, 0);
+  EXPECT_FLOAT_EQ(group.Alpha(), 0);
 }
 
 TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
@@ -185,19 +185,19 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
 
 TEST_F(TweenTest, KillingStopsAndCompletingJumpsToTheEnd) {
   auto& group = Object().AddComponent<CanvasGroup>();
-  group.Alpha = 0;
+  group.SetAlpha(0);
   int completions = 0;
   Tween fade =
       tweens.Fade(group, 1, 1.0f).SetEase(EEase::LINEAR).OnComplete([&] { ++completions; });
   RunSeconds(0.5f);
   fade.Kill();
   RunSeconds(1.0f);
-  EXPECT_NEAR(group.Alpha, 0.5f, 1e-3);
+  EXPECT_NEAR(group.Alpha(), 0.5f, 1e-3);
   EXPECT_EQ(completions, 0);
 
   Tween again = tweens.Fade(group, 0, 1.0f).OnComplete([&] { ++completions; });
   again.Kill(true);
-  EXPECT_FLOAT_EQ(group.Alpha, 0);
+  EXPECT_FLOAT_EQ(group.Alpha(), 0);
   EXPECT_EQ(completions, 1);
 
   // By target: every tween on the object or its components.

@@ -33,7 +33,7 @@ struct UIWorld {
   RectTransform& Node(RectTransform& parent, const std::string& name, Vector2 size,
                       Vector2 position = {}) {
     RectTransform& rect = CreateUIObject(scene, name, &parent);
-    rect.SizeDelta = size;
+    rect.SetSizeDelta(size);
     rect.SetAnchoredPosition(position);
     return rect;
   }
@@ -132,8 +132,8 @@ TEST_F(UITest, AnchorsAndPivotsPlaceTheRectangle) {
   for (const Case& c : cases) {
     RectTransform& rect = CreateUIObject(scene, c.name, &canvas);
     rect.SetAnchors(c.anchorMin, c.anchorMax);
-    rect.Pivot = c.pivot;
-    rect.SizeDelta = c.sizeDelta;
+    rect.SetPivot(c.pivot);
+    rect.SetSizeDelta(c.sizeDelta);
     rect.SetAnchoredPosition(c.position);
     ExpectCorners(rect, c.bottomLeft, c.topRight, c.name);
     EXPECT_NEAR(rect.Size().x, c.topRight.x - c.bottomLeft.x, 1e-3) << c.name;
@@ -146,7 +146,7 @@ TEST_F(UITest, ChildrenFollowTheirParentsRectangleScaleAndRotation) {
   panel.Stretch(100, 200, 100, 200);  // 880 x 1520, centred
   RectTransform& badge = Node(panel, "Badge", {80, 40}, {-10, -10});
   badge.SetAnchors({1, 1}, {1, 1});
-  badge.Pivot = {1, 1};
+  badge.SetPivot({1, 1});
   badge.SetAnchoredPosition({-10, -10});
   ExpectCorners(badge, {890, 1670}, {970, 1710}, "top-right badge in a stretched panel");
 
@@ -211,8 +211,8 @@ TEST_F(UITest, ScalerFitsTheReferenceLayoutToEachAspect) {
   auto* scaler = canvas.GetComponent<CanvasScaler>();
   RectTransform& corner = CreateUIObject(scene, "Corner", canvas.GetComponent<RectTransform>());
   corner.SetAnchors({1, 1}, {1, 1});
-  corner.Pivot = {1, 1};
-  corner.SizeDelta = {100, 100};
+  corner.SetPivot({1, 1});
+  corner.SetSizeDelta({100, 100});
   for (const Case& c : cases) {
     const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " match " +
                               std::to_string(c.match);
@@ -239,11 +239,11 @@ TEST_F(UITest, AScaledCanvasKeepsToTheSafeAreaAndABackdropStillCoversTheWholeScr
   RectTransform& root = *canvas.GetComponent<RectTransform>();
   RectTransform& gear = Node(root, "Gear", {116, 116});
   gear.SetAnchors({1, 1}, {1, 1});
-  gear.Pivot = {1, 1};
+  gear.SetPivot({1, 1});
   gear.gameObject().AddComponent<Image>();
   RectTransform& backdrop = Node(root, "Backdrop", {});
   backdrop.Stretch();
-  backdrop.CoversWholeScreen = true;
+  backdrop.SetCoversWholeScreen(true);
   backdrop.gameObject().AddComponent<Image>(nullptr, Color(0, 0, 0, 0.75f));
   backdrop.SetAnchors({0.2f, 0.2f}, {0.8f, 0.8f});  // whatever its anchors say
   scene.RunFrame(1.0f / 60);
@@ -313,10 +313,10 @@ TEST(UIHitTest, ThePointerReachesTheTopmostInteractableWidget) {
   };
   const Case cases[] = {
       {"both open", [](TwoScreens&) {}, "Upper", nullptr},
-      {"upper group not interactable", [](TwoScreens& f) { f.UpperGroup().Interactable = false; },
+      {"upper group not interactable", [](TwoScreens& f) { f.UpperGroup().SetInteractable(false); },
        nullptr, "Upper"},
-      {"upper group passes raycasts", [](TwoScreens& f) { f.UpperGroup().BlocksRaycasts = false; },
-       "Lower", nullptr},
+      {"upper group passes raycasts",
+       [](TwoScreens& f) { f.UpperGroup().SetBlocksRaycasts(false); }, "Lower", nullptr},
       {"upper raycaster disabled",
        [](TwoScreens& f) { f.upperPanel->GetComponent<GraphicRaycaster>()->SetEnabled(false); },
        "Lower", nullptr},
@@ -432,10 +432,11 @@ TEST_F(UITest, AButtonThatActsOnContactClicksWhenThePointerComesDown) {
   Tap({540, 960}, {540, 960});  // down and up inside one frame: one click
   EXPECT_EQ(clicks, 2);
 
-  // Something over it takes the contact instead.
+  // Something over it takes the contact instead, once it is on screen.
   Button& cover = ButtonNode(canvas, "Cover", {200, 200});
   int covered = 0;
   cover.AddListener([&] { ++covered; });
+  scene.RunFrame(1.0f / 60);
   Tap({540, 960}, {540, 960});
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(covered, 1);
@@ -451,7 +452,7 @@ TEST_F(UITest, ADragInAScrollViewScrollsInsteadOfTapping) {
   auto& scroll = view.gameObject().AddComponent<ScrollRect>();
   RectTransform& content = Node(view, "Content", {1800, 200});
   content.SetAnchors({0, 0.5f}, {0, 0.5f});
-  content.Pivot = {0, 0.5f};
+  content.SetPivot({0, 0.5f});
   content.SetAnchoredPosition({0, 0});
   scroll.Content = &content;
   Button& item = ButtonNode(content, "Item", {200, 200});
@@ -499,8 +500,8 @@ TEST_F(UITest, AVerticalListScrollsWithTheFingerAndRestsAtItsTop) {
   // Rows of 100 from the top, 2000 in all: 1200 more than the viewport shows.
   RectTransform& content = Node(view, "Rows", {600, 2000});
   content.SetAnchors({0, 1}, {1, 1});
-  content.Pivot = {0.5f, 1};
-  content.SizeDelta = {0, 2000};
+  content.SetPivot({0.5f, 1});
+  content.SetSizeDelta({0, 2000});
   content.SetAnchoredPosition({0, 0});
   scroll.Content = &content;
   EXPECT_NEAR(scroll.NormalizedPosition(), 0, 1e-4) << "the top row shows first";
@@ -531,6 +532,55 @@ TEST_F(UITest, AVerticalListScrollsWithTheFingerAndRestsAtItsTop) {
   EXPECT_NEAR(content.AnchoredPosition().y, 0, 1.0);
 }
 
+TEST_F(UITest, ATapReachesWhatTheFrameOnScreenShows) {
+  RectTransform& canvas = PixelCanvas();
+  Button& play = ButtonNode(canvas, "Play", {300, 120});
+  int clicks = 0;
+  play.AddListener([&] { ++clicks; });
+  RectTransform& cover = Node(canvas, "Cover", {1080, 1920});
+  cover.gameObject().AddComponent<Image>();
+  cover.gameObject().SetActive(false);
+  scene.RunFrame(1.0f / 60);
+
+  // Moved after the frame was drawn: the press still finds it where the screen shows it, and the
+  // release where the next frame drew it.
+  play.GetComponent<RectTransform>()->SetAnchoredPosition({0, -500});
+  input.BeginFrame();
+  input.SetPointer(true, {540, 960});
+  scene.RunFrame(1.0f / 60);
+  EXPECT_TRUE(play.IsPressed()) << "pressed where it was on screen";
+  input.BeginFrame();
+  input.SetPointer(false, {540, 460});
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(clicks, 1) << "released where the last frame showed it";
+  Tap({540, 960}, {540, 960});
+  EXPECT_EQ(clicks, 1) << "nothing is left at the old place";
+
+  // A cover that is not on screen yet does not take the press; drawn by the release, it takes
+  // that.
+  cover.gameObject().SetActive(true);
+  input.BeginFrame();
+  input.SetPointer(true, {540, 460});
+  scene.RunFrame(1.0f / 60);
+  EXPECT_TRUE(play.IsPressed());
+  input.BeginFrame();
+  input.SetPointer(false, {540, 460});
+  scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(clicks, 1) << "released over the cover";
+
+  // A button that destroys itself when tapped: the lists that named it are gathered again before
+  // the next tap.
+  cover.gameObject().SetActive(false);
+  Button& once = ButtonNode(canvas, "Once", {200, 200}, {0, 500});
+  once.AddListener([&] { scene.Destroy(once.gameObject()); });
+  scene.RunFrame(1.0f / 60);
+  Tap({540, 1460}, {540, 1460});
+  Tap({540, 1460}, {540, 1460});
+  EXPECT_EQ(scene.Find("Once"), nullptr);
+  Tap({540, 460}, {540, 460});
+  EXPECT_EQ(clicks, 2);
+}
+
 // --- Text ---------------------------------------------------------------------------------------
 
 TEST(TextTest, MeasuresWithTheGameFont) {
@@ -556,9 +606,9 @@ TEST(TextTest, MeasuresWithTheGameFont) {
   text.FontSize = 40;
   text.SetText("KICK THE BALL AS FAR AS YOU CAN");
   text.WordWrap = true;
-  node.SizeDelta = {2000, 100};
+  node.SetSizeDelta({2000, 100});
   const float oneLine = text.PreferredHeight();
-  node.SizeDelta = {300, 100};
+  node.SetSizeDelta({300, 100});
   const float wrapped = text.PreferredHeight();
   EXPECT_GT(wrapped, 2.5f * oneLine);
   text.WordWrap = false;
@@ -571,7 +621,7 @@ TEST(TextTest, MeasuresWithTheGameFont) {
 
   // Best fit shrinks a long text into its box.
   text.SetText("1,234,567,890");
-  node.SizeDelta = {100, 100};
+  node.SetSizeDelta({100, 100});
   text.BestFit = true;
   text.MinFontSize = 8;
   EXPECT_LT(text.EffectiveFontSize(), 40);
@@ -665,12 +715,169 @@ TEST_F(UITest, TheDrawListSkipsTransparentNodesAndBatchesTheAtlas) {
 
   // A group at alpha 0 hides its whole subtree; at 0.5 it halves every vertex's alpha.
   auto& group = panel.gameObject().AddComponent<CanvasGroup>();
-  group.Alpha = 0;
+  group.SetAlpha(0);
   scene.RunFrame(1.0f / 60);
   EXPECT_TRUE(ui.DrawList().Commands.empty());
-  group.Alpha = 0.5f;
+  group.SetAlpha(0.5f);
   scene.RunFrame(1.0f / 60);
   for (const UIVertex& v : ui.DrawList().Vertices) EXPECT_LE(v.Tint.a, 0.5f + 1e-5f);
+}
+
+/// A small screen for the frame-to-frame tests: a panel with a title and an icon, and a currency
+/// row whose fitted amount sizes it (the gem after the amount moves with its width).
+struct LittleScreen : UIWorld {
+  LittleScreen() {
+    RectTransform& canvas = PixelCanvas();
+    panel = &Node(canvas, "Panel", {800, 600});
+    group = &panel->gameObject().AddComponent<CanvasGroup>();
+    panel->gameObject().AddComponent<Image>(ui.Sprites().RoundedRect(32), Color::FromHex(0x1E2A44));
+    title =
+        &Node(*panel, "Title", {700, 100}, {0, 200}).gameObject().AddComponent<Text>("SHOT", 64);
+    icon = &Node(*panel, "Icon", {96, 96}, {-300, 0});
+    iconImage = &icon->gameObject().AddComponent<Image>(ui.Sprites().Icon(EIcon::GEAR));
+    row = &Node(*panel, "Row", {10, 80}, {0, -200});
+    rowLayout = &row->gameObject().AddComponent<HorizontalLayoutGroup>();
+    rowLayout->Spacing = 10;
+    row->gameObject().AddComponent<ContentSizeFitter>();
+    Node(*row, "Coin", {60, 60}).gameObject().AddComponent<Image>(ui.Sprites().Icon(EIcon::COIN));
+    RectTransform& amountNode = Node(*row, "Amount", {10, 80});
+    amount = &amountNode.gameObject().AddComponent<Text>("100", 48);
+    amountNode.gameObject().AddComponent<ContentSizeFitter>();
+    Node(*row, "Gem", {60, 60}).gameObject().AddComponent<Image>(ui.Sprites().Icon(EIcon::GEM));
+  }
+  RectTransform *panel, *icon, *row;
+  CanvasGroup* group;
+  Image* iconImage;
+  Text *title, *amount;
+  HorizontalLayoutGroup* rowLayout;
+};
+
+TEST(UIFramesTest, EveryChangeShowsInTheNextFramesDrawList) {
+  // Each change is made to a screen already drawn once and to a fresh one; the next frames of
+  // both must draw the same quads where the same colours are, or a kept quad went stale.
+  struct Case {
+    const char* name;
+    std::function<void(LittleScreen&)> change;
+    std::function<void(LittleScreen&)> before = [](LittleScreen&) {};  // on both, first
+  };
+  const Vector3 nudge{30, -20, 0};
+  const Case cases[] = {
+      {"title's words", [](LittleScreen& s) { s.title->SetText("GOAL!"); }},
+      {"title's size, set directly", [](LittleScreen& s) { s.title->FontSize = 80; }},
+      {"title's outline, set directly", [](LittleScreen& s) { s.title->OutlineWidth = 3; }},
+      {"title's alignment, set directly",
+       [](LittleScreen& s) { s.title->Alignment = ETextAnchor::UPPER_LEFT; }},
+      {"icon's colour", [](LittleScreen& s) { s.iconImage->SetColor(Color::FromHex(0xE5483A)); }},
+      {"icon's alpha", [](LittleScreen& s) { s.iconImage->SetAlpha(0.4f); }},
+      {"panel group's alpha", [](LittleScreen& s) { s.group->SetAlpha(0.5f); }},
+      {"panel group's alpha to nothing", [](LittleScreen& s) { s.group->SetAlpha(0); }},
+      {"panel group's alpha from nothing", [](LittleScreen& s) { s.group->SetAlpha(1); },
+       [](LittleScreen& s) { s.group->SetAlpha(0); }},
+      {"icon's anchored position",
+       [](LittleScreen& s) {
+         s.icon->SetAnchoredPosition({-250, 50});
+       }},
+      {"icon's transform moved, as a tween moves it",
+       [&](LittleScreen& s) {
+         s.icon->transform().SetLocalPosition(s.icon->transform().LocalPosition() + nudge);
+       }},
+      {"icon's anchors",
+       [](LittleScreen& s) {
+         s.icon->SetAnchors({0, 0}, {0, 0});
+       }},
+      {"icon's pivot",
+       [](LittleScreen& s) {
+         s.icon->SetPivot({0, 1});
+       }},
+      {"icon's size",
+       [](LittleScreen& s) {
+         s.icon->SetSizeDelta({140, 60});
+       }},
+      {"panel's scale, which its children follow",
+       [](LittleScreen& s) {
+         s.panel->transform().SetLocalScale({0.8f, 0.8f, 1});
+       }},
+      {"panel's rotation",
+       [](LittleScreen& s) {
+         s.panel->transform().SetLocalRotation(Quaternion::AngleAxis(10, Vector3::Forward()));
+       }},
+      {"icon's sprite",
+       [](LittleScreen& s) { s.iconImage->SetSprite(s.ui.Sprites().Icon(EIcon::STAR)); }},
+      {"icon's fill, set directly", [](LittleScreen& s) { s.iconImage->FillAmount = 0.5f; }},
+      {"amount's words: the row fits them and the gem moves on",
+       [](LittleScreen& s) { s.amount->SetText("1,000,000"); }},
+      {"amount's size, set directly", [](LittleScreen& s) { s.amount->FontSize = 30; }},
+      {"row's spacing, set directly", [](LittleScreen& s) { s.rowLayout->Spacing = 40; }},
+      {"row's spacing in a row of fixed size", [](LittleScreen& s) { s.rowLayout->Spacing = 40; },
+       [](LittleScreen& s) {
+         s.row->GetComponent<ContentSizeFitter>()->SetEnabled(false);
+         s.row->SetSizeDelta({500, 80});
+       }},
+      {"coin hidden: the row closes up",
+       [](LittleScreen& s) { s.row->transform().GetChild(0).gameObject().SetActive(false); }},
+      {"icon shown again", [](LittleScreen& s) { s.icon->gameObject().SetActive(true); },
+       [](LittleScreen& s) { s.icon->gameObject().SetActive(false); }},
+      {"icon moved into the row",
+       [](LittleScreen& s) { s.icon->transform().SetParent(&s.row->transform(), false); }},
+      {"a new label",
+       [](LittleScreen& s) {
+         s.Node(*s.panel, "New", {300, 80}).gameObject().AddComponent<Text>("NEW", 40);
+       }},
+      {"title's graphic switched off", [](LittleScreen& s) { s.title->SetEnabled(false); }},
+      {"screen turned", [](LittleScreen& s) { s.input.SetScreenSize(1920, 1080); }},
+  };
+  for (const Case& c : cases) {
+    LittleScreen kept, fresh;
+    c.before(kept);
+    kept.scene.RunFrame(1.0f / 60);
+    c.change(kept);
+    kept.scene.RunFrame(1.0f / 60);
+    c.before(fresh);
+    c.change(fresh);
+    fresh.scene.RunFrame(1.0f / 60);
+    const UIDrawList& got = kept.ui.DrawList();
+    const UIDrawList& want = fresh.ui.DrawList();
+    ASSERT_EQ(got.Vertices.size(), want.Vertices.size()) << c.name;
+    ASSERT_EQ(got.Commands.size(), want.Commands.size()) << c.name;
+    for (std::size_t i = 0; i < got.Vertices.size(); ++i) {
+      const UIVertex &a = got.Vertices[i], &b = want.Vertices[i];
+      const bool same = std::fabs(a.Position.x - b.Position.x) < 1e-3f &&
+                        std::fabs(a.Position.y - b.Position.y) < 1e-3f &&
+                        std::fabs(a.Tint.r - b.Tint.r) < 1e-5f &&
+                        std::fabs(a.Tint.a - b.Tint.a) < 1e-5f;
+      ASSERT_TRUE(same) << c.name << ": vertex " << i << " at " << a.Position.x << ", "
+                        << a.Position.y << " should be at " << b.Position.x << ", " << b.Position.y;
+    }
+    for (std::size_t i = 0; i < got.Indices.size(); ++i)
+      ASSERT_EQ(got.Indices[i], want.Indices[i]) << c.name;
+  }
+  // The sprite's own picture, not only its place.
+  LittleScreen screen;
+  screen.scene.RunFrame(1.0f / 60);
+  const auto star = screen.ui.Sprites().Icon(EIcon::STAR);
+  screen.iconImage->SetSprite(star);
+  screen.scene.RunFrame(1.0f / 60);
+  const auto shows = [&](Vector2 uv) {
+    for (const UIVertex& v : screen.ui.DrawList().Vertices)
+      if (std::fabs(v.UV.x - uv.x) < 1e-6f && std::fabs(v.UV.y - uv.y) < 1e-6f) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows(star->UVMin()) && shows(star->UVMax()));
+}
+
+TEST(UIFramesTest, AQuietFrameRemakesNothingAndAChangeOnlyWhatItTouches) {
+  LittleScreen screen;
+  screen.scene.RunFrame(1.0f / 60);
+  screen.scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(screen.ui.Stats().Placed, 0);
+  EXPECT_EQ(screen.ui.Stats().Remade, 0);
+  screen.title->SetText("GOAL!");
+  screen.scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(screen.ui.Stats().Placed, 1) << "the title, and no other node";
+  EXPECT_EQ(screen.ui.Stats().Remade, 1);
+  screen.icon->SetAnchoredPosition({-250, 50});
+  screen.scene.RunFrame(1.0f / 60);
+  EXPECT_EQ(screen.ui.Stats().Remade, 1) << "the icon alone moved";
 }
 
 TEST_F(UITest, QuadsDrawnBeforeTheAtlasPageGrowsInTheSameFrameKeepTheirPixels) {
@@ -718,7 +925,7 @@ TEST_F(UITest, AShadowsCoveredCentreIsLeftOutOnlyWhileItsCardIsOpaque) {
   EXPECT_EQ(shadowQuadOver(middle), 0) << "the card hides the shadow's middle";
   EXPECT_EQ(shadowQuadOver(edge), 1) << "the rim below the card is drawn";
 
-  holder.gameObject().AddComponent<CanvasGroup>().Alpha = 0.6f;  // fading: it shows through
+  holder.gameObject().AddComponent<CanvasGroup>().SetAlpha(0.6f);  // fading: it shows through
   scene.RunFrame(1.0f / 60);
   EXPECT_EQ(ui.Stats().Quads, 9u + 9u);
   EXPECT_EQ(shadowQuadOver(middle), 1);
@@ -846,7 +1053,7 @@ TEST_F(UITest, ATappedFieldTakesTypingAndBackspaces) {
 TEST_F(UITest, FindButtonPrefersOneThatCanBeTapped) {
   RectTransform& canvas = PixelCanvas();
   RectTransform& hidden = CreateUIObject(scene, "Hidden", &canvas);
-  hidden.gameObject().AddComponent<CanvasGroup>().Interactable = false;
+  hidden.gameObject().AddComponent<CanvasGroup>().SetInteractable(false);
   Button& blocked = ButtonNode(hidden, "Close", {10, 10});
   Button& open = ButtonNode(canvas, "Close", {10, 10});
   EXPECT_EQ(ui.FindButton("Close"), &open);

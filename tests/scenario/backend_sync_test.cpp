@@ -49,7 +49,7 @@ class BackendSyncTest : public ::testing::Test {
 
   /// Gives the device's account these statistics and user data, as an earlier install left them.
   void Seed(const std::string& device, const Json& statistics, const Json& data) {
-    ASSERT_EQ(SeedAccount(server.Url(), device, statistics, data), "");
+    ASSERT_EQ(SeedAccount(server, device, statistics, data), "");
   }
 
   /// What the server holds for the device: {"statistics": {name: value}, "data": {key: value}}.
@@ -117,13 +117,16 @@ TEST_F(BackendSyncTest, AFreshDeviceMakesItsAccountAndEveryStartUploadsTheLocalP
   EXPECT_EQ(held["data"]["currency_soft"], "0");
   EXPECT_EQ(held["data"]["unlocked_faces"], first.profile["Inventory"]["FaceUnlockedData"]);
 
-  // The server's copy changes behind the device's back; the next start puts the local one back.
+  // The server's copy changes behind the device's back; the next start uploads the local one
+  // again: its user data is put back, its lower level refused (a level never falls).
   Seed("phone-2", Json::parse(R"([{"name":"level_power","value":50}])"),
        {{"currency_soft", "999999"}});
+  const int refused = server.Count("put_statistics", 422);
   const GameRun second = Play(dir, "phone-2", 2);
   ASSERT_EQ(second.game.exitCode, 0) << second.game.output;
   held = Held("phone-2");
-  EXPECT_EQ(held["statistics"]["level_power"], 1);
+  EXPECT_EQ(server.Count("put_statistics", 422), refused + 1) << "the start's upload went out";
+  EXPECT_EQ(held["statistics"]["level_power"], 50) << "and its lower level was refused";
   EXPECT_EQ(held["data"]["currency_soft"], "0");
   EXPECT_EQ(second.profile["Inventory"]["SoftCurrency"], 0) << "and keeps its own";
 }

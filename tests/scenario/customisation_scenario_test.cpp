@@ -24,15 +24,15 @@ TEST(CustomisationScenarioTest, ABoughtFaceAndATypedNameSurviveARestart) {
   // A returning player with a coach and coins to spend.
   StoreProfile(dir.Path() / "data",
                [](Code::Game::PlayerData& p) { p.Inventory.SoftCurrency = 10000; });
-  // The second face of the carousel (Rafa, 6000 coins) is at (0.449, 0.66) of a 9:16 screen; the
-  // name field of the back-number tab at (0.5, 0.714).
+  // The second face of the carousel (Rafa, 6000 coins) is at (0.449, 0.733) of a 9:16 screen; the
+  // name field of the back-number tab at (0.5, 0.786).
   const ScriptedRun first = Play(dir, "customise",
                                  "at 0.5 click clothing\n"
                                  "at 4 click faceMenu\n"
-                                 "at 7 tap 0.449 0.66\n"
+                                 "at 7 tap 0.449 0.733\n"
                                  "at 9 click buyButton\n"
                                  "at 11 click backNumberMenu\n"
-                                 "at 14 tap 0.5 0.714\n"
+                                 "at 14 tap 0.5 0.786\n"
                                  "at 14.5 backspace 11\n"
                                  "at 15 type Zidane\n"
                                  "at 16 click mainMenu\n",

@@ -24,12 +24,11 @@ int SoftOnDisk(const TempDir& dir) {
   return profile.is_object() ? profile["Inventory"]["SoftCurrency"].get<int>() : -1;
 }
 
-/// The reward a shot of the dumped distance earns before any doubling: 500 per 100 m.
+/// The reward a shot of the dumped raw distance earns before any doubling: 500 per 100 m, to the
+/// nearest hundred, halves to the even one (in the default rounding mode).
 int BaseReward(const ScriptedRun& run) {
-  std::string digits;
-  for (const char c : run.state["lastShot"]["distance"].get<std::string>())
-    if (c >= '0' && c <= '9') digits += c;
-  return 500 * static_cast<int>(std::nearbyint(std::stod(digits) / 100));
+  return 500 *
+         static_cast<int>(std::nearbyint(run.state["lastShot"]["rawDistance"].get<double>() / 100));
 }
 
 TEST(DoubleScoreScenarioTest, TheSecondKicksOfferWatchedToTheEndPaysDoubleAndIsSaved) {

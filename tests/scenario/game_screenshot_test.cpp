@@ -28,8 +28,8 @@ TEST_F(GameScreenshotTest, TheMainMenuOverTheRoadIsDrawn) {
   const Rgb grass = Mean(picture, 0.05f, 0.40f, 0.30f, 0.55f);
   EXPECT_GT(grass.g, grass.r + 30) << "green road in the lower half";
   EXPECT_GT(grass.g, grass.b + 30);
-  // The tap bar: its red centre zone stands in the middle of the screen, about 73% down.
-  const Rgb red = Mean(picture, 0.48f, 0.725f, 0.52f, 0.74f);
+  // The tap bar: its red centre zone stands in the middle of the screen, about 80% down.
+  const Rgb red = Mean(picture, 0.48f, 0.795f, 0.52f, 0.81f);
   EXPECT_GT(red.r, 180) << "the main menu has faded in with its tap bar";
   EXPECT_LT(red.g, 120);
 }

@@ -81,10 +81,9 @@ class RestoreScenarioTest : public ::testing::Test {
 };
 
 TEST_F(RestoreScenarioTest, TheScreensShowAndChargeTheRestoredProfile) {
-  ASSERT_EQ(
-      SeedAccount(server.Url(), "phone-shown", Json::parse(R"([{"name":"level_power","value":5}])"),
-                  {{"currency_soft", "100000"}, {"currency_hard", "7"}}),
-      "");
+  ASSERT_EQ(SeedAccount(server, "phone-shown", Json::parse(R"([{"name":"level_power","value":5}])"),
+                        {{"currency_soft", "100000"}, {"currency_hard", "7"}}),
+            "");
   StartFreshInstall("phone-shown");
   for (const Code::Game::UI::CurrencyContainer* display : Game().CurrencyContainers) {
     EXPECT_EQ(display->softCurrency->GetText(), "100 K") << display->Name();
@@ -106,11 +105,11 @@ TEST_F(RestoreScenarioTest, TheScreensShowAndChargeTheRestoredProfile) {
 }
 
 TEST_F(RestoreScenarioTest, ValuesOutOfRangeFromTheServerAreCheckedAsAStoredProfileIs) {
-  ASSERT_EQ(SeedAccount(server.Url(), "phone-range",
-                        Json::parse(R"([{"name":"level_power","value":2147483647},
+  ASSERT_EQ(
+      SeedAccount(server, "phone-range", Json::parse(R"([{"name":"level_power","value":2147483647},
                                           {"name":"level_bounce","value":2147483647}])"),
-                        {{"unlocked_faces", "000"}}),
-            "");
+                  {{"unlocked_faces", "000"}}),
+      "");
   StartFreshInstall("phone-range");
   const PlayerStatistics& statistics = Model(*game).PlayerData->Statistics;
   ASSERT_EQ(statistics.PowerLevel, 100);
@@ -135,11 +134,10 @@ TEST_F(RestoreScenarioTest, ValuesOutOfRangeFromTheServerAreCheckedAsAStoredProf
 }
 
 TEST_F(RestoreScenarioTest, ARestoreThatFailedOnceMergesWhatWasPlayedSinceInsteadOfLosingIt) {
-  ASSERT_EQ(
-      SeedAccount(server.Url(), "phone-merge", Json::parse(R"([{"name":"top_distance","value":10},
+  ASSERT_EQ(SeedAccount(server, "phone-merge", Json::parse(R"([{"name":"top_distance","value":10},
                                           {"name":"level_power","value":1}])"),
-                  {{"currency_soft", "5234"}, {"unlocked_clothing", "0100000000000000"}}),
-      "");
+                        {{"currency_soft", "5234"}, {"unlocked_clothing", "0100000000000000"}}),
+            "");
   FailNext("get_user_data");
   Start("phone-merge");
   PickFirstCoach();

@@ -32,14 +32,12 @@ Shot Play(const std::string& script, double seconds, unsigned seed = 1) {
   if (std::system(command.c_str()) != 0) return shot;
   shot.state = ReadJson(dump);
   shot.stored = StoredProfileIn(dir.Path());
-  if (shot.state.is_object()) {
-    std::string distance = shot.state["lastShot"]["distance"].get<std::string>();
-    std::erase(distance, ',');
-    shot.distance = distance.empty() ? 0 : std::stod(distance);
-  }
+  if (shot.state.is_object()) shot.distance = shot.state["lastShot"]["rawDistance"].get<double>();
   return shot;
 }
 
+/// 500 coins per hundred units of the raw distance, to the nearest hundred, halves to the even one
+/// (in the default rounding mode).
 int RewardFor(double distance) { return 500 * static_cast<int>(std::nearbyint(distance / 100.0)); }
 
 TEST(ShotScenarioTest, APerfectKickAtPowerOneCarriesAndPays) {

@@ -4,26 +4,19 @@
 // The test watches the screen for what a player would wait for (the tap bar, the arrow over the red
 // zone, the settings panel at rest) and the state the game dumps every frame for what happened,
 // each with a deadline; a check that nothing happened first lets a number of frames go by.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/json.h"
 #include "platform/settings.h"
-#include "tests/scenario/x_screen.h"
+#include "tests/scenario/window_game.h"
 #include "tests/screens/screen_test_support.h"
 #include "tests/support/needs.h"
 #include "tests/test_support.h"
@@ -32,134 +25,12 @@ namespace {
 
 constexpr int Width = 540, Height = 960;  // the window's default size, and the display's
 
-using Clock = std::chrono::steady_clock;
-
-void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-/// The moment `seconds` from now.
-Clock::time_point In(double seconds) {
-  return Clock::now() +
-         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
-
-/// A private X server (Xvfb picks a free display number), the game in a window on it, and the
-/// test's own connection for reading pixels.
-class WindowGame {
- public:
-  WindowGame() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    xvfb = fork();
-    if (xvfb == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const std::string screen = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    name = ":" + number;
-    screen = std::make_unique<XScreen>(name);
-  }
-  ~WindowGame() {
-    if (game > 0) {
-      kill(game, SIGTERM);
-      waitpid(game, nullptr, 0);
-    }
-    screen.reset();
-    if (xvfb > 0) {
-      kill(xvfb, SIGTERM);
-      waitpid(xvfb, nullptr, 0);
-    }
-  }
-  WindowGame(const WindowGame&) = delete;
-  WindowGame& operator=(const WindowGame&) = delete;
-
-  bool Ready() const { return screen && screen->Ready(); }
-
-  /// Starts the game on a stored profile (no first-coach popup, changed by `edit`) with
-  /// `arguments`; it dumps its state every frame and runs until the test ends it (a minute at
-  /// most).
-  void Start(const std::string& arguments = "",
-             const std::function<void(Code::Game::PlayerData&)>& edit = {}) {
-    StoreProfile(dir.Path() / "data", edit);
-    dump = dir.Path() / "state.json";
-    const std::string command = std::string("exec '") + LONGSHOT_BINARY + "' --data-dir '" +
-                                (dir.Path() / "data").string() + "' --dump-state '" +
-                                dump.string() + "' --dump-every 1 --seconds 60 " + arguments +
-                                " >'" + (dir.Path() / "log.txt").string() + "' 2>&1";
-    game = fork();
-    if (game == 0) {
-      setenv("DISPLAY", name.c_str(), 1);
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-
-  /// Runs xdotool on this display; true when it succeeded.
-  bool Xdo(const std::string& arguments) const {
-    return std::system(("DISPLAY=" + name + " xdotool " + arguments + " >/dev/null").c_str()) == 0;
-  }
-
-  /// Waits (at most `limit` s) until the game's latest state satisfies `done`, and returns it; a
-  /// failure naming `what` (and the state when none is returned) otherwise.
-  Json WaitFor(const std::function<bool(const Json&)>& done, const std::string& what,
-               double limit = 60) const {
-    const Clock::time_point until = In(limit);
-    Json state;
-    while (Clock::now() < until) {
-      state = ReadJson(dump);
-      if (state.is_object() && done(state)) return state;
-      Sleep(0.01);
-    }
-    ADD_FAILURE() << "waited " << limit << " s for " << what << "; the last state:\n"
-                  << (state.is_object() ? state.dump(2) : "none") << "\nthe game's log:\n"
-                  << Log();
-    return Json();
-  }
-
-  /// Waits until the game has run `frames` frames past `state` (for a check that nothing happened).
-  Json WaitFrames(const Json& state, int frames) const {
-    const long long until = state.is_object() ? state["frames"].get<long long>() + frames : 0;
-    return WaitFor([&](const Json& now) { return now["frames"].get<long long>() >= until; },
-                   std::to_string(frames) + " more frames");
-  }
-
-  std::string Log() const {
-    std::ifstream in(dir.Path() / "log.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  /// One row or column of the screen's pixels as 0xRRGGBB (or `length` of them from x).
-  std::vector<unsigned long> Row(int y, int x = 0, int length = Width) const {
-    return screen->Row(x, y, length);
-  }
-  std::vector<unsigned long> Column(int x) const { return screen->Column(x, 0, Height); }
-
- private:
-  TempDir dir;
-  std::string name;
-  std::unique_ptr<XScreen> screen;
-  pid_t xvfb = 0, game = 0;
-  std::filesystem::path dump;
-};
-
-bool Near(unsigned long pixel, unsigned long colour, int tolerance) {
-  for (int shift : {0, 8, 16}) {
-    const int a = static_cast<int>((pixel >> shift) & 0xFF);
-    const int b = static_cast<int>((colour >> shift) & 0xFF);
-    if (std::abs(a - b) > tolerance) return false;
-  }
-  return true;
-}
+using window_test::Clock;
+using window_test::In;
+using window_test::Near;
+using window_test::Sleep;
+using window_test::Tap;
+using WindowGame = window_test::WindowGame;
 
 constexpr unsigned long BadZone = 0xFDE047;  // the yellow ends of the tap bar
 constexpr unsigned long ArrowMark = 0x1B2A41;
@@ -222,12 +93,6 @@ bool SettingsOpen(const Json& state) {
   return state["screens"]["SettingsMenuUIController"] == true;
 }
 
-/// Taps (press and release at once, inside one frame) at window pixel (x, y).
-bool Tap(const WindowGame& window, int x, int y) {
-  return window.Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                    " mousedown 1 mouseup 1");
-}
-
 class WindowInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -235,7 +100,7 @@ class WindowInputTest : public ::testing::Test {
       GTEST_SKIP() << "needs Xvfb and xdotool: set LONGSHOT_DISPLAY_TESTS=1";
     if (std::system("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
       LONGSHOT_LACKING("xdotool and Xvfb (tools/setup.sh installs them)");
-    window = std::make_unique<WindowGame>();
+    window = std::make_unique<WindowGame>(Width, Height);
     ASSERT_TRUE(window->Ready()) << "no private X display could be started";
   }
   std::unique_ptr<WindowGame> window;

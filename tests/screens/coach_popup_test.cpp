@@ -81,7 +81,7 @@ TEST_F(CoachScreensTest, ANewProfileChoosesItsFirstCoachInThePopup) {
   EXPECT_EQ(Card().rawSmall->GetTexture(), tamsel->renderTexture);
   game->RunSeconds(2);
   EXPECT_FALSE(Popup().IsOpen());
-  EXPECT_EQ(Popup().GetComponent<CanvasGroup>()->Alpha, 0);
+  EXPECT_EQ(Popup().GetComponent<CanvasGroup>()->Alpha(), 0);
   EXPECT_TRUE(Click(*game, "perfectTapBtn")) << "the popup has gone: the tap area takes a tap";
 }
 
@@ -90,7 +90,7 @@ TEST_F(CoachScreensTest, AStoredProfileGetsNoPopupAndKeepsItsCoach) {
   Start();
   game->RunSeconds(2);
   EXPECT_FALSE(Popup().IsOpen());
-  EXPECT_EQ(Popup().GetComponent<CanvasGroup>()->Alpha, 0);
+  EXPECT_EQ(Popup().GetComponent<CanvasGroup>()->Alpha(), 0);
   EXPECT_EQ(Model(*game).PlayerData->Coach, nullptr) << "no coach stored, none chosen";
   game.reset();
 
@@ -150,19 +150,24 @@ TEST_F(CoachScreensTest, TheCardShrinksIntoItsInPlayPlaceAndGrowsBack) {
   const Vector2 start = Card().StartPos();
   EXPECT_EQ(holder.AnchoredPosition(), start);
   Card().MakeSmall();
-  game->RunSeconds(1.05f);
+  // Mended fault: the two faces cross-faded, showing the coach twice over while the card shrank.
+  for (int frame = 0; frame < 63; ++frame) {
+    game->RunFrames(1);
+    EXPECT_TRUE(Card().bigFace->Alpha() == 0 || Card().smallFace->Alpha() == 0)
+        << "frame " << frame;
+  }
   EXPECT_NEAR(holder.transform().LocalScale().x, CoachUIController::SmallScale, 1e-4);
   EXPECT_NEAR(holder.transform().LocalScale().z, CoachUIController::SmallScale, 1e-4);
   const Vector2 inPlay = Card().gameLoopPosition->AnchoredPosition();
   EXPECT_NEAR(holder.AnchoredPosition().x, inPlay.x, 0.01f);
   EXPECT_NEAR(holder.AnchoredPosition().y, inPlay.y, 0.01f);
-  EXPECT_EQ(Card().smallFace->Alpha, 1);
+  EXPECT_EQ(Card().smallFace->Alpha(), 1);
   // The retry closes the card: it grows back (1 s) while it fades out.
   Card().Close(0);
   game->RunSeconds(1.05f);
   EXPECT_NEAR(holder.transform().LocalScale().x, CoachUIController::BigScale, 1e-4);
   EXPECT_NEAR(holder.AnchoredPosition().x, start.x, 0.01f);
-  EXPECT_EQ(Card().bigFace->Alpha, 1);
+  EXPECT_EQ(Card().bigFace->Alpha(), 1);
 }
 
 TEST_F(CoachScreensTest, OnlyThePicturesOnScreenAreFilmed) {

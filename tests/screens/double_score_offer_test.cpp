@@ -90,14 +90,14 @@ TEST_F(DoubleScoreOfferTest, GreyedUntilTheNetworkIsReadyThenPressableInThatVery
   ASSERT_FALSE(Network().IsReady("rewardedVideo")) << "the shot is over before the advert loads";
   Button& button = *Offer().GetButton();
   EXPECT_FALSE(button.Interactable);
-  EXPECT_FLOAT_EQ(Offer().GetComponent<CanvasGroup>()->Alpha, RewardedVideoAdButton::GreyedAlpha);
+  EXPECT_FLOAT_EQ(Offer().GetComponent<CanvasGroup>()->Alpha(), RewardedVideoAdButton::GreyedAlpha);
   EXPECT_FALSE(Click(*game, "Scorex2")) << "not pressable";
 
   ASSERT_GE(RunUntil(
                 *game, [&] { return Network().IsReady("rewardedVideo"); }, 30),
             0);
   EXPECT_TRUE(button.Interactable) << "pressable in the frame the network is ready";
-  EXPECT_FLOAT_EQ(Offer().GetComponent<CanvasGroup>()->Alpha, 1);
+  EXPECT_FLOAT_EQ(Offer().GetComponent<CanvasGroup>()->Alpha(), 1);
 }
 
 TEST_F(DoubleScoreOfferTest, OnlyACompletedAdvertDoublesTheReward) {
@@ -150,13 +150,41 @@ TEST_F(DoubleScoreOfferTest, OnlyACompletedAdvertDoublesTheReward) {
   }
 }
 
+TEST_F(DoubleScoreOfferTest, CollectIsRefusedWhileTheAdvertDecidesAndOnceItHasPaid) {
+  Start(ETestAdMode::NORMAL);
+  PlayToOffer();
+  Ball::Instance().lastCurrencyReward = 1500;
+  ASSERT_GE(RunUntil(
+                *game, [&] { return Offer().GetButton()->Interactable; }, 5),
+            0);
+  Tap("Scorex2");
+  ASSERT_TRUE(Offer().IsShowingAdvert());
+  // Straight to COLLECT's click, past the advert that covers it on the screen: its own guards.
+  Button& collect = *Game().GameOverUIController->retry;
+  int asks = 0;
+  Game().GameOverUIController->OnRetryAsked.AddListener([&] { ++asks; });
+  const int before = Soft();
+  collect.Click();
+  EXPECT_EQ(asks, 0) << "refused while the advert may still double the reward";
+  EXPECT_EQ(Soft(), before);
+  game->RunSeconds(5.1f);
+  Tap("AdClose");
+  ASSERT_FALSE(Offer().IsShowingAdvert());
+  collect.Click();
+  EXPECT_EQ(asks, 1);
+  EXPECT_EQ(Soft() - before, 3000) << "the doubled reward";
+  collect.Click();
+  EXPECT_EQ(asks, 1) << "the payment and the next shot are asked for once per opening";
+}
+
 TEST_F(DoubleScoreOfferTest, CompletingAtOnceDoublesAShotAndAGoalPaysFourTimes) {
   for (const bool goal : {false, true}) {
     SCOPED_TRACE(goal ? "goal" : "no goal");
     Start(ETestAdMode::AT_ONCE, 0.5f, 100);
     PlayToOffer(goal);
     Ball& ball = Ball::Instance();
-    const int base = 500 * static_cast<int>(std::lround(stopZ / 100));
+    // 500 coins per whole hundred of the raw distance, halves to the even hundred.
+    const int base = 500 * static_cast<int>(std::nearbyint(stopZ / 100.0));
     if (!goal) {
       ball.lastCurrencyReward = 1500;  // a shot of about 300 m
       ball.SetCurrencyMarkerText();

@@ -125,7 +125,9 @@ TEST_F(LoopScreensTest, AGoalHoldsTheGameOverScreenBackThreeSeconds) {
                              .GameOverUIController->gameObject()
                              .GetComponentInChildren<Code::Game::UI::ShotResultView>();
     ASSERT_NE(result, nullptr);
-    if (goal) EXPECT_EQ(result->title->GetText(), "GOAL!");
+    if (goal) {
+      EXPECT_EQ(result->title->GetText(), "GOAL!");
+    }
     EXPECT_EQ(result->reward->GetText(), "+" + std::to_string(TheBall().lastCurrencyReward));
     if (goal) {
       EXPECT_EQ(Code::Game::UI::UIController::Instance().Shown().back(), "GOAL!!!");
@@ -165,7 +167,9 @@ TEST_F(LoopScreensTest, TheResultCardSaysHowTheShotWent) {
     entered.OtherObject = &zone;
     tap.arrow->OnTriggerEntry(entered);
     ASSERT_TRUE(Click(*game, "perfectTapBtn"));
-    if (c.popup) EXPECT_EQ(Code::Game::UI::UIController::Instance().Shown().back(), c.popup);
+    if (c.popup) {
+      EXPECT_EQ(Code::Game::UI::UIController::Instance().Shown().back(), c.popup);
+    }
 
     TheBall().transform().SetPosition({0, 0.11f, c.z});
     if (c.goal) {
@@ -341,7 +345,7 @@ TEST_F(LoopScreensTest, TheLongestNamesOnTheMainMenuCardStayClearOfTheFlag) {
                             .GetComponent<RectTransform>()
                             ->ScreenRect();
     // Left-aligned: the drawn name starts at its box's left edge.
-    const float scale = box.Width / label.GetComponent<RectTransform>()->SizeDelta.x;
+    const float scale = box.Width / label.GetComponent<RectTransform>()->SizeDelta().x;
     const float drawn = label.PreferredWidth() * label.EffectiveFontSize() / label.FontSize * scale;
     EXPECT_LT(box.X + drawn, flag.X) << name << " runs under the flag";
     EXPECT_LE(box.X + box.Width, flag.X) << "the name's box overlaps the flag";

@@ -152,8 +152,8 @@ TEST_F(CanvasSideTest, InitialisingAddsWhatIsMissingActivatesAndStartsHidden) {
   EXPECT_TRUE(object.ActiveSelf()) << "an inactive screen is activated";
   ASSERT_NE(screen.Group(), nullptr);
   ASSERT_NE(screen.Raycaster(), nullptr);
-  EXPECT_EQ(screen.Group()->Alpha, 0);
-  EXPECT_FALSE(screen.Group()->Interactable);
+  EXPECT_EQ(screen.Group()->Alpha(), 0);
+  EXPECT_FALSE(screen.Group()->IsInteractable());
   EXPECT_FALSE(screen.Raycaster()->IsEnabled());
 }
 
@@ -165,12 +165,12 @@ TEST_F(CanvasSideTest, OpeningFadesInOverHalfASecondAndEnablesThePointer) {
   EXPECT_EQ(&group, screen.Group()) << "an existing group is kept";
   screen.Open(0);
   Frames(2);  // the delay ends in the next frame; the sequence's wait of 0 in the one after
-  EXPECT_TRUE(group.Interactable);
+  EXPECT_TRUE(group.IsInteractable());
   EXPECT_TRUE(screen.Raycaster()->IsEnabled());
   EXPECT_TRUE(screen.IsOpen());
-  EXPECT_LT(group.Alpha, 1) << "still fading";
+  EXPECT_LT(group.Alpha(), 1) << "still fading";
   Frames(6);
-  EXPECT_FLOAT_EQ(group.Alpha, 1);
+  EXPECT_FLOAT_EQ(group.Alpha(), 1);
 }
 
 TEST_F(CanvasSideTest, ADestroyedCanvasGroupMakesShowingDoNothing) {

@@ -8,11 +8,15 @@
 #include <cfloat>
 #include <memory>
 
+#include "customisation/character_menu_ui_controller.h"
+#include "customisation/football_menu_ui_controller.h"
+#include "customisation/playercard.h"
 #include "customisation/playercard_menu_ui_controller.h"
 #include "kick/ball.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "platform/transform.h"
+#include "screens/main_menu_ui_controller.h"
 #include "screens/upgrade_button.h"
 #include "tests/screens/screen_test_support.h"
 
@@ -25,7 +29,8 @@ struct Shape {
   const char* name;
   float aspect;  // width over height
 };
-constexpr Shape Shapes[] = {{"9:16", 9.0f / 16}, {"3:4", 3.0f / 4}, {"tall", 1080.0f / 2340}};
+constexpr Shape Shapes[] = {
+    {"9:16", 9.0f / 16}, {"3:4", 3.0f / 4}, {"tall", 1080.0f / 2340}, {"9:20", 9.0f / 20}};
 
 bool Overlap(const UIRect& a, const UIRect& b) {
   return a.X < b.X + b.Width && b.X < a.X + a.Width && a.Y < b.Y + b.Height && b.Y < a.Y + a.Height;
@@ -103,10 +108,10 @@ TEST_P(ScreenShapeLayoutTest, TheTapBarAndItsCaptionStayClearOfTheFootballer) {
     EXPECT_FALSE(Overlap(bar, RectOf(*card))) << "the tap bar runs into an upgrade card";
     EXPECT_FALSE(Overlap(caption, RectOf(*card)));
   }
-  // 9:16 and taller keep their layout, where the caption's lower edge meets the footballer's shins.
-  if (GetParam().aspect > 0.7f) {
-    EXPECT_FALSE(Overlap(caption, player)) << "TAP TO KICK covers the footballer";
-  }
+  // Mended fault: on 9:16 and taller screens TAP TO KICK covered the footballer's shins; the
+  // first game's hint stands in its place.
+  EXPECT_FALSE(Overlap(caption, player)) << "TAP TO KICK covers the footballer";
+  EXPECT_FALSE(Overlap(RectOf(*game, "TapHint"), player)) << "the tap hint covers the footballer";
   EXPECT_FALSE(Overlap(caption, RectOf(*game, "Title")));
 }
 
@@ -133,6 +138,60 @@ TEST_P(ScreenShapeLayoutTest, TheUpperCardShowsBelowTheSelectorsInBothLayouts) {
   const UIRect lower = RectOf(*menu.CoachCardSelect);
   EXPECT_GE(lower.Y, 0);
   EXPECT_GE(upper.X, 0);
+}
+
+// Mended fault: the clothing carousel's title covered the ball at the footballer's feet; the
+// football menu's carousel must leave its ball whole too.
+TEST_P(ScreenShapeLayoutTest, TheCarouselsLeaveTheBallInView) {
+  const int w = game->input.ScreenWidth(), h = game->input.ScreenHeight();
+  for (const char* menu : {"clothing", "football"}) {
+    SCOPED_TRACE(menu);
+    ASSERT_TRUE(Click(*game, menu));
+    game->RunSeconds(3.5f);  // the camera's move and the carousel's slide
+    float box[4] = {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    AddOutline(Code::Game::Parabola::Ball::Instance().transform(), *game->refs.MainCamera, w, h,
+               box);
+    const UIRect ball{box[0], box[1], box[2] - box[0], box[3] - box[1]};
+    ASSERT_GT(ball.Height, 10) << "the ball is in view";
+    const Component& screen =
+        std::string(menu) == "clothing"
+            ? static_cast<const Component&>(*Controller(*game).characterMenuUIController)
+            : static_cast<const Component&>(*Controller(*game).FootballMenuUIController);
+    const Transform* carousel = FindBelow(screen.transform(), "CarousselContainer");
+    ASSERT_NE(carousel, nullptr) << "the carousel is up";
+    EXPECT_FALSE(Overlap(carousel->gameObject().GetComponent<RectTransform>()->ScreenRect(), ball))
+        << "the carousel covers the ball";
+    ASSERT_TRUE(Click(*game, "mainMenu"));
+    game->RunSeconds(2.5f);
+  }
+}
+
+// Mended fault: the open carousel covered the card's records (speed and goals).
+TEST_P(ScreenShapeLayoutTest, TheCardsRecordsStayVisibleWithTheCarouselOpen) {
+  auto& menu = *Controller(*game).PlayercardMenuUIController;
+  ASSERT_TRUE(screen_test::TapWhenReady(*game, Controller(*game).MainMenuUIController->playerCard));
+  ASSERT_GE(screen_test::RunUntil(
+                *game, [&] { return menu.IsOpen(); }, 3),
+            0);
+  const UIRect rest = RectOf(*Controller(*game).bigPlayerCard);
+  for (const char* selector : {"CountrySelect", "PlayercardBGSelect"}) {
+    SCOPED_TRACE(selector);
+    ASSERT_TRUE(screen_test::TapWhenReady(*game, game->world->UI().FindButton(selector)));
+    game->RunSeconds(2.5f);  // a carousel already open slides down first
+    ASSERT_TRUE(menu.ScrollViewContainer->gameObject().ActiveInHierarchy());
+    const UIRect carousel = RectOf(*menu.ScrollViewContainer);
+    const UIRect card = RectOf(*Controller(*game).bigPlayerCard);
+    const UIRect records = RectOf(*game, "Records");
+    EXPECT_GE(records.Y, carousel.Y + carousel.Height) << "the carousel covers the records";
+    EXPECT_LE(card.Y + card.Height, RectOf(*game, "CountrySelect").Y) << "under the selectors";
+  }
+  // Closed again, the card goes back where it was.
+  ASSERT_TRUE(
+      screen_test::TapOn(*game, *menu.bgPannel->GetComponent<RectTransform>(), 0.5f, 0.97f));
+  game->RunSeconds(1.2f);
+  const UIRect back = RectOf(*Controller(*game).bigPlayerCard);
+  EXPECT_NEAR(back.Y, rest.Y, 0.5f);
+  EXPECT_NEAR(back.Height, rest.Height, 0.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapeLayoutTest, ::testing::ValuesIn(Shapes),

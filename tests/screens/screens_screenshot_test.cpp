@@ -62,7 +62,7 @@ TEST_F(ScreensScreenshotTest, TheMainMenuShowsItsUpgradesTapBarAndCurrency) {
     EXPECT_TRUE(Bright(face)) << "upgrade card at " << x << ": " << face;
     EXPECT_TRUE(Green(pill)) << "price pill at " << x << ": " << pill;
   }
-  const Rgb red = Mean(p, 0.485f, 0.735f, 0.515f, 0.745f);
+  const Rgb red = Mean(p, 0.485f, 0.797f, 0.515f, 0.807f);
   EXPECT_TRUE(red.r > 180 && red.g < 120) << "the tap bar's red centre: " << red;
   const Rgb sky = Mean(p, 0.45f, 0.02f, 0.6f, 0.05f);
   EXPECT_TRUE(sky.b > sky.r + 40) << "sky behind the top row: " << sky;

@@ -76,7 +76,7 @@ TEST_F(ShareButtonTest, ARunThatDrawsNothingHasNoPictureToShare) {
   UISystem ui(scene, input);
   Canvas& canvas = Canvas::Create(scene, "Canvas");
   RectTransform& card = CreateUIObject(scene, "Card", canvas.GetComponent<RectTransform>());
-  card.SizeDelta = {600, 800};
+  card.SetSizeDelta({600, 800});
   ShareButton& share = card.gameObject().AddComponent<ShareButton>();
   share.rectT = &card;
   scene.RunFrame(1.0f / 60);

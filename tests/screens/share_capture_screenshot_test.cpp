@@ -82,8 +82,8 @@ TEST_F(ShareCaptureScreenshotTest, TheSharedPngHoldsExactlyThePixelsUnderTheCard
   texture->Apply();
   RectTransform& card = CreateUIObject(scene, "Card", &root);
   card.SetAnchors({0, 0}, {0, 0});
-  card.Pivot = {0, 0};
-  card.SizeDelta = {64, 48};
+  card.SetPivot({0, 0});
+  card.SetSizeDelta({64, 48});
   card.SetAnchoredPosition({40, 100});
   card.gameObject().AddComponent<RawImage>(texture);
   ShareButton& share = card.gameObject().AddComponent<ShareButton>();

@@ -55,13 +55,19 @@ class BoardStorageTest : public StorageTest {
  protected:
   /// Makes the player's account (its identifier is its name) once.
   void Player(const std::string& id) {
-    if (made.insert(id).second) {
-      ASSERT_TRUE(storage->LoginDevice("LS7Q2", "custom", id, true, id, 1));
-    }
+    if (!made.insert(id).second) return;
+    Server::DeviceLogin login;
+    login.Title = "LS7Q2";
+    login.Kind = "custom";
+    login.DeviceId = login.NewPlayerId = id;
+    login.Now = 1;
+    storage->LoginDevice(login);
   }
-  Server::ScoreResult Score(const std::string& id, std::int64_t score, std::int64_t at) {
+  Server::ScoreResult Score(const std::string& id, std::int64_t score, std::int64_t at,
+                            bool review = false) {
     Player(id);
-    return storage->SubmitScore("distance", id, score, at);
+    return storage->SubmitScore("distance", id, score, at,
+                                [review](std::optional<std::int64_t>) { return review; });
   }
   static std::vector<std::string> Ids(const std::vector<BoardRow>& rows) {
     std::vector<std::string> ids;
@@ -232,6 +238,50 @@ TEST_P(BoardStorageTest, RanksStayExactWhileManyPlayersScoreAtOnce) {
       EXPECT_EQ(storage->ReadBoard(board, 1, 0, top[i].PlayerId).Own->Rank, static_cast<int>(i) + 1)
           << board << " " << top[i].PlayerId;
     }
+  }
+}
+
+TEST_P(BoardStorageTest, AScoreWaitingForReviewIsOnlyItsOwnersUntilShown) {
+  const std::int64_t t = Monday2027W01 + 60;
+  Score("a", 500, t);
+  Score("d", 300, t);
+  const Server::ScoreResult held = Score("b", 900, t + 1, true);
+  EXPECT_EQ(held.Rank, 1) << "ranked where it would stand";
+  EXPECT_TRUE(held.Hidden);
+  EXPECT_EQ(held.WeekRank, 1) << "on the week's board too";
+  EXPECT_TRUE(Score("b", 950, t + 2).Hidden) << "a hidden best stays hidden";
+  Score("c", 400, t + 3, true);
+
+  // Others see neither, on either board, and rank as if they were not there.
+  for (const char* board : {"distance", "distance:2027-W01"}) {
+    const Server::BoardPage theirs = storage->ReadBoard(board, 10, 1, "d");
+    EXPECT_EQ(Ids(theirs.Top), (std::vector<std::string>{"a#1", "d#2"})) << board;
+    EXPECT_FALSE(theirs.Top[1].Hidden);
+  }
+  // Its owner sees it where it would stand, the rows after one place down.
+  const Server::BoardPage owners = storage->ReadBoard("distance", 10, 1, "b");
+  EXPECT_EQ(Ids(owners.Top), (std::vector<std::string>{"b#1", "a#2", "d#3"}));
+  EXPECT_TRUE(owners.Top[0].Hidden);
+  ASSERT_TRUE(owners.Own);
+  EXPECT_TRUE(owners.Own->Hidden);
+  EXPECT_EQ(owners.Own->Score, 950);
+  const Server::BoardPage belowTop = storage->ReadBoard("distance", 1, 1, "c");
+  EXPECT_EQ(Ids(belowTop.Around), (std::vector<std::string>{"c#2", "d#3"}))
+      << "below the top rows: its neighbours are public ones";
+
+  const std::vector<Server::HiddenScore> waiting = storage->HiddenScores();
+  ASSERT_EQ(waiting.size(), 4u) << "b and c, each on both boards";
+  EXPECT_EQ(storage->ReviewScores("b", true), 2);
+  EXPECT_EQ(storage->ReviewScores("c", false), 2);
+  EXPECT_EQ(storage->ReviewScores("c", false), 0);
+  EXPECT_TRUE(storage->HiddenScores().empty());
+  for (const char* board : {"distance", "distance:2027-W01"}) {
+    EXPECT_EQ(Ids(storage->ReadBoard(board, 10, 0).Top),
+              (std::vector<std::string>{"b#1", "a#2", "d#3"}))
+        << board;
+    // A shown score counts: the others' ranks make room for it.
+    EXPECT_EQ(storage->ReadBoard(board, 1, 0, "d").Own->Rank, 3) << board;
+    EXPECT_FALSE(storage->ReadBoard(board, 1, 0, "c").Own) << "a rejected score is gone";
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,42 @@ TEST(ServerOptionsTest, EachOptionSetsItsSetting) {
                                             "--content",
                                             "elsewhere",
                                             "--read-replica",
-                                            "--test-faults"},
+                                            "--test-faults",
+                                            "--io-threads",
+                                            "3",
+                                            "--max-connections",
+                                            "500",
+                                            "--max-connections-per-address",
+                                            "20",
+                                            "--request-seconds",
+                                            "2.5",
+                                            "--idle-seconds",
+                                            "1",
+                                            "--stop-seconds",
+                                            "0.3",
+                                            "--trusted-proxy",
+                                            "10.0.0.1,::1",
+                                            "--sessions-per-account",
+                                            "2",
+                                            "--allow-dev-login",
+                                            "--review-accept",
+                                            "a1,b2"},
                                            error);
   ASSERT_TRUE(parsed) << error;
-  EXPECT_EQ(parsed->Host, "0.0.0.0");
-  EXPECT_EQ(parsed->Port, 0);
+  EXPECT_EQ(parsed->Http.Host, "0.0.0.0");
+  EXPECT_EQ(parsed->Http.Port, 0);
   EXPECT_EQ(parsed->Db, "postgresql://db/longshot");
-  EXPECT_EQ(parsed->Threads, 8u);
+  EXPECT_EQ(parsed->Http.WorkThreads, 8u);
+  EXPECT_EQ(parsed->Http.NetworkThreads, 3u);
+  EXPECT_EQ(parsed->Http.Limits.MaxConnections, 500u);
+  EXPECT_EQ(parsed->Http.Limits.MaxConnectionsPerAddress, 20u);
+  EXPECT_EQ(parsed->Http.Limits.RequestDeadline.count(), 2500);
+  EXPECT_EQ(parsed->Http.Limits.IdleLimit.count(), 1000);
+  EXPECT_EQ(parsed->Http.Limits.StopDeadline.count(), 300);
+  EXPECT_EQ(parsed->Http.TrustedProxies, (std::vector<std::string>{"10.0.0.1", "::1"}));
+  EXPECT_EQ(parsed->Game.SessionsPerAccount, 2);
+  EXPECT_TRUE(parsed->Game.AllowDevLogin);
+  EXPECT_EQ(parsed->ReviewAccept, (std::vector<std::string>{"a1", "b2"}));
   EXPECT_EQ(parsed->Connections, 3u);
   EXPECT_EQ(parsed->Game.SessionSeconds, 3600);
   EXPECT_EQ(parsed->Game.PerAddress.PerSecond, 5);
@@ -54,6 +84,18 @@ TEST(ServerOptionsTest, EachOptionSetsItsSetting) {
   EXPECT_EQ(off->Game.PerAddress.PerSecond, 0);
   EXPECT_EQ(off->Game.PerAddress.Burst, 0) << "a rate of 0 switches the limit off";
   EXPECT_TRUE(off->ShowHelp);
+}
+
+TEST(ServerOptionsTest, TheDatabaseMayComeFromTheEnvironmentAndTheCommandLineWins) {
+  std::string error;
+  setenv("LONGSHOT_DB", "postgresql://longshot:secret@db/longshot", 1);
+  const auto fromEnvironment = Server::ParseOptions({}, error);
+  const auto given = Server::ParseOptions({"--db", "other.db"}, error);
+  unsetenv("LONGSHOT_DB");
+  ASSERT_TRUE(fromEnvironment && given) << error;
+  EXPECT_EQ(fromEnvironment->Db, "postgresql://longshot:secret@db/longshot");
+  EXPECT_EQ(given->Db, "other.db");
+  EXPECT_EQ(Server::ParseOptions({}, error)->Db, "longshot.db");
 }
 
 TEST(ServerOptionsTest, ValuesOutOfRangeOrNotFiniteAreRefused) {
@@ -75,6 +117,13 @@ TEST(ServerOptionsTest, ValuesOutOfRangeOrNotFiniteAreRefused) {
       {"--host", ""},
       {"--db"},
       {"--verbose"},
+      {"--io-threads", "0"},
+      {"--request-seconds", "0"},
+      {"--idle-seconds", "nan"},
+      {"--trusted-proxy", "nginx.internal"},
+      {"--trusted-proxy", "10.0.0.1,"},
+      {"--sessions-per-account", "0"},
+      {"--review-reject", ""},
   };
   for (const std::vector<std::string>& args : cases) {
     std::string error;

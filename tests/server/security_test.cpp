@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "server/http_server.h"
 #include "tests/server/server_support.h"
 
 namespace {
@@ -139,6 +140,39 @@ TEST(ServerLimitsTest, AnAddresssFloodIsToldWhenToRetry) {
   EXPECT_GE(std::atoi(refused.retryAfter.c_str()), 1) << "Retry-After says when";
 }
 
+TEST(ServerLimitsTest, OnlyATrustedProxyNamesTheClientOfItsRequests) {
+  const auto statuses = [](const ServerProcess& server, const std::vector<std::string>& clients) {
+    std::vector<int> got;
+    for (const std::string& client : clients) {
+      httplib::Client http("127.0.0.1", server.Port());
+      const httplib::Result answer = http.Get("/v1/health", {{"X-Forwarded-For", client}});
+      got.push_back(answer ? answer->status : 0);
+    }
+    return got;
+  };
+  const std::vector<std::string> clients = {"203.0.113.1", "203.0.113.2", "203.0.113.3",
+                                            "203.0.113.1", "203.0.113.1"};
+  ServerProcess behindProxy({"--trusted-proxy", "127.0.0.1", "--rate-address", "0.01/2"});
+  ASSERT_EQ(behindProxy.Failure(), "");
+  EXPECT_EQ(statuses(behindProxy, clients), (std::vector<int>{200, 200, 200, 200, 429}))
+      << "each client its own bucket of two";
+  ServerProcess exposed({"--rate-address", "0.01/2"});
+  ASSERT_EQ(exposed.Failure(), "");
+  EXPECT_EQ(statuses(exposed, clients), (std::vector<int>{200, 200, 429, 429, 429}))
+      << "anyone else's header is ignored";
+
+  using Server::HttpServer;
+  const std::vector<std::string> proxies = {"127.0.0.1", "10.0.0.9"};
+  EXPECT_EQ(HttpServer::ClientAddress("127.0.0.1", "198.51.100.7, 10.0.0.9", proxies),
+            "198.51.100.7")
+      << "the last hop that is not ours";
+  EXPECT_EQ(HttpServer::ClientAddress("127.0.0.1", "1.1.1.1, 198.51.100.7", proxies),
+            "198.51.100.7")
+      << "what the client itself claimed comes before";
+  EXPECT_EQ(HttpServer::ClientAddress("192.0.2.5", "198.51.100.7", proxies), "192.0.2.5");
+  EXPECT_EQ(HttpServer::ClientAddress("127.0.0.1", "", proxies), "127.0.0.1");
+}
+
 TEST(ServerLimitsTest, AnExpiredSessionIsRefused) {
   ServerProcess server({"--session-seconds", "1"});
   ASSERT_EQ(server.Failure(), "");
@@ -159,6 +193,42 @@ TEST(ServerLimitsTest, ASessionsFloodIsRefusedWhateverTheAddress) {
     statuses.push_back(
         Call(server.Url(), "GET", DataPath(session->playerId), "", session->token).status);
   EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 429}));
+}
+
+TEST(ServerSessionTest, LogoutEndsTheSessionAndALoginEndsTheOldestBeyondTheAccountsCap) {
+  ServerProcess server({"--sessions-per-account", "2"});
+  ASSERT_EQ(server.Failure(), "");
+  std::vector<Session> starts;
+  for (int i = 0; i < 3; ++i) starts.push_back(*LoginDevice(server.Url(), "device-a"));
+  const auto read = [&](const Session& s) {
+    return Call(server.Url(), "GET", DataPath(s.playerId), "", s.token).status;
+  };
+  EXPECT_EQ(read(starts[0]), 401) << "the oldest of three, beyond the cap of two";
+  EXPECT_EQ(read(starts[1]), 200);
+  EXPECT_EQ(read(starts[2]), 200);
+  EXPECT_EQ(Call(server.Url(), "POST", "/v1/logout", "", starts[2].token).status, 200);
+  EXPECT_EQ(read(starts[2]), 401) << "logged out";
+  EXPECT_EQ(read(starts[1]), 200) << "the device's other session goes on";
+  EXPECT_EQ(Call(server.Url(), "POST", "/v1/logout", "", starts[2].token).status, 401);
+  EXPECT_EQ(Call(server.Url(), "POST", "/v1/logout", "").status, 401);
+}
+
+TEST(ServerSessionTest, DevelopmentLoginsNeedTheFlagAndNoLoginAsksWhetherAnAccountExists) {
+  ServerSettings settings;
+  settings.DevLogin = false;
+  ServerProcess server(settings);
+  ASSERT_EQ(server.Failure(), "");
+  const auto login = [&](const char* kind, bool create) {
+    return Call(
+        server.Url(), "POST", "/v1/login",
+        Json{{"title", "LS7Q2"}, {"kind", kind}, {"device_id", "d1"}, {"create", create}}.dump());
+  };
+  const HttpAnswer custom = login("custom", true);
+  EXPECT_EQ(custom.status, 403);
+  EXPECT_NE(custom.body["error"].get<std::string>().find("--allow-dev-login"), std::string::npos);
+  EXPECT_EQ(login("android", true).status, 200);
+  EXPECT_EQ(login("android", false).status, 400) << "an account is always made when missing";
+  EXPECT_EQ(login("ios", false).status, 400) << "the same answer whether it exists or not";
 }
 
 TEST(ServerFaultTest, TheTestFlagMakesARouteFailForTheCountAsked) {

@@ -1,6 +1,10 @@
 #include "tests/server/server_support.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,22 +16,21 @@
 #include <sstream>
 
 #include "platform/httplib/http_backend_client.h"
+#include "server/database.h"
 #include "server/postgres_connection.h"
 #include "server/security.h"
+#include "server/storage.h"
 
-ServerProcess::ServerProcess(std::vector<std::string> arguments, std::string database) {
+ServerProcess::ServerProcess(std::vector<std::string> arguments, std::string database)
+    : ServerProcess(ServerSettings{std::move(arguments), std::move(database)}) {}
+
+ServerProcess::ServerProcess(ServerSettings settings) : database(std::move(settings.Database)) {
   if (database.empty()) database = (folder.Path() / "longshot.db").string();
-  const std::string log = (folder.Path() / "server.log").string();
-  std::vector<std::string> args = {LONGSHOT_SERVER_BINARY,
-                                   "--port",
-                                   "0",
-                                   "--host",
-                                   "127.0.0.1",
-                                   "--db",
-                                   database,
-                                   "--threads",
-                                   "8"};
-  args.insert(args.end(), arguments.begin(), arguments.end());
+  log = (folder.Path() / "server.log").string();
+  std::vector<std::string> args = {settings.Binary, "--port", "0",     "--host",
+                                   "127.0.0.1",     "--db",   database};
+  if (settings.DevLogin) args.push_back("--allow-dev-login");
+  args.insert(args.end(), settings.Arguments.begin(), settings.Arguments.end());
   pid = fork();
   if (pid == 0) {
     if (std::FILE* out = std::fopen(log.c_str(), "w")) {
@@ -60,15 +63,113 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments, std::string dat
 }
 
 ServerProcess::~ServerProcess() {
-  if (pid <= 0) return;
+  if (pid > 0) Stop(5);
+}
+
+int ServerProcess::Stop(double seconds) {
+  if (pid <= 0) return -1;
   kill(pid, SIGTERM);
   int status = 0;
-  for (int i = 0; i < 100; ++i) {  // up to 5 s for a clean stop, then it is killed
-    if (waitpid(pid, &status, WNOHANG) == pid) return;
-    usleep(50'000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    usleep(10'000);
   }
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
+  pid = -1;
+  return -1;
+}
+
+std::string ServerProcess::Log() const {
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+long ServerProcess::StatusField(const char* field) const {
+  if (pid <= 0) return -1;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+  return -1;
+}
+
+long ServerProcess::ResidentKilobytes() const { return StatusField("VmRSS"); }
+long ServerProcess::PeakKilobytes() const { return StatusField("VmHWM"); }
+
+long long ServerProcess::Metric(const std::string& series) const {
+  httplib::Client client("127.0.0.1", port);
+  const httplib::Result page = client.Get("/metrics");
+  if (!page) return -1;
+  const std::string line = "\n" + series + " ";
+  const std::size_t at = page->body.find(line);
+  if (at == std::string::npos) return 0;
+  return std::atoll(page->body.c_str() + at + line.size());
+}
+
+RawConnection::RawConnection(int port, const std::string& from) {
+  socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket < 0) return;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(static_cast<std::uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+  if (bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(socket, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    close(socket);
+    socket = -1;
+  }
+}
+
+RawConnection::~RawConnection() {
+  if (socket >= 0) close(socket);
+}
+
+RawConnection::RawConnection(RawConnection&& other) noexcept
+    : socket(other.socket), closed(other.closed) {
+  other.socket = -1;
+}
+
+bool RawConnection::Send(std::string_view bytes) {
+  while (!bytes.empty() && socket >= 0) {
+    const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent <= 0) {
+      closed = true;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return socket >= 0;
+}
+
+std::string RawConnection::Receive(double seconds, std::string_view until) {
+  std::string received;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (socket >= 0 && !closed) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd wait{socket, POLLIN, 0};
+    if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+    char chunk[4096];
+    const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+    if (got <= 0) {
+      closed = true;
+      break;
+    }
+    received.append(chunk, static_cast<std::size_t>(got));
+    if (!until.empty() && received.find(until) != std::string::npos) break;
+  }
+  return received;
 }
 
 int ServerProcess::Count(const std::string& route, int status) const {
@@ -101,6 +202,11 @@ HttpAnswer Call(const std::string& url, const std::string& method, const std::st
   return answer;
 }
 
+std::pair<int, std::string> RunCommand(const std::string& command) {
+  const CommandRun run = RunAndCapture(command + " 2>&1");
+  return {run.ExitCode(), run.Output};
+}
+
 std::optional<Session> LoginDevice(const std::string& url, const std::string& deviceId) {
   const Json body = {
       {"title", "LS7Q2"}, {"kind", "custom"}, {"device_id", deviceId}, {"create", true}};
@@ -111,17 +217,21 @@ std::optional<Session> LoginDevice(const std::string& url, const std::string& de
                  answer.body["created"].get<bool>()};
 }
 
-std::string SeedAccount(const std::string& url, const std::string& deviceId, const Json& statistics,
-                        const Json& data) {
-  const auto session = LoginDevice(url, deviceId);
+std::string SeedAccount(const ServerProcess& server, const std::string& deviceId,
+                        const Json& statistics, const Json& data) {
+  const auto session = LoginDevice(server.Url(), deviceId);
   if (!session) return deviceId + " cannot log in";
-  const std::string player = "/v1/players/" + session->playerId;
-  const int stored = Call(url, "PUT", player + "/statistics",
-                          Json{{"statistics", statistics}}.dump(), session->token)
-                         .status;
-  if (stored != 200) return "statistics not stored: HTTP " + std::to_string(stored);
-  const int kept =
-      Call(url, "PUT", player + "/data", Json{{"data", data}}.dump(), session->token).status;
+  std::vector<std::pair<std::string, std::int32_t>> values;
+  for (const Json& s : statistics) values.emplace_back(s["name"], s["value"].get<std::int32_t>());
+  try {
+    const auto database = Server::OpenDatabase(server.Database(), 1);
+    Server::Storage(*database).PutStatistics(session->playerId, values, 0);
+  } catch (const std::exception& failure) {
+    return std::string("statistics not stored: ") + failure.what();
+  }
+  const int kept = Call(server.Url(), "PUT", "/v1/players/" + session->playerId + "/data",
+                        Json{{"data", data}}.dump(), session->token)
+                       .status;
   if (kept != 200) return "user data not stored: HTTP " + std::to_string(kept);
   return {};
 }
@@ -161,6 +271,10 @@ std::string AdminUri() {
 }  // namespace
 
 bool PostgresDatabase::Available() { return !AdminUri().empty(); }
+
+void PostgresDatabase::RunAsAdmin(const std::string& sql) {
+  Server::OpenPostgresConnection(AdminUri())->RunScript(sql);
+}
 
 PostgresDatabase::PostgresDatabase() {
   const std::string admin = AdminUri();

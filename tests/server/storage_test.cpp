@@ -13,10 +13,24 @@ namespace {
 
 using Server::Storage;
 
+/// A login of `device` (made as `player` when new), with a session when `hash` is given.
+Server::DeviceLogin Device(std::string title, std::string kind, std::string device,
+                           std::string player, std::int64_t now, std::string hash = {},
+                           std::int64_t expires = 0, int keep = 4) {
+  return {std::move(title),
+          std::move(kind),
+          std::move(device),
+          std::move(player),
+          now,
+          std::move(hash),
+          expires,
+          keep};
+}
+
 TEST_P(StorageTest, MigrationsRunOnceAndKeepTheData) {
   EXPECT_EQ(storage->SchemaVersion(), Storage::LatestSchemaVersion());
-  ASSERT_TRUE(storage->LoginDevice("LS7Q2", "custom", "d1", true, "p1", 100));
-  storage->PutStatistics("p1", {{"top_distance", 120}});
+  storage->LoginDevice(Device("LS7Q2", "custom", "d1", "p1", 100));
+  storage->PutStatistics("p1", {{"top_distance", 120}}, 100);
   // A second server on the same database finds it migrated and its data in place.
   auto again = Server::OpenDatabase(target, 2);
   Storage reopened(*again);
@@ -33,7 +47,7 @@ TEST_P(StorageTest, RacingLoginsForANewDeviceMakeOneAccountAndOneReportsIt) {
     threads.emplace_back([&, i] {
       while (!go) std::this_thread::yield();
       results[i] =
-          storage->LoginDevice("LS7Q2", "android", "phone", true, "p" + std::to_string(i), 100);
+          storage->LoginDevice(Device("LS7Q2", "android", "phone", "p" + std::to_string(i), 100));
     });
   go = true;
   for (std::thread& t : threads) t.join();
@@ -44,14 +58,15 @@ TEST_P(StorageTest, RacingLoginsForANewDeviceMakeOneAccountAndOneReportsIt) {
     created += r->Created;
   }
   EXPECT_EQ(created, 1);
-  // The same identifier of another kind or title is another account; without create, none.
-  EXPECT_NE(storage->LoginDevice("LS7Q2", "ios", "phone", true, "q", 100)->PlayerId,
+  // The same identifier of another kind or title is another account.
+  EXPECT_NE(storage->LoginDevice(Device("LS7Q2", "ios", "phone", "q", 100)).PlayerId,
             results[0]->PlayerId);
-  EXPECT_FALSE(storage->LoginDevice("OTHER", "android", "phone", false, "r", 100));
+  EXPECT_NE(storage->LoginDevice(Device("OTHER", "android", "phone", "r", 100)).PlayerId,
+            results[0]->PlayerId);
 }
 
 TEST_P(StorageTest, SessionsLastUntilTheirExpiry) {
-  ASSERT_TRUE(storage->LoginDevice("LS7Q2", "custom", "d1", true, "p1", 100));
+  storage->LoginDevice(Device("LS7Q2", "custom", "d1", "p1", 100));
   storage->AddSession("hash-a", "p1", 200);
   EXPECT_EQ(storage->SessionPlayer("hash-a", 199), "p1");
   EXPECT_FALSE(storage->SessionPlayer("hash-a", 200));
@@ -60,12 +75,25 @@ TEST_P(StorageTest, SessionsLastUntilTheirExpiry) {
   EXPECT_FALSE(storage->SessionPlayer("hash-a", 100)) << "removed for good";
 }
 
+TEST_P(StorageTest, ALoginKeepsTheAccountsNewestSessionsAndOneCanBeEnded) {
+  for (int i = 0; i < 6; ++i)
+    storage->LoginDevice(
+        {"LS7Q2", "custom", "d1", "p1", 100, "hash-" + std::to_string(i), 200 + i, 4});
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(storage->SessionPlayer("hash-" + std::to_string(i), 150).has_value(), i >= 2) << i;
+  storage->LoginDevice(Device("LS7Q2", "custom", "d2", "p2", 100, "other", 300, 1));
+  EXPECT_EQ(storage->SessionPlayer("hash-5", 150), "p1") << "another account's login ends none";
+  EXPECT_TRUE(storage->EndSession("hash-5"));
+  EXPECT_FALSE(storage->SessionPlayer("hash-5", 150));
+  EXPECT_FALSE(storage->EndSession("hash-5")) << "already ended";
+  EXPECT_EQ(storage->SessionPlayer("hash-4", 150), "p1");
+}
+
 TEST_P(StorageTest, StatisticsAndUserDataAreOverwrittenPerPlayerAndKeptApart) {
-  for (const char* p : {"p1", "p2"})
-    ASSERT_TRUE(storage->LoginDevice("LS7Q2", "custom", p, true, p, 100));
-  storage->PutStatistics("p1", {{"top_distance", 5}, {"level_power", 2}});
-  storage->PutStatistics("p1", {{"top_distance", -7}});
-  storage->PutStatistics("p2", {{"top_distance", 2147483647}});
+  for (const char* p : {"p1", "p2"}) storage->LoginDevice(Device("LS7Q2", "custom", p, p, 100));
+  storage->PutStatistics("p1", {{"top_distance", 5}, {"level_power", 2}}, 100);
+  storage->PutStatistics("p1", {{"top_distance", -7}}, 100);
+  storage->PutStatistics("p2", {{"top_distance", 2147483647}}, 100);
   EXPECT_EQ(storage->GetStatistics("p1"), (std::vector<std::pair<std::string, std::int32_t>>{
                                               {"level_power", 2}, {"top_distance", -7}}));
   EXPECT_EQ(storage->GetStatistic("p2", "top_distance"), 2147483647);
@@ -81,13 +109,36 @@ TEST_P(StorageTest, StatisticsAndUserDataAreOverwrittenPerPlayerAndKeptApart) {
   EXPECT_TRUE(storage->GetUserData("p2").empty());
 }
 
+TEST_P(StorageTest, StatisticChangesAreKeptAndAJudgedUploadIsAllOrNothing) {
+  storage->LoginDevice(Device("LS7Q2", "custom", "d1", "p1", 100));
+  std::vector<Server::PlayerProgress> seen;
+  const auto judge = [&](const Server::PlayerProgress& progress) {
+    seen.push_back(progress);
+    return std::string();
+  };
+  EXPECT_EQ(storage->PutStatistics("p1", {{"level_power", 2}, {"top_speed", 9}}, 110, judge), "");
+  EXPECT_EQ(storage->PutStatistics("p1", {{"level_power", 2}, {"top_speed", 9}}, 120, judge), "");
+  EXPECT_EQ(storage->PutStatistics("p1", {{"level_power", 3}}, 130, judge), "");
+  EXPECT_EQ(storage->PutStatistics("p1", {{"level_power", 9}, {"top_speed", 1}}, 140,
+                                   [](const auto&) { return std::string("no"); }),
+            "no");
+  storage->PutStatistics("p1", {{"top_speed", 10}}, 150, judge);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].AccountCreatedAt, 100);
+  EXPECT_TRUE(seen[0].Statistics.empty());
+  EXPECT_EQ(seen[1].Statistics.at("top_speed"), 9);
+  const auto changes = std::vector<std::pair<std::int64_t, std::int32_t>>{{110, 2}, {130, 3}};
+  EXPECT_EQ(seen[3].PowerChanges, changes) << "an unchanged value is no change, a refused none";
+  EXPECT_EQ(storage->GetStatistic("p1", "level_power"), 3);
+  EXPECT_EQ(storage->GetStatistic("p1", "top_speed"), 10);
+}
+
 TEST_P(StorageTest, TextThatLooksLikeSqlIsStoredAsText) {
   const std::string evil = "x'); DROP TABLE accounts; --";
-  const auto account = storage->LoginDevice("LS7Q2", "custom", evil, true, "p1", 100);
-  ASSERT_TRUE(account);
+  storage->LoginDevice(Device("LS7Q2", "custom", evil, "p1", 100));
   storage->PutUserData("p1", {{"currency_soft", evil}}, 1);
   EXPECT_EQ(storage->GetUserData("p1").at("currency_soft").Value, evil);
-  EXPECT_EQ(storage->LoginDevice("LS7Q2", "custom", evil, true, "p2", 100)->PlayerId, "p1");
+  EXPECT_EQ(storage->LoginDevice(Device("LS7Q2", "custom", evil, "p2", 100)).PlayerId, "p1");
 }
 
 LONGSHOT_ON_EACH_DATABASE(StorageTest);

@@ -1,20 +1,17 @@
 #include "tests/support/game_runs.h"
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "platform/settings.h"
+#include "tests/test_support.h"
 
 GameOutput RunGame(const std::string& arguments) {
   const std::string command = std::string(LONGSHOT_BINARY) + " " + arguments + " 2>&1";
+  const CommandRun run = RunAndCapture(command);
   GameOutput result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) result.output += buffer.data();
-  result.exitCode = pclose(pipe);
+  result.output = run.Output;
+  result.exitCode = run.Status;
   return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/gl/gl_renderer.h"
 #include "platform/glfw/glfw_window.h"
+#include "platform/ui/system.h"
 #include "tests/support/needs.h"
 
 void DisplayTest::SetUp() {
@@ -55,6 +56,35 @@ Picture ShootWindow(const std::filesystem::path& data, const WindowRun& run) {
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c) {
   return out << "rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+int CountPixels(const Picture& p, float x0, float y0, float x1, float y1,
+                const std::function<bool(const Rgb&)>& match) {
+  int count = 0;
+  for (int y = static_cast<int>(y0 * p.Height); y < static_cast<int>(y1 * p.Height); ++y)
+    for (int x = static_cast<int>(x0 * p.Width); x < static_cast<int>(x1 * p.Width); ++x) {
+      const int row = p.Height - 1 - y;  // pictures keep their rows from the bottom up
+      const std::uint8_t* px = &p.Rgb[(static_cast<std::size_t>(row) * p.Width + x) * 3];
+      if (match({px[0], px[1], px[2]})) ++count;
+    }
+  return count;
+}
+
+std::vector<std::string> TapPlaces(
+    const std::function<std::vector<const Button*>(const Code::Game::GameController&)>& pick) {
+  TempDir layout;
+  GameSceneFixture game(layout.Path());
+  game.RunFrames(2);
+  const Vector2 screen = game.world->UI().ScreenSize();
+  std::vector<std::string> places;
+  for (const Button* button : pick(*game.refs.Controller)) {
+    Vector2 centre;
+    EXPECT_TRUE(button && game.world->UI().ScreenCentre(*button, centre))
+        << "the button is not laid out";
+    places.push_back(std::to_string(centre.x / screen.x) + " " +
+                     std::to_string(1 - centre.y / screen.y));
+  }
+  return places;
 }
 
 Rgb Mean(const Picture& p, float x0, float y0, float x1, float y1) {

@@ -7,13 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/capture.h"
 #include "tests/test_support.h"
 
+class Button;
+namespace Code::Game {
+class GameController;
+}
 class GlfwWindow;
 class GlRenderer;
 
@@ -53,3 +59,12 @@ std::ostream& operator<<(std::ostream& out, const Rgb& c);
 
 /// The mean colour of a box in fractions of the picture (y from the top).
 Rgb Mean(const Picture& p, float x0, float y0, float x1, float y1);
+/// How many pixels of that box `match`.
+int CountPixels(const Picture& p, float x0, float y0, float x1, float y1,
+                const std::function<bool(const Rgb&)>& match);
+
+/// Where a finger taps the middle of each of the buttons `pick` chooses, in a portrait 9:16 window,
+/// as a script's "x y" (fractions from the top left): read from the game laid out headless at that
+/// shape on a fresh store (the window lays the interface out the same way).
+std::vector<std::string> TapPlaces(
+    const std::function<std::vector<const Button*>(const Code::Game::GameController&)>& pick);

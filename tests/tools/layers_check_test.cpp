@@ -2,8 +2,6 @@
 // forbids is reported with its file, line and rule; the includes it allows are not.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -51,16 +49,9 @@ constexpr std::array kCases{
     Include{"platform/settings.cpp", "<unistd.h>", nullptr},
 };
 
-std::string RunCheck(const std::filesystem::path& root, int& status) {
-  const std::string command = std::string(LONGSHOT_TEST_FIXTURES) +
-                              "/../../tools/layers_check.sh '" + root.string() + "' 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-  status = pclose(pipe);
-  return output;
+CommandRun RunCheck(const std::filesystem::path& root) {
+  return RunAndCapture(std::string(LONGSHOT_TEST_FIXTURES) + "/../../tools/layers_check.sh '" +
+                       root.string() + "' 2>&1");
 }
 
 }  // namespace
@@ -75,8 +66,8 @@ TEST(LayersCheckTest, ReportsEachForbiddenIncludeWithItsFileLineAndRule) {
   }
   for (std::size_t i = 0; i < kCases.size(); ++i) {
     SCOPED_TRACE(std::string(kCases[i].file) + " includes " + kCases[i].includes);
-    int status = -1;
-    const std::string output = RunCheck(tree.Path() / std::to_string(i), status);
+    const CommandRun run = RunCheck(tree.Path() / std::to_string(i));
+    const std::string& output = run.Output;
     std::string target = kCases[i].includes;
     target = target.front() == '"' ? target.substr(1, target.size() - 2) : target;
     const std::string report = std::string(kCases[i].file) + ":3: includes " + target + ": ";
@@ -85,7 +76,7 @@ TEST(LayersCheckTest, ReportsEachForbiddenIncludeWithItsFileLineAndRule) {
       ASSERT_NE(at, std::string::npos) << output;
       const std::string line = output.substr(at, output.find('\n', at) - at);
       EXPECT_NE(line.find(kCases[i].rule), std::string::npos) << line;
-      EXPECT_NE(status, 0);
+      EXPECT_NE(run.Status, 0);
     } else {
       EXPECT_EQ(at, std::string::npos) << output;
       EXPECT_EQ(output.find(std::string(kCases[i].file) + ":"), std::string::npos) << output;

@@ -3,7 +3,6 @@
 // desktop backend; a folder of sources that no list names stops it with the folder's name.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -20,13 +19,9 @@ std::string ListWebSources(const std::filesystem::path& root, int& status) {
   const std::string command = "cmake -DOUT='" + out.string() + "' -DROOT='" + root.string() +
                               "' -P '" + LONGSHOT_TEST_FIXTURES +
                               "/../../cmake/web_sources.cmake' 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-  status = pclose(pipe);
-  if (status != 0) return output;
+  const CommandRun run = RunAndCapture(command);
+  status = run.Status;
+  if (status != 0) return run.Output;
   std::stringstream listed;
   listed << std::ifstream(out).rdbuf();
   return listed.str();
@@ -39,13 +34,26 @@ void Touch(const std::filesystem::path& file) {
 
 TEST(SourceListsTest, TheWebBuildTakesTheNativeListsWithTheBrowsersBackends) {
   TempDir tree;
-  for (const char* file :
-       {"platform/scene.cpp", "platform/ui/text.cpp", "platform/gl/gl_renderer.cpp",
-        "platform/web/web_canvas.cpp", "platform/glfw/glfw_window.cpp", "core/model.cpp",
-        "game/game_controller.cpp", "content/game_scene.cpp", "app/main.cpp", "app/game_world.cpp",
-        "app/ad_settings.cpp", "app/application.cpp", "app/state_dump.cpp", "app/web_main.cpp",
-        "server/main.cpp", "tests/deep/folder/a_test.cpp", "bench/a_bench.cpp",
-        "build-web/obj/generated.cpp", "platform/notes.txt"})
+  for (const char* file : {"platform/scene.cpp",
+                           "platform/ui/text.cpp",
+                           "platform/gl/gl_renderer.cpp",
+                           "platform/web/web_canvas.cpp",
+                           "platform/glfw/glfw_window.cpp",
+                           "core/model.cpp",
+                           "game/game_controller.cpp",
+                           "content/game_scene.cpp",
+                           "app/main.cpp",
+                           "app/game_world.cpp",
+                           "app/ad_settings.cpp",
+                           "app/application.cpp",
+                           "app/layout_report.cpp",
+                           "app/state_dump.cpp",
+                           "app/web_main.cpp",
+                           "server/main.cpp",
+                           "tests/deep/folder/a_test.cpp",
+                           "bench/a_bench.cpp",
+                           "build-web/obj/generated.cpp",
+                           "platform/notes.txt"})
     Touch(tree.Path() / file);
   int status = -1;
   EXPECT_EQ(ListWebSources(tree.Path(), status),
@@ -58,6 +66,7 @@ TEST(SourceListsTest, TheWebBuildTakesTheNativeListsWithTheBrowsersBackends) {
             "platform/web/web_canvas.cpp\n"
             "app/game_world.cpp\n"
             "app/ad_settings.cpp\n"
+            "app/layout_report.cpp\n"
             "app/state_dump.cpp\n"
             "app/web_main.cpp\n");
   EXPECT_EQ(status, 0);

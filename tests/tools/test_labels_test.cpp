@@ -4,8 +4,6 @@
 // rule names stops the build with its file.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -21,13 +19,9 @@ std::string RunRules(const std::string& body, int& status) {
                         << "/../../cmake/test_labels.cmake]==])\n"
                         << body;
   const std::string command = "cmake -P '" + script.string() + "' 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  std::array<char, 4096> buffer{};
-  while (fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-  status = pclose(pipe);
-  return output;
+  const CommandRun run = RunAndCapture(command);
+  status = run.Status;
+  return run.Output;
 }
 
 TEST(TestLabelsTest, EachTestIsLabelledFromItsFileAndName) {

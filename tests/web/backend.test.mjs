@@ -36,7 +36,7 @@ test('the game logs in to the server and its saves reach it', async () => {
     // settings) and reads what the server holds.
     const device = await game.page.evaluate(() =>
       FS.readFile('/data/_deviceUniqueIdentifier.value', { encoding: 'utf8' }).trim());
-    const login = await server.call('POST', '/v1/login', { title: 'LS7Q2', kind: 'custom', device_id: device, create: false });
+    const login = await server.call('POST', '/v1/login', { title: 'LS7Q2', kind: 'custom', device_id: device, create: true });
     assert.equal(login.status, 200, JSON.stringify(login.body));
     assert.equal(login.body.player_id, playerId, 'the game\'s own account');
     assert.equal(login.body.created, false);

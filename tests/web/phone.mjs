@@ -37,13 +37,13 @@ export async function startBench({ folder = join(root, 'build-web') } = {}) {
 
 /**
  * The real game server (build/longshot-server from the native build) on a free loopback port with
- * a fresh SQLite file; `args` are more of its options (e.g. --cors-origin). `close()` stops it
- * and removes the file.
+ * a fresh SQLite file, taking the development logins the page makes; `args` are more of its
+ * options (e.g. --cors-origin). `close()` stops it and removes the file.
  */
 export async function startGameServer(args = []) {
   const folder = await mkdtemp(join(tmpdir(), 'longshot-web-server-'));
   const server = spawn(join(root, 'build', 'longshot-server'),
-    ['--host', '127.0.0.1', '--port', '0', '--db', join(folder, 'longshot.db'), '--threads', '8', ...args],
+    ['--host', '127.0.0.1', '--port', '0', '--db', join(folder, 'longshot.db'), '--allow-dev-login', ...args],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   let printed = '';
   const url = await new Promise((done, fail) => {
@@ -84,25 +84,25 @@ export async function startGameServer(args = []) {
   };
 }
 
-/** A fresh phone's browser context (its own storage and service workers). */
-export function newPhoneContext(bench) {
+/** A fresh phone's browser context (its own storage and service workers), `size` CSS pixels. */
+export function newPhoneContext(bench, size = phone) {
   return bench.browser.newContext({
     ...devices['iPhone 12'],
-    viewport: { width: phone.width, height: phone.height },
-    deviceScaleFactor: phone.scale,
+    viewport: { width: size.width, height: size.height },
+    deviceScaleFactor: size.scale,
     isMobile: true,
     hasTouch: true,
   });
 }
 
 /**
- * A phone with the game loaded and its first frame drawn: a fresh one (its own storage), or a
- * new page of `context` (the same phone, visiting again). `initScript` runs in the page before the
- * page's own scripts; `query` is added to the page's address; `beforeLoad(page, cdp)` runs before
- * the page is opened.
+ * A phone with the game loaded and its first frame drawn: a fresh one (its own storage) of `size`
+ * CSS pixels at its device pixel ratio, or a new page of `context` (the same phone, visiting
+ * again). `initScript` runs in the page before the page's own scripts; `query` is added to the
+ * page's address; `beforeLoad(page, cdp)` runs before the page is opened.
  */
-export async function openPhone(bench, { initScript, query = '', beforeLoad, context } = {}) {
-  context ??= await newPhoneContext(bench);
+export async function openPhone(bench, { initScript, query = '', beforeLoad, context, size = phone } = {}) {
+  context ??= await newPhoneContext(bench, size);
   const page = await context.newPage();
   if (initScript) await page.addInitScript(initScript);
   const errors = [];
@@ -110,14 +110,15 @@ export async function openPhone(bench, { initScript, query = '', beforeLoad, con
   const messages = [];
   page.on('console', (message) => messages.push(message.text()));
   const cdp = await context.newCDPSession(page);
-  const game = new Game(page, cdp, errors, messages);
+  const game = new Game(page, cdp, errors, messages, size);
   if (beforeLoad) await beforeLoad(page, cdp);
   await game.load(bench.url + query);
+  if (size !== phone) await game.fitToCanvas();
   return game;
 }
 
 export class Game {
-  constructor(page, cdp, errors, messages) {
+  constructor(page, cdp, errors, messages, size = phone) {
     this.page = page;
     this.cdp = cdp;
     this.errors = errors;
@@ -125,7 +126,24 @@ export class Game {
     this.fingers = new Map(); // touch id -> { x, y } in CSS pixels
     // What the fingers' fractions measure: the whole screen, or the canvas once it is a box on a
     // wider page (fitToCanvas).
-    this.frame = { left: 0, top: 0, width: phone.width, height: phone.height };
+    this.frame = { left: 0, top: 0, width: size.width, height: size.height };
+  }
+
+  /**
+   * The centre of the layout's node `name` (the state dump's report of what is on the screen), in
+   * fractions of the screen; none when it is not shown there.
+   */
+  static centreOf(state, name) {
+    const node = state.layout?.nodes.find((n) => n.name === name && !n.offscreen && !n.hidden);
+    if (!node) return null;
+    const [w, h] = state.layout.screen;
+    return [(node.rect[0] + node.rect[2] / 2) / w, (node.rect[1] + node.rect[3] / 2) / h];
+  }
+
+  /** Waits until the node `name` is on the screen and puts a finger's tap on its middle. */
+  async tapNode(name, timeout = 30000) {
+    const state = await this.until((s) => Game.centreOf(s, name), `${name} on the screen`, timeout);
+    await this.tap(...Game.centreOf(state, name));
   }
 
   /** Turns the phone: the page becomes `width` x `height` CSS pixels. */
@@ -256,8 +274,16 @@ export class Game {
     await this.up(0);
   }
 
-  /** The mean colour of a box of the screen, in fractions (y from the top), from a screenshot. */
+  /**
+   * The mean colours of boxes from a screenshot, in fractions (y from the top) of the fingers'
+   * frame: the screen, or the canvas's box once it is one on a wider page (fitToCanvas).
+   */
   async regionColours(boxes) {
+    const page = this.page.viewportSize();
+    const f = this.frame;
+    boxes = Object.fromEntries(Object.entries(boxes).map(([name, [x0, y0, x1, y1]]) => [name, [
+      (f.left + x0 * f.width) / page.width, (f.top + y0 * f.height) / page.height,
+      (f.left + x1 * f.width) / page.width, (f.top + y1 * f.height) / page.height]]));
     const png = (await this.page.screenshot()).toString('base64');
     return this.page.evaluate(
       async ({ png, boxes }) => {
@@ -288,8 +314,6 @@ export class Game {
 
 /** Where things are on the phone's screen, in fractions (x from the left, y from the top). */
 export const places = {
-  secondCoachCard: [0.685, 0.43],
-  setCoachButton: [0.5, 0.752],
   tapArea: [0.5, 0.6],
   middle: [0.5, 0.5],
   playerCard: [0.2, 0.11],
@@ -300,9 +324,9 @@ export const places = {
 export async function chooseCoach(game) {
   // The popup takes taps once it has slid in.
   await game.until((s) => s.time > 2.5, 'the popup in place');
-  await game.tap(...places.secondCoachCard);
+  await game.tapNode('Orrin'); // the second coach, wherever the phone's shape puts it
   await game.afterFrames(5); // the card's touch is taken and the coach picked
-  await game.tap(...places.setCoachButton);
+  await game.tapNode('acceptButton');
   const state = await game.until((s) => s.profile && s.profile.Coach, 'a coach in the profile');
   await game.until((s) => !s.screens.PopupUIController, 'the popup gone');
   return state;
