@@ -87,16 +87,18 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
     const Code::Game::UI::BoardUIController& board = *refs.Controller->BoardUIController;
     Json rows = Json::array();
     for (const BoardRow& row : board.ShownRows())
-      rows.push_back({{"rank", row.Rank}, {"name", row.Name}, {"country", row.Country},
-                      {"score", row.Score}, {"hidden", row.Hidden}});
-    state["board"] = {
-        {"tab", board.ShownTab() == EBoardPeriod::THIS_WEEK ? "week" : "all"},
-        {"rows", rows},
-        {"ownRow", board.OwnRow()},
-        {"subtitle", board.SubtitleText()},
-        {"status", board.StatusText()},
-        {"message", board.MessageText()},
-        {"scroll", board.ScrollPosition()}};
+      rows.push_back({{"rank", row.Rank},
+                      {"name", row.Name},
+                      {"country", row.Country},
+                      {"score", row.Score},
+                      {"hidden", row.Hidden}});
+    state["board"] = {{"tab", board.ShownTab() == EBoardPeriod::THIS_WEEK ? "week" : "all"},
+                      {"rows", rows},
+                      {"ownRow", board.OwnRow()},
+                      {"subtitle", board.SubtitleText()},
+                      {"status", board.StatusText()},
+                      {"message", board.MessageText()},
+                      {"scroll", board.ScrollPosition()}};
   }
   if (refs.Controller && refs.Controller->GameOverUIController) {
     const Code::Game::UI::GameOverUIController& over = *refs.Controller->GameOverUIController;

@@ -17,8 +17,8 @@ using namespace palette;
 
 namespace {
 
-constexpr float Margin = 24;  // the sheet's from the screen's edges (canvas units)
-constexpr float ListTop = 370;   // the list's top, from the sheet's
+constexpr float Margin = 24;    // the sheet's from the screen's edges (canvas units)
+constexpr float ListTop = 370;  // the list's top, from the sheet's
 constexpr float ListBottom = 96;
 constexpr float RowHeight = UI::BoardUIController::RowPitch - 10;
 constexpr Color RowPlate = Color::FromHex(0xEEF2F8);
@@ -90,13 +90,12 @@ UI::BoardUIController::RowView Row(Scene& scene, Transform& rows, int index) {
   RectTransform& root = Band(scene, rows, name, 0, RowHeight, 0);
   view.root = &root.gameObject();
   Transform& t = root.transform();
-  view.plate = &Fill(scene, t, name + " Plate").gameObject().AddComponent<Image>(Round(scene, 30),
-                                                                                 RowPlate);
+  view.plate =
+      &Fill(scene, t, name + " Plate").gameObject().AddComponent<Image>(Round(scene, 30), RowPlate);
   view.plate->SetRaycastTarget(false);  // drags reach the list
   view.medal = &Picture(scene, t, name + " Medal", Disc(scene, 76), {0, 0.5f}, {76, 76}, {72, 0});
   view.medal->PreserveAspect = false;
-  view.rank = &Words(Node(scene, t, name + " Rank", {0, 0.5f}, {124, 70}, {72, 0}), "", 40,
-                     Ink);
+  view.rank = &Words(Node(scene, t, name + " Rank", {0, 0.5f}, {124, 70}, {72, 0}), "", 40, Ink);
   view.rank->BestFit = true;
   view.rank->MinFontSize = 22;
   RectTransform& frame =
@@ -115,8 +114,8 @@ UI::BoardUIController::RowView Row(Scene& scene, Transform& rows, int index) {
   view.name = &Words(nameBox, "", 44, Ink, ETextAnchor::MIDDLE_LEFT);
   view.name->BestFit = true;
   view.name->MinFontSize = 26;
-  view.score = &Words(Node(scene, t, name + " Score", {1, 0.5f}, {236, 70}, {-142, 0}), "",
-                      42, Ink, ETextAnchor::MIDDLE_RIGHT);
+  view.score = &Words(Node(scene, t, name + " Score", {1, 0.5f}, {236, 70}, {-142, 0}), "", 42, Ink,
+                      ETextAnchor::MIDDLE_RIGHT);
   view.score->BestFit = true;
   view.score->MinFontSize = 26;
   root.gameObject().SetActive(false);
@@ -141,7 +140,8 @@ void BuildBoard(Scene& scene, UI::BoardUIController& screen) {
 
   // The title band, with the way out at its right.
   RectTransform& band = Band(scene, s, "BoardRibbon", 20, 150, 20);
-  Image& bandFace = band.gameObject().AddComponent<Image>(Round(scene, 40), Color::FromHex(0xFFD25A));
+  Image& bandFace =
+      band.gameObject().AddComponent<Image>(Round(scene, 40), Color::FromHex(0xFFD25A));
   bandFace.UseGradient = true;
   bandFace.BottomColor = Color::FromHex(0xF2A516);
   bandFace.SetRaycastTarget(false);
@@ -154,14 +154,12 @@ void BuildBoard(Scene& scene, UI::BoardUIController& screen) {
   title.OutlineColor = Color(0.45f, 0.25f, 0, 0.6f);
   title.BestFit = true;
   title.MinFontSize = 36;
-  screen.closeButton =
-      &RoundIconButton(scene, band.transform(), "BoardClose", Icon(scene, EIcon::CROSS), {1, 0.5f},
-                       {-82, 0}, 104);
+  screen.closeButton = &RoundIconButton(scene, band.transform(), "BoardClose",
+                                        Icon(scene, EIcon::CROSS), {1, 0.5f}, {-82, 0}, 104);
 
   screen.allTimeTab = &Tab(scene, s, "BoardAllTime", "ALL TIME", 0, screen.allTimeTabFace);
   screen.weekTab = &Tab(scene, s, "BoardThisWeek", "THIS WEEK", 1, screen.weekTabFace);
-  screen.subtitle =
-      &Words(Band(scene, s, "BoardSubtitle", 316, 50, 40), "", 34, Muted);
+  screen.subtitle = &Words(Band(scene, s, "BoardSubtitle", 316, 50, 40), "", 34, Muted);
   screen.subtitle->BestFit = true;
   screen.subtitle->MinFontSize = 22;
 
@@ -215,8 +213,8 @@ void BuildBoardButton(Scene& scene, Transform& mainMenu, UI::MainMenuUIControlle
       RaisedButton(scene, mainMenu, "board", {0, 1}, {150, 150}, {552 + 75, -166 - 75}, Gold, 40);
   Picture(scene, button.transform(), "board Icon", Icon(scene, screen_sprites::EGameIcon::TROPHY),
           {0.5f, 0.5f}, {84, 84}, {0, 16});
-  Text& caption = Label(scene, button.transform(), "board Caption", "BOARD", 30, {0.5f, 0},
-                        {150, 40}, {0, 28});
+  Text& caption =
+      Label(scene, button.transform(), "board Caption", "BOARD", 30, {0.5f, 0}, {150, 40}, {0, 28});
   caption.OutlineWidth = 2;
   caption.OutlineColor = Color(0.45f, 0.25f, 0, 0.6f);
   menu.board = &button;

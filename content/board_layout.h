@@ -18,4 +18,5 @@ class MainMenuUIController;
 
 void BuildBoard(Scene& scene, Code::Game::UI::BoardUIController& screen);
 /// The main menu's board button: a square trophy button to the right of the player's card.
-void BuildBoardButton(Scene& scene, Transform& mainMenu, Code::Game::UI::MainMenuUIController& menu);
+void BuildBoardButton(Scene& scene, Transform& mainMenu,
+                      Code::Game::UI::MainMenuUIController& menu);

@@ -650,8 +650,8 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& b
   screen.retry =
       &LabelButton(kit.scene, root, "retry", "COLLECT", {0.5f, 0}, {700, 200}, {0, 330}, Green, 84);
   // Under the result card once a record has its rank: the way to the board.
-  screen.boardLink = &LabelButton(kit.scene, t, "boardLink", "", {0.5f, 0}, {540, 96}, {0, -66},
-                                  Blue, 36);
+  screen.boardLink =
+      &LabelButton(kit.scene, t, "boardLink", "", {0.5f, 0}, {540, 96}, {0, -66}, Blue, 36);
   screen.boardLinkText =
       screen.boardLink->transform().Find("boardLink Label")->gameObject().GetComponent<Text>();
   screen.boardLinkText->BestFit = true;

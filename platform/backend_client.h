@@ -138,8 +138,7 @@ class BackendClient : public FrameStage {
   /// `thisWeek` is false (a record set before), of this week where it beats them; the handler
   /// gets the player's ranks.
   void SubmitScore(const std::string& board, std::int32_t score,
-                   ResultHandler<ScoreResult> onResult, ErrorHandler onError,
-                   bool thisWeek = true);
+                   ResultHandler<ScoreResult> onResult, ErrorHandler onError, bool thisWeek = true);
   /// Reads `board`: its best `top` rows and, when signed in, the player's own row with `around`
   /// rows above and below it. Sent without a session when not signed in (no own row then).
   void GetBoard(const std::string& board, EBoardPeriod period, int top, int around,

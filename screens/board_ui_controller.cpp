@@ -255,7 +255,8 @@ void BoardUIController::ScrollToOwnRow() {
     const RectTransform* row =
         rowViews[static_cast<std::size_t>(ownRow)].root->GetComponent<RectTransform>();
     const float middle = -row->AnchoredPosition().y + RowPitch / 2;
-    target = std::clamp(middle - viewHeight / 2, 0.0f, std::max(rows->SizeDelta().y - viewHeight, 0.0f));
+    target =
+        std::clamp(middle - viewHeight / 2, 0.0f, std::max(rows->SizeDelta().y - viewHeight, 0.0f));
   }
   rows->SetAnchoredPosition({rows->AnchoredPosition().x, target});
 }

@@ -54,7 +54,8 @@ constexpr Statement TopRows{
     "SELECT s.player_id, s.score, n.value, c.value FROM scores s "
     "LEFT JOIN user_data n ON n.player_id = s.player_id AND n.data_key = $2 "
     "LEFT JOIN user_data c ON c.player_id = s.player_id AND c.data_key = $3 "
-    "WHERE s.board = $1 AND s.hidden = 0 ORDER BY s.score DESC, s.updated_at, s.player_id LIMIT $4"};
+    "WHERE s.board = $1 AND s.hidden = 0 ORDER BY s.score DESC, s.updated_at, s.player_id LIMIT "
+    "$4"};
 // The neighbours of a row at ($4 score, $5 time, $6 player), nearest first: those who reached the
 // same score earlier or later, then the higher or lower scores ($7 rows at most).
 constexpr Statement EarlierRows{
@@ -62,7 +63,8 @@ constexpr Statement EarlierRows{
     "SELECT s.player_id, s.score, n.value, c.value FROM scores s "
     "LEFT JOIN user_data n ON n.player_id = s.player_id AND n.data_key = $2 "
     "LEFT JOIN user_data c ON c.player_id = s.player_id AND c.data_key = $3 "
-    "WHERE s.board = $1 AND s.hidden = 0 AND s.score = $4 AND (s.updated_at < $5 OR (s.updated_at = $5 AND "
+    "WHERE s.board = $1 AND s.hidden = 0 AND s.score = $4 AND (s.updated_at < $5 OR (s.updated_at "
+    "= $5 AND "
     "s.player_id < $6)) ORDER BY s.updated_at DESC, s.player_id DESC LIMIT $7"};
 constexpr Statement HigherRows{
     "board_higher_rows",
@@ -76,7 +78,8 @@ constexpr Statement LaterRows{
     "SELECT s.player_id, s.score, n.value, c.value FROM scores s "
     "LEFT JOIN user_data n ON n.player_id = s.player_id AND n.data_key = $2 "
     "LEFT JOIN user_data c ON c.player_id = s.player_id AND c.data_key = $3 "
-    "WHERE s.board = $1 AND s.hidden = 0 AND s.score = $4 AND (s.updated_at > $5 OR (s.updated_at = $5 AND "
+    "WHERE s.board = $1 AND s.hidden = 0 AND s.score = $4 AND (s.updated_at > $5 OR (s.updated_at "
+    "= $5 AND "
     "s.player_id > $6)) ORDER BY s.updated_at, s.player_id LIMIT $7"};
 constexpr Statement LowerRows{
     "board_lower_rows",
@@ -214,10 +217,9 @@ ScoreResult Storage::SubmitScore(const std::string& board, const std::string& pl
       if (connection.Run(LockPlayer, {playerId}).empty())
         throw DatabaseError("a score for an unknown player");
       ScoreResult result;
-      const Kept allTime = KeepBest(connection, board, playerId, score, now,
-                                    [&](std::optional<std::int64_t> best) {
-                                      return review && review(best);
-                                    });
+      const Kept allTime =
+          KeepBest(connection, board, playerId, score, now,
+                   [&](std::optional<std::int64_t> best) { return review && review(best); });
       result.Rank = allTime.Rank;
       result.Best = allTime.Best;
       result.Hidden = allTime.Hidden;

@@ -1,8 +1,9 @@
 // What the game server keeps: accounts (one per title, device kind and device identifier),
 // sessions (token hashes with their expiry), the seven statistics of each player with the history
 // of their changes, the user data, and the score boards (each player's best of all time and of
-// each week, hidden while it waits for review). One schema for both databases, created and upgraded by numbered migrations; every
-// query is a prepared statement. Thread-safe: each call borrows a connection.
+// each week, hidden while it waits for review). One schema for both databases, created and upgraded
+// by numbered migrations; every query is a prepared statement. Thread-safe: each call borrows a
+// connection.
 #pragma once
 
 #include <cstdint>

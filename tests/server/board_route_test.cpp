@@ -40,11 +40,11 @@ class BoardRouteTest : public ::testing::TestWithParam<std::string> {
                    session->token)
                   .status,
               200);
-    EXPECT_EQ(Call(server->Url(), "PUT", path + "/data",
-                   Json{{"data", {{"player_name", name}, {"country", country}}}}.dump(),
-                   session->token)
-                  .status,
-              200);
+    EXPECT_EQ(
+        Call(server->Url(), "PUT", path + "/data",
+             Json{{"data", {{"player_name", name}, {"country", country}}}}.dump(), session->token)
+            .status,
+        200);
     return *session;
   }
   HttpAnswer Submit(const Session& player, int score) {
@@ -60,7 +60,8 @@ class BoardRouteTest : public ::testing::TestWithParam<std::string> {
   static std::vector<std::string> Names(const Json& rows) {
     std::vector<std::string> names;
     for (const Json& row : rows)
-      names.push_back(row["name"].get<std::string>() + "#" + std::to_string(row["rank"].get<int>()));
+      names.push_back(row["name"].get<std::string>() + "#" +
+                      std::to_string(row["rank"].get<int>()));
     return names;
   }
 
@@ -100,9 +101,14 @@ TEST_P(BoardRouteTest, AReadGivesTheTopWithNamesAndFlagsAndThePlayersOwnPlaceWit
     const char* query;
     int status;
   } refused[] = {
-      {"?top=0", 400},        {"?top=101", 400},         {"?top=5x", 400},
-      {"?around=26", 400},    {"?around=-1", 400},       {"?period=month", 400},
-      {"?week=2027-W01", 400}, {"?period=week&week=2027-W99", 400},
+      {"?top=0", 400},
+      {"?top=101", 400},
+      {"?top=5x", 400},
+      {"?around=26", 400},
+      {"?around=-1", 400},
+      {"?period=month", 400},
+      {"?week=2027-W01", 400},
+      {"?period=week&week=2027-W99", 400},
       {"?period=week&week=2027-W02", 404},  // not begun
       {"?period=week&week=2026-W40", 404},  // past its keeping (12 weeks after it ended)
   };
@@ -152,14 +158,20 @@ TEST_P(BoardRouteTest, AShirtNameKeepsToTheGamesCharactersAndTheBoardFollowsACha
       {{{"player_name", "Star \xE2\x98\x85"}}, 422},
       {{{"player_name", "R\xC3\xA9mi"}, {"country", "france"}}, 422},
       {{{"country", "F"}}, 422},
-      {{{"player_name", "Ren\xC3\xA9" "e"}, {"country", "FR"}}, 200},
+      {{{"player_name",
+         "Ren\xC3\xA9"
+         "e"},
+        {"country", "FR"}},
+       200},
   };
   for (const auto& u : uploads)
     EXPECT_EQ(Call(server->Url(), "PUT", data, Json{{"data", u.data}}.dump(), player.token).status,
               u.status)
         << u.data.dump();
   const HttpAnswer page = Read("?top=1");
-  EXPECT_EQ(page.body["top"][0]["name"], "Ren\xC3\xA9" "e");
+  EXPECT_EQ(page.body["top"][0]["name"],
+            "Ren\xC3\xA9"
+            "e");
   EXPECT_EQ(page.body["top"][0]["country"], "FR");
 }
 
