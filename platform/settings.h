@@ -87,9 +87,9 @@ class StoredSettings {
   /// file synced, then renamed over the old one (POSIX signatures and errno). An empty one is the
   /// system's own. Tests replace one to make it fail as a full disk or a failing device would.
   struct FileCalls {
-    std::function<long(int fd, const void* data, std::size_t size)> Write;
-    std::function<int(int fd)> Sync;
-    std::function<int(const char* from, const char* to)> Rename;
+    std::function<long(int fd, const void* data, std::size_t size)> Write = {};
+    std::function<int(int fd)> Sync = {};
+    std::function<int(const char* from, const char* to)> Rename = {};
   };
   void SetFileCalls(FileCalls calls) { fileCalls = std::move(calls); }
 

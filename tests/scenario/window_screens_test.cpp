@@ -105,12 +105,14 @@ class WindowScreensTest : public ::testing::TestWithParam<Shape> {
       const auto apart = [](const std::vector<double>& a, const std::vector<double>& b) {
         return std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]);
       };
-      if (x - 2 * strip >= 0)
+      if (x - 2 * strip >= 0) {
         EXPECT_GT(apart(Mean(x + strip, y, strip), Mean(x - 2 * strip, y, strip)), 45)
             << what << ": " << name << "'s left edge is not where the layout puts it";
-      if (x + w + 2 * strip <= window->Width())
+      }
+      if (x + w + 2 * strip <= window->Width()) {
         EXPECT_GT(apart(Mean(x + w - 2 * strip, y, strip), Mean(x + w + strip, y, strip)), 45)
             << what << ": " << name << "'s right edge is not where the layout puts it";
+      }
     }
     if (next.empty()) return;
     const Json* target = OnScreen(state, next);

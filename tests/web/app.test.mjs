@@ -198,7 +198,8 @@ test('a WebGL context taken away and given back draws the same frame, and a kick
       card: [0.1, 0.08, 0.3, 0.14],
       title: [0.1, 0.17, 0.9, 0.22],
     };
-    const before = await game.regionColours(boxes);
+    // The popup's fade and blur are over before the frame to compare with is taken.
+    const before = await game.steadyRegionColours(boxes);
     await game.page.evaluate(() => {
       window.loseContext = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
       window.loseContext.loseContext();

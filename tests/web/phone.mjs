@@ -275,6 +275,26 @@ export class Game {
   }
 
   /**
+   * regionColours once the screen has settled: two pictures ten frames apart that agree within
+   * `tolerance` in every channel of every box (a screen still fading out, say, does not). Fails
+   * after `timeout` ms.
+   */
+  async steadyRegionColours(boxes, tolerance = 3, timeout = 20000) {
+    const deadline = Date.now() + timeout;
+    let last = await this.regionColours(boxes);
+    for (;;) {
+      await this.afterFrames(10);
+      const now = await this.regionColours(boxes);
+      const apart = Object.entries(now.regions).some(([name, c]) =>
+        ['r', 'g', 'b'].some((k) => Math.abs(c[k] - last.regions[name][k]) > tolerance));
+      if (!apart) return now;
+      if (Date.now() > deadline)
+        throw new Error(`the screen did not settle: ${JSON.stringify(last.regions)} -> ${JSON.stringify(now.regions)}`);
+      last = now;
+    }
+  }
+
+  /**
    * The mean colours of boxes from a screenshot, in fractions (y from the top) of the fingers'
    * frame: the screen, or the canvas's box once it is one on a wider page (fitToCanvas).
    */
