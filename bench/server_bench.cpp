@@ -1,9 +1,11 @@
 // The game server under load: 64 concurrent clients on loopback, each with its own kept-alive
 // connection, against the real `longshot-server` on a fresh SQLite file and, when a PostgreSQL
 // cluster is at hand (LONGSHOT_TEST_POSTGRES, e.g. through tools/with_postgres.sh), on a fresh
-// PostgreSQL database. For each kind of request: requests per second, p50 and p99 latency.
+// PostgreSQL database. For each kind of request: requests per second, p50 and p99 latency. The
+// board's requests run on a board of 1,000,000 seeded scores (all time and this week, distances
+// spread evenly from 0 to 3,550, every player named and flagged), the clients' own among them.
 // Rate limits are switched off for the run (they would cap one loopback address). Prints figures;
-// asserts nothing. Usage: server_bench [seconds per phase, default 3]
+// asserts nothing. Usage: server_bench [seconds per phase, default 3] [seeded scores]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,8 +13,12 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <thread>
 
+#include "server/board_week.h"
+#include "server/database.h"
+#include "server/storage.h"
 #include "tests/server/server_support.h"
 
 namespace {
@@ -71,7 +77,66 @@ Figures RunPhase(int port, const Phase& phase, double seconds) {
   return f;
 }
 
-void Bench(const char* kind, const std::string& database, double seconds) {
+/// Fills the board of `target` (migrated here) with `players` accounts, each with a name, a flag
+/// and a score on the all-time board and this week's, and the bench's clients ("bench-<c>") among
+/// them with a record and power to spare and a score of 100; prints how long it took.
+void SeedBoard(const char* kind, const std::string& target, int players) {
+  const auto start = Clock::now();
+  auto database = Server::OpenDatabase(target, 1);
+  Server::Storage storage(*database);
+  const bool postgres = kind[0] == 'p';
+  const std::string weekly = Server::WeeklyBoard(
+      "distance", Server::WeekOf(std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count()));
+  // Each database's own way of counting rows out and drawing a distance.
+  const std::string series =
+      postgres ? "SELECT i FROM generate_series(0, " + std::to_string(players - 1) + ") AS n(i)"
+               : "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                     std::to_string(players - 1) + ") SELECT i FROM n";
+  const std::string id = postgres ? "'seed' || lpad(i::text, 12, '0')" : "printf('seed%012d', i)";
+  const std::string distance =
+      postgres ? "floor(random() * 3551)::bigint" : "abs(random()) % 3551";
+  const std::string flag =
+      "CASE i % 4 WHEN 0 THEN 'NL' WHEN 1 THEN 'SWE' WHEN 2 THEN 'FR' ELSE 'IT' END";
+  Server::Database::Lease connection = database->Borrow();
+  connection->RunScript(
+      "INSERT INTO accounts (player_id, title, kind, device_id, created_at) SELECT " + id +
+      ", 'LS7Q2', 'custom', 'seed-' || i, 1700000000 FROM (" + series + ") s;"
+      "INSERT INTO user_data (player_id, data_key, value, updated_at) SELECT " + id +
+      ", 'player_name', 'Player' || i, 1700000000 FROM (" + series + ") s;"
+      "INSERT INTO user_data (player_id, data_key, value, updated_at) SELECT " + id +
+      ", 'country', " + flag + ", 1700000000 FROM (" + series + ") s;"
+      "INSERT INTO scores (board, player_id, score, updated_at, hidden) SELECT 'distance', " + id +
+      ", " + distance + ", 1700000000 + i, 0 FROM (" + series + ") s;"
+      "INSERT INTO scores (board, player_id, score, updated_at, hidden) SELECT '" + weekly +
+      "', player_id, score, updated_at, 0 FROM scores WHERE board = 'distance';");
+  for (int c = 0; c < Clients; ++c) {
+    const std::string player = "bench" + std::to_string(c);
+    connection->RunScript(
+        "INSERT INTO accounts (player_id, title, kind, device_id, created_at) VALUES ('" + player +
+        "', 'LS7Q2', 'custom', 'bench-" + std::to_string(c) + "', 1700000000);"
+        "INSERT INTO statistics (player_id, name, value) VALUES ('" + player +
+        "', 'top_distance', 3550), ('" + player + "', 'level_power', 99);"
+        "INSERT INTO scores (board, player_id, score, updated_at, hidden) VALUES ('distance', '" +
+        player + "', 100, 1800000000, 0), ('" + weekly + "', '" + player +
+        "', 100, 1800000000, 0);");
+  }
+  connection->RunScript(
+      "INSERT INTO score_counts (board, score, players) "
+      "SELECT board, score, COUNT(*) FROM scores WHERE hidden = 0 GROUP BY board, score;"
+      "INSERT INTO weekly_boards (board, ends_at) VALUES ('" + weekly + "', 0);"
+      "ANALYZE;");
+  if (postgres) connection->RunScript("VACUUM ANALYZE scores;");
+  std::printf("%-10s %d scores on each board seeded in %.0f s\n", kind, players + Clients,
+              std::chrono::duration<double>(Clock::now() - start).count());
+}
+
+void Bench(const char* kind, std::string database, double seconds, int players) {
+  // The board's requests read a board of a million scores, seeded before the server starts.
+  TempDir folder;
+  if (database.empty()) database = (folder.Path() / "bench.db").string();
+  SeedBoard(kind, database, players);
   // The work threads' defaults (SQLite 4, PostgreSQL one per database connection) fit the load.
   ServerProcess server({"--rate-address", "0", "--rate-session", "0", "--db-connections",
                         kind[0] == 's' ? "4" : "32"},
@@ -139,8 +204,28 @@ void Bench(const char* kind, const std::string& database, double seconds) {
          const std::string path = "/v1/players/" + sessions[c].playerId + "/data";
          return ok(http.Get(path.c_str(), headers(c)));
        }},
+      // What the board screen asks: the top 50 and the player's five above and below.
+      {"board, all time",
+       [&](httplib::Client& http, int c, int) {
+         return ok(http.Get("/v1/boards/distance?period=all&top=50&around=5", headers(c)));
+       }},
+      {"board, this week",
+       [&](httplib::Client& http, int c, int) {
+         return ok(http.Get("/v1/boards/distance?period=week&top=50&around=5", headers(c)));
+       }},
+      // Each a new best of its player on both boards (the counts change with it).
+      {"score (new best)",
+       [&](httplib::Client& http, int c, int n) {
+         const std::string body = R"({"score":)" + std::to_string(101 + n % 3449) + "}";
+         return ok(http.Post("/v1/boards/distance/scores", headers(c), body, "application/json"));
+       }},
   };
   for (const Phase& phase : phases) {
+    // An account keeps its newest four sessions: after the returning logins the clients log in
+    // once more for the sessions the player requests carry.
+    if (std::string_view(phase.name) == "statistics write")
+      for (int c = 0; c < Clients; ++c)
+        sessions[c] = *LoginDevice(server.Url(), "bench-" + std::to_string(c));
     const Figures f = RunPhase(port, phase, seconds);
     std::printf("%-10s %-20s %10.0f %9.2f %9.2f %9ld\n", kind, phase.name, f.perSecond, f.p50,
                 f.p99, f.failures);
@@ -152,13 +237,14 @@ void Bench(const char* kind, const std::string& database, double seconds) {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+  const int players = argc > 2 ? std::atoi(argv[2]) : 1'000'000;
   std::printf("%d concurrent loopback clients, %.1f s per phase\n", Clients, seconds);
   std::printf("%-10s %-20s %10s %9s %9s %9s\n", "database", "request", "per s", "p50 ms", "p99 ms",
               "failed");
-  Bench("sqlite", {}, seconds);
+  Bench("sqlite", {}, seconds, players);
   if (PostgresDatabase::Available()) {
     PostgresDatabase postgres;
-    Bench("postgresql", postgres.Uri(), seconds);
+    Bench("postgresql", postgres.Uri(), seconds, players);
   } else {
     std::printf("postgresql: skipped (run through tools/with_postgres.sh)\n");
   }

@@ -43,9 +43,11 @@ constexpr Statement NoteWeeklyBoard{
 constexpr Statement PlayersAbove{
     "board_players_above",
     "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = $1 AND score > $2"};
-constexpr Statement EarlierAtScore{"board_earlier_at_score",
-                                   "SELECT COUNT(*) FROM scores WHERE board = $1 AND score = $2 "
-                                   "AND (updated_at < $3 OR (updated_at = $3 AND player_id < $4))"};
+// Public scores only: a best waiting for review that got there first takes no one's place.
+constexpr Statement EarlierAtScore{
+    "board_earlier_at_score",
+    "SELECT COUNT(*) FROM scores WHERE board = $1 AND hidden = 0 AND score = $2 "
+    "AND (updated_at < $3 OR (updated_at = $3 AND player_id < $4))"};
 
 // Public rows with their names and flags: $2 and $3 are the user-data keys of the name and the
 // country.

@@ -251,13 +251,17 @@ TEST_P(BoardStorageTest, AScoreWaitingForReviewIsOnlyItsOwnersUntilShown) {
   EXPECT_EQ(held.WeekRank, 1) << "on the week's board too";
   EXPECT_TRUE(Score("b", 950, t + 2).Hidden) << "a hidden best stays hidden";
   Score("c", 400, t + 3, true);
+  Score("e", 300, t - 30, true);  // d's score, reached before d
 
-  // Others see neither, on either board, and rank as if they were not there.
+  // Others see none of them, on either board, and rank as if they were not there.
   for (const char* board : {"distance", "distance:2027-W01"}) {
     const Server::BoardPage theirs = storage->ReadBoard(board, 10, 1, "d");
     EXPECT_EQ(Ids(theirs.Top), (std::vector<std::string>{"a#1", "d#2"})) << board;
     EXPECT_FALSE(theirs.Top[1].Hidden);
+    ASSERT_TRUE(theirs.Own) << board;
+    EXPECT_EQ(theirs.Own->Rank, 2) << board << ": a hidden equal score before it takes no place";
   }
+  EXPECT_EQ(Score("d", 300, t + 9).Rank, 2) << "nor in the rank a score answers";
   // Its owner sees it where it would stand, the rows after one place down.
   const Server::BoardPage owners = storage->ReadBoard("distance", 10, 1, "b");
   EXPECT_EQ(Ids(owners.Top), (std::vector<std::string>{"b#1", "a#2", "d#3"}));
@@ -270,9 +274,10 @@ TEST_P(BoardStorageTest, AScoreWaitingForReviewIsOnlyItsOwnersUntilShown) {
       << "below the top rows: its neighbours are public ones";
 
   const std::vector<Server::HiddenScore> waiting = storage->HiddenScores();
-  ASSERT_EQ(waiting.size(), 4u) << "b and c, each on both boards";
+  ASSERT_EQ(waiting.size(), 6u) << "b, c and e, each on both boards";
   EXPECT_EQ(storage->ReviewScores("b", true), 2);
   EXPECT_EQ(storage->ReviewScores("c", false), 2);
+  EXPECT_EQ(storage->ReviewScores("e", false), 2);
   EXPECT_EQ(storage->ReviewScores("c", false), 0);
   EXPECT_TRUE(storage->HiddenScores().empty());
   for (const char* board : {"distance", "distance:2027-W01"}) {
