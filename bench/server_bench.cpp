@@ -95,29 +95,34 @@ void SeedBoard(const char* kind, const std::string& target, int players) {
                : "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                      std::to_string(players - 1) + ") SELECT i FROM n";
   const std::string id = postgres ? "'seed' || lpad(i::text, 12, '0')" : "printf('seed%012d', i)";
-  const std::string distance =
-      postgres ? "floor(random() * 3551)::bigint" : "abs(random()) % 3551";
+  const std::string distance = postgres ? "floor(random() * 3551)::bigint" : "abs(random()) % 3551";
   const std::string flag =
       "CASE i % 4 WHEN 0 THEN 'NL' WHEN 1 THEN 'SWE' WHEN 2 THEN 'FR' ELSE 'IT' END";
   Server::Database::Lease connection = database->Borrow();
   connection->RunScript(
       "INSERT INTO accounts (player_id, title, kind, device_id, created_at) SELECT " + id +
-      ", 'LS7Q2', 'custom', 'seed-' || i, 1700000000 FROM (" + series + ") s;"
-      "INSERT INTO user_data (player_id, data_key, value, updated_at) SELECT " + id +
-      ", 'player_name', 'Player' || i, 1700000000 FROM (" + series + ") s;"
-      "INSERT INTO user_data (player_id, data_key, value, updated_at) SELECT " + id +
-      ", 'country', " + flag + ", 1700000000 FROM (" + series + ") s;"
-      "INSERT INTO scores (board, player_id, score, updated_at, hidden) SELECT 'distance', " + id +
-      ", " + distance + ", 1700000000 + i, 0 FROM (" + series + ") s;"
-      "INSERT INTO scores (board, player_id, score, updated_at, hidden) SELECT '" + weekly +
-      "', player_id, score, updated_at, 0 FROM scores WHERE board = 'distance';");
+      ", 'LS7Q2', 'custom', 'seed-' || i, 1700000000 FROM (" + series +
+      ") s;"
+      "INSERT INTO user_data (player_id, data_key, value, updated_at) SELECT " +
+      id + ", 'player_name', 'Player' || i, 1700000000 FROM (" + series +
+      ") s;"
+      "INSERT INTO user_data (player_id, data_key, value, updated_at) SELECT " +
+      id + ", 'country', " + flag + ", 1700000000 FROM (" + series +
+      ") s;"
+      "INSERT INTO scores (board, player_id, score, updated_at, hidden) SELECT 'distance', " +
+      id + ", " + distance + ", 1700000000 + i, 0 FROM (" + series +
+      ") s;"
+      "INSERT INTO scores (board, player_id, score, updated_at, hidden) SELECT '" +
+      weekly + "', player_id, score, updated_at, 0 FROM scores WHERE board = 'distance';");
   for (int c = 0; c < Clients; ++c) {
     const std::string player = "bench" + std::to_string(c);
     connection->RunScript(
         "INSERT INTO accounts (player_id, title, kind, device_id, created_at) VALUES ('" + player +
-        "', 'LS7Q2', 'custom', 'bench-" + std::to_string(c) + "', 1700000000);"
-        "INSERT INTO statistics (player_id, name, value) VALUES ('" + player +
-        "', 'top_distance', 3550), ('" + player + "', 'level_power', 99);"
+        "', 'LS7Q2', 'custom', 'bench-" + std::to_string(c) +
+        "', 1700000000);"
+        "INSERT INTO statistics (player_id, name, value) VALUES ('" +
+        player + "', 'top_distance', 3550), ('" + player +
+        "', 'level_power', 99);"
         "INSERT INTO scores (board, player_id, score, updated_at, hidden) VALUES ('distance', '" +
         player + "', 100, 1800000000, 0), ('" + weekly + "', '" + player +
         "', 100, 1800000000, 0);");
@@ -125,7 +130,9 @@ void SeedBoard(const char* kind, const std::string& target, int players) {
   connection->RunScript(
       "INSERT INTO score_counts (board, score, players) "
       "SELECT board, score, COUNT(*) FROM scores WHERE hidden = 0 GROUP BY board, score;"
-      "INSERT INTO weekly_boards (board, ends_at) VALUES ('" + weekly + "', 0);"
+      "INSERT INTO weekly_boards (board, ends_at) VALUES ('" +
+      weekly +
+      "', 0);"
       "ANALYZE;");
   if (postgres) connection->RunScript("VACUUM ANALYZE scores;");
   std::printf("%-10s %d scores on each board seeded in %.0f s\n", kind, players + Clients,
