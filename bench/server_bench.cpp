@@ -161,9 +161,9 @@ void Bench(const char* kind, std::string database, double seconds, int players) 
     return httplib::Headers{{"Authorization", "Bearer " + sessions[c].token}};
   };
   const std::string stats =
-      R"({"statistics":[{"name":"top_distance","value":812},{"name":"top_height","value":20},)"
+      R"({"statistics":[{"name":"top_distance","value":3550},{"name":"top_height","value":20},)"
       R"({"name":"top_speed","value":31},{"name":"top_accuracy","value":4},)"
-      R"({"name":"level_power","value":12},{"name":"level_bounce","value":9},)"
+      R"({"name":"level_power","value":99},{"name":"level_bounce","value":9},)"
       R"({"name":"level_player","value":11}]})";
   const std::string data =
       R"({"data":{"currency_soft":"12345","currency_hard":"7","unlocked_clothing":)"
