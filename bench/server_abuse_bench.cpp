@@ -273,17 +273,6 @@ PlayerFigures Play(const ServerProcess& server, const std::vector<Session>& sess
   return f;
 }
 
-/// Whether the server at `binary` takes `option` (an older build may not).
-bool Takes(const std::string& binary, const std::string& option) {
-  std::string help;
-  if (FILE* pipe = popen((binary + " --help 2>&1").c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) help += buffer;
-    pclose(pipe);
-  }
-  return help.find(option) != std::string::npos;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -316,7 +305,7 @@ int main(int argc, char** argv) {
       {"one address 1000", {OneAddress(1000)}},
   };
   const std::vector<std::string> arguments = {"--rate-address", "0"};
-  const bool devLogin = Takes(binary, "--allow-dev-login");
+  const bool devLogin = ServerTakes(binary, "--allow-dev-login");
   std::printf("server %s; %d players at %.0f requests/s each, %.0f s per flood\n", binary.c_str(),
               Players, PlayerRate, seconds);
   std::printf("%-26s %8s %8s %8s %7s %9s  %s\n", "flood", "per s", "p50 ms", "p99 ms", "failed",

@@ -5,7 +5,16 @@
 // board's requests run on a board of 1,000,000 seeded scores (all time and this week, distances
 // spread evenly from 0 to 3,550, every player named and flagged), the clients' own among them.
 // Rate limits are switched off for the run (they would cap one loopback address). Prints figures;
-// asserts nothing. Usage: server_bench [seconds per phase, default 3] [seeded scores]
+// asserts nothing. On SQLite it also prints the largest size the write-ahead log reached in each
+// phase, and its size after a second's pause at the end. `--server PATH` measures another build's
+// server the same way (an older one, run beside this one); `--only WORD` runs the phases whose
+// name holds WORD (`--only write` with 60 s per phase: a sustained write run).
+//
+// `--scores N` seeds another number of scores.
+//
+//   server_bench [seconds per phase, default 3] [--server PATH] [--only WORD] [--scores N]
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,7 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <string_view>
+#include <string>
 #include <thread>
 
 #include "server/board_week.h"
@@ -35,7 +44,13 @@ struct Phase {
 struct Figures {
   double perSecond = 0, p50 = 0, p99 = 0;
   long failures = 0;
+  double largestLogMb = 0;  // the SQLite WAL's, sampled every 20 ms
 };
+
+double FileMegabytes(const std::string& path) {
+  struct stat file {};
+  return stat(path.c_str(), &file) == 0 ? static_cast<double>(file.st_size) / (1 << 20) : 0;
+}
 
 double Percentile(std::vector<double>& values, double p) {
   if (values.empty()) return 0;
@@ -43,7 +58,8 @@ double Percentile(std::vector<double>& values, double p) {
   return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
-Figures RunPhase(int port, const Phase& phase, double seconds) {
+/// `wal`: the SQLite WAL to watch (none on PostgreSQL).
+Figures RunPhase(int port, const Phase& phase, double seconds, const std::string& wal) {
   std::vector<std::vector<double>> latencies(Clients);
   std::atomic<long> failures{0};
   std::atomic<bool> go{false};
@@ -65,6 +81,12 @@ Figures RunPhase(int port, const Phase& phase, double seconds) {
       }
     });
   go = true;
+  double largestLog = 0;
+  if (!wal.empty())
+    while (Clock::now() < end) {
+      largestLog = std::max(largestLog, FileMegabytes(wal));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   for (std::thread& t : threads) t.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   std::vector<double> all;
@@ -74,6 +96,7 @@ Figures RunPhase(int port, const Phase& phase, double seconds) {
   f.p50 = Percentile(all, 0.5);
   f.p99 = Percentile(all, 0.99);
   f.failures = failures;
+  f.largestLogMb = largestLog;
   return f;
 }
 
@@ -139,32 +162,46 @@ void SeedBoard(const char* kind, const std::string& target, int players) {
               std::chrono::duration<double>(Clock::now() - start).count());
 }
 
-void Bench(const char* kind, std::string database, double seconds, int players) {
+void Bench(const std::string& binary, const char* kind, std::string database, double seconds,
+           const std::string& only, int players) {
   // The board's requests read a board of a million scores, seeded before the server starts.
   TempDir folder;
   if (database.empty()) database = (folder.Path() / "bench.db").string();
   SeedBoard(kind, database, players);
   // The work threads' defaults (SQLite 4, PostgreSQL one per database connection) fit the load.
-  ServerProcess server({"--rate-address", "0", "--rate-session", "0", "--db-connections",
-                        kind[0] == 's' ? "4" : "32"},
-                       database);
+  std::vector<std::string> arguments = {"--rate-address", "0", "--rate-session", "0"};
+  const bool eventDriven = ServerTakes(binary, "--io-threads");
+  if (kind[0] == 'p') arguments.insert(arguments.end(), {"--db-connections", "32"});
+  // A thread-per-connection server needs a thread for each client's kept-alive connection.
+  if (!eventDriven)
+    arguments.insert(arguments.end(),
+                     {"--threads", "96", "--db-connections", kind[0] == 's' ? "96" : "32"});
+  ServerProcess server(
+      ServerSettings{arguments, database, binary, ServerTakes(binary, "--allow-dev-login")});
   if (!server.Failure().empty()) {
     std::printf("%s: %s\n", kind, server.Failure().c_str());
     return;
   }
   const int port = server.Port();
-  // One signed-in player per client for the player requests.
+  // One signed-in player per client for the player requests, signed in again after the login
+  // phases (whose thousands of logins of each device end its older sessions).
   std::vector<Session> sessions(Clients);
-  for (int c = 0; c < Clients; ++c)
-    sessions[c] = *LoginDevice(server.Url(), "bench-" + std::to_string(c));
+  const auto signIn = [&] {
+    for (int c = 0; c < Clients; ++c)
+      sessions[c] = *LoginDevice(server.Url(), "bench-" + std::to_string(c));
+  };
+  signIn();
   const auto headers = [&](int c) {
     return httplib::Headers{{"Authorization", "Bearer " + sessions[c].token}};
   };
-  const std::string stats =
-      R"({"statistics":[{"name":"top_distance","value":3550},{"name":"top_height","value":20},)"
-      R"({"name":"top_speed","value":31},{"name":"top_accuracy","value":4},)"
-      R"({"name":"level_power","value":99},{"name":"level_bounce","value":9},)"
-      R"({"name":"level_player","value":11}]})";
+  // The seven statistics of a save after a new record: the distance rises with every write (a
+  // record never falls on the server) from the seeded 3,550, the power stays the seeded 99.
+  const auto stats = [](int n) {
+    return R"({"statistics":[{"name":"top_distance","value":)" + std::to_string(3550 + n) +
+           R"(},{"name":"top_height","value":20},{"name":"top_speed","value":31},)"
+           R"({"name":"top_accuracy","value":4},{"name":"level_power","value":99},)"
+           R"({"name":"level_bounce","value":1},{"name":"level_player","value":0}]})";
+  };
   const std::string data =
       R"({"data":{"currency_soft":"12345","currency_hard":"7","unlocked_clothing":)"
       R"("1100000000000000","unlocked_football":"1000000000000000","unlocked_faces":)"
@@ -192,9 +229,9 @@ void Bench(const char* kind, std::string database, double seconds, int players) 
          return ok(http.Post("/v1/login", body, "application/json"));
        }},
       {"statistics write",
-       [&](httplib::Client& http, int c, int) {
+       [&](httplib::Client& http, int c, int n) {
          const std::string path = "/v1/players/" + sessions[c].playerId + "/statistics";
-         return ok(http.Put(path.c_str(), headers(c), stats, "application/json"));
+         return ok(http.Put(path.c_str(), headers(c), stats(n), "application/json"));
        }},
       {"statistics read",
        [&](httplib::Client& http, int c, int) {
@@ -227,31 +264,53 @@ void Bench(const char* kind, std::string database, double seconds, int players) 
          return ok(http.Post("/v1/boards/distance/scores", headers(c), body, "application/json"));
        }},
   };
+  const std::string wal = kind[0] == 's' ? database + "-wal" : "";
+  bool signedInAgain = false;
   for (const Phase& phase : phases) {
-    // An account keeps its newest four sessions: after the returning logins the clients log in
-    // once more for the sessions the player requests carry.
-    if (std::string_view(phase.name) == "statistics write")
-      for (int c = 0; c < Clients; ++c)
-        sessions[c] = *LoginDevice(server.Url(), "bench-" + std::to_string(c));
-    const Figures f = RunPhase(port, phase, seconds);
-    std::printf("%-10s %-20s %10.0f %9.2f %9.2f %9ld\n", kind, phase.name, f.perSecond, f.p50,
-                f.p99, f.failures);
+    const std::string name = phase.name;
+    if (name.find(only) == std::string::npos) continue;
+    if (name.rfind("login", 0) != 0 && !signedInAgain) {
+      signIn();
+      signedInAgain = true;
+    }
+    const Figures f = RunPhase(port, phase, seconds, wal);
+    std::printf("%-10s %-20s %10.0f %9.2f %9.2f %9ld", kind, phase.name, f.perSecond, f.p50, f.p99,
+                f.failures);
+    if (!wal.empty()) std::printf(" %10.1f", f.largestLogMb);
+    std::printf("\n");
     std::fflush(stdout);
+  }
+  if (!wal.empty()) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::printf("%-10s WAL after a 1 s pause: %.1f MB\n", kind, FileMegabytes(wal));
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-  const int players = argc > 2 ? std::atoi(argv[2]) : 1'000'000;
-  std::printf("%d concurrent loopback clients, %.1f s per phase\n", Clients, seconds);
-  std::printf("%-10s %-20s %10s %9s %9s %9s\n", "database", "request", "per s", "p50 ms", "p99 ms",
-              "failed");
-  Bench("sqlite", {}, seconds, players);
+  double seconds = 3.0;
+  std::string binary = LONGSHOT_SERVER_BINARY;
+  std::string only;
+  int players = 1'000'000;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--server" && i + 1 < argc)
+      binary = argv[++i];
+    else if (std::string(argv[i]) == "--only" && i + 1 < argc)
+      only = argv[++i];
+    else if (std::string(argv[i]) == "--scores" && i + 1 < argc)
+      players = std::atoi(argv[++i]);
+    else
+      seconds = std::atof(argv[i]);
+  }
+  std::printf("server %s; %d concurrent loopback clients, %.1f s per phase\n", binary.c_str(),
+              Clients, seconds);
+  std::printf("%-10s %-20s %10s %9s %9s %9s %10s\n", "database", "request", "per s", "p50 ms",
+              "p99 ms", "failed", "WAL max MB");
+  Bench(binary, "sqlite", {}, seconds, only, players);
   if (PostgresDatabase::Available()) {
     PostgresDatabase postgres;
-    Bench("postgresql", postgres.Uri(), seconds, players);
+    Bench(binary, "postgresql", postgres.Uri(), seconds, only, players);
   } else {
     std::printf("postgresql: skipped (run through tools/with_postgres.sh)\n");
   }

@@ -18,34 +18,12 @@ std::int64_t SqlRow::Integer(std::size_t column) const {
   return text.empty() ? 0 : std::strtoll(text.c_str(), nullptr, 10);
 }
 
-Database::Database(std::string kind_, std::size_t size, const Factory& open)
-    : kind(std::move(kind_)) {
+Database::Database(std::string kind_, std::size_t size, Factory open_)
+    : kind(std::move(kind_)), open(std::move(open_)) {
   for (std::size_t i = 0; i < std::max<std::size_t>(size, 1); ++i) idle.push_back(open());
 }
 
-Database::~Database() {
-  {
-    std::lock_guard lock(mutex);
-    stopping = true;
-  }
-  stop.notify_all();
-  if (background.joinable()) background.join();
-}
-
-void Database::RunInBackground(std::function<void()> task, std::chrono::milliseconds period) {
-  background = std::thread([this, task = std::move(task), period] {
-    std::unique_lock lock(mutex);
-    while (!stop.wait_for(lock, period, [this] { return stopping; })) {
-      lock.unlock();
-      try {
-        task();
-      } catch (const std::exception& error) {
-        std::fprintf(stderr, "longshot-server: background database work: %s\n", error.what());
-      }
-      lock.lock();
-    }
-  });
-}
+Database::~Database() { background.reset(); }
 
 Database::Lease::Lease(Database& database_, std::unique_ptr<Connection> connection_)
     : database(&database_), connection(std::move(connection_)) {}
@@ -73,12 +51,11 @@ void Database::GiveBack(std::unique_ptr<Connection> connection) {
 std::unique_ptr<Database> OpenDatabase(const std::string& target, std::size_t connections) {
   if (target.rfind("postgresql://", 0) == 0 || target.rfind("postgres://", 0) == 0)
     return std::make_unique<Database>("postgresql", connections,
-                                      [&] { return OpenPostgresConnection(target); });
+                                      [target] { return OpenPostgresConnection(target); });
   auto database = std::make_unique<Database>("sqlite", connections,
-                                             [&] { return OpenSqliteConnection(target); });
-  // Request connections never checkpoint: the log keeper does, on the background thread.
-  auto keeper = std::make_shared<SqliteLogKeeper>(target);
-  database->RunInBackground([keeper] { keeper->Tick(); }, std::chrono::milliseconds(250));
+                                             [target] { return OpenSqliteConnection(target); });
+  // Request connections never checkpoint: the log keeper does, on a thread of its own.
+  database->KeepInBackground(std::make_unique<SqliteLogKeeper>(target));
   return database;
 }
 

@@ -74,12 +74,18 @@ class Connection {
   virtual void UnlockForMigration() = 0;
 };
 
+/// Work a database does on a thread of its own while it is open (keeping SQLite's log small).
+class BackgroundWork {
+ public:
+  virtual ~BackgroundWork() = default;
+};
+
 /// A fixed set of connections shared by the worker threads; Borrow waits for a free one.
 class Database {
  public:
   using Factory = std::function<std::unique_ptr<Connection>()>;
   /// Opens `size` connections through `open` (throws DatabaseError when one cannot be opened).
-  Database(std::string kind, std::size_t size, const Factory& open);
+  Database(std::string kind, std::size_t size, Factory open);
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
@@ -96,6 +102,8 @@ class Database {
     std::unique_ptr<Connection> connection;
   };
   Lease Borrow();
+  /// A connection outside the pool, for a thread that keeps one of its own.
+  std::unique_ptr<Connection> OpenOwn() { return open(); }
 
   /// "sqlite" or "postgresql".
   const std::string& Kind() const { return kind; }
@@ -103,22 +111,20 @@ class Database {
   DatabaseWatch& Watch() { return watch; }
   const DatabaseWatch& Watch() const { return watch; }
 
-  /// Runs `task` every `period` on a background thread until the database closes (errors are
-  /// written to stderr and the task tried again next time).
-  void RunInBackground(std::function<void()> task, std::chrono::milliseconds period);
+  /// Keeps `work` going until the database closes.
+  void KeepInBackground(std::unique_ptr<BackgroundWork> work) { background = std::move(work); }
   ~Database();
 
  private:
   void GiveBack(std::unique_ptr<Connection> connection);
 
   std::string kind;
+  Factory open;
   DatabaseWatch watch;
   std::mutex mutex;
   std::condition_variable available;
   std::vector<std::unique_ptr<Connection>> idle;
-  bool stopping = false;  // guarded by mutex
-  std::condition_variable stop;
-  std::thread background;
+  std::unique_ptr<BackgroundWork> background;  // stopped before the connections close
 };
 
 /// Runs `work` inside a write transaction on `connection`, rolling back when it throws.

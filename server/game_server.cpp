@@ -91,6 +91,8 @@ GameServer::GameServer(Storage& storage_, const ProgressBounds& bounds_,
   metrics.Watch("database_outages_total", [this] { return storage.Watch().Outages(); });
   metrics.Watch("database_failed_calls_total", [this] { return storage.Watch().FailedCalls(); });
   metrics.Watch("database_down", [this] { return std::int64_t{storage.Watch().Down()}; });
+  metrics.Watch("login_groups_total", [this] { return storage.LoginGroups().first; });
+  metrics.Watch("login_group_logins_total", [this] { return storage.LoginGroups().second; });
   const std::string player = std::string(BackendWire::PlayersPath) + "*";
   const std::string board = std::string(BackendWire::BoardsPath) + "*";
   AddRoute("POST", BackendWire::LoginPath, "login", &GameServer::Login);
@@ -112,6 +114,12 @@ GameServer::GameServer(Storage& storage_, const ProgressBounds& bounds_,
     AddRoute("POST", "/v1/test/fail", "test_fail", &GameServer::SetFault);
     AddRoute("POST", "/v1/test/clock", "test_clock", &GameServer::SetClock);
   }
+}
+
+void GameServer::AddRoute(std::string method, std::string_view pattern, std::string name,
+                          LaterHandler handler) {
+  AddRoute(std::move(method), pattern, std::move(name), Handler{});
+  routes.back().RunLater = handler;
 }
 
 void GameServer::AddRoute(std::string method, std::string_view pattern, std::string name,
@@ -148,27 +156,26 @@ const GameServer::Route* GameServer::Find(Request& request) const {
   return nullptr;
 }
 
-void GameServer::Handle(Request& request, Response& response) {
+void GameServer::Handle(Request& request, Responder respond) {
   // A browser's preflight may come for any path, before its cross-origin call.
-  if (const Route* route = request.Method == "OPTIONS" ? &preflight : Find(request)) {
-    Serve(*route, request, response);
-  } else {
-    Fail(response, 404, "no such route");
-    metrics.Record("unmatched", 404, 0);
-  }
-  AddCors(request, response);
+  if (const Route* route = request.Method == "OPTIONS" ? &preflight : Find(request))
+    return Serve(*route, request, std::move(respond));
+  Response response;
+  Fail(response, 404, "no such route");
+  metrics.Record("unmatched", 404, 0);
+  AddCors(request.HeaderValue("Origin"), response);
+  respond(std::move(response));
 }
 
 void GameServer::Refuse(const Request& head, int status, const std::string& why,
                         Response& response) {
   Fail(response, status, why);
-  AddCors(head, response);
+  AddCors(head.HeaderValue("Origin"), response);
 }
 
 // Every answer to an allowed origin's page says so, the layer's own refusals included; any other
 // origin gets no CORS headers at all, so its page cannot read the answer.
-void GameServer::AddCors(const Request& request, Response& response) const {
-  const std::string origin = request.HeaderValue("Origin");
+void GameServer::AddCors(const std::string& origin, Response& response) const {
   if (origin.empty() || !AllowsOrigin(origin)) return;
   response.SetHeader("Access-Control-Allow-Origin", origin);
   response.SetHeader("Access-Control-Expose-Headers", "Retry-After");
@@ -181,8 +188,18 @@ bool GameServer::AllowsOrigin(const std::string& origin) const {
   return false;
 }
 
-void GameServer::Serve(const Route& route, const Request& request, Response& response) {
-  const auto start = std::chrono::steady_clock::now();
+void GameServer::Serve(const Route& route, const Request& request, Responder respond) {
+  Finish finish = [this, name = &route.Name, start = std::chrono::steady_clock::now(),
+                   origin = request.HeaderValue("Origin"),
+                   respond = std::move(respond)](Response response) {
+    metrics.Record(
+        *name, response.Status,
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+    AddCors(origin, response);
+    respond(std::move(response));
+  };
+  Response response;
   try {
     if (const int wait = addressLimiter.Take(request.ClientAddress)) {
       response.SetHeader("Retry-After", std::to_string(wait));
@@ -190,7 +207,11 @@ void GameServer::Serve(const Route& route, const Request& request, Response& res
     } else if (settings.ReadReplica && request.Method != "GET" && request.Method != "OPTIONS") {
       Fail(response, 503, "this server reads a replica; send writes to the primary");
     } else if (!TakeFault(route.Name, response)) {
-      (this->*route.Run)(request, response);
+      if (route.RunLater) {
+        if ((this->*route.RunLater)(request, response, finish)) return;  // finish answers
+      } else {
+        (this->*route.Run)(request, response);
+      }
     }
   } catch (const DatabaseError& error) {
     response = Response();
@@ -207,9 +228,7 @@ void GameServer::Serve(const Route& route, const Request& request, Response& res
     response = Response();
     Fail(response, 500, "internal error");
   }
-  metrics.Record(
-      route.Name, response.Status,
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  finish(std::move(response));
 }
 
 std::optional<std::string> GameServer::Authenticate(const Request& request, Response& response) {
@@ -262,39 +281,71 @@ bool GameServer::TakeFault(const std::string& route, Response& response) {
 
 // --- routes --------------------------------------------------------------------------------------
 
-void GameServer::Login(const Request& request, Response& response) {
+bool GameServer::Login(const Request& request, Response& response, Finish& finish) {
+  const auto refuse = [&](int status, const std::string& why) {
+    Fail(response, status, why);
+    return false;
+  };
   const std::optional<Json> body = ReadBody(request, response);
-  if (!body) return;
+  if (!body) return false;
   const Json title = body->value("title", Json());
   const Json kind = body->value("kind", Json());
   const Json device = body->value("device_id", Json());
   const Json create = body->value("create", Json(true));
   if (!IsPlainText(title, BackendWire::MaxTitleLength))
-    return Fail(response, 400, "\"title\" must be 1 to 32 printable characters");
+    return refuse(400, "\"title\" must be 1 to 32 printable characters");
   if (!kind.is_string() || (kind != BackendWire::KindAndroid && kind != BackendWire::KindIos &&
                             kind != BackendWire::KindCustom))
-    return Fail(response, 400, "\"kind\" must be \"android\", \"ios\" or \"custom\"");
+    return refuse(400, "\"kind\" must be \"android\", \"ios\" or \"custom\"");
   if (!IsPlainText(device, BackendWire::MaxDeviceIdLength))
-    return Fail(response, 400, "\"device_id\" must be 1 to 128 printable characters");
+    return refuse(400, "\"device_id\" must be 1 to 128 printable characters");
   // A login that may not make the account would only tell who has one: the game always makes it.
   if (create != true)
-    return Fail(response, 400, "\"create\" must be true: a login makes the account when missing");
+    return refuse(400, "\"create\" must be true: a login makes the account when missing");
   if (kind == BackendWire::KindCustom && !settings.AllowDevLogin)
-    return Fail(response, 403,
-                "development logins (kind \"custom\") are off on this server (--allow-dev-login)");
+    return refuse(
+        403, "development logins (kind \"custom\") are off on this server (--allow-dev-login)");
 
   const std::int64_t now = Now();
-  const std::string token = NewSessionToken();
-  const LoginRecord account = storage.LoginDevice(
-      {title.get<std::string>(), kind.get<std::string>(), device.get<std::string>(), NewPlayerId(),
-       now, Sha256Hex(token), now + settings.SessionSeconds, settings.SessionsPerAccount,
-       MicrosecondsNow()});
-  if (++logins % 1000 == 0) storage.RemoveExpiredSessions(now);
-  Reply(response, 200,
-        Json{{"player_id", account.PlayerId},
-             {"session_token", token},
-             {"created", account.Created},
-             {"expires_in", settings.SessionSeconds}});
+  std::string token = NewSessionToken();
+  DeviceLogin login{title.get<std::string>(),
+                    kind.get<std::string>(),
+                    device.get<std::string>(),
+                    NewPlayerId(),
+                    now,
+                    Sha256Hex(token),
+                    now + settings.SessionSeconds,
+                    settings.SessionsPerAccount,
+                    MicrosecondsNow()};
+  // Answered once the login's transaction has committed (on SQLite, with the others waiting).
+  storage.LoginDeviceLater(
+      std::move(login), [this, token = std::move(token), now, finish](const LoginOutcome& outcome) {
+        Response answer;
+        if (!outcome.Record) {
+          if (outcome.Unavailable) {
+            answer.SetHeader("Retry-After", "1");
+            Fail(answer, 503, "the database does not answer; try again in a moment");
+          } else {
+            std::fprintf(stderr, "longshot-server: login: %s\n", outcome.Error.c_str());
+            Fail(answer, 500, "internal error");
+          }
+          return finish(std::move(answer));
+        }
+        if (++logins % 1000 == 0) {
+          try {
+            storage.RemoveExpiredSessions(now);
+          } catch (const DatabaseError& error) {
+            std::fprintf(stderr, "longshot-server: removing expired sessions: %s\n", error.what());
+          }
+        }
+        Reply(answer, 200,
+              Json{{"player_id", outcome.Record->PlayerId},
+                   {"session_token", token},
+                   {"created", outcome.Record->Created},
+                   {"expires_in", settings.SessionSeconds}});
+        finish(std::move(answer));
+      });
+  return true;
 }
 
 void GameServer::Logout(const Request& request, Response& response) {

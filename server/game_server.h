@@ -44,8 +44,9 @@ class GameServer final : public HttpService {
  public:
   GameServer(Storage& storage, const ProgressBounds& bounds, GameServerSettings settings);
 
-  /// Routes a request; every answer is JSON but the metrics page's.
-  void Handle(HttpRequest& request, HttpResponse& response) override;
+  /// Routes a request; every answer is JSON but the metrics page's. A login is answered once its
+  /// transaction has committed, by the thread that committed it.
+  void Handle(HttpRequest& request, Responder respond) override;
   /// The HTTP layer's own refusals (413, 431, 503, ...) as JSON errors, CORS included.
   void Refuse(const HttpRequest& head, int status, const std::string& why,
               HttpResponse& response) override;
@@ -56,21 +57,30 @@ class GameServer final : public HttpService {
   using Request = HttpRequest;
   using Response = HttpResponse;
   using Handler = void (GameServer::*)(const Request&, Response&);
+  /// The last step of a route that answers later: counts the answer in the metrics, adds the
+  /// CORS headers and sends it.
+  using Finish = std::function<void(Response)>;
+  /// A route that answers later, through `finish` (or now, through `response`, returning false).
+  using LaterHandler = bool (GameServer::*)(const Request&, Response&, Finish& finish);
   struct Route {
     std::string Method;
     std::vector<std::string> Segments;  // "*" takes any one segment (a path parameter)
     std::string Name;                   // the route's name in the metrics
-    Handler Run;
+    Handler Run = nullptr;
+    LaterHandler RunLater = nullptr;  // instead of Run
   };
   void AddRoute(std::string method, std::string_view pattern, std::string name, Handler handler);
+  void AddRoute(std::string method, std::string_view pattern, std::string name,
+                LaterHandler handler);
   /// The route for the request's method and path (its parameters filled in), or none.
   const Route* Find(Request& request) const;
   /// The checks every route shares, then the route's own handler; counted in the metrics.
-  void Serve(const Route& route, const Request& request, Response& response);
-  /// The CORS headers of an answer to an allowed origin's page.
-  void AddCors(const Request& request, Response& response) const;
+  void Serve(const Route& route, const Request& request, Responder respond);
+  /// The CORS headers of an answer to a page of `origin` (the request's Origin header), when it
+  /// is allowed.
+  void AddCors(const std::string& origin, Response& response) const;
 
-  void Login(const Request& request, Response& response);
+  bool Login(const Request& request, Response& response, Finish& finish);
   void Logout(const Request& request, Response& response);
   void PutStatistics(const Request& request, Response& response);
   void GetStatistics(const Request& request, Response& response);

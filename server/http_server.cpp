@@ -264,18 +264,19 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     parser.reset();
     auto self = shared_from_this();
     const bool queued = server.work.TryPost([self, request = std::move(request)]() mutable {
-      HttpResponse response;
       try {
-        self->server.service.Handle(request, response);
-      } catch (const std::exception& failure) {
+        self->server.service.Handle(request, [self](HttpResponse response) {
+          // A work thread writes the answer itself; any other (one that committed a group of
+          // logins, say) hands it to the connection's network thread, and goes on with its own.
+          if (self->server.work.OnPoolThread()) return self->AnswerFromWork(std::move(response));
+          net::post(self->stream.get_executor(), [self, response = std::move(response)]() mutable {
+            self->Write(std::move(response));
+          });
+        });
+      } catch (const std::exception& failure) {  // the service answers its own failures
         std::fprintf(stderr, "longshot-server: %s %s: %s\n", request.Method.c_str(),
                      request.Path.c_str(), failure.what());
-        response = HttpResponse();
-        response.Status = 500;
-        response.ContentType = "application/json";
-        response.Body = R"({"error":"internal error"})";
       }
-      self->AnswerFromWork(std::move(response));
     });
     if (!queued) {
       server.metrics.Count("requests_refused_total{reason=\"busy\"}");
@@ -286,22 +287,22 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
     }
   }
 
-  /// On the work thread, which owns the connection until it hands it back: the answer goes out
-  /// at once when the socket takes it whole (as it nearly always does), without waiting for a
-  /// network thread; the rest, and the next read, are the strand's.
+  /// On the thread that answers (a work thread, or the thread that finished the request's work),
+  /// which owns the connection until it hands it back: the answer goes out at once when the socket
+  /// takes it whole (as it nearly always does), without waiting for a network thread; the rest,
+  /// and the next read, are the strand's.
   void AnswerFromWork(HttpResponse response) {
     Serialise(response);
     std::size_t sent = 0;
     {
       std::lock_guard lock(socketMutex);
       if (socketClosed) return;
+      Answered();
       beast::error_code error;
       const std::array<net::const_buffer, 2> parts = {net::buffer(outgoingHead),
                                                       net::buffer(outgoingBody)};
       sent = stream.socket().write_some(parts, error);
       if (error) sent = 0;  // would block (or failed): the strand tries, and sees the failure
-      // Answered once the client can read it, before the strand takes the connection back.
-      if (sent == outgoingHead.size() + outgoingBody.size()) Answered();
     }
     net::post(stream.get_executor(), [self = shared_from_this(), sent] { self->WriteRest(sent); });
   }
@@ -318,6 +319,10 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   void Write(HttpResponse response) {
     if (state == EState::CLOSED) return;
     Serialise(response);
+    {
+      std::lock_guard lock(socketMutex);
+      Answered();
+    }
     WriteRest(0);
   }
 
@@ -374,10 +379,6 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
   }
 
   void AfterWrite() {
-    {
-      std::lock_guard lock(socketMutex);
-      Answered();
-    }
     if (closeAfter) return Linger();
     WaitForRequest();
   }
@@ -403,7 +404,10 @@ class HttpServer::Impl::Connection : public std::enable_shared_from_this<Connect
                            });
   }
 
-  /// The request no longer counts as in flight; socketMutex held.
+  /// The request no longer counts as in flight: called before its answer's first byte goes out,
+  /// so that a client that has read an answer never finds its request still counted (a test that
+  /// waits for its own slow request to be in flight would count a lingering one instead);
+  /// socketMutex held.
   void Answered() {
     if (answering) --server.inFlight;
     answering = false;

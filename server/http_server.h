@@ -1,16 +1,18 @@
 // The server's HTTP/1.1 layer, event-driven (Boost.Beast on Boost.Asio): a few network threads
 // read and write every connection, and each whole request is handed to a bounded pool of work
-// threads (its database calls) and answered when its work is done. Hostile and slow clients meet
-// hard limits: a deadline for a request's head and body together, an idle limit between requests
-// on a kept-alive connection, caps on header count, header bytes and body bytes (chunked or not:
-// 413 and the rest is not read), and caps on open connections per client address and in all (over
-// them a connection is closed at once). No Range support: a range is ignored and the whole answer
-// sent. SIGINT and SIGTERM stop it gracefully: no new connections, requests in flight answered
-// (their connections then closed), idle ones closed, everything cut at the stop deadline.
+// threads (its database calls) and answered when its work is done, by that thread or a later one.
+// Hostile and slow clients meet hard limits: a deadline for a request's head and body together, an
+// idle limit between requests on a kept-alive connection, caps on header count, header bytes and
+// body bytes (chunked or not: 413 and the rest is not read), and caps on open connections per
+// client address and in all (over them a connection is closed at once). No Range support: a range
+// is ignored and the whole answer sent. SIGINT and SIGTERM stop it gracefully: no new connections,
+// requests in flight answered (their connections then closed), idle ones closed, everything cut at
+// the stop deadline.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,12 +45,16 @@ struct HttpServerSettings {
   std::vector<std::string> TrustedProxies;
 };
 
+/// Sends the answer to one request; to be called exactly once, from any thread.
+using Responder = std::function<void(HttpResponse)>;
+
 /// What the layer serves.
 class HttpService {
  public:
   virtual ~HttpService() = default;
-  /// Answers a whole request; runs on a work thread.
-  virtual void Handle(HttpRequest& request, HttpResponse& response) = 0;
+  /// Answers a whole request through `respond`: before it returns, on the work thread it runs
+  /// on, or later from another thread (a request waiting for a group commit, say).
+  virtual void Handle(HttpRequest& request, Responder respond) = 0;
   /// The answer to a request the layer refuses itself (`head` has what was read of it: at least
   /// the headers when they were read); runs on a network thread and must not block.
   virtual void Refuse(const HttpRequest& head, int status, const std::string& why,

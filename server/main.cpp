@@ -1,8 +1,10 @@
 // longshot-server: the game's online backend. Opens (and migrates) the database, loads the
 // distance bounds, serves HTTP until SIGINT or SIGTERM, then finishes the requests in flight,
 // closes the database and exits 0.
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +100,10 @@ int Review(const Server::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Transactions allocate and free a few hundred kB at a time; without a higher threshold the
+  // allocator hands the top of its heap back to the system after each and asks for it again
+  // (a quarter of a login group's time went to brk).
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
   std::string error;
   const std::optional<Server::Options> parsed =
       Server::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -131,8 +137,8 @@ int main(int argc, char** argv) {
     const bool postgres = options.Db.find("://") != std::string::npos;
     // SQLite's calls are CPU work: a few threads keep it busy, and more only wait for each other.
     // PostgreSQL's wait for the database: one thread per connection.
-    if (!http.WorkThreads)
-      http.WorkThreads = postgres ? std::max<std::size_t>(options.Connections, 16) : 4;
+    http.WorkThreads =
+        options.WorkThreads.value_or(postgres ? std::max<std::size_t>(options.Connections, 16) : 4);
     const std::size_t connections =
         options.Connections ? options.Connections : (postgres ? 16 : http.WorkThreads);
     database = Server::OpenDatabase(options.Db, connections);
@@ -151,6 +157,12 @@ int main(int argc, char** argv) {
   int port = 0;
   try {
     Server::HttpServer server(game, game.GetMetrics(), http);
+    // However this block ends, the logins still waiting for their group are committed and
+    // answered while the connections they answer still exist.
+    struct LoginsFinisher {
+      Server::Storage& storage;
+      ~LoginsFinisher() { storage.FinishLogins(); }
+    } loginsFinisher{*storage};
     port = server.Listen();
     if (options.Game.TestFaults)
       std::fprintf(stderr,

@@ -107,12 +107,12 @@ std::vector<CommandOption> ServerOptions(Options& options) {
       {"--threads", "N",
        "threads that run requests and their database calls\n"
        "(default: SQLite 4, PostgreSQL one per connection)",
-       "a whole number from 1 to 1024", StoreInto(http.WorkThreads, WholeNumberIn(1, 1024))},
+       "a whole number from 1 to 1024", StoreInto(options.WorkThreads, WholeNumberIn(1, 1024))},
       {"--io-threads", "N", "threads that read and write the connections (default 2)",
        "a whole number from 1 to 64", StoreInto(http.NetworkThreads, WholeNumberIn(1, 64))},
       {"--db-connections", "N",
-       "database connections (default: SQLite one per thread,\n"
-       "PostgreSQL 16)",
+       "database connections (default: SQLite one per thread (and\n"
+       "one of its own for the login writer), PostgreSQL 16)",
        "a whole number from 1 to 1024", StoreInto(options.Connections, WholeNumberIn(1, 1024))},
       {"--max-connections", "N",
        "open connections in all (default 10000; over it a new one\n"

@@ -1,6 +1,7 @@
 // The `longshot-server` command line: where it listens, which database it keeps (a SQLite file or
 // a PostgreSQL URI), its threads, connection limits and deadlines, trusted proxies, session life,
-// rate limits and the content folder of the distance bounds.
+// rate limits, the content folder of the progress bounds, and the commands that do not serve
+// (--backup, --review).
 #pragma once
 
 #include <cstddef>
@@ -15,14 +16,14 @@
 namespace Server {
 
 struct Options {
-  HttpServerSettings Http;  // where it listens (port 0: any free one, printed at start), limits;
-                            // WorkThreads 0: 4 on SQLite, one per connection on PostgreSQL
+  HttpServerSettings Http;  // where it listens (port 0: any free one, printed at start), limits
+  /// Http.WorkThreads when given; else 4 on SQLite, one per connection on PostgreSQL.
+  std::optional<std::size_t> WorkThreads;
   std::string Db = "longshot.db";
   std::size_t Connections = 0;  // database connections; 0: one per work thread (SQLite), 16
                                 // (PostgreSQL)
   std::filesystem::path ContentDirectory;
   GameServerSettings Game;
-  Options() { Http.WorkThreads = 0; }
   bool ShowHelp = false;
   bool ShowVersion = false;
   /// Not empty: copy the SQLite database consistently to this file and exit (no serving).

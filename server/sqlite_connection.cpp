@@ -3,6 +3,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,21 +39,43 @@ bool Unavailable(int code) {
   }
 }
 
-/// One lock per file for the writers of this process: they queue on it in turn instead of
-/// polling SQLite's busy wait, which sleeps in growing steps and stretches the slowest writes.
-/// Other processes on the same file still meet the busy wait.
-std::shared_ptr<std::mutex> WriterLock(const std::string& path) {
+/// What this process's connections to one file share: the writers' turn (they queue on it instead
+/// of polling SQLite's busy wait, which sleeps in growing steps and stretches the slowest writes;
+/// other processes on the same file still meet the busy wait), and word that the WAL has grown
+/// past the size at which the log keeper should start it over.
+struct SharedFile {
+  std::mutex writer;
+  std::mutex signal;
+  std::condition_variable grown;
+  bool large = false;                                                    // guarded by signal
+  std::atomic<int> restartFrames{SqliteLogKeeper::RestartBytes / 4096};  // at the file's page size
+};
+
+std::shared_ptr<SharedFile> SharedFileOf(const std::string& path) {
   static std::mutex guard;
-  static std::map<std::string, std::weak_ptr<std::mutex>> locks;
+  static std::map<std::string, std::weak_ptr<SharedFile>> files;
   std::lock_guard lock(guard);
-  std::shared_ptr<std::mutex> writer = locks[path].lock();
-  if (!writer) locks[path] = writer = std::make_shared<std::mutex>();
-  return writer;
+  std::shared_ptr<SharedFile> file = files[path].lock();
+  if (!file) files[path] = file = std::make_shared<SharedFile>();
+  return file;
+}
+
+/// After every commit: the frames now in the WAL. Past the restart size the keeper is woken at
+/// once instead of at its next tick, so a burst of writes cannot run the WAL far past it.
+int OnWalCommit(void* shared, sqlite3*, const char*, int frames) {
+  auto* file = static_cast<SharedFile*>(shared);
+  if (frames < file->restartFrames) return SQLITE_OK;
+  {
+    std::lock_guard lock(file->signal);
+    file->large = true;
+  }
+  file->grown.notify_one();
+  return SQLITE_OK;
 }
 
 class SqliteConnection final : public Connection {
  public:
-  explicit SqliteConnection(const std::string& path) : writer(WriterLock(path)) {
+  explicit SqliteConnection(const std::string& path) : file(SharedFileOf(path)) {
     const int opened =
         sqlite3_open_v2(path.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -65,9 +91,12 @@ class SqliteConnection final : public Connection {
     // The WAL is checkpointed by the database's background thread, not by whichever commit
     // happens to fill it.
     RunScript(
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; "
+        "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
+        "foreign_keys=ON; "
         "PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=" +
         std::to_string(SqliteLogKeeper::LimitBytes) + ";");
+    file->restartFrames = static_cast<int>(SqliteLogKeeper::RestartBytes / PageSize());
+    sqlite3_wal_hook(db, OnWalCommit, file.get());
   }
   ~SqliteConnection() override {
     for (auto& [name, statement] : prepared) sqlite3_finalize(statement);
@@ -133,7 +162,7 @@ class SqliteConnection final : public Connection {
   }
 
   void BeginWrite() override {
-    writing = std::unique_lock(*writer);
+    writing = std::unique_lock(file->writer);
     try {
       RunScript("BEGIN IMMEDIATE");
     } catch (...) {
@@ -169,7 +198,7 @@ class SqliteConnection final : public Connection {
     static constexpr Statement Restart{"checkpoint_restart", "PRAGMA wal_checkpoint(RESTART)"};
     static constexpr Statement Truncate{"checkpoint_truncate", "PRAGMA wal_checkpoint(TRUNCATE)"};
     std::unique_lock<std::mutex> hold;
-    if (mode != "PASSIVE") hold = std::unique_lock(*writer);
+    if (mode != "PASSIVE") hold = std::unique_lock(file->writer);
     const SqlRows rows = Run(mode == "PASSIVE"   ? Passive
                              : mode == "RESTART" ? Restart
                                                  : Truncate,
@@ -180,6 +209,25 @@ class SqliteConnection final : public Connection {
   std::int64_t PageSize() {
     const SqlRows rows = Run({"page_size", "PRAGMA page_size"}, {});
     return rows.empty() ? 4096 : rows[0].Integer(0);
+  }
+
+  /// Waits until the WAL has grown past the restart size or `limit` has passed, or Stop.
+  void WaitForGrowth(std::chrono::milliseconds limit, const bool& stopping) {
+    std::unique_lock lock(file->signal);
+    file->grown.wait_for(lock, limit, [&] { return file->large || stopping; });
+    file->large = false;
+  }
+  void ForgetGrowth() {
+    std::lock_guard lock(file->signal);
+    file->large = false;
+  }
+  /// Ends a WaitForGrowth of another thread.
+  void WakeWaiter(bool& stopping) {
+    {
+      std::lock_guard lock(file->signal);
+      stopping = true;
+    }
+    file->grown.notify_all();
   }
 
  private:
@@ -199,7 +247,7 @@ class SqliteConnection final : public Connection {
     throw DatabaseError(std::string(statement.Name) + ": " + what + ": " + sqlite3_errmsg(db));
   }
 
-  std::shared_ptr<std::mutex> writer;
+  std::shared_ptr<SharedFile> file;
   std::unique_lock<std::mutex> writing;  // held from BeginWrite to Commit or Rollback
   sqlite3* db = nullptr;
   std::map<std::string, sqlite3_stmt*, std::less<>> prepared;
@@ -212,21 +260,43 @@ std::unique_ptr<Connection> OpenSqliteConnection(const std::string& path) {
 }
 
 SqliteLogKeeper::SqliteLogKeeper(const std::string& path)
-    : walPath(path + "-wal"), connection(std::make_unique<SqliteConnection>(path)) {}
+    : walPath(path + "-wal"), connection(std::make_unique<SqliteConnection>(path)) {
+  thread = std::thread([this] {
+    auto& sqlite = static_cast<SqliteConnection&>(*connection);
+    for (;;) {
+      sqlite.WaitForGrowth(Period, stopping);
+      if (stopping) return;
+      try {
+        Tick();
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "longshot-server: keeping the SQLite log: %s\n", error.what());
+      }
+    }
+  });
+}
 
-SqliteLogKeeper::~SqliteLogKeeper() = default;
+SqliteLogKeeper::~SqliteLogKeeper() {
+  static_cast<SqliteConnection&>(*connection).WakeWaiter(stopping);
+  thread.join();
+}
 
 void SqliteLogKeeper::Tick() {
   struct stat file {};
   if (stat(walPath.c_str(), &file) != 0 || file.st_size == 0) return;  // nothing to fold back
   auto& sqlite = static_cast<SqliteConnection&>(*connection);
   if (pageSize == 0) pageSize = sqlite.PageSize();
-  const std::int64_t frames = sqlite.Checkpoint("PASSIVE");
-  if (frames == lastFrames)  // no write since the last tick
+  std::int64_t frames = sqlite.Checkpoint("PASSIVE");
+  if (frames == lastFrames) {  // no write since the last tick
     sqlite.Checkpoint("TRUNCATE");
-  else if (frames * pageSize >= RestartBytes)
+  } else if (frames * pageSize >= RestartBytes) {
+    // Passive rounds copy what the writers added during the round before, unhindered, so that
+    // the round that holds them back has little left to copy.
+    for (int round = 0; round < 3; ++round) frames = sqlite.Checkpoint("PASSIVE");
     sqlite.Checkpoint("RESTART");
+  }
   lastFrames = frames;
+  // Commits that found the WAL large while it was being started over asked for nothing more.
+  sqlite.ForgetGrowth();
 }
 
 void BackupSqlite(const std::string& source, const std::string& target) {

@@ -4,9 +4,11 @@
 // copied consistently (BackupSqlite).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "server/database.h"
 
@@ -16,25 +18,31 @@ namespace Server {
 std::unique_ptr<Connection> OpenSqliteConnection(const std::string& path);
 
 /// Folds the WAL back into the file so that it stays small: request connections never checkpoint
-/// (no player's write waits for that copy and its sync), this does, a tick at a time on the
-/// database's background thread. Each tick copies what it can without waiting (passive); when the
-/// WAL holds more than RestartBytes it then holds this process's writers for a moment and starts
-/// the WAL over; when nothing was written since the last tick it truncates the WAL to nothing. The
-/// WAL file itself is cut back to journal_size_limit (LimitBytes) whenever it starts over.
-class SqliteLogKeeper {
+/// (no player's write waits for that copy and its sync), this does, on a thread of its own, a tick
+/// every Period and at once when a commit finds the WAL past RestartBytes (40 of the 64 MB it may
+/// reach: starting it over holds the writers for about two syncs, so it is done seldom). Each tick
+/// copies what it can without waiting (passive); past RestartBytes it copies again until little is
+/// left, then holds this process's writers for that moment and starts the WAL over; when nothing
+/// was written since the last tick it truncates the WAL to nothing. The WAL file itself is cut back
+/// to journal_size_limit (LimitBytes) whenever it starts over.
+class SqliteLogKeeper : public BackgroundWork {
  public:
-  static constexpr std::int64_t RestartBytes = 16 << 20;
+  static constexpr std::int64_t RestartBytes = 40 << 20;
   static constexpr std::int64_t LimitBytes = 64 << 20;
+  static constexpr std::chrono::milliseconds Period{250};
 
   explicit SqliteLogKeeper(const std::string& path);
-  ~SqliteLogKeeper();
+  ~SqliteLogKeeper() override;
   SqliteLogKeeper(const SqliteLogKeeper&) = delete;
   SqliteLogKeeper& operator=(const SqliteLogKeeper&) = delete;
-  void Tick();
 
  private:
+  void Tick();
+
   std::string walPath;
   std::unique_ptr<Connection> connection;
+  bool stopping = false;  // guarded by the file's signal lock
+  std::thread thread;
   std::int64_t lastFrames = -1;  // in the WAL at the last tick
   std::int64_t pageSize = 0;
 };

@@ -1,5 +1,7 @@
 #include "server/storage.h"
 
+#include "server/login_writer.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -156,6 +158,27 @@ std::int64_t Now() {
       .count();
 }
 
+/// One login's statements, inside a transaction: the account found or made (the unique key lets
+/// exactly one of racing logins insert), its session opened and its oldest sessions ended.
+LoginRecord LoginInTransaction(Connection& connection, const DeviceLogin& login) {
+  LoginRecord record;
+  const SqlRows inserted = connection.Run(
+      InsertAccount, {login.NewPlayerId, login.Title, login.Kind, login.DeviceId, login.Now});
+  if (!inserted.empty()) {
+    record = LoginRecord{inserted[0].Text(0), true};
+  } else {
+    const SqlRows found = connection.Run(FindAccount, {login.Title, login.Kind, login.DeviceId});
+    if (found.empty()) throw DatabaseError("insert_account: the account is neither made nor found");
+    record = LoginRecord{found[0].Text(0), false};
+  }
+  if (!login.TokenHash.empty()) {
+    connection.Run(InsertSession,
+                   {login.TokenHash, record.PlayerId, login.ExpiresAt, login.OpenedAt});
+    connection.Run(DeleteOldSessions, {record.PlayerId, login.KeepSessions - 1});
+  }
+  return record;
+}
+
 }  // namespace
 
 std::int64_t MicrosecondsNow() {
@@ -210,30 +233,79 @@ int Storage::SchemaVersion() {
   });
 }
 
+Storage::~Storage() { FinishLogins(); }
+
 LoginRecord Storage::LoginDevice(const DeviceLogin& login) {
-  return Use([&](Connection& connection) {
-    return InWriteTransaction(connection, [&] {
-      LoginRecord record;
-      // One statement decides: the unique key lets exactly one of racing logins insert.
-      const SqlRows inserted = connection.Run(
-          InsertAccount, {login.NewPlayerId, login.Title, login.Kind, login.DeviceId, login.Now});
-      if (!inserted.empty()) {
-        record = LoginRecord{inserted[0].Text(0), true};
-      } else {
-        const SqlRows found =
-            connection.Run(FindAccount, {login.Title, login.Kind, login.DeviceId});
-        if (found.empty())
-          throw DatabaseError("insert_account: the account is neither made nor found");
-        record = LoginRecord{found[0].Text(0), false};
-      }
-      if (!login.TokenHash.empty()) {
-        connection.Run(InsertSession,
-                       {login.TokenHash, record.PlayerId, login.ExpiresAt, login.OpenedAt});
-        connection.Run(DeleteOldSessions, {record.PlayerId, login.KeepSessions - 1});
-      }
-      return record;
+  LoginOutcome outcome = LoginDevices({login}).at(0);
+  if (!outcome.Record) throw DatabaseError(outcome.Error, outcome.Unavailable);
+  return *outcome.Record;
+}
+
+std::vector<LoginOutcome> Storage::LoginDevices(const std::vector<DeviceLogin>& logins) {
+  return LoginDevicesOn(nullptr, logins);
+}
+
+std::vector<LoginOutcome> Storage::LoginDevicesOn(Connection* on,
+                                                  const std::vector<DeviceLogin>& logins) {
+  try {
+    return UseOn(on, [&](Connection& connection) {
+      return InWriteTransaction(connection, [&] {
+        std::vector<LoginOutcome> outcomes;
+        outcomes.reserve(logins.size());
+        for (const DeviceLogin& login : logins)
+          outcomes.push_back({LoginInTransaction(connection, login), {}, false});
+        return outcomes;
+      });
     });
-  });
+  } catch (const DatabaseError& error) {
+    // A login the database refused took the group's transaction with it: each one alone, so that
+    // the failure is only its own (it never happens but for a broken database or a clash of
+    // random keys).
+    if (error.Unavailable || logins.size() == 1) throw;
+  }
+  std::vector<LoginOutcome> outcomes;
+  for (const DeviceLogin& login : logins) {
+    try {
+      outcomes.push_back(LoginDevicesOn(on, {login}).at(0));
+    } catch (const DatabaseError& error) {
+      outcomes.push_back({std::nullopt, error.what(), error.Unavailable});
+    }
+  }
+  return outcomes;
+}
+
+void Storage::FinishLogins() {
+  std::call_once(writerStarted, [] {});  // none starts after this
+  loginWriter.reset();
+  writerConnection.reset();
+}
+
+std::pair<std::int64_t, std::int64_t> Storage::LoginGroups() const {
+  return {loginGroups, groupedLogins};
+}
+
+void Storage::LoginDeviceLater(DeviceLogin login, LoginDone done) {
+  if (database.Kind() == "sqlite") {
+    std::call_once(writerStarted, [this] {
+      // The writer keeps a connection of its own, outside the pool: it alone writes through it,
+      // so the pages it cached stay valid from one group to the next.
+      writerConnection = database.OpenOwn();
+      loginWriter = std::make_unique<LoginWriter>([this](const std::vector<DeviceLogin>& logins) {
+        std::vector<LoginOutcome> outcomes = LoginDevicesOn(writerConnection.get(), logins);
+        ++loginGroups;
+        groupedLogins += static_cast<std::int64_t>(logins.size());
+        return outcomes;
+      });
+    });
+    if (loginWriter) return loginWriter->Submit(std::move(login), std::move(done));
+  }
+  LoginOutcome outcome;
+  try {
+    outcome.Record = LoginDevice(login);
+  } catch (const DatabaseError& error) {
+    outcome = {std::nullopt, error.what(), error.Unavailable};
+  }
+  done(outcome);
 }
 
 void Storage::AddSession(const std::string& tokenHash, const std::string& playerId,

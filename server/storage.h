@@ -6,9 +6,12 @@
 // connection.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,6 +41,16 @@ struct LoginRecord {
   std::string PlayerId;
   bool Created = false;  // this call made the account
 };
+
+/// A login's outcome: its account, or why it has none (the database unavailable, or its error).
+struct LoginOutcome {
+  std::optional<LoginRecord> Record;
+  std::string Error;
+  bool Unavailable = false;
+};
+using LoginDone = std::function<void(const LoginOutcome&)>;
+
+class LoginWriter;
 
 struct UserDataRecord {
   std::string Value;
@@ -100,9 +113,25 @@ class Storage {
   int SchemaVersion();
   static int LatestSchemaVersion();
 
+  ~Storage();
+
   /// Finds or makes the account of the login, and opens its session, in one transaction. Of
-  /// logins racing for a new device exactly one reports Created.
+  /// logins racing for a new device exactly one reports Created. Throws DatabaseError.
   LoginRecord LoginDevice(const DeviceLogin& login);
+  /// The same for several logins in one transaction: an outcome for each, in order. When the
+  /// database refuses one, the others are tried again each alone, so that a login's failure is
+  /// only its own. Throws DatabaseError when the database is unavailable.
+  std::vector<LoginOutcome> LoginDevices(const std::vector<DeviceLogin>& logins);
+  /// LoginDevice, with `done` called once the login has committed. On SQLite, whose writers take
+  /// turns, the logins that wait meanwhile commit together on the storage's writer thread, which
+  /// calls `done` (group commit); on PostgreSQL, which commits them side by side, the login runs
+  /// at once on this thread.
+  void LoginDeviceLater(DeviceLogin login, LoginDone done);
+  /// Login groups committed together on SQLite, and the logins they carried (0 on PostgreSQL).
+  std::pair<std::int64_t, std::int64_t> LoginGroups() const;
+  /// Commits the logins still waiting and stops the writer thread (later logins run at once):
+  /// at the end, while whatever their `done` answers still exists.
+  void FinishLogins();
   void AddSession(const std::string& tokenHash, const std::string& playerId,
                   std::int64_t expiresAt);
   /// The player of a session that has not expired at `now`.
@@ -159,14 +188,30 @@ class Storage {
   /// Runs `work` on a borrowed connection and tells the database's watch how it went.
   template <class Work>
   auto Use(Work&& work) -> decltype(work(std::declval<Connection&>()));
+  /// The same on `connection` (none: a borrowed one).
+  template <class Work>
+  auto UseOn(Connection* connection, Work&& work) -> decltype(work(std::declval<Connection&>()));
+  std::vector<LoginOutcome> LoginDevicesOn(Connection* connection,
+                                           const std::vector<DeviceLogin>& logins);
   Database& database;
+  std::atomic<std::int64_t> loginGroups{0}, groupedLogins{0};
+  std::once_flag writerStarted;                  // at the first login, on SQLite
+  std::unique_ptr<Connection> writerConnection;  // the login writer's own
+  std::unique_ptr<LoginWriter> loginWriter;      // SQLite's group commit
 };
 
 template <class Work>
 auto Storage::Use(Work&& work) -> decltype(work(std::declval<Connection&>())) {
+  return UseOn(nullptr, std::forward<Work>(work));
+}
+
+template <class Work>
+auto Storage::UseOn(Connection* connection, Work&& work)
+    -> decltype(work(std::declval<Connection&>())) {
   DatabaseWatch& watch = database.Watch();
   try {
-    Database::Lease connection = database.Borrow();
+    std::optional<Database::Lease> lease;
+    if (!connection) connection = &*lease.emplace(database.Borrow());
     if constexpr (std::is_void_v<decltype(work(*connection))>) {
       work(*connection);
       watch.Answered();

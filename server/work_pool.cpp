@@ -1,6 +1,9 @@
 #include "server/work_pool.h"
 
 namespace Server {
+namespace {
+thread_local const WorkPool* currentPool = nullptr;  // the pool whose thread this is
+}  // namespace
 
 WorkPool::WorkPool(std::size_t count, std::size_t queueLimit_) : queueLimit(queueLimit_) {
   for (std::size_t i = 0; i < std::max<std::size_t>(count, 1); ++i)
@@ -36,7 +39,10 @@ bool WorkPool::WaitIdle(std::chrono::milliseconds limit) {
   return idle.wait_for(lock, limit, [this] { return queue.empty() && running == 0; });
 }
 
+bool WorkPool::OnPoolThread() const { return currentPool == this; }
+
 void WorkPool::Work() {
+  currentPool = this;
   std::unique_lock lock(mutex);
   for (;;) {
     wake.wait(lock, [this] { return stopping || !queue.empty(); });

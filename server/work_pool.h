@@ -31,6 +31,8 @@ class WorkPool {
   std::size_t Busy() const;
   /// Waits until no task is queued or running, for at most `limit`; false when some still are.
   bool WaitIdle(std::chrono::milliseconds limit);
+  /// True on one of this pool's threads.
+  bool OnPoolThread() const;
 
  private:
   void Work();

@@ -27,10 +27,14 @@ std::thread SlowRead(const ServerProcess& server, const Session& player, int del
            "/data HTTP/1.1\r\nHost: x\r\nAuthorization: " + "Bearer " + player.token + "\r\n\r\n");
     answer = c.Receive(20);
   });
-  // In flight: this metrics request and the slow one.
+  // In flight: this metrics request and the slow one (an answered request is no longer counted
+  // by the time its client reads the answer).
   const auto start = Clock::now();
-  while (server.Metric("requests_in_flight") < 2 && Clock::now() - start < std::chrono::seconds(5))
+  long long inFlight = 0;
+  while ((inFlight = server.Metric("requests_in_flight")) < 2 &&
+         Clock::now() - start < std::chrono::seconds(5))
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GE(inFlight, 2) << "the slow request never came in flight";
   return reader;
 }
 

@@ -57,7 +57,7 @@ TEST(ServerOptionsTest, EachOptionSetsItsSetting) {
   EXPECT_EQ(parsed->Http.Host, "0.0.0.0");
   EXPECT_EQ(parsed->Http.Port, 0);
   EXPECT_EQ(parsed->Db, "postgresql://db/longshot");
-  EXPECT_EQ(parsed->Http.WorkThreads, 8u);
+  EXPECT_EQ(parsed->WorkThreads, 8u);
   EXPECT_EQ(parsed->Http.NetworkThreads, 3u);
   EXPECT_EQ(parsed->Http.Limits.MaxConnections, 500u);
   EXPECT_EQ(parsed->Http.Limits.MaxConnectionsPerAddress, 20u);

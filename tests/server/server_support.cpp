@@ -84,6 +84,13 @@ int ServerProcess::Stop(double seconds) {
   return -1;
 }
 
+void ServerProcess::Kill() {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
 std::string ServerProcess::Log() const {
   std::ifstream in(log);
   std::stringstream text;
@@ -205,6 +212,10 @@ HttpAnswer Call(const std::string& url, const std::string& method, const std::st
 std::pair<int, std::string> RunCommand(const std::string& command) {
   const CommandRun run = RunAndCapture(command + " 2>&1");
   return {run.ExitCode(), run.Output};
+}
+
+bool ServerTakes(const std::string& binary, const std::string& option) {
+  return RunCommand("'" + binary + "' --help").second.find(option) != std::string::npos;
 }
 
 std::optional<Session> LoginDevice(const std::string& url, const std::string& deviceId) {

@@ -55,6 +55,8 @@ class ServerProcess {
   /// SIGTERM, then waits up to `seconds` for it to end: its exit code, or -1 when it had to be
   /// killed (or died of a signal).
   int Stop(double seconds = 15);
+  /// SIGKILL, as a crash or a power-less stop would end it: nothing of its own runs after.
+  void Kill();
 
  private:
   long StatusField(const char* field) const;
@@ -100,6 +102,9 @@ struct HttpAnswer {
 /// Calls the server at `url` (loopback only); `token` goes as the bearer header when not empty.
 HttpAnswer Call(const std::string& url, const std::string& method, const std::string& path,
                 const std::string& body = {}, const std::string& token = {});
+
+/// Whether the server program at `binary` takes `option` (an older build may not).
+bool ServerTakes(const std::string& binary, const std::string& option);
 
 /// Runs the shell command `command` (stderr joined to stdout): its exit code (-1 when it did not
 /// exit) and what it printed.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "tests/server/storage_fixture.h"
@@ -73,6 +75,56 @@ TEST_P(StorageTest, SessionsLastUntilTheirExpiry) {
   EXPECT_FALSE(storage->SessionPlayer("hash-b", 100));
   EXPECT_EQ(storage->RemoveExpiredSessions(250), 1);
   EXPECT_FALSE(storage->SessionPlayer("hash-a", 100)) << "removed for good";
+}
+
+TEST_P(StorageTest, LoginsCommittedTogetherKeepTheirOwnOutcomes) {
+  const auto outcomes = storage->LoginDevices({
+      Device("LS7Q2", "android", "phone", "p1", 100, "h1", 200),
+      Device("LS7Q2", "android", "phone", "p2", 100, "h2", 200),  // the same new device
+      Device("LS7Q2", "android", "other", "p3", 100, "h1", 200),  // a session already taken
+      Device("LS7Q2", "ios", "phone", "p4", 100, "h4", 200),
+  });
+  ASSERT_EQ(outcomes.size(), 4u);
+  ASSERT_TRUE(outcomes[0].Record && outcomes[1].Record && outcomes[3].Record);
+  EXPECT_EQ(outcomes[0].Record->PlayerId, "p1");
+  EXPECT_TRUE(outcomes[0].Record->Created);
+  EXPECT_EQ(outcomes[1].Record->PlayerId, "p1") << "one account, made once";
+  EXPECT_FALSE(outcomes[1].Record->Created);
+  EXPECT_FALSE(outcomes[2].Record);
+  EXPECT_FALSE(outcomes[2].Error.empty());
+  EXPECT_EQ(storage->SessionPlayer("h2", 150), "p1");
+  EXPECT_EQ(storage->SessionPlayer("h4", 150), "p4");
+  EXPECT_EQ(storage->SessionPlayer("h1", 150), "p1") << "the failed login left the first's alone";
+  EXPECT_TRUE(storage->LoginDevice(Device("LS7Q2", "android", "other", "p5", 100)).Created)
+      << "nothing of the failed login was kept";
+}
+
+TEST_P(StorageTest, ALoginIsDoneOnlyOnceItsSessionIsCommitted) {
+  constexpr int Logins = 64;
+  std::mutex mutex;
+  std::condition_variable finished;
+  int done = 0, seen = 0;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < Logins; ++i)
+    threads.emplace_back([&, i] {
+      const std::string hash = "hash-" + std::to_string(i);
+      storage->LoginDeviceLater(
+          Device("LS7Q2", "android", "d" + std::to_string(i), "p" + std::to_string(i), 100, hash,
+                 200),
+          [&, hash](const Server::LoginOutcome& outcome) {
+            // Another connection sees the session already: its transaction has committed.
+            const bool committed = outcome.Record && storage->SessionPlayer(hash, 150).has_value();
+            std::lock_guard lock(mutex);
+            ++done;
+            seen += committed;
+            finished.notify_all();
+          });
+    });
+  for (std::thread& t : threads) t.join();
+  std::unique_lock lock(mutex);
+  finished.wait_for(lock, std::chrono::seconds(10), [&] { return done == Logins; });
+  EXPECT_EQ(done, Logins);
+  EXPECT_EQ(seen, Logins);
 }
 
 TEST_P(StorageTest, ALoginKeepsTheAccountsNewestSessionsAndOneCanBeEnded) {
