@@ -108,10 +108,11 @@ void SeedBoard(const char* kind, const std::string& target, int players) {
   auto database = Server::OpenDatabase(target, 1);
   Server::Storage storage(*database);
   const bool postgres = kind[0] == 'p';
-  const std::string weekly = Server::WeeklyBoard(
-      "distance", Server::WeekOf(std::chrono::duration_cast<std::chrono::seconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count()));
+  const Server::BoardWeek week =
+      Server::WeekOf(std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count());
+  const std::string weekly = Server::WeeklyBoard("distance", week);
   // Each database's own way of counting rows out and drawing a distance.
   const std::string series =
       postgres ? "SELECT i FROM generate_series(0, " + std::to_string(players - 1) + ") AS n(i)"
@@ -153,11 +154,15 @@ void SeedBoard(const char* kind, const std::string& target, int players) {
   connection->RunScript(
       "INSERT INTO score_counts (board, score, players) "
       "SELECT board, score, COUNT(*) FROM scores WHERE hidden = 0 GROUP BY board, score;"
+      // The week's real end: the server's keeper removes a week's board once it is long over.
       "INSERT INTO weekly_boards (board, ends_at) VALUES ('" +
-      weekly +
-      "', 0);"
+      weekly + "', " + std::to_string(week.EndsAt) +
+      ");"
       "ANALYZE;");
-  if (postgres) connection->RunScript("VACUUM ANALYZE scores;");
+  // A board after months of play, not one loaded a moment ago: PostgreSQL's rows all visible,
+  // SQLite's log checkpointed into the file.
+  connection->RunScript(postgres ? "VACUUM (FREEZE, ANALYZE);"
+                                 : "PRAGMA wal_checkpoint(TRUNCATE);");
   std::printf("%-10s %d scores on each board seeded in %.0f s\n", kind, players + Clients,
               std::chrono::duration<double>(Clock::now() - start).count());
 }
@@ -191,6 +196,23 @@ void Bench(const std::string& binary, const char* kind, std::string database, do
       sessions[c] = *LoginDevice(server.Url(), "bench-" + std::to_string(c));
   };
   signIn();
+  // Each client reads both boards once before the clock runs: the first reads of a board just
+  // loaded bring its pages into memory.
+  for (int c = 0; c < Clients; ++c)
+    for (const char* period : {"all", "week"}) {
+      httplib::Client http("127.0.0.1", port);
+      const std::string path = std::string("/v1/boards/distance?top=50&around=5&period=") + period;
+      const httplib::Result read =
+          http.Get(path.c_str(), {{"Authorization", "Bearer " + sessions[c].token}});
+      if (c > 0) continue;
+      // What the clients' reads hold: the top rows, the client's place and its neighbours.
+      const Json page = read && read->status == 200 ? Json::parse(read->body) : Json();
+      const bool own = page.is_object() && page["own"].is_object();
+      std::printf("%-10s board %-4s read: %zu top rows, own rank %d, %zu around\n", kind, period,
+                  page.is_object() ? page["top"].size() : 0,
+                  own ? page["own"]["rank"].get<int>() : 0,
+                  page.is_object() ? page["around"].size() : 0);
+    }
   const auto headers = [&](int c) {
     return httplib::Headers{{"Authorization", "Bearer " + sessions[c].token}};
   };
