@@ -43,7 +43,7 @@ ERuntimePlatform PlatformOf(const CommandLine& line) {
 
 Application::Application(const CommandLine& commandLine)
     : options(commandLine),
-      settings(DataDirectoryOf(commandLine)),
+      settings(DataDirectoryOf(commandLine), ESettingsWrites::ON_A_WORKER),
       device(settings, PlatformOf(commandLine)) {
   Random::Seed(options.Seed);
   GameWorldOptions worldOptions;
@@ -192,6 +192,7 @@ int Application::Run() {
       return 1;
     if (window) window->SwapBuffers(!lastFrame);
   }
+  settings.Flush();  // every save the run asked for is done, and counted if it failed
   if (!options.DumpState.empty() && !WriteStateDump()) return 1;
   return ProgressExitCode();
 }

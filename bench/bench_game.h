@@ -27,7 +27,8 @@ class BenchGame {
     std::function<void(StoredSettings&, GameWorldOptions&)> Prepare = nullptr;
   };
 
-  explicit BenchGame(const Options& options) : settings(dir.Path()), device(settings) {
+  explicit BenchGame(const Options& options)
+      : settings(dir.Path(), ESettingsWrites::ON_A_WORKER), device(settings) {
     Debug::SetEcho(false);
     if (options.StoredProfile) {
       Code::Game::PlayerData profile;

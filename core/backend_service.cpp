@@ -197,7 +197,7 @@ void BackendService::HandlePlayerStatistics(const std::vector<StatisticValue>& r
   if (!restoring || !pending.Statistics) return;
   Code::Game::MergeStatistics(*_player, result);
   // Only what is on the device counts as merged; otherwise the next start merges it again.
-  if (!_player->Save()) return;
+  if (!_player->SaveAndWait()) return;
   pending.Statistics = false;
   FinishRestoreStep();
   ProfileMerged.Invoke();
@@ -221,7 +221,7 @@ void BackendService::HandlePlayerInventory(const std::map<std::string, UserDataR
   Code::Game::MergeUserData(*_player, result);
   // Saved before the flag is rewritten: a crash between the two merges it again at the next
   // start, which can only add to the player's coins.
-  if (!_player->Save()) return;
+  if (!_player->SaveAndWait()) return;
   pending.Inventory = false;
   FinishRestoreStep();
   ProfileMerged.Invoke();

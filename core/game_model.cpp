@@ -21,6 +21,8 @@ std::unique_ptr<Code::Game::PlayerData> GameModel::LoadLocalPlayerData() {
   using Code::Game::PlayerData;
   StoredSettings* store = scene().TryService<StoredSettings>();
   assert(store && "Register the StoredSettings service on the scene before the GameModel loads");
+  profileStore = store;
+  storeFailuresTaken = store->WriteFailures(PlayerData::StoreKey);
 
   if (store->Status(PlayerData::StoreKey) == StoredSettings::EStatus::UNREADABLE) {
     // The stored profile may be intact behind a read error: play on a stand-in that is never saved
@@ -105,13 +107,21 @@ void GameModel::LoadOwnedCardBackgrounds() {
 
 bool GameModel::SaveLocally(Code::Game::PlayerData& data) {
   if (data.IsTemporary()) return false;
-  if (data.Save()) return true;
-  ++failedSaves;
+  const bool saved = data.Save();
+  TakeFailedSaves();  // a store that writes at once has the outcome already
+  return saved;
+}
+
+void GameModel::TakeFailedSaves() {
+  if (!profileStore) return;
+  const int failures = profileStore->WriteFailures(Code::Game::PlayerData::StoreKey);
+  if (failures <= storeFailuresTaken) return;
+  failedSaves += failures - storeFailuresTaken;
+  storeFailuresTaken = failures;
   Debug::LogError(
       "Player data: the save failed; progress lives in memory only until a save "
       "succeeds (it is tried again at the next save)");
   ShowNoticeOnce(notSavedShown, ProgressNotSavedNotice);
-  return false;
 }
 
 void GameModel::ShowNoticeOnce(bool& shown, std::string_view text) {

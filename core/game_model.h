@@ -68,7 +68,8 @@ class GameModel : public Util::Singleton<GameModel> {
 
   /// Saves locally (a failed save is logged, shown once and tried again at the next save) and
   /// uploads while logged in, then raises ProfileChanged; a temporary profile is neither saved
-  /// nor uploaded.
+  /// nor uploaded. The store's writer may finish the save later: its failure is counted and shown
+  /// in the first frame after it is known.
   void SavePlayerData();
   /// Raises ProfileChanged without saving (a record or level changed in memory).
   void NotifyProfileChanged() { ProfileChanged.Invoke(); }
@@ -76,7 +77,7 @@ class GameModel : public Util::Singleton<GameModel> {
   /// values into it): the catalogue's flags, the worn looks and the player level follow it, and
   /// BallSelected, CurrencyChanged and ProfileChanged are raised so every view shows it again.
   void OnProfileReplaced();
-  /// Saves of the profile that did not reach the disk since start-up.
+  /// Saves of the profile that did not reach the disk since start-up (known so far).
   int FailedSaves() const { return failedSaves; }
   /// How many times the profile was written since start-up (diagnostics and tests).
   int SaveCount() const { return saves; }
@@ -139,11 +140,18 @@ class GameModel : public Util::Singleton<GameModel> {
   /// a warning.
   void ChooseCoach(const std::shared_ptr<Coach>& coach);
 
+ protected:
+  /// Takes in the failures of saves the store's writer has finished since the last frame.
+  void Update() override { TakeFailedSaves(); }
+
  private:
   std::unique_ptr<Code::Game::PlayerData> LoadLocalPlayerData();
   std::unique_ptr<Code::Game::PlayerData> TemporaryProfileAfterFailedCopy(StoredSettings& store);
-  /// Writes the profile to the store; counts and reports a failure.
+  /// Writes the profile to the store; counts and reports a failure known by then.
   bool SaveLocally(Code::Game::PlayerData& data);
+  /// Counts, logs and shows (once) the profile's failed writes the store reports that were not
+  /// counted yet.
+  void TakeFailedSaves();
   void ShowNoticeOnce(bool& shown, std::string_view text);
   Routine RaiseNotice(std::string text);
   void LoadOwnedCardBackgrounds();
@@ -153,6 +161,8 @@ class GameModel : public Util::Singleton<GameModel> {
   bool savePending = false;
   int saves = 0;
   int failedSaves = 0;
+  int storeFailuresTaken = 0;  // of the profile's key, as the store counts them
+  StoredSettings* profileStore = nullptr;
   bool profileNotLoadedShown = false;
   bool notSavedShown = false;
   std::vector<std::string> notices;

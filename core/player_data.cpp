@@ -254,6 +254,8 @@ void PlayerData::Attach(StoredSettings& settingsStore, GameModel* owner, bool is
 
 bool PlayerData::Save() { return SaveToJson(); }
 
+bool PlayerData::SaveAndWait() { return SaveToJson() && store->WaitUntilSaved(StoreKey); }
+
 bool PlayerData::SaveToJson() {
   if (temporary) return false;  // never over the stored profile it stands in for
   if (!store) {

@@ -109,8 +109,12 @@ class PlayerData {
   std::string ToJson() const;
 
   /// Writes the document to the store it was loaded from (the same as SaveToJson). True when it
-  /// reached the disk; a temporary profile is never written and gives false.
+  /// reached the disk or is on its way there (see StoredSettings::SetString); a temporary profile
+  /// is never written and gives false.
   bool Save();
+  /// Saves and waits until the document is on the disk: true only once it is there. For a step
+  /// that must not be taken before (a restore counts downloaded values as merged only then).
+  bool SaveAndWait();
   /// Tells the profile which store and model it belongs to; set once by the load step. A
   /// temporary profile (the stored one could not be read) is played but never saved.
   void Attach(StoredSettings& store, GameModel* model, bool temporary = false);

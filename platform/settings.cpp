@@ -141,7 +141,9 @@ std::optional<std::string> StoredSettings::KeyForFileName(std::string_view fileN
   return key;
 }
 
-StoredSettings::StoredSettings(fs::path folder_) : folder(std::move(folder_)) {
+StoredSettings::StoredSettings(fs::path folder_, ESettingsWrites writes)
+    : folder(std::move(folder_)),
+      writer(writes, [this](const SettingsWriter::Job& job) { return Perform(job); }) {
   if (folder.empty()) {
     Debug::LogError("Settings: no data folder was given; settings are kept in memory only");
     return;
@@ -314,10 +316,14 @@ std::string StoredSettings::GetString(std::string_view key, std::string_view fal
   return found != values.end() ? found->second : std::string(fallback);
 }
 
+bool StoredSettings::Perform(const SettingsWriter::Job& job) {
+  return job.Value ? WriteFile(job.Key, *job.Value) : RemoveFile(job.Key);
+}
+
 bool StoredSettings::SetString(std::string_view key, std::string_view value) {
   Store(key, std::string(value));
   if (IsProtected(key)) {
-    ++writeFailures;
+    Refuse(key);
     Debug::LogError("Settings: " + Quoted(key) +
                     " is not saved: what is stored under it could not be read, so it is not "
                     "written over; the value is kept in memory only");
@@ -326,12 +332,10 @@ bool StoredSettings::SetString(std::string_view key, std::string_view value) {
   if (!persistent) {
     // Memory-only by choice (no folder given) is no failure; a folder that could not be made is.
     if (folder.empty()) return true;
-    ++writeFailures;
+    Refuse(key);
     return false;
   }
-  if (WriteFile(key, value)) return true;
-  ++writeFailures;
-  return false;
+  return writer.Queue({std::string(key), std::string(value)});
 }
 
 int StoredSettings::GetInt(std::string_view key, int fallback) const {
@@ -397,7 +401,7 @@ std::optional<std::string> StoredSettings::KeepCopy(std::string_view base, std::
   for (std::size_t i = 0; copies.size() - i >= static_cast<std::size_t>(std::max(bound, 1)); ++i)
     DeleteKey(copies[i].second);
   std::string key = number == 1 ? std::string(base) : prefix + std::to_string(number);
-  if (!SetString(key, text)) return std::nullopt;
+  if (!SetString(key, text) || !WaitUntilSaved(key)) return std::nullopt;
   return key;
 }
 
@@ -407,7 +411,7 @@ void StoredSettings::DeleteKey(std::string_view key) {
   if (auto found = values.find(key); found != values.end()) values.erase(found);
   if (auto warned = warnedKeys.find(key); warned != warnedKeys.end()) warnedKeys.erase(warned);
   if (!persistent || IsProtected(key)) return;
-  if (!RemoveFile(key)) ++writeFailures;
+  writer.Queue({std::string(key), std::nullopt});
 }
 
 void StoredSettings::DeleteAll() {
@@ -416,5 +420,5 @@ void StoredSettings::DeleteAll() {
   warnedKeys.clear();
   if (!persistent) return;
   for (const auto& entry : keys)
-    if (!IsProtected(entry.first) && !RemoveFile(entry.first)) ++writeFailures;
+    if (!IsProtected(entry.first)) writer.Queue({entry.first, std::nullopt});
 }

@@ -41,7 +41,7 @@ CommandRun RunAndCapture(const std::string& command) {
 GameSceneFixture::GameSceneFixture(const std::filesystem::path& folder, float aspect,
                                    const std::function<void(GameWorldOptions&)>& configure,
                                    ERuntimePlatform platform)
-    : settings(folder), device(settings, platform) {
+    : settings(folder, ESettingsWrites::ON_A_WORKER), device(settings, platform) {
   Debug::SetEcho(false);
   // A screen of the asked shape, 1080 pixels wide.
   input.SetScreenSize(1080, static_cast<int>(1080 / aspect + 0.5f));

@@ -122,6 +122,7 @@ bool UIAtlas::Allocate(int width, int height, int& page, int& x, int& y) {
     s.UsedHeight = std::max(s.UsedHeight, top + h);
     s.UsedPixels += static_cast<std::size_t>(w) * h;
     s.Touch(top, h);
+    quietFlushes = 0;
     return true;
   }
 }
@@ -130,7 +131,7 @@ void UIAtlas::GrowPage(std::size_t page, int rows) {
   Texture& texture = *pages[page];
   const int oldHeight = texture.Height();
   int newHeight = oldHeight;
-  while (newHeight < rows) newHeight *= 2;
+  while (newHeight < rows) newHeight += GrowthStep();
   newHeight = std::min(newHeight, pageHeight);
   static_cast<AtlasPage&>(texture).Grow(newHeight);
   space[page].Touch(0, newHeight);  // a new size is uploaded whole
@@ -345,7 +346,20 @@ const AtlasGlyph* UIAtlas::Glyph(const std::shared_ptr<const Font>& font, char32
   return &glyphs.emplace(key, glyph).first->second;
 }
 
+bool UIAtlas::GrowAhead() {
+  if (quietFlushes < QuietFrames) return false;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const int rows = pages[p]->Height();
+    if (rows < pageHeight && space[p].UsedHeight >= rows - rows / 8) {
+      GrowPage(p, rows + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
 void UIAtlas::Flush() {
+  ++quietFlushes;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     PageSpace& s = space[p];
     if (s.DirtyEnd <= s.DirtyFirst) continue;

@@ -6,10 +6,14 @@
 // picture fits, on the outline of what is already there. Budget: one page holds the game's glyphs
 // and sprites, so the interface draws from one texture; a second page is the overflow. Pages have
 // no mipmaps and upload only the rows that changed.
-// A page starts with a quarter of its rows and doubles its height when a picture needs more (up to
-// the page height given): rows never move, so every placed picture keeps its pixels, and the
-// atlas re-normalises the texture coordinates it keeps; what already went into a draw list is told
-// through PageGrown.
+// A page starts with a quarter of its rows and grows by an eighth of them at a time when a picture
+// needs more (up to the page height given): rows never move, so every placed picture keeps its
+// pixels, and the atlas re-normalises the texture coordinates it keeps; what already went into a
+// draw list is told through PageGrown. The new rows are written at once, and their memory's first
+// touch is most of a growth's cost (2 MB for a step of a 2048-wide page: about 1 ms), so a page
+// whose rows are 7/8 used grows ahead of need in a frame where the interface is at rest
+// (GrowAhead), not in the busy frame whose picture finds no room (a screen opening, the first frame
+// of a shot); steps of an eighth keep both that frame and the rows never used small.
 #pragma once
 
 #include <algorithm>
@@ -69,6 +73,11 @@ class UIAtlas {
   /// Marks the rows of each page changed since the last call so the renderer uploads them once
   /// (frame step 7).
   void Flush();
+  /// Grows one page whose used rows reach 7/8 of its rows to its next size, when nothing was
+  /// placed during the last QuietFrames flushes (the interface at rest); true when one grew. Called
+  /// once a frame before the draw list is made, so its blocks take the new coordinates at once.
+  bool GrowAhead();
+  static constexpr int QuietFrames = 8;
   const std::vector<std::shared_ptr<Texture>>& Pages() const { return pages; }
   std::size_t GlyphCount() const { return glyphs.size(); }
   /// Rows of `page` that hold regions so far (for the benchmarks' figures); 0 for no such page.
@@ -82,6 +91,9 @@ class UIAtlas {
   int PageWidth() const { return pageWidth; }
   /// The most rows a page grows to (each page's texture has the rows it has grown to so far).
   int PageHeight() const { return pageHeight; }
+
+  /// Rows a page grows by at a time: an eighth of its most.
+  int GrowthStep() const { return std::max(64, pageHeight / 8); }
 
   /// Called when `page` grows from `oldHeight` to `newHeight` rows, before the picture that needed
   /// the room is placed: texture coordinates taken from the page before then have their v scaled
@@ -107,7 +119,7 @@ class UIAtlas {
   /// The lowest place on `s` for a `w` x `h` block: its left span and row; false when none fits.
   bool FindPlace(const PageSpace& s, int w, int h, std::size_t& span, int& y) const;
   static void RaiseSkyline(PageSpace& s, std::size_t span, int w, int top);
-  /// Grows page `page` to hold rows below `rows` at least.
+  /// Grows page `page` by steps until it holds rows below `rows`.
   void GrowPage(std::size_t page, int rows);
   AtlasRegion RegionAt(int page, int x, int y, int width, int height) const;
 
@@ -122,4 +134,5 @@ class UIAtlas {
   GlyphBitmap scratch;
   std::vector<std::uint8_t> dilated;
   bool reportedFull = false;
+  int quietFlushes = 0;  // flushes since a picture was last placed
 };

@@ -431,6 +431,7 @@ void UISystem::MakeBlock(RectTransform& node, Color tint, float blur) {
 }
 
 void UISystem::UpdateDrawList() {
+  atlas.GrowAhead();  // at rest: room made now, not in the frame a screen opens
   // A look that changed how a text measures marks its layout: place again and look again.
   for (int round = 0; round < 3; ++round) {
     for (RectTransform* node : drawn) {

@@ -208,6 +208,9 @@ TEST(CommandLineTest, AHeadlessRunWithOnlyAScriptEndsOnceTheScriptAndItsShotAreO
   ASSERT_TRUE(state.is_object());
   EXPECT_GT(state["time"].get<double>(), 3.0) << "ran past the tap into the shot";
   EXPECT_FALSE(state["ball"]["inPlay"].get<bool>()) << "the shot had ended";
+  // Stored by the writer's thread at the shot's end, a few frames before the run ended.
+  EXPECT_TRUE(StoredSettings(dir.Path() / "data").HasKey("_leaderboard.distance"))
+      << "the exit finished the writes still queued";
 }
 
 TEST(CommandLineTest, ARunWhoseProgressIsNotKeptEndsWithStatusThree) {
@@ -231,6 +234,14 @@ TEST(CommandLineTest, ARunWhoseProgressIsNotKeptEndsWithStatusThree) {
     EXPECT_EQ(state["progress"]["notices"], Json::array({c.notice})) << c.data;
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "unreadable" / "_playerData.value"));
+
+  // A save that fails on the writer's thread, after its frame: the new profile's first save.
+  std::filesystem::create_directories(dir.Path() / "blocked" / "_playerData.tmp");
+  const RunResult blocked =
+      RunGame("--headless --frames 1 --data-dir " + Quoted(dir.Path() / "blocked"));
+  EXPECT_EQ(blocked.exitCode, 3) << blocked.output;
+  EXPECT_NE(blocked.output.find("Progress could not be saved ("), std::string::npos)
+      << blocked.output;
 }
 
 }  // namespace

@@ -159,6 +159,7 @@ TEST(PlayerDataTest, SavingTwiceStoresTheSameText) {
   const std::string first = game.settings.GetString(PlayerData::StoreKey);
   game.refs.Model->SavePlayerData();
   EXPECT_EQ(game.settings.GetString(PlayerData::StoreKey), first);
+  game.settings.Flush();  // the writer's thread has written it by then
   StoredSettings reopened(dir.Path());
   EXPECT_EQ(reopened.GetString(PlayerData::StoreKey), first) << "written through to disk";
 }

@@ -160,11 +160,15 @@ TEST(ProfileSafetyTest, AFailedSaveIsShownOnceAndTriedAgainAtTheNextSave) {
   StoreDocument(dir.Path(), R"({"Name": "Kim", "Inventory": {"SoftCurrency": 500}})");
   GameSceneFixture game(dir.Path());
   GameModel& model = *game.refs.Model;
+  game.settings.Flush();  // the start's own writes are done before the disk fails
   // An injected write error: the temporary file of the profile's atomic save cannot be made.
   const fs::path blocker = dir.Path() / "_playerData.tmp";
   fs::create_directory(blocker);
+  // Each save waited for, so that neither takes the other's place in the writer's queue.
   model.AddSoftCurrency(100);
+  game.settings.Flush();
   model.AddSoftCurrency(100);
+  game.settings.Flush();
   game.RunFrames(2);
   EXPECT_EQ(model.FailedSaves(), 2);
   EXPECT_TRUE(Shown(GameModel::ProgressNotSavedNotice));
@@ -174,6 +178,8 @@ TEST(ProfileSafetyTest, AFailedSaveIsShownOnceAndTriedAgainAtTheNextSave) {
 
   fs::remove(blocker);
   model.AddSoftCurrency(100);
+  game.settings.Flush();
+  game.RunFrames(1);
   EXPECT_EQ(model.FailedSaves(), 2);
   const Json stored = Json::parse(ReadRaw(ProfileFile(dir.Path())));
   EXPECT_EQ(stored["Inventory"]["SoftCurrency"], 800) << "the retry saved every coin";

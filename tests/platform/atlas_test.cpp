@@ -100,7 +100,7 @@ TEST(AtlasTest, APictureKeepsItsPixelsAndItsEdgesFillThePadding) {
   EXPECT_FLOAT_EQ(r.UVMax.y, (r.Y + 2) / 64.0f);
 }
 
-TEST(AtlasTest, APageGrowsByDoublingAndEveryPlacedPictureKeepsItsPixels) {
+TEST(AtlasTest, APageGrowsByEighthsAndEveryPlacedPictureKeepsItsPixels) {
   UIAtlas atlas(128, 512, 1);
   std::vector<std::pair<int, int>> grown;
   atlas.PageGrown = [&](const Texture&, int from, int to) { grown.emplace_back(from, to); };
@@ -122,9 +122,10 @@ TEST(AtlasTest, APageGrowsByDoublingAndEveryPlacedPictureKeepsItsPixels) {
     sources.push_back(picture(size.W, size.H, static_cast<int>(sources.size())));
     regions.push_back(atlas.Add(size.W, size.H, sources.back().data()));
   }
-  EXPECT_EQ(grown, (std::vector<std::pair<int, int>>{{128, 256}, {256, 512}}));
-  EXPECT_EQ(page.Height(), 512);
-  ASSERT_EQ(page.Pixels().size(), std::size_t{128} * 512 * 4);
+  // 120 x 100 fits the first 128 rows; 60 x 60 needs one step more; 20 x 300 four more at once.
+  EXPECT_EQ(grown, (std::vector<std::pair<int, int>>{{128, 192}, {192, 448}}));
+  EXPECT_EQ(page.Height(), 448);
+  ASSERT_EQ(page.Pixels().size(), std::size_t{128} * 448 * 4);
   ExpectDisjointAndInside(atlas, regions);
   for (std::size_t k = 0; k < sources.size(); ++k) {
     const AtlasRegion& r = regions[k + 1];
@@ -135,9 +136,36 @@ TEST(AtlasTest, APageGrowsByDoublingAndEveryPlacedPictureKeepsItsPixels) {
                     sources[k][(y * r.Width + x) * 4 + c])
               << "picture " << k << " at " << x << "," << y;
   }
-  EXPECT_EQ(page.Pixels()[(500 * 128 + 127) * 4 + 3], 0) << "new rows are clear";
-  EXPECT_FLOAT_EQ(atlas.WhiteUV().y * 512, whiteUV.y * 128) << "the white block's v follows";
+  EXPECT_EQ(page.Pixels()[(440 * 128 + 127) * 4 + 3], 0) << "new rows are clear";
+  EXPECT_FLOAT_EQ(atlas.WhiteUV().y * 448, whiteUV.y * 128) << "the white block's v follows";
   EXPECT_FALSE(atlas.Add(4, 600, sources[0].data()).IsValid()) << "taller than a page grows";
+}
+
+TEST(AtlasTest, ANearlyFullPageGrowsAheadOnlyOnceNothingWasPlacedForAWhile) {
+  UIAtlas atlas(128, 512, 1);
+  std::vector<std::pair<int, int>> grown;
+  atlas.PageGrown = [&](const Texture&, int from, int to) { grown.emplace_back(from, to); };
+  const Texture& page = *atlas.Pages()[0];
+  const auto block = Solid(120, 106, 200);
+  const AtlasRegion region = atlas.Add(120, 106, block.data());
+  ASSERT_GE(atlas.UsedRows(0), 128 - 128 / 8) << "7/8 of the first rows are used";
+  for (int frame = 0; frame < UIAtlas::QuietFrames; ++frame) {
+    EXPECT_FALSE(atlas.GrowAhead()) << "a picture was placed " << frame << " flushes ago";
+    atlas.Flush();
+  }
+  EXPECT_TRUE(atlas.GrowAhead());
+  EXPECT_EQ(grown, (std::vector<std::pair<int, int>>{{128, 192}}));
+  EXPECT_EQ(page.Pixels()[((region.Y + 50) * 128 + region.X + 60) * 4], 200) << "pixels stay";
+  atlas.Flush();
+  EXPECT_FALSE(atlas.GrowAhead()) << "the grown page is not 7/8 used";
+  const auto next = Solid(120, 50, 9);
+  EXPECT_TRUE(atlas.Add(120, 50, next.data()).IsValid());
+  EXPECT_EQ(grown.size(), 1u) << "the next picture found its room made already";
+
+  UIAtlas roomy(128, 512, 1);
+  for (int frame = 0; frame < 3 * UIAtlas::QuietFrames; ++frame) roomy.Flush();
+  EXPECT_FALSE(roomy.GrowAhead()) << "a page with room left keeps its rows";
+  EXPECT_EQ(roomy.Pages()[0]->Height(), 128);
 }
 
 TEST(AtlasTest, AFullPageSpillsToTheNextAndAFullAtlasRefusesWithoutHarm) {

@@ -7,11 +7,16 @@
 #include <unistd.h>
 
 #include <cfloat>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "platform/log.h"
 
@@ -396,5 +401,150 @@ TEST_F(StoredSettingsTest, CopiesAreNumberedDeduplicatedAndTheOldestDroppedFirst
   EXPECT_EQ(reopened.KeepCopy("doc.bad", "five", 3), "doc.bad.5")
       << "numbers go on after a restart";
   EXPECT_EQ(reopened.KeysWithPrefix("doc.bad").size(), 3u);
+}
+
+// --- writes on the writer's thread ---------------------------------------------------------------
+
+/// The disk as the writer's thread sees it: the first write is held until the test opens it (the
+/// later ones queue up behind it), and the files renamed into place are recorded in order.
+class HeldDisk {
+ public:
+  StoredSettings::FileCalls Calls() {
+    return {.Write = [this](int fd, const void* data, std::size_t size) -> long {
+              std::unique_lock<std::mutex> lock(mutex);
+              if (writes++ == 0) {
+                held = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return open; });
+              }
+              written.emplace_back(static_cast<const char*>(data), size);
+              return ::write(fd, data, size);
+            },
+            .Rename =
+                [this](const char* from, const char* to) {
+                  {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    renamed.push_back(fs::path(to).filename().string());
+                  }
+                  return ::rename(from, to);
+                }};
+  }
+  /// True once the writer's thread is held in its first write (within 30 s).
+  bool WaitUntilHeld() {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(30), [&] { return held; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+  std::vector<std::string> Renamed() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return renamed;
+  }
+  std::vector<std::string> Written() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return written;
+  }
+
+ private:
+  std::mutex mutex;
+  std::condition_variable changed;
+  int writes = 0;
+  bool held = false, open = false;
+  std::vector<std::string> renamed, written;
+};
+
+TEST_F(StoredSettingsTest, OnAWorkerWritesReachTheDiskInTheirOrderAndABurstOfOneKeyIsOneWrite) {
+  HeldDisk disk;
+  StoredSettings settings(folder, ESettingsWrites::ON_A_WORKER);
+  settings.SetFileCalls(disk.Calls());
+  EXPECT_TRUE(settings.SetString("a", "a1"));
+  ASSERT_TRUE(disk.WaitUntilHeld());
+  // The disk is stuck on "a": every call below returns at once and reads see it at once.
+  settings.SetString("b", "b1");
+  settings.SetString("a", "a2");
+  settings.SetString("b", "b2");  // not in place of "b1": "a2" was made between them
+  settings.SetString("c", "c1");
+  settings.SetString("c", "c2");
+  EXPECT_TRUE(settings.SetString("c", "c3"));
+  settings.DeleteKey("b");
+  settings.SetString("d", "d1");
+  EXPECT_EQ(settings.GetString("c"), "c3");
+  EXPECT_FALSE(settings.HasKey("b"));
+  EXPECT_EQ(ReadRaw(folder / "a.value"), "") << "nothing is on the disk yet";
+
+  disk.Open();
+  settings.Flush();
+  EXPECT_EQ(disk.Renamed(), (std::vector<std::string>{"a.value", "b.value", "a.value", "b.value",
+                                                      "c.value", "d.value"}))
+      << "in the order made; the three writes of \"c\" in a row made one";
+  EXPECT_EQ(disk.Written(), (std::vector<std::string>{"a1", "b1", "a2", "b2", "c3", "d1"}));
+  EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"a.value", "c.value", "d.value"}));
+  EXPECT_EQ(ReadRaw(folder / "a.value"), "a2");
+  EXPECT_EQ(ReadRaw(folder / "c.value"), "c3");
+  EXPECT_EQ(settings.WriteFailures(), 0);
+}
+
+TEST_F(StoredSettingsTest, OnAWorkerAFailedWriteIsCountedForItsKeyAndTheNextOneTriesAgain) {
+  StoredSettings settings(folder, ESettingsWrites::ON_A_WORKER);
+  settings.SetString("profile", "old");
+  settings.SetString("board", "kept");
+  EXPECT_TRUE(settings.WaitUntilSaved("profile"));
+  settings.SetFileCalls({.Sync = [](int) {
+    errno = EIO;
+    return -1;
+  }});
+  LogCapture log;
+  EXPECT_TRUE(settings.SetString("profile", "new")) << "queued: the outcome comes later";
+  EXPECT_FALSE(settings.WaitUntilSaved("profile"));
+  EXPECT_EQ(settings.WriteFailures("profile"), 1);
+  EXPECT_EQ(settings.WriteFailures("board"), 0);
+  EXPECT_EQ(settings.WriteFailures(), 1);
+  EXPECT_TRUE(log.ContainsFragment(std::string("(sync: ") + std::strerror(EIO)));
+  EXPECT_EQ(settings.GetString("profile"), "new") << "kept in memory";
+  EXPECT_EQ(ReadRaw(folder / "profile.value"), "old") << "the previous value stays whole";
+  EXPECT_FALSE(fs::exists(folder / "profile.tmp"));
+
+  settings.SetFileCalls({});
+  settings.SetString("profile", "newer");
+  EXPECT_TRUE(settings.WaitUntilSaved("profile")) << "the next write tries again";
+  EXPECT_EQ(settings.WriteFailures(), 1);
+  EXPECT_EQ(StoredSettings(folder).GetString("profile"), "newer");
+}
+
+TEST_F(StoredSettingsTest, OnAWorkerRefusedWritesAreFailuresAtOnceAndCopiesWaitForTheDisk) {
+  {
+    StoredSettings settings(folder);
+    settings.SetString("kept", "safe");
+  }
+  fs::create_directory(folder / "profile.value");  // unreadable: never written over
+  StoredSettings settings(folder, ESettingsWrites::ON_A_WORKER);
+  LogCapture log;
+  EXPECT_FALSE(settings.SetString("profile", "new"));
+  EXPECT_EQ(settings.WriteFailures("profile"), 1) << "counted before anything is queued";
+  EXPECT_FALSE(settings.WaitUntilSaved("profile"));
+  EXPECT_TRUE(settings.WaitUntilSaved("never-written"));
+
+  // A copy is on the disk when KeepCopy returns, and one that cannot be written is none.
+  EXPECT_EQ(settings.KeepCopy("kept.bad", "text"), "kept.bad");
+  EXPECT_EQ(ReadRaw(folder / StoredSettings::FileNameForKey("kept.bad")), "text");
+  fs::create_directory(folder / "kept%2Ebad%2E2.tmp");  // the next copy's temporary file
+  EXPECT_EQ(settings.KeepCopy("kept.bad", "other"), std::nullopt);
+}
+
+TEST_F(StoredSettingsTest, DestroyingAStoreOnAWorkerFinishesEveryQueuedWrite) {
+  HeldDisk disk;
+  auto settings = std::make_unique<StoredSettings>(folder, ESettingsWrites::ON_A_WORKER);
+  settings->SetFileCalls(disk.Calls());
+  for (int i = 0; i < 20; ++i) settings->SetInt("k" + std::to_string(i), i);
+  ASSERT_TRUE(disk.WaitUntilHeld());
+  // Opened while the store is being destroyed (as a process ends with saves still queued).
+  std::thread opener([&] { disk.Open(); });
+  settings.reset();
+  opener.join();
+  StoredSettings reopened(folder);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(reopened.GetInt("k" + std::to_string(i), -1), i) << i;
 }
 }  // namespace
