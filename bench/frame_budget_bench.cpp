@@ -1,12 +1,16 @@
 // Frame budget of the real game drawn by the GL renderer at 540 x 960, uncapped: for the main menu,
 // the flight, the game over and the first-coach popup, the median, 99th percentile and worst frame
-// and the most draw calls; then one whole first session (popup, coach pick, menu, two shots, game
+// and the most draw calls, each screen beside the quad floor (quad_floor.c from the floors folder:
+// one full-screen textured quad a frame in a window of the same size) run just before it, and the
+// screen's ratio to it; then one whole first session (popup, coach pick, menu, two shots, game
 // over, back to the menu) with every frame over 33 ms after the first two listed by its phase.
-// Budgets: median <= 8 ms, p99 <= 12 ms, draw calls <= 100, no frame over 33 ms after the first
-// two. cpu_ms_mean is the CPU time of every thread of the process (the software rasteriser's
-// workers too) per frame: on a loaded machine it moves far less than the wall-clock figures.
-// Run under xvfb-run -a -s "-screen 0 1080x1920x24"; prints "no display" and exits 0 without
-// one. Options: --frames N per screen (default 300), --no-session.
+// Budgets: each screen's median <= 2.2x the floor's, its p99 <= 2.5x the floor's p99, draw calls
+// <= 100, no frame over 33 ms after the first two. cpu_ms_mean is the CPU time of every thread of
+// the process (the software rasteriser's workers too) per frame: on a loaded machine it moves far
+// less than the wall-clock figures.
+// Run under xvfb-run -a -s "-screen 0 1080x1920x24", pinned to a few cores on a shared machine;
+// prints "no display" and exits 1 without one. Options: --floors DIR (or LONGSHOT_FLOORS), --frames
+// N per screen (default 300), --no-session.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_game.h"
+#include "bench/floors.h"
 #include "platform/gl/gl_state.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/ui_controller.h"
@@ -126,10 +131,28 @@ void PrintBreakdown(BenchGame& game) {
   }
 }
 
-void Print(const char* screen, const Figures& f, BenchGame& game) {
-  std::printf("%-18s %7zu %10.2f %8.2f %8.2f %11d %11.2f\n", screen, f.ms.size(), f.Percentile(0.5),
-              f.Percentile(0.99), f.Percentile(1.0), f.drawCalls,
-              f.ms.empty() ? 0 : f.cpuMs / static_cast<double>(f.ms.size()));
+/// The quad floor's figures of one run beside a screen.
+struct Floor {
+  double Median = 0, P99 = 0;
+};
+
+/// Runs the quad floor for `frames` timed frames; zeros when it failed.
+Floor RunFloor(const std::string& program, int frames) {
+  const floors::Run run = floors::Spawn({program, "quad", std::to_string(frames)});
+  Floor f;
+  if (!run.Ok || std::sscanf(run.Output.c_str(), "quad frames %*d median_ms %lf p99_ms %lf",
+                             &f.Median, &f.P99) != 2)
+    return {};
+  return f;
+}
+
+void Print(const char* screen, const Figures& f, BenchGame& game, const Floor& floor) {
+  const double median = f.Percentile(0.5), p99 = f.Percentile(0.99);
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  std::printf("%-18s %7zu %10.2f %8.2f %8.2f %11d %11.2f %9.2f %8.2f %7.2f %7.2f\n", screen,
+              f.ms.size(), median, p99, f.Percentile(1.0), f.drawCalls,
+              f.ms.empty() ? 0 : f.cpuMs / static_cast<double>(f.ms.size()), floor.Median,
+              floor.P99, ratio(median, floor.Median), ratio(p99, floor.P99));
   PrintBreakdown(game);
 }
 
@@ -146,6 +169,8 @@ bool KeepFlying(BenchGame& game) {
 int main(int argc, char** argv) {
   int frames = 300;
   bool wholeSession = true;
+  const std::string quadFloor = floors::Build(argc, argv, "quad_floor").string();
+  if (quadFloor.empty()) return 2;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
       frames = std::max(10, std::atoi(argv[i + 1]));
@@ -156,21 +181,25 @@ int main(int argc, char** argv) {
     BenchGame probe({.Gl = true});
     if (!probe.Ready()) {
       std::printf("no display: run under xvfb-run\n");
-      return 0;
+      return 1;
     }
     std::printf("frame budget at 540x960, uncapped, on %s\n",
                 static_cast<GlRenderer&>(probe.Drawer()).DeviceName().c_str());
   }
-  std::printf("%-18s %7s %10s %8s %8s %11s %11s\n", "screen", "frames", "median_ms", "p99_ms",
-              "max_ms", "draw_calls", "cpu_ms_mean");
+  std::printf("%-18s %7s %10s %8s %8s %11s %11s %9s %8s %7s %7s\n", "screen", "frames", "median_ms",
+              "p99_ms", "max_ms", "draw_calls", "cpu_ms_mean", "floor_med", "floor_99", "x_med",
+              "x_p99");
+  const auto floorNow = [&] { return RunFloor(quadFloor, frames); };
   {
     BenchGame game({.Gl = true});
     game.Frames(120);  // the menu has faded in and every glyph is cached
     Figures menu;
+    Floor floor = floorNow();
     Measure(game, frames, menu);
-    Print("main menu", menu, game);
+    Print("main menu", menu, game, floor);
 
     Figures flight;
+    floor = floorNow();
     while (static_cast<int>(flight.ms.size()) < frames) {
       game.Launch();
       Measure(game, frames - static_cast<int>(flight.ms.size()), flight, KeepFlying);
@@ -179,20 +208,22 @@ int main(int argc, char** argv) {
         game.Collect();
       }
     }
-    Print("flight", flight, game);
+    Print("flight", flight, game, floor);
 
     game.FinishShot();
     game.Frames(240);  // the game-over screen has opened and its counters run
     Figures over;
+    floor = floorNow();
     Measure(game, frames, over);
-    Print("game over", over, game);
+    Print("game over", over, game, floor);
   }
   {
     BenchGame game({.Gl = true, .StoredProfile = false});
     game.Frames(120);
     Figures popup;
+    const Floor floor = floorNow();
     Measure(game, frames, popup);
-    Print("first-coach popup", popup, game);
+    Print("first-coach popup", popup, game, floor);
   }
 
   if (!wholeSession) return 0;

@@ -1,21 +1,24 @@
 #include "content/content_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "platform/log.h"
 #include "platform/stored_json.h"
+#include "platform/whole_file.h"
+
+namespace {
+/// Far above any content file; a larger one is refused rather than read.
+constexpr std::size_t MaxContentBytes = 16 << 20;
+}  // namespace
 
 std::optional<ContentFile> ContentFile::Load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Debug::LogError("Content file " + path.string() + " cannot be read");
+  std::string text;
+  if (const int error = ReadWholeFile(path, text, MaxContentBytes)) {
+    Debug::LogError("Content file " + path.string() + " cannot be read: " + std::strerror(error));
     return std::nullopt;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return FromText(path.filename().string(), buffer.str());
+  return FromText(path.filename().string(), std::move(text));
 }
 
 std::optional<ContentFile> ContentFile::FromText(std::string name, std::string text) {

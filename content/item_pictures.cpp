@@ -238,6 +238,7 @@ void ItemPictureStudio::FilmAgain() {
 
 void ItemPictureStudio::LateUpdate() {
   // The shot set up here is drawn in this frame's render step; the next frame sets up the next.
+  if (scene().Time().FrameCount <= FramesBeforeFilming) return;
   if (Done()) {
     if (Lens) Lens->SetEnabled(false);
     gameObject().SetActive(false);  // the studio's models cost nothing from now on

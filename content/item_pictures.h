@@ -72,10 +72,13 @@ class PicturePainter : public Behaviour {
 /// A painter holding the catalogue's painted pictures (flags, then card backgrounds).
 PicturePainter& BuildPicturePainter(Scene& scene, const CatalogueLists& catalogue);
 
-/// Films the faces, kits and footballs, one per frame, then switches itself off; films them all
-/// again when the renderer has made its GPU copies anew.
+/// Films the faces, kits and footballs, one per frame from the third frame, then switches itself
+/// off; films them all again when the renderer has made its GPU copies anew.
 class ItemPictureStudio : public Behaviour {
  public:
+  /// The first frames draw only what the screen shows (no render target, no programs for the
+  /// studio's view): the window shows the game sooner. No item button is on screen before then.
+  static constexpr int FramesBeforeFilming = 2;
   struct Shot {
     std::shared_ptr<RenderTexture> Target;
     std::string FaceID, KitID;  // what the footballer wears (faces and kits)

@@ -15,7 +15,7 @@ struct ShirtPrintDef {
   Vector2 Size{0.22f, 0.17f};  // metres across the back and up
   float HalfWidth = 0.23f;     // the torso's half-width and half-depth at that height (its
   float HalfDepth = 0.14f;     // shirt's cross-section)
-  int PixelsWide = 256, PixelsHigh = 192;
+  int PixelsWide = 272, PixelsHigh = 204;
   float LetterHeight = 0.8f;  // share of the patch height
 };
 

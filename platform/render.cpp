@@ -488,8 +488,16 @@ void CullInto(CameraPass& pass, const FramePlan& plan, const RenderSettings& set
 
 /// Sorting: opaque items grouped by material, then mesh, so state changes are few; transparent
 /// ones far to near.
+/// Materials that a renderer shades alike (one program each: texture, light and fog on or off)
+/// share a key, so a pass sorted by it switches programs least.
+unsigned ShadingKey(const Material& m) {
+  return (m.MainTexture ? 1u : 0u) | (m.Lit ? 2u : 0u) | (m.Fogged ? 4u : 0u);
+}
+
 void SortPass(CameraPass& pass) {
   std::sort(pass.Opaque.begin(), pass.Opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (const unsigned ka = ShadingKey(*a.DrawMaterial), kb = ShadingKey(*b.DrawMaterial); ka != kb)
+      return ka < kb;
     if (a.DrawMaterial != b.DrawMaterial)
       return std::less<const Material*>()(a.DrawMaterial, b.DrawMaterial);
     if (a.DrawMesh != b.DrawMesh) return std::less<const Mesh*>()(a.DrawMesh, b.DrawMesh);

@@ -1,13 +1,14 @@
 #include "platform/script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 
 #include "platform/log.h"
 #include "platform/option_parser.h"
 #include "platform/ui/button.h"
 #include "platform/ui/system.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -248,19 +249,12 @@ bool ScriptPlayer::Load(std::string_view text, std::string& error, std::string_v
 }
 
 bool ScriptPlayer::LoadFile(const std::string& path, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot open script file " + path;
-    return false;
-  }
   std::string text;
-  char buffer[4096];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(file.gcount()));
-    if (text.size() > MaxScriptBytes) {
-      error = "script file " + path + " is over 1 MB; a script is a short list of commands";
-      return false;
-    }
+  if (const int failure = ReadWholeFile(path, text, MaxScriptBytes)) {
+    error = failure == EFBIG
+                ? "script file " + path + " is over 1 MB; a script is a short list of commands"
+                : "cannot open script file " + path;
+    return false;
   }
   return Load(text, error, path);
 }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -46,42 +47,7 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 std::string ErrorText(int error) { return std::strerror(error); }
 
 /// Larger files are not taken as values: reading them whole could exhaust memory.
-constexpr off_t MaxFileBytes = 16 << 20;
-
-/// Reads the whole regular file; on failure returns the errno value (0 on success). Never blocks on
-/// a FIFO or device that stands where a key's file should be.
-int ReadWholeFile(const fs::path& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno;
-  struct stat info {};
-  int error = ::fstat(fd, &info) != 0 ? errno : 0;
-  if (!error && S_ISDIR(info.st_mode)) error = EISDIR;
-  if (!error && !S_ISREG(info.st_mode)) error = EINVAL;  // a FIFO, socket or device
-  if (!error && info.st_size > MaxFileBytes) error = EFBIG;
-  if (error) {
-    ::close(fd);
-    return error;
-  }
-  out.clear();
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      const int error = errno;
-      ::close(fd);
-      return error;
-    }
-    if (got == 0) break;
-    if (out.size() + static_cast<size_t>(got) > static_cast<size_t>(MaxFileBytes)) {
-      ::close(fd);
-      return EFBIG;
-    }
-    out.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return 0;
-}
+constexpr std::size_t MaxFileBytes = 16 << 20;
 
 /// Writes every byte, retrying partial writes and interruptions; returns the errno value or 0.
 int WriteAll(int fd, std::string_view data,
@@ -205,7 +171,7 @@ void StoredSettings::LoadFolder() {
     std::optional<std::string> key = KeyForFileName(name);
     if (!key) continue;  // a file that is not a key, left alone
     std::string value;
-    if (const int readError = ReadWholeFile(it->path(), value)) {
+    if (const int readError = ReadWholeFile(it->path(), value, MaxFileBytes)) {
       Debug::LogError("Settings: cannot read " + Quoted(*key) + " from " + it->path().string() +
                       " (" + ErrorText(readError) +
                       "); the key is treated as unreadable and will not be written over");

@@ -6,9 +6,11 @@
 # older than what draws them) and the service worker sw.js, keyed by a hash of all of it. Bullet is
 # compiled from Debian's source package that tools/setup.sh unpacks into the cache folder; its
 # objects stay in build-web/ and are only rebuilt when the flags change. The compile runs through a
-# generated Ninja file, so sources build in parallel and only what changed is rebuilt. Prints the
-# download's size, gzip-compressed, against its budget. The sources are those of the native build's
-# lists (cmake/sources.cmake), so a new file or folder reaches both builds.
+# generated Ninja file, so sources build in parallel and only what changed is rebuilt. Each file
+# the server sends compressed is kept beside itself compressed with brotli and with gzip
+# (FILE.br, FILE.gz); prints the download's size both ways against its budgets. The sources are
+# those of the native build's lists (cmake/sources.cmake), so a new file or folder reaches both
+# builds.
 #   tools/web_build.sh [--jobs N] [--profile]
 # --profile keeps the functions' names in the WebAssembly, for the browser's profiler (the first-
 # frame bench's --profile); build again without it before measuring size.
@@ -44,15 +46,17 @@ mkdir -p "$out/obj" "$out/include" "$out/data/content" "$out/data/font"
 ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 ln -sfn /usr/include/stb "$out/include/stb"
 
-# The font, cut to the characters the game can show: printable Latin-1 (names are typed by
-# players), the dash and the ellipsis of the game's own texts.
-glyphs=U+0020-007E,U+00A0-00FF,U+2014,U+2026
+# The font, cut to the characters the game can show (printable Latin-1: names are typed by players;
+# the dash and the ellipsis of the game's own texts), without its hinting programs (half the file), which the game's rasteriser never runs. Cut again
+# when the system's font is newer or the cut changes.
+cut="--unicodes=U+0020-007E,U+00A0-00FF,U+2014,U+2026 --no-hinting"
 if [ ! -s "$out/data/font/DejaVuSans-Bold.ttf" ] || [ "$font" -nt "$out/data/font/DejaVuSans-Bold.ttf" ] ||
-  [ "$(cat "$out/font.glyphs" 2>/dev/null)" != "$glyphs" ]; then
-  /usr/bin/python3 -m fontTools.subset "$font" --unicodes="$glyphs" \
+  [ "$(cat "$out/font.cut" 2>/dev/null)" != "$cut" ]; then
+  # shellcheck disable=SC2086 # the cut's options, split
+  /usr/bin/python3 -m fontTools.subset "$font" $cut \
     --output-file="$out/data/font/DejaVuSans-Bold.ttf" 2>"$out/font.log" ||
     { cat "$out/font.log"; echo "web build: the font could not be cut (python3-fonttools)"; exit 1; }
-  echo "$glyphs" >"$out/font.glyphs"
+  echo "$cut" >"$out/font.cut"
 fi
 rm -f "$out"/data/content/*.json
 cp content/*.json "$out/data/content/"
@@ -60,18 +64,30 @@ cp content/*.json "$out/data/content/"
 # The sources are the native build's lists (cmake/sources.cmake) with the browser's backends.
 cmake -DOUT="$out/sources.txt" -P cmake/web_sources.cmake
 sources=$(cat "$out/sources.txt")
+# Code that runs once or seldom and paints nothing pixel by pixel is compiled for size (-Oz): the
+# scene's and the screens' builders, the content's readers, the stored and sent JSON, the network,
+# the ads, the test scripts and the state dump. 150 KB less WebAssembly (12 KB brotli, 23 KB gzip).
+size_sources="content/screen_builder.cpp content/game_scene.cpp content/customisation_layouts.cpp
+  content/playercard_menu_layout.cpp content/item_button_templates.cpp content/catalogue_loader.cpp
+  content/content_file.cpp content/tuning.cpp app/game_world.cpp app/state_dump.cpp
+  app/layout_report.cpp app/web_main.cpp platform/stb/png_writer.cpp core/player_data.cpp
+  platform/local/local_ad_network.cpp platform/leaderboard.cpp platform/backend_client.cpp
+  core/backend_service.cpp platform/script.cpp platform/stored_json.cpp platform/option_parser.cpp"
 
 # Link-time optimisation throughout. The game's code is optimised for speed (-O2): its start-up
 # paints textures, sprites and sounds pixel by pixel and sample by sample, which at -Oz (no
 # inlining) took twice as long and held back the first frame; Bullet, barely used before the first
 # shot, stays at -Oz. The game catches exceptions (bad content, a failed routine), so it keeps them,
-# as WebAssembly exceptions; Bullet uses none and is built without.
+# as WebAssembly exceptions; Bullet uses none and is built without. Every class is hidden from
+# outside the program, so the link sees every call of a virtual function and drops those no call
+# can reach (76 KB of WebAssembly).
 game_opt=${LONGSHOT_WEB_OPT:--O2}
-game_flags="$game_opt -flto -std=c++20 -fwasm-exceptions -Wall -Wextra -Wno-deprecated-experimental-coroutine \
+vtables="-fvisibility=hidden -fwhole-program-vtables -fvirtual-function-elimination"
+game_flags="$game_opt -flto $vtables -std=c++20 -fwasm-exceptions -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -I$root -isystem $root/$out/include -isystem $root/$out/include/stb -isystem $bullet \
   -DLONGSHOT_CONTENT_DIR=\\\"/content\\\" -DLONGSHOT_FONT_DIR=\\\"/font\\\""
-bullet_flags="-Oz -flto -std=c++17 -fno-exceptions -w -I$bullet"
-link_flags="$game_opt -flto $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 \
+bullet_flags="-Oz -flto $vtables -std=c++17 -fno-exceptions -w -I$bullet"
+link_flags="$game_opt -flto -fwhole-program-vtables $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 \
   -sFULL_ES3=1 -lopenal -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 \
   -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 \
   -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_longshot_dump_state,_malloc,_free \
@@ -86,6 +102,11 @@ link_flags="$game_opt -flto $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_
   echo "  depfile = \$out.d"
   echo "  deps = gcc"
   echo "  description = em++ \$in"
+  echo "rule cxx_size"
+  echo "  command = em++ ${game_flags/$game_opt/-Oz} -MMD -MF \$out.d -c \$in -o \$out"
+  echo "  depfile = \$out.d"
+  echo "  deps = gcc"
+  echo "  description = em++ -Oz \$in"
   echo "rule bullet"
   echo "  command = em++ $bullet_flags -c \$in -o \$out"
   echo "  description = em++ (Bullet) \$in"
@@ -101,7 +122,9 @@ link_flags="$game_opt -flto $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_
   done
   for source in $sources; do
     object="obj/${source%.cpp}.o"
-    echo "build $object: cxx $root/$source"
+    rule=cxx
+    case " $(echo $size_sources) " in *" $source "*) rule=cxx_size ;; esac
+    echo "build $object: $rule $root/$source"
     objects+=" $object"
   done
   data=$(ls "$out"/data/content/*.json "$out"/data/font/*.ttf | sed "s|^$out/||" | tr '\n' ' ')
@@ -141,16 +164,6 @@ for icon in icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png
   fi
 done
 node tools/web_offline.mjs "$out"
-
-# The download, as a browser fetches it with compression on (PNGs are sent as they are).
-total=0
-for file in index.html longshot.js longshot.wasm longshot.data manifest.webmanifest sw.js \
-  icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png; do
-  case $file in
-    *.png) size=$(stat -c %s "$out/$file") ;;
-    *) size=$(gzip -9 -c "$out/$file" | wc -c) ;;
-  esac
-  printf "web build: %-22s %8d bytes, %7d gzip\n" "$file" "$(stat -c %s "$out/$file")" "$size"
-  total=$((total + size))
-done
-echo "web build: download $((total / 1024)) KB gzip (budget 800 KB)"
+# Every file sent compressed is kept compressed beside itself (brotli and gzip), which prints the
+# download's size both ways against its budgets.
+node tools/web_compress.mjs "$out"

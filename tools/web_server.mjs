@@ -1,11 +1,14 @@
 // A small static file server for build-web/: the right MIME types (WebAssembly must be served as
-// application/wasm to compile while it downloads), gzip when the browser accepts it, every file
-// revalidated on each use (an ETag of its size and time; unchanged, it is a 304 with no body), and
-// nothing outside the served folder. Used by tools/serve_web.sh and the browser tests.
+// application/wasm to compile while it downloads), compressed when the browser accepts it (the
+// build's own brotli or gzip copy, FILE.br or FILE.gz, when it is there and not older than the
+// file; else gzip made here once), every file revalidated on each use (an ETag of its size, time
+// and encoding; unchanged, it is a 304 with no body), and nothing outside the served folder. Used
+// by tools/serve_web.sh and the browser tests.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { compressible, encodings } from './web_compress.mjs';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -18,7 +21,17 @@ const types = {
   '.png': 'image/png',
   '.ttf': 'font/ttf',
 };
-const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.webmanifest', '.ttf']);
+
+/** The encodings `header` (an Accept-Encoding) takes, by name; a q of 0 refuses one. */
+function accepted(header = '') {
+  const taken = new Set();
+  for (const part of header.split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => /^\s*q=([\d.]+)\s*$/.exec(p)).find(Boolean);
+    if (name && !(q && Number(q[1]) === 0)) taken.add(name);
+  }
+  return taken;
+}
 
 /** Serves `folder` on `host`:`port` (0 picks a free port); resolves to the listening server. */
 export function serveFolder(folder, { host = '127.0.0.1', port = 0 } = {}) {
@@ -43,24 +56,38 @@ export function serveFolder(folder, { host = '127.0.0.1', port = 0 } = {}) {
         return;
       }
       const type = extname(file);
-      const etag = `W/"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      const takes = compressible.has(type) ? accepted(request.headers['accept-encoding']) : new Set();
+      // The best encoding the browser takes that the build keeps a current copy in.
+      let encoding = null;
+      let packedFile = null;
+      for (const { name, suffix } of encodings) {
+        if (!takes.has(name)) continue;
+        const packed = await stat(file + suffix).catch(() => null);
+        if (packed && packed.isFile() && packed.mtimeMs >= info.mtimeMs) {
+          encoding = name;
+          packedFile = file + suffix;
+          break;
+        }
+      }
+      if (!encoding && takes.has('gzip')) encoding = 'gzip';  // made here, once per version
+      const etag = `W/"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}${encoding ? `-${encoding}` : ''}"`;
       const headers = { 'Content-Type': types[type] || 'application/octet-stream', 'Cache-Control': 'no-cache', ETag: etag };
       if (compressible.has(type)) headers['Vary'] = 'Accept-Encoding';
       if ((request.headers['if-none-match'] || '').split(/\s*,\s*/).includes(etag)) {
         response.writeHead(304, headers).end();
         return;
       }
-      let body = await readFile(file);
-      if (compressible.has(type) && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+      let body;
+      if (packedFile) body = await readFile(packedFile);
+      else if (encoding) {
         const cached = gzipped.get(file);
         if (cached && cached.mtime === info.mtimeMs) body = cached.body;
         else {
-          const packed = gzipSync(body, { level: 9 });
-          gzipped.set(file, { mtime: info.mtimeMs, body: packed });
-          body = packed;
+          body = gzipSync(await readFile(file), { level: 9 });
+          gzipped.set(file, { mtime: info.mtimeMs, body });
         }
-        headers['Content-Encoding'] = 'gzip';
-      }
+      } else body = await readFile(file);
+      if (encoding) headers['Content-Encoding'] = encoding;
       headers['Content-Length'] = body.length;
       response.writeHead(200, headers);
       response.end(request.method === 'HEAD' ? undefined : body);

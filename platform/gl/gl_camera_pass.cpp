@@ -27,11 +27,38 @@ float NormalMatrixOf(const Matrix4& m, float out[9]) {
   return det;
 }
 
-/// Mesh drawing within one pass: binds a material only when it changes and keeps the winding in
-/// step with mirroring model matrices.
+/// What one camera pass hands every mesh program it draws with.
+struct PassUniforms {
+  const RenderSettings& Settings;
+  Matrix4 ViewProjection;
+  Vector3 CameraPosition;
+};
+
+void SetPassUniforms(const gl::MeshProgram& p, const PassUniforms& pass) {
+  const RenderSettings& settings = pass.Settings;
+  const Vector3 toLight = (-settings.Sun.Direction).Normalized();
+  const Color& light = settings.Sun.LightColor;
+  const float intensity = settings.Sun.Intensity;
+  glUniformMatrix4fv(p.ViewProjection, 1, GL_FALSE, pass.ViewProjection.m);
+  glUniform3f(p.ToLight, toLight.x, toLight.y, toLight.z);
+  glUniform3f(p.LightColor, light.r * intensity, light.g * intensity, light.b * intensity);
+  glUniform3f(p.SkyAmbient, settings.Sun.SkyAmbient.r, settings.Sun.SkyAmbient.g,
+              settings.Sun.SkyAmbient.b);
+  glUniform3f(p.GroundAmbient, settings.Sun.GroundAmbient.r, settings.Sun.GroundAmbient.g,
+              settings.Sun.GroundAmbient.b);
+  glUniform3f(p.FogColor, settings.FogColor.r, settings.FogColor.g, settings.FogColor.b);
+  glUniform2f(p.FogRange, settings.FogStart, settings.FogEnd);
+  glUniform3f(p.CameraPosition, pass.CameraPosition.x, pass.CameraPosition.y,
+              pass.CameraPosition.z);
+}
+
+/// Mesh drawing within one pass: picks the program of each material's variant (handing it the
+/// pass's uniforms the first time the pass uses it), binds a material only when it changes and
+/// keeps the winding in step with mirroring model matrices.
 class MeshDrawer {
  public:
-  MeshDrawer(gl::RendererState& state, bool fog) : s(state), p(state.programs.Mesh), fog(fog) {}
+  MeshDrawer(gl::RendererState& state, const PassUniforms& pass)
+      : s(state), pass(pass), fog(pass.Settings.FogEnabled) {}
 
   void Draw(const DrawItem& item) {
     const gl::MeshSlot* slot = s.resources.Upload(*item.DrawMesh);
@@ -44,32 +71,40 @@ class MeshDrawer {
       glFrontFace(mirrored ? GL_CCW : GL_CW);
       mirroredFront = mirrored;
     }
-    glUniformMatrix4fv(p.Model, 1, GL_FALSE, item.Model.m);
-    glUniformMatrix3fv(p.NormalMatrix, 1, GL_FALSE, normal);
+    glUniformMatrix4fv(program->Model, 1, GL_FALSE, item.Model.m);
+    glUniformMatrix3fv(program->NormalMatrix, 1, GL_FALSE, normal);
     glBindVertexArray(slot->Buffers.Vao);
     s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr);
   }
-  /// Another program ran: the material's uniforms must be set again.
+  /// Another program ran: the material's program must be made current again.
   void Rebind() {
-    glUseProgram(p.Id);
     bound = nullptr;
+    program = nullptr;
   }
 
  private:
   void Bind(const Material& m) {
     if (bound == &m) return;
     bound = &m;
+    const GLuint texture = m.MainTexture ? s.resources.TextureFor(*m.MainTexture) : 0;
+    const unsigned variant = (texture ? gl::MESH_TEXTURED : 0u) | (m.Lit ? gl::MESH_LIT : 0u) |
+                             (fog && m.Fogged ? gl::MESH_FOGGED : 0u);
+    const gl::MeshProgram& p = s.programs.Mesh[variant];
+    if (program != &p) {
+      program = &p;
+      glUseProgram(p.Id);
+      if (!(passUniformsSet & (1u << variant))) {
+        SetPassUniforms(p, pass);
+        passUniformsSet |= 1u << variant;
+      }
+    }
     glUniform4f(p.BaseColor, m.BaseColor.r, m.BaseColor.g, m.BaseColor.b, m.BaseColor.a);
     glUniform1f(p.UseVertexColor, m.UseVertexColor ? 1.0f : 0.0f);
-    const GLuint texture = m.MainTexture ? s.resources.TextureFor(*m.MainTexture) : 0;
-    glUniform1f(p.UseTexture, texture ? 1.0f : 0.0f);
     // Unbound when unused: a render texture left bound from the interface while this pass draws
     // into it is a feedback loop, which WebGL refuses to draw at all.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glUniform2f(p.TextureScale, m.TextureScale.x, m.TextureScale.y);
-    glUniform1f(p.Lit, m.Lit ? 1.0f : 0.0f);
-    glUniform1f(p.Fogged, fog && m.Fogged ? 1.0f : 0.0f);
     if (m.DoubleSided)
       glDisable(GL_CULL_FACE);
     else
@@ -77,29 +112,13 @@ class MeshDrawer {
   }
 
   gl::RendererState& s;
-  const gl::MeshProgram& p;
+  const PassUniforms& pass;
   bool fog;
+  const gl::MeshProgram* program = nullptr;
+  unsigned passUniformsSet = 0;  // a bit per variant whose program has this pass's uniforms
   const Material* bound = nullptr;
   bool mirroredFront = false;
 };
-
-void SetMeshUniforms(const gl::MeshProgram& p, const RenderSettings& settings,
-                     const Matrix4& viewProjection, Vector3 cameraPosition) {
-  const Vector3 toLight = (-settings.Sun.Direction).Normalized();
-  const Color& light = settings.Sun.LightColor;
-  const float intensity = settings.Sun.Intensity;
-  glUseProgram(p.Id);
-  glUniformMatrix4fv(p.ViewProjection, 1, GL_FALSE, viewProjection.m);
-  glUniform3f(p.ToLight, toLight.x, toLight.y, toLight.z);
-  glUniform3f(p.LightColor, light.r * intensity, light.g * intensity, light.b * intensity);
-  glUniform3f(p.SkyAmbient, settings.Sun.SkyAmbient.r, settings.Sun.SkyAmbient.g,
-              settings.Sun.SkyAmbient.b);
-  glUniform3f(p.GroundAmbient, settings.Sun.GroundAmbient.r, settings.Sun.GroundAmbient.g,
-              settings.Sun.GroundAmbient.b);
-  glUniform3f(p.FogColor, settings.FogColor.r, settings.FogColor.g, settings.FogColor.b);
-  glUniform2f(p.FogRange, settings.FogStart, settings.FogEnd);
-  glUniform3f(p.CameraPosition, cameraPosition.x, cameraPosition.y, cameraPosition.z);
-}
 
 /// The sky goes after opaque geometry, at the far plane with the depth test on, so only pixels
 /// that nothing covers are shaded (a software rasteriser feels every pixel).
@@ -185,8 +204,8 @@ void gl::RendererState::DrawCameraPass(const CameraPass& pass, const RenderSetti
 
   const Vector3 cameraPosition = pass.View->transform().Position();
   const Matrix4 viewProjection = pass.ProjectionMatrix * pass.ViewMatrix;
-  SetMeshUniforms(programs.Mesh, settings, viewProjection, cameraPosition);
-  MeshDrawer meshes(*this, settings.FogEnabled);
+  const PassUniforms uniforms{settings, viewProjection, cameraPosition};
+  MeshDrawer meshes(*this, uniforms);
 
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

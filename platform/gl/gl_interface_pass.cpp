@@ -148,11 +148,9 @@ void gl::RendererState::DrawInterface(const FramePlan& plan, const UIDrawList& l
     glUseProgram(p.Id);
     glUniform2f(p.Screen, static_cast<float>(screenWidth), static_cast<float>(screenHeight));
     const GLuint texture = batch.Image ? resources.TextureFor(*batch.Image) : 0;
-    glUniform1i(p.Mode, texture ? (batch.AlphaOnlyTexture ? 2 : 1) : 0);
-    if (texture) {
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, texture);
-    }
+    glUniform1f(p.AlphaOnly, texture && batch.AlphaOnlyTexture ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture : white);
     if (intoBackdrop)
       Scissor(batch, scaleX, scaleY);
     else

@@ -2,12 +2,17 @@
 #include "platform/gl/gl_programs.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/log.h"
 
 namespace gl {
 namespace {
 
+// The mesh programs share one vertex shader, which hands on everything a variant may use (a link
+// leaves out what its fragment shader does not read); the fragment shader is compiled once per
+// variant with its switches defined (TEXTURED, LIT, FOGGED), and what a variant leaves out is not
+// in its program at all.
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,45 +35,59 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = R"(#version 300 es
+const char* const kMeshFragment = R"(
 precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
 in vec4 vColor;
-in vec2 vUV;
 uniform vec4 uBaseColor;
 uniform float uUseVertexColor;
-uniform float uUseTexture;
+out vec4 fragColor;
+#ifdef TEXTURED
+in vec2 vUV;
 uniform sampler2D uTexture;
 uniform vec2 uTextureScale;
-uniform float uLit;
+#endif
+#ifdef LIT
+in vec3 vNormal;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
-uniform float uFogged;
+#endif
+#ifdef FOGGED
+in vec3 vWorld;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform vec3 uCameraPosition;
-out vec4 fragColor;
+#endif
 void main() {
   vec4 color = uBaseColor * mix(vec4(1.0), vColor, uUseVertexColor);
-  if (uUseTexture > 0.5) color *= texture(uTexture, vUV * uTextureScale);
-  if (uLit > 0.5) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float direct = max(dot(n, uToLight), 0.0);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    color.rgb *= ambient + uLightColor * direct;
-  }
-  if (uFogged > 0.5) {
-    float d = distance(vWorld, uCameraPosition);
-    float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-    color.rgb = mix(color.rgb, uFogColor, fog * fog * (3.0 - 2.0 * fog));
-  }
+#ifdef TEXTURED
+  color *= texture(uTexture, vUV * uTextureScale);
+#endif
+#ifdef LIT
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float direct = max(dot(n, uToLight), 0.0);
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  color.rgb *= ambient + uLightColor * direct;
+#endif
+#ifdef FOGGED
+  float d = distance(vWorld, uCameraPosition);
+  float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+  color.rgb = mix(color.rgb, uFogColor, fog * fog * (3.0 - 2.0 * fog));
+#endif
   fragColor = color;
 }
 )";
+
+/// The mesh fragment shader with the switches of `variant` defined.
+std::string MeshFragmentSource(unsigned variant) {
+  std::string text = "#version 300 es\n";
+  if (variant & MESH_TEXTURED) text += "#define TEXTURED\n";
+  if (variant & MESH_LIT) text += "#define LIT\n";
+  if (variant & MESH_FOGGED) text += "#define FOGGED\n";
+  return text + kMeshFragment;
+}
 
 // A full-screen triangle; the fragment shader turns its position into a view direction.
 const char* const kSkyVertex = R"(#version 300 es
@@ -147,14 +166,13 @@ const char* const kUIFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUV;
 in vec4 vColor;
-uniform sampler2D uTexture;
-uniform int uMode;  // 0 plain colour, 1 texture times colour, 2 texture alpha masks colour
+uniform sampler2D uTexture;  // a plain colour reads a white texel
+uniform float uAlphaOnly;    // 1: the texture's alpha masks the colour (glyphs), 0: it multiplies
 out vec4 fragColor;
 void main() {
-  vec4 c = vColor;
-  if (uMode == 1) c *= texture(uTexture, vUV);
-  else if (uMode == 2) c.a *= texture(uTexture, vUV).a;
-  fragColor = c;
+  // One read and no branch: a software renderer runs both sides of one for every pixel.
+  vec4 t = texture(uTexture, vUV);
+  fragColor = vColor * vec4(mix(t.rgb, vec3(1.0), uAlphaOnly), t.a);
 }
 )";
 
@@ -204,84 +222,128 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, const char* name) {
+GLuint StartCompile(GLenum kind, const char* source) {
   const GLuint shader = glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    Debug::LogError(std::string("GL renderer: ") + name +
-                    (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-                    " shader does not compile: " + log);
-    glDeleteShader(shader);
-    return 0;
-  }
   return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, const char* name) {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name);
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name);
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return 0;
-  }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+PendingProgram StartLink(GLuint vertex, GLuint fragment, const char* name) {
+  PendingProgram p{glCreateProgram(), vertex, fragment, name};
+  glAttachShader(p.Program, vertex);
+  glAttachShader(p.Program, fragment);
+  glLinkProgram(p.Program);
+  return p;
+}
+
+/// Logs why `shader` did not compile; false when it did not.
+bool Compiled(GLuint shader, const char* name) {
   GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok) return true;
+  GLint kind = 0;
+  glGetShaderiv(shader, GL_SHADER_TYPE, &kind);
+  char log[2048] = {};
+  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+  Debug::LogError(std::string("GL renderer: ") + name +
+                  (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                  " shader does not compile: " + log);
+  return false;
+}
+
+/// The linked program, or 0 with the reason logged (a shader's compile log when one did not
+/// compile, else the link's).
+GLuint Linked(const PendingProgram& p) {
+  GLint ok = GL_FALSE;
+  glGetProgramiv(p.Program, GL_LINK_STATUS, &ok);
+  if (ok) return p.Program;
+  if (Compiled(p.Vertex, p.Name) && Compiled(p.Fragment, p.Name)) {
     char log[2048] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    Debug::LogError(std::string("GL renderer: ") + name + " program does not link: " + log);
-    glDeleteProgram(program);
-    return 0;
+    glGetProgramInfoLog(p.Program, sizeof log, nullptr, log);
+    Debug::LogError(std::string("GL renderer: ") + p.Name + " program does not link: " + log);
   }
-  return program;
+  glDeleteProgram(p.Program);
+  return 0;
+}
+
+const char* const kMeshVariantNames[MeshVariantCount] = {
+    "mesh (plain)",       "mesh (textured)",
+    "mesh (lit)",         "mesh (textured, lit)",
+    "mesh (fogged)",      "mesh (textured, fogged)",
+    "mesh (lit, fogged)", "mesh (textured, lit, fogged)"};
+
+void FindMeshUniforms(MeshProgram& m) {
+  const auto at = [&](const char* name) { return glGetUniformLocation(m.Id, name); };
+  m.Model = at("uModel");
+  m.ViewProjection = at("uViewProjection");
+  m.NormalMatrix = at("uNormalMatrix");
+  m.BaseColor = at("uBaseColor");
+  m.UseVertexColor = at("uUseVertexColor");
+  m.Texture = at("uTexture");
+  m.TextureScale = at("uTextureScale");
+  m.ToLight = at("uToLight");
+  m.LightColor = at("uLightColor");
+  m.SkyAmbient = at("uSkyAmbient");
+  m.GroundAmbient = at("uGroundAmbient");
+  m.FogColor = at("uFogColor");
+  m.FogRange = at("uFogRange");
+  m.CameraPosition = at("uCameraPosition");
+  if (m.Texture >= 0) {
+    glUseProgram(m.Id);
+    glUniform1i(m.Texture, 0);
+  }
 }
 
 }  // namespace
 
-bool Programs::Create() {
-  Mesh.Id = Link(kMeshVertex, kMeshFragment, "mesh");
-  Sky.Id = Link(kSkyVertex, kSkyFragment, "sky");
-  Blob.Id = Link(kBlobVertex, kBlobFragment, "blob shadow");
-  Interface.Id = Link(kUIVertex, kUIFragment, "ui");
-  Blur.Id = Link(kBlurVertex, kBlurFragment, "blur");
-  Composite.Id = Link(kBlurVertex, kCompositeFragment, "blur composite");
-  if (!Mesh.Id || !Sky.Id || !Blob.Id || !Interface.Id || !Blur.Id || !Composite.Id) return false;
+void Programs::Start() {
+  Free();
+  const auto compile = [&](GLenum kind, const char* source) {
+    shaders.push_back(StartCompile(kind, source));
+    return shaders.back();
+  };
+  // In the order Finish takes them: the mesh variants, sky, blob, interface, blur, composite.
+  const GLuint meshVertex = compile(GL_VERTEX_SHADER, kMeshVertex);
+  for (unsigned v = 0; v < MeshVariantCount; ++v)
+    pending.push_back(StartLink(meshVertex,
+                                compile(GL_FRAGMENT_SHADER, MeshFragmentSource(v).c_str()),
+                                kMeshVariantNames[v]));
+  pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kSkyVertex),
+                              compile(GL_FRAGMENT_SHADER, kSkyFragment), "sky"));
+  pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kBlobVertex),
+                              compile(GL_FRAGMENT_SHADER, kBlobFragment), "blob shadow"));
+  pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kUIVertex),
+                              compile(GL_FRAGMENT_SHADER, kUIFragment), "ui"));
+  const GLuint blurVertex = compile(GL_VERTEX_SHADER, kBlurVertex);
+  pending.push_back(StartLink(blurVertex, compile(GL_FRAGMENT_SHADER, kBlurFragment), "blur"));
+  pending.push_back(
+      StartLink(blurVertex, compile(GL_FRAGMENT_SHADER, kCompositeFragment), "blur composite"));
+}
+
+bool Programs::Finish() {
+  if (pending.empty()) return Interface.Id != 0;
+  std::size_t next = 0;
+  bool built = true;
+  const auto take = [&](GLuint& id) { built &= (id = Linked(pending[next++])) != 0; };
+  for (MeshProgram& m : Mesh) take(m.Id);
+  take(Sky.Id);
+  take(Blob.Id);
+  take(Interface.Id);
+  take(Blur.Id);
+  take(Composite.Id);
+  pending.clear();
+  for (GLuint shader : shaders) glDeleteShader(shader);  // the programs keep what they need
+  shaders.clear();
+  // Nothing is compiled again before a lost context is back: the compiler's own tables can go
+  // (about 6 MB of a software driver's).
+  glReleaseShaderCompiler();
+  if (!built) return false;
 
   const auto at = [](GLuint program, const char* name) {
     return glGetUniformLocation(program, name);
   };
-  MeshProgram& m = Mesh;
-  m.Model = at(m.Id, "uModel");
-  m.ViewProjection = at(m.Id, "uViewProjection");
-  m.NormalMatrix = at(m.Id, "uNormalMatrix");
-  m.BaseColor = at(m.Id, "uBaseColor");
-  m.UseVertexColor = at(m.Id, "uUseVertexColor");
-  m.UseTexture = at(m.Id, "uUseTexture");
-  m.Texture = at(m.Id, "uTexture");
-  m.TextureScale = at(m.Id, "uTextureScale");
-  m.Lit = at(m.Id, "uLit");
-  m.ToLight = at(m.Id, "uToLight");
-  m.LightColor = at(m.Id, "uLightColor");
-  m.SkyAmbient = at(m.Id, "uSkyAmbient");
-  m.GroundAmbient = at(m.Id, "uGroundAmbient");
-  m.Fogged = at(m.Id, "uFogged");
-  m.FogColor = at(m.Id, "uFogColor");
-  m.FogRange = at(m.Id, "uFogRange");
-  m.CameraPosition = at(m.Id, "uCameraPosition");
-  glUseProgram(m.Id);
-  glUniform1i(m.Texture, 0);
+  for (MeshProgram& m : Mesh) FindMeshUniforms(m);
 
   Sky.Forward = at(Sky.Id, "uForward");
   Sky.Right = at(Sky.Id, "uRight");
@@ -296,7 +358,7 @@ bool Programs::Create() {
 
   Interface.Screen = at(Interface.Id, "uScreen");
   Interface.Texture = at(Interface.Id, "uTexture");
-  Interface.Mode = at(Interface.Id, "uMode");
+  Interface.AlphaOnly = at(Interface.Id, "uAlphaOnly");
   glUseProgram(Interface.Id);
   glUniform1i(Interface.Texture, 0);
 
@@ -316,8 +378,12 @@ bool Programs::Create() {
 }
 
 void Programs::Free() {
-  for (GLuint program : {Mesh.Id, Sky.Id, Blob.Id, Interface.Id, Blur.Id, Composite.Id})
+  for (const MeshProgram& m : Mesh)
+    if (m.Id) glDeleteProgram(m.Id);
+  for (GLuint program : {Sky.Id, Blob.Id, Interface.Id, Blur.Id, Composite.Id})
     if (program) glDeleteProgram(program);
+  for (const PendingProgram& p : pending) glDeleteProgram(p.Program);
+  for (GLuint shader : shaders) glDeleteShader(shader);
   *this = {};
 }
 

@@ -1,19 +1,31 @@
 // The GL renderer's shader programs (GLSL ES 3.00, so WebGL 2 runs them as they are) and the
-// uniform locations each pass sets. Private to platform/gl/; made once by GlRenderer::Create with
-// the window's context current.
+// uniform locations each pass sets. Private to platform/gl/; asked for by GlRenderer::Create with
+// the window's context current (and again when a lost context is back), read before the first
+// frame they draw.
 #pragma once
 
 #include <GLES3/gl3.h>
 
+#include <vector>
+
 namespace gl {
 
-/// Lit, fogged, optionally textured meshes.
+/// What a mesh's material asks of its program: each combination is a program of its own, so a
+/// pixel runs only what its material uses (a software renderer pays for both sides of a branch).
+enum EMeshVariant : unsigned {
+  MESH_TEXTURED = 1,  // the material's texture multiplied in
+  MESH_LIT = 2,       // the sun and the sky's ambient light
+  MESH_FOGGED = 4,    // distance fog (the material's and the pass's switch both on)
+};
+constexpr unsigned MeshVariantCount = 8;
+
+/// Meshes of one variant: a plain or vertex-coloured base colour, with what the variant adds. A
+/// uniform the variant does not use has location -1 (setting it does nothing).
 struct MeshProgram {
   GLuint Id = 0;
   GLint Model = -1, ViewProjection = -1, NormalMatrix = -1, BaseColor = -1, UseVertexColor = -1,
-        UseTexture = -1, Texture = -1, TextureScale = -1, Lit = -1, ToLight = -1, LightColor = -1,
-        SkyAmbient = -1, GroundAmbient = -1, Fogged = -1, FogColor = -1, FogRange = -1,
-        CameraPosition = -1;
+        Texture = -1, TextureScale = -1, ToLight = -1, LightColor = -1, SkyAmbient = -1,
+        GroundAmbient = -1, FogColor = -1, FogRange = -1, CameraPosition = -1;
 };
 
 /// The sky gradient from a full-screen triangle.
@@ -28,10 +40,11 @@ struct BlobProgram {
   GLint ViewProjection = -1, Fogged = -1, FogRange = -1, CameraPosition = -1;
 };
 
-/// Interface quads: plain colour, texture times colour, or texture alpha masking colour.
+/// Interface quads: texture times colour, or texture alpha masking colour; a plain colour is drawn
+/// from a white texture.
 struct InterfaceProgram {
   GLuint Id = 0;
-  GLint Screen = -1, Texture = -1, Mode = -1;
+  GLint Screen = -1, Texture = -1, AlphaOnly = -1;
 };
 
 /// The backdrop blur's gaussian along one axis, drawn into a quarter-size target; the last step
@@ -47,18 +60,33 @@ struct CompositeProgram {
   GLint Target = -1, Source = -1;
 };
 
+/// A program whose compile and link were asked for and whose status is not read yet.
+struct PendingProgram {
+  GLuint Program = 0, Vertex = 0, Fragment = 0;
+  const char* Name = "";
+};
+
 struct Programs {
-  MeshProgram Mesh;
+  MeshProgram Mesh[MeshVariantCount];  // indexed by EMeshVariant bits
   SkyProgram Sky;
   BlobProgram Blob;
   InterfaceProgram Interface;
   BlurProgram Blur;
   CompositeProgram Composite;
 
-  /// Compiles and links every program and finds its uniforms; false (with the reason logged) when
-  /// one does not build.
-  bool Create();
+  /// Asks for every program to be compiled and linked and reads nothing back: a driver that builds
+  /// them apart from its caller (a browser's GPU process, on threads of its own) does so while the
+  /// caller goes on (the browser builds the game's world meanwhile).
+  void Start();
+  /// Reads what Start asked for: each program's status and its uniforms; false (with the reason
+  /// logged) when one did not build. Waits for the driver where it is still building them.
+  bool Finish();
+  bool Finished() const { return pending.empty() && Interface.Id != 0; }
   void Free();
+
+ private:
+  std::vector<PendingProgram> pending;  // in the order Finish takes them
+  std::vector<GLuint> shaders;          // deleted once the programs are linked
 };
 
 }  // namespace gl

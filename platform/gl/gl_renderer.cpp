@@ -4,6 +4,7 @@
 #include "platform/gl/gl_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/gl/gl_state.h"
@@ -43,7 +44,8 @@ bool GlRenderer::RestoreContext() {
   for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
   }
   s.contextLost = false;
-  if (!s.MakeGpuObjects()) {
+  s.MakeGpuObjects();
+  if (!s.ProgramsBuilt()) {
     Debug::LogError("GL renderer: the restored context cannot run the shaders; nothing is drawn");
     s.created = false;
     return false;
@@ -56,6 +58,22 @@ bool GlRenderer::RestoreContext() {
 
 namespace {
 
+/// The renderer's name: a browser's own one where it names its device, else GL_RENDERER (which a
+/// browser turns into its own name, "WebKit WebGL" and the like).
+std::string RendererName() {
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::string renderer = name ? name : "";
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (extensions && std::strstr(extensions, "WEBGL_debug_renderer_info")) {
+    constexpr GLenum UnmaskedRendererWebGl = 0x9246;
+    if (const char* unmasked = reinterpret_cast<const char*>(glGetString(UnmaskedRendererWebGl)))
+      renderer = unmasked;
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }  // a browser that names none says so with an error
+  }
+  return renderer;
+}
+
 /// Renderers that rasterise on the CPU, where every extra sample costs its full price.
 bool IsSoftwareRenderer(const std::string& name) {
   for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software"})
@@ -65,8 +83,15 @@ bool IsSoftwareRenderer(const std::string& name) {
 
 }  // namespace
 
-bool gl::RendererState::MakeGpuObjects() {
-  if (!programs.Create()) return false;
+bool gl::RendererState::ProgramsBuilt() {
+  if (programs.Finished()) return true;
+  if (programs.Finish()) return true;
+  Debug::LogError("GL renderer: the shaders do not build here; nothing is drawn");
+  return false;
+}
+
+void gl::RendererState::MakeGpuObjects() {
+  programs.Start();
   empty = gl::MakeVertexArray({}, 0, false);
   blobs = gl::MakeVertexArray(
       {{3, GL_FLOAT, 0}, {3, GL_FLOAT, 3 * sizeof(float)}},  // position; disc corner and opacity
@@ -79,7 +104,17 @@ bool gl::RendererState::MakeGpuObjects() {
   const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
   glBindBuffer(GL_ARRAY_BUFFER, quad.Vbo);
   glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-  return true;
+  // Sampled as the interface's pages are (linear, clamped, one level), so a driver that makes a
+  // program's code per texture state makes the same for both.
+  const std::uint8_t texel[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white);
+  glBindTexture(GL_TEXTURE_2D, white);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void gl::RendererState::ForgetGpuObjects() {
@@ -90,6 +125,7 @@ void gl::RendererState::ForgetGpuObjects() {
   backdropDepth = 0;
   backdropDrawnFrame = -2;
   empty = blobs = ui = quad = {};
+  white = 0;
   programs = {};
 }
 
@@ -101,6 +137,8 @@ void gl::RendererState::FreeGpuObjects() {
   FreeBackdrop();
   backdropDrawnFrame = -2;  // nothing held: the next covering blur draws its backdrop anew
   for (gl::VertexArray* array : {&empty, &blobs, &ui, &quad}) array->Free();
+  if (white) glDeleteTextures(1, &white);
+  white = 0;
   programs.Free();
 }
 
@@ -143,7 +181,7 @@ GLuint gl::RendererState::EnsureBackdrop() {
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, backdrop.Framebuffer);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backdropDepth);
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  const bool complete = resources.TargetComplete();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!complete) {
     FreeBackdrop();
@@ -174,21 +212,21 @@ bool GlRenderer::Create() {
     Debug::LogError("GL renderer: no current OpenGL ES context; create the window first");
     return false;
   }
-  if (!s.MakeGpuObjects()) return false;
-
+  // What is asked of the driver comes first: once the programs are asked for, a question whose
+  // answer waits for the driver (a browser's glGetError) would wait for them too.
   // Until the window reports a size, draw to the whole default framebuffer as GL first saw it.
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
   if (viewport[2] > 0 && viewport[3] > 0) SetScreenSize(viewport[2], viewport[3]);
-
+  s.deviceName = RendererName();
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
     Debug::LogError("GL renderer: set-up failed with GL error " + std::to_string(error));
     return false;
   }
+  s.MakeGpuObjects();
   s.created = true;
-  s.deviceName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  GLint maxSamples = 0;
-  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   const bool multisample =
       AntiAliasing == EAntiAliasing::MULTISAMPLE ||
       (AntiAliasing == EAntiAliasing::AUTO && !IsSoftwareRenderer(s.deviceName));
@@ -220,6 +258,10 @@ int CoveringBlur(const FramePlan& plan, int width, int height) {
 void GlRenderer::RunStage(Scene& scene, float) {
   gl::RendererState& s = *state;
   if (!s.created || s.contextLost) return;
+  if (!s.ProgramsBuilt()) {
+    s.created = false;
+    return;
+  }
   s.drawCalls = 0;
   s.screenWidth = screenWidth;
   s.screenHeight = screenHeight;

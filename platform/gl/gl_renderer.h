@@ -28,11 +28,14 @@ class GlRenderer : public Renderer {
   enum class EAntiAliasing { AUTO, OFF, MULTISAMPLE };
   EAntiAliasing AntiAliasing = EAntiAliasing::AUTO;  // read by Create
 
-  /// Compiles the shaders and makes the shared buffers; needs the window's context current.
-  /// False (with the reason logged) when the context cannot run them.
+  /// Asks for the shaders to be compiled and makes the shared buffers; needs the window's context
+  /// current. False (with the reason logged) when there is no usable context. Whether the shaders
+  /// built is read before the first frame (a browser builds them meanwhile, while the world is
+  /// built); when one did not, that is logged, nothing is drawn and IsCreated turns false.
   bool Create();
   bool IsCreated() const;
-  /// The GL implementation drawing (GL_RENDERER), empty before Create.
+  /// The GL implementation drawing (GL_RENDERER, or the device a browser names behind it), empty
+  /// before Create.
   const std::string& DeviceName() const;
   /// Samples per pixel of the scene (0: drawn straight to the screen), as Create chose.
   int Samples() const;

@@ -237,7 +237,7 @@ void Resources::EnsureRenderTarget(const RenderTexture& t, TextureSlot& s) {
   glBindFramebuffer(GL_FRAMEBUFFER, s.Framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.Id, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.Depth);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+  if (!TargetComplete())
     Debug::LogError("GL renderer: a render texture's framebuffer is incomplete (" +
                     std::to_string(t.Width()) + "x" + std::to_string(t.Height()) + ")");
   // A new target starts transparent black rather than with whatever memory held.
@@ -248,6 +248,12 @@ void Resources::EnsureRenderTarget(const RenderTexture& t, TextureSlot& s) {
   s.Height = t.Height();
   t.BackendFramebuffer = s.Framebuffer;
   t.BackendDepth = s.Depth;
+}
+
+bool Resources::TargetComplete() {
+  if (!targetKindComplete)
+    targetKindComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  return targetKindComplete;
 }
 
 namespace {
@@ -300,6 +306,7 @@ void Resources::ForgetAll() {
   for (const TextureSlot& slot : textures) Disown(slot);
   meshes.clear();
   textures.clear();
+  targetKindComplete = false;  // a new context is asked again
 }
 
 void EnsureTarget(Target& t, int width, int height, bool withFramebuffer, GLenum format) {

@@ -75,6 +75,11 @@ class Resources {
   /// The GL texture for `t`, uploaded if its pixels changed; 0 when it cannot be used.
   GLuint TextureFor(const Texture& t);
   void EnsureRenderTarget(const RenderTexture& t, TextureSlot& s);
+  /// Whether the bound framebuffer, an RGBA8 colour texture with a 24-bit depth renderbuffer (the
+  /// kind every render texture and the backdrop are), is complete. The driver is asked until one
+  /// such target was: the question waits for the GPU to catch up (in a browser, a round trip to its
+  /// GPU process), and the answer holds for every size.
+  bool TargetComplete();
   /// Uploads levels 1.. of `t`'s mipmap chain into the bound texture, made from its pixels.
   void UploadMipmaps(const Texture& t);
   /// Frees the GPU copies of meshes and textures that no longer exist.
@@ -93,6 +98,7 @@ class Resources {
   std::vector<GpuVertex> vertexScratch;
   std::vector<std::uint8_t> mipScratch[2];  // one mipmap level and the next
   bool reportedBadMesh = false, reportedBadTexture = false;
+  bool targetKindComplete = false;  // a colour and depth target was found complete
 };
 
 /// A rectangle of whole screen pixels, [X0, X1) x [Y0, Y1) from the bottom left.
@@ -124,6 +130,7 @@ struct RendererState {
   gl::Programs programs;
   gl::Resources resources;
   gl::VertexArray empty, blobs, ui, quad;
+  GLuint white = 0;  // a 1 x 1 white texture: what a plain interface colour is drawn from
   std::vector<float> blobScratch;
   std::vector<std::uint32_t> blobIndices;
   std::vector<std::uint8_t> readScratch;
@@ -159,9 +166,13 @@ struct RendererState {
     ++drawCalls;
   }
 
-  /// Makes the programs and the shared vertex arrays (at start, and again when a lost context is
-  /// back): the one place GPU programs are made. False, logged, when a program does not build.
-  bool MakeGpuObjects();
+  /// Makes the shared vertex arrays and asks for the programs (at start, and again when a lost
+  /// context is back): the one place GPU programs are made. Nothing is read back, so a browser
+  /// builds them while the world is built; ProgramsBuilt reads them.
+  void MakeGpuObjects();
+  /// Whether the programs asked for are built, reading their statuses the first time (waiting for
+  /// the driver where it is still at them); false, logged, when one does not build.
+  bool ProgramsBuilt();
   /// Frees every GPU object: the programs, the shared arrays, the blur and multisample targets,
   /// and the copies of meshes and textures (which upload again when next drawn).
   void FreeGpuObjects();

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <unordered_map>
 
 #include "platform/log.h"
 #include "platform/ui/font.h"
+#include "platform/whole_file.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -100,18 +100,9 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> bytes, std::str
 }
 
 std::shared_ptr<Font> Font::FromFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::string text;
   std::vector<std::uint8_t> bytes;
-  if (file) {
-    file.seekg(0, std::ios::end);
-    const std::streamoff length = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (length > 0 && static_cast<std::size_t>(length) <= MaxFontFileBytes) {
-      bytes.resize(static_cast<std::size_t>(length));
-      file.read(reinterpret_cast<char*>(bytes.data()), length);
-      if (!file) bytes.clear();
-    }
-  }
+  if (ReadWholeFile(path, text, MaxFontFileBytes) == 0) bytes.assign(text.begin(), text.end());
   if (bytes.empty()) {
     Debug::LogError(
         "Font file " + path + " could not be read (missing, empty or over 64 MB); text uses " +

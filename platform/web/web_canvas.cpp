@@ -150,6 +150,10 @@ bool WebCanvas::Create() {
     return false;
   }
   glfwMakeContextCurrent(window);
+  // The browser's name for its renderer hides the device; where it offers the real one, the
+  // renderer reads it to tell a software rasteriser (which draws without multisampling).
+  emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                    "WEBGL_debug_renderer_info");
   glfwSetWindowUserPointer(window, this);
   glfwSetCharCallback(window, OnChar);
   glfwSetKeyCallback(window, OnKey);

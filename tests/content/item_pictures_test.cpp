@@ -43,7 +43,10 @@ TEST(ItemPicturesTest, TheStudioFilmsEveryPictureAgainOnceTheRendererHasLostThem
   item_pictures::ItemPictureStudio& studio = *studios[0];
   const int shots = static_cast<int>(studio.Shots.size());
   ASSERT_GT(shots, 0);
-  game.RunFrames(shots + 2);
+  game.RunFrames(item_pictures::ItemPictureStudio::FramesBeforeFilming);
+  EXPECT_EQ(studio.Taken(), 0) << "the first frames film nothing";
+  EXPECT_FALSE(studio.Lens->IsEnabled());
+  game.RunFrames(shots + 1);
   ASSERT_TRUE(studio.Done());
   ASSERT_FALSE(studio.gameObject().ActiveSelf()) << "switched off once every picture is taken";
 

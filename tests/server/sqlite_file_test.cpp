@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 #include "tests/server/server_support.h"
@@ -18,6 +21,16 @@ using Clock = std::chrono::steady_clock;
 long long FileBytes(const std::string& path) {
   struct stat file {};
   return stat(path.c_str(), &file) == 0 ? static_cast<long long>(file.st_size) : 0;
+}
+
+/// The WAL header's checkpoint sequence number, which SQLite advances each time the log is started
+/// over from its beginning; nullopt while the file is empty or missing.
+std::optional<std::uint32_t> LogGeneration(const std::string& wal) {
+  std::ifstream file(wal, std::ios::binary);
+  unsigned char header[16];
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+  return std::uint32_t{header[12]} << 24 | std::uint32_t{header[13]} << 16 |
+         std::uint32_t{header[14]} << 8 | std::uint32_t{header[15]};
 }
 
 /// Runs `longshot-server ARGUMENTS`: its exit code and what it printed.
@@ -54,15 +67,22 @@ TEST(SqliteFileTest, SustainedWritesKeepTheLogBoundedAndAPauseEmptiesIt) {
         if (result && result->status == 200) ++writes;
       }
     });
-  const auto start = Clock::now();
-  while (Clock::now() - start < std::chrono::seconds(3)) {
+  // The writers go on until the log has been started over twice while they wrote (each time
+  // after it grew to the keeper's restart size, so an unkept log would be far past the bound by
+  // then), whatever the machine's speed; a keeper that never starts it over fails at the deadline.
+  const auto deadline = Clock::now() + std::chrono::seconds(120);
+  std::optional<std::uint32_t> generation = LogGeneration(wal);
+  int restarts = 0;
+  while (restarts < 2 && Clock::now() < deadline) {
     largest = std::max(largest, FileBytes(wal));
+    const std::optional<std::uint32_t> now = LogGeneration(wal);
+    if (now && generation && *now != *generation) ++restarts;
+    if (now) generation = now;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   writing = false;
   for (std::thread& t : writers) t.join();
-  // Enough writes to have grown an unkept log far past the bound (several pages each).
-  EXPECT_GT(writes.load(), 6000) << "too few writes to show anything";
+  EXPECT_EQ(restarts, 2) << "the log was not started over under " << writes.load() << " writes";
   EXPECT_LT(largest, 64ll << 20) << "the log's largest size";
   const auto paused = Clock::now();
   while (FileBytes(wal) > (4 << 20) && Clock::now() - paused < std::chrono::seconds(3))
