@@ -76,7 +76,10 @@ class Reporter {
       out.clear();
       owners.clear();
     } else if (graphicAlpha >= 0.9f && !dynamic_cast<const Text*>(graphic)) {
-      Occlude(node, box);
+      // A picture in a scroll view covers only what shows of it: a list's row scrolled out of
+      // view hides nothing above the list.
+      const UIRect shown = walk.clipped ? Intersect(box, walk.clip) : box;
+      if (shown.Width > 0 && shown.Height > 0) Occlude(node, shown);
     }
 
     if (const Button* button = object.GetComponent<Button>(); button && button->IsEnabled()) {

@@ -15,6 +15,8 @@
 #include "platform/local/local_ad_network.h"
 #include "platform/settings.h"
 #include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "screens/board_ui_controller.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/rewarded_video_ad_button.h"
 #include "screens/ui_controller.h"
@@ -80,6 +82,29 @@ Json DumpGameState(GameWorld& world, const Renderer* renderer) {
     state["backend"] = {{"playerId", backend->ID()},
                         {"authenticated", backend->IsAuthenticated()},
                         {"restorePending", backend->IsRestorePending()}};
+  // The board screen as a player reads it, and the game-over card's way to it.
+  if (refs.Controller && refs.Controller->BoardUIController) {
+    const Code::Game::UI::BoardUIController& board = *refs.Controller->BoardUIController;
+    Json rows = Json::array();
+    for (const BoardRow& row : board.ShownRows())
+      rows.push_back({{"rank", row.Rank},
+                      {"name", row.Name},
+                      {"country", row.Country},
+                      {"score", row.Score},
+                      {"hidden", row.Hidden}});
+    state["board"] = {{"tab", board.ShownTab() == EBoardPeriod::THIS_WEEK ? "week" : "all"},
+                      {"rows", rows},
+                      {"ownRow", board.OwnRow()},
+                      {"subtitle", board.SubtitleText()},
+                      {"status", board.StatusText()},
+                      {"message", board.MessageText()},
+                      {"scroll", board.ScrollPosition()}};
+  }
+  if (refs.Controller && refs.Controller->GameOverUIController) {
+    const Code::Game::UI::GameOverUIController& over = *refs.Controller->GameOverUIController;
+    const bool shown = over.boardLink && over.boardLink->gameObject().ActiveInHierarchy();
+    state["boardLink"] = shown && over.boardLinkText ? Json(over.boardLinkText->GetText()) : Json();
+  }
   const StoredSettings* settings = world.GetScene().TryService<StoredSettings>();
   if (model && model->PlayerData)
     state["progress"] = {{"temporary", model->PlayerData->IsTemporary()},

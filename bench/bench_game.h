@@ -3,6 +3,7 @@
 // window that never paces (benchmarks measure cost). Shared by the benchmark programs.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "game/game_controller.h"
@@ -22,6 +23,8 @@ class BenchGame {
     bool Gl = false;
     bool StoredProfile = true;  // false: a first start, with the first-coach popup
     int Width = 540, Height = 960;
+    /// What a bench keeps in the store and sets in the world's options before the game starts.
+    std::function<void(StoredSettings&, GameWorldOptions&)> Prepare = nullptr;
   };
 
   explicit BenchGame(const Options& options)
@@ -33,6 +36,7 @@ class BenchGame {
     }
     GameWorldOptions world;
     world.ContentDirectory = ContentDirectory();
+    if (options.Prepare) options.Prepare(settings, world);
     if (options.Gl) {
       window = std::make_unique<GlfwWindow>(input, &device);
       auto renderer = std::make_unique<GlRenderer>();

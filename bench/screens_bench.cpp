@@ -4,9 +4,13 @@
 // Headless: the whole frame with the null renderer's planning (cameras, culling, UI batches).
 // With LONGSHOT_BENCH_GL=1 on a display (xvfb-run), the same frames drawn by the GL renderer in a
 // 540 x 960 window (Mesa's software renderer under Xvfb), swap included, never paced. Prints time
-// per frame, draw calls, UI quads and the cameras that filmed a coach.
+// per frame, draw calls, UI quads and the cameras that filmed a coach. The board's opening from the
+// page kept in the store (fifty best rows and the player's eleven; its game server unreachable, as
+// offline): each iteration's time is the worst frame from the tap until the sheet has slid in.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,9 +21,13 @@
 #include "platform/gl/gl_renderer.h"
 #include "platform/glfw/glfw_window.h"
 #include "platform/headless/null_renderer.h"
+#include "platform/httplib/http_backend_client.h"
+#include "platform/json.h"
+#include "platform/leaderboard.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "screens/board_ui_controller.h"
 #include "screens/coach_picture_cameras.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/in_game_ui_controller.h"
@@ -35,6 +43,7 @@ using Code::Game::GameController;
 class Game : public BenchGame {
  public:
   explicit Game(bool gl) : BenchGame({.Gl = gl}) {}
+  explicit Game(const Options& options) : BenchGame(options) {}
   void Report(benchmark::State& state) {
     state.counters["draw_calls"] = Drawer().DrawCalls();
     state.counters["ui_quads"] = static_cast<double>(World().UI().Stats().Quads);
@@ -78,6 +87,67 @@ void FlightFrame(benchmark::State& state, bool gl) {
   game.Report(state);
 }
 
+/// Keeps an all-time page of 61 rows, read a minute ago, and points the game at a game server no
+/// one answers at.
+void KeepBoardPage(StoredSettings& store, GameWorldOptions& world) {
+  BoardPage page;
+  page.Period = EBoardPeriod::ALL_TIME;
+  const auto row = [](int rank) {
+    BoardRow r;
+    r.Rank = rank;
+    r.PlayerId = "p" + std::to_string(rank);
+    r.Name = rank % 3 ? "Player " + std::to_string(rank) : "WWWWWWWWWWWW";
+    r.Country = rank % 4 ? "SWE" : "";
+    r.Score = 3550 - rank;
+    return r;
+  };
+  for (int rank = 1; rank <= 50; ++rank) page.Top.push_back(row(rank));
+  for (int rank = 1229; rank <= 1239; ++rank) page.Around.push_back(row(rank));
+  page.Own = page.Around[5];
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  store.SetString(Leaderboard::OnlineKeyFor(Leaderboard::DistanceBoard, page.Period),
+                  Json{{"fetched_at", now - 60}, {"page", Json::parse(page.ToJson())}}.dump());
+  BackendClientSettings backend;
+  backend.Url = "http://127.0.0.1:9";
+  backend.DevelopmentCustomId = "bench-device";
+  world.MakeBackendClient = [backend](Scene& scene) -> std::unique_ptr<BackendClient> {
+    return std::make_unique<HttpBackendClient>(scene, backend);
+  };
+}
+
+void BoardOpening(benchmark::State& state, bool gl) {
+  Game game(BenchGame::Options{.Gl = gl, .Prepare = KeepBoardPage});
+  if (!game.Ready()) return state.SkipWithError("no window: run under xvfb-run");
+  game.Frames(120);
+  const auto& board = *game.Controller().BoardUIController;
+  // The tap, the frame that fills the rows, the backdrop's fade and the sheet's slide.
+  const int openingFrames =
+      static_cast<int>((Code::Game::UI::BoardUIController::SlideTime + 0.1f) * 60) + 2;
+  double first = 0, worstOfAll = 0;
+  for (auto _ : state) {
+    if (!game.Click("board")) return state.SkipWithError("the board button cannot be tapped");
+    double worst = 0;
+    for (int i = 0; i < openingFrames; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      game.Frame();
+      const double took =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      worst = std::max(worst, took);
+      if (i == 1) first = std::max(first, took);
+    }
+    if (board.RowsShown() != 61) return state.SkipWithError("the kept page is not shown");
+    state.SetIterationTime(worst);
+    worstOfAll = std::max(worstOfAll, worst);
+    game.Click("BoardClose");
+    game.Frames(40);
+  }
+  state.counters["rows"] = board.RowsShown();
+  state.counters["worst_frame_ms"] = worstOfAll * 1000;
+  state.counters["worst_filling_frame_ms"] = first * 1000;
+}
+
 void BM_MainMenuFrame_Headless(benchmark::State& state) { MainMenuFrame(state, false); }
 void BM_FlightFrame_Headless(benchmark::State& state) { FlightFrame(state, false); }
 void BM_MainMenuFrame_GL(benchmark::State& state) {
@@ -89,10 +159,19 @@ void BM_FlightFrame_GL(benchmark::State& state) {
   FlightFrame(state, true);
 }
 
+void BM_BoardOpening_Headless(benchmark::State& state) { BoardOpening(state, false); }
+void BM_BoardOpening_GL(benchmark::State& state) {
+  if (!UseGl()) return state.SkipWithError("set LONGSHOT_BENCH_GL=1 and run under xvfb-run");
+  BoardOpening(state, true);
+}
+
 BENCHMARK(BM_MainMenuFrame_Headless)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlightFrame_Headless)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MainMenuFrame_GL)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_FlightFrame_GL)->Unit(benchmark::kMillisecond)->Iterations(300);
+// Each iteration's time is the worst frame of one opening.
+BENCHMARK(BM_BoardOpening_Headless)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_BoardOpening_GL)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 }  // namespace
 

@@ -10,10 +10,6 @@ using namespace Code::Game;
 
 namespace {
 
-constexpr std::array<std::string_view, CountryCount> CountryCodes = {
-    "NL",  "AU", "BE",  "CR", "CZ", "DEN", "EN", "FIN", "FR",  "GE", "HU",  "IT",
-    "MAC", "PL", "POR", "RU", "SC", "SL",  "SP", "SWE", "SWI", "TU", "UKR", "WA"};
-
 /// Walks one top-level array, handing each object entry with its "<section>[i]" label and anchor.
 template <class Visit>
 void ForEachEntry(const ContentFile& file, const char* section, Visit visit) {
@@ -87,12 +83,6 @@ void ReadIdentifiedItems(const ContentFile& file, const char* section,
 
 }  // namespace
 
-std::optional<ECountry> CountryFromCode(std::string_view code) {
-  for (std::size_t i = 0; i < CountryCodes.size(); ++i)
-    if (CountryCodes[i] == code) return static_cast<ECountry>(i);
-  return std::nullopt;
-}
-
 CatalogueLists ParseCatalogue(const ContentFile& file) {
   CatalogueLists lists;
   ForEachEntry(file, "coaches",
@@ -111,7 +101,7 @@ CatalogueLists ParseCatalogue(const ContentFile& file) {
   ForEachEntry(file, "countries",
                [&](const Json& e, const std::string& where, const std::string& anchor) {
                  const std::string code = file.String(e, where, "code", "", anchor, true);
-                 const std::optional<ECountry> country = CountryFromCode(code);
+                 const std::optional<ECountry> country = Code::Game::CountryFromCode(code);
                  if (!country) {
                    file.Report(where, "code",
                                "\"" + code + "\" is no known country code; entry skipped", anchor);

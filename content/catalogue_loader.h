@@ -5,8 +5,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
-#include <string_view>
 #include <vector>
 
 #include "core/catalogue.h"
@@ -25,5 +23,3 @@ struct CatalogueLists {
 /// Reads the catalogue file; an unreadable file gives empty lists (logged).
 CatalogueLists LoadCatalogue(const std::filesystem::path& file);
 CatalogueLists ParseCatalogue(const ContentFile& file);
-/// The country code written in content ("NL", "SWE", ...); none for an unknown code.
-std::optional<Code::Game::ECountry> CountryFromCode(std::string_view code);

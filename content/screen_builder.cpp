@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/board_layout.h"
 #include "content/customisation_layouts.h"
 #include "content/palette.h"
 #include "content/playercard_menu_layout.h"
@@ -23,6 +24,7 @@
 #include "platform/texture.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "screens/board_ui_controller.h"
 #include "screens/coach_picture_cameras.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/currency_container.h"
@@ -312,7 +314,7 @@ class Kit {
     return text;
   }
 
-  std::shared_ptr<Sprite> gameIcons[8];
+  std::shared_ptr<Sprite> gameIcons[screen_sprites::GameIconCount];
 };
 }  // namespace
 
@@ -338,6 +340,20 @@ class Kit {
 UI::CurrencyContainer& ui_build::CurrencyDisplay(Scene& scene, Transform& screen) {
   Kit kit(scene);
   return kit.CurrencyDisplay(screen);
+}
+
+Button& ui_build::RaisedButton(Scene& scene, Transform& parent, const std::string& name,
+                               Vector2 anchor, Vector2 size, Vector2 position, Color color,
+                               float radius) {
+  Kit kit(scene);
+  return kit.Raised<Button>(parent, name, anchor, size, position, color, radius);
+}
+
+Image& ui_build::Picture(Scene& scene, Transform& parent, std::string name,
+                         std::shared_ptr<Sprite> sprite, Vector2 anchor, Vector2 size,
+                         Vector2 position, Color color) {
+  Kit kit(scene);
+  return kit.Picture(parent, std::move(name), std::move(sprite), anchor, size, position, color);
 }
 
 Button& ui_build::RoundIconButton(Scene& scene, Transform& parent, const std::string& name,
@@ -540,6 +556,7 @@ void BuildMainMenu(Kit& kit, UI::MainMenuUIController& menu, GameController& con
   kit.CurrencyDisplay(root);
   menu.Settings = &kit.RoundIconButton(root, "Settings", kit.Icon(EIcon::GEAR), {1, 1}, {-92, -92});
   BuildMainMenuCard(kit, root, menu, controller);
+  BuildBoardButton(kit.scene, root, menu);
   Text& title = kit.Bold(root, "Title", "LONGSHOT", 136, {0.5f, 1}, {1000, 170}, {0, -430},
                          Color::White(), 8);
   // As wide as the screen less its margins: a narrow screen shrinks the word.
@@ -632,6 +649,13 @@ void BuildGameOver(Kit& kit, UI::GameOverUIController& screen, Parabola::Ball& b
   ball.OnRewardDoubled.AddListener([&view] { view.Refresh(); });
   screen.retry =
       &LabelButton(kit.scene, root, "retry", "COLLECT", {0.5f, 0}, {700, 200}, {0, 330}, Green, 84);
+  // Under the result card once a record has its rank: the way to the board.
+  screen.boardLink =
+      &LabelButton(kit.scene, t, "boardLink", "", {0.5f, 0}, {540, 96}, {0, -66}, Blue, 36);
+  screen.boardLinkText =
+      screen.boardLink->transform().Find("boardLink Label")->gameObject().GetComponent<Text>();
+  screen.boardLinkText->BestFit = true;
+  screen.boardLinkText->MinFontSize = 22;
 }
 
 // --- Coach card, tap popups and the coaches' cameras ---------------------------------------------
@@ -878,6 +902,7 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   controller.characterMenuUIController =
       &AddScreen<UI::CharacterMenuUIController>(scene, ui, "CharacterMenuUIController");
   controller.CoachUIController = &AddScreen<UI::CoachUIController>(scene, ui, "CoachUIController");
+  controller.BoardUIController = &AddScreen<UI::BoardUIController>(scene, ui, "BoardUIController");
   controller.SettingsMenuUIController =
       &AddScreen<UI::SettingsMenuUIController>(scene, ui, "SettingsMenuUIController");
   controller.BuyItemPopupUICOntroller =
@@ -888,7 +913,8 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
                   controller.PlayercardMenuUIController, controller.MainMenuUIController,
                   controller.InGameUIController,         controller.FootballMenuUIController,
                   controller.characterMenuUIController,  controller.GameOverUIController,
-                  controller.SettingsMenuUIController,   controller.BuyItemPopupUICOntroller};
+                  controller.SettingsMenuUIController,   controller.BuyItemPopupUICOntroller,
+                  controller.BoardUIController};
 
   UI::CoachPictureCameras& cameras = BuildCoachCameras(kit, controller, ui);
   BuildMainMenu(kit, *controller.MainMenuUIController, controller, arrow, zones);
@@ -902,6 +928,7 @@ void BuildScreens(Scene& scene, GameController& controller, GameSceneRefs& refs,
   BuildCharacterMenu(scene, *controller.characterMenuUIController);
   BuildFootballMenu(scene, *controller.FootballMenuUIController);
   BuildPlayercardMenu(scene, *controller.PlayercardMenuUIController, controller);
+  BuildBoard(scene, *controller.BoardUIController);
   cameras.coachCard = controller.CoachUIController->GetComponent<CanvasGroup>();
   cameras.cardPicture = controller.CoachUIController->rawBig;
   cameras.popup = controller.PopupUIController->GetComponent<CanvasGroup>();

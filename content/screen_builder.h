@@ -17,6 +17,7 @@
 class Button;
 class Camera;
 class GameObject;
+class Image;
 class RectTransform;
 class RenderTexture;
 class Scene;
@@ -75,6 +76,13 @@ Code::Game::UI::CurrencyContainer& CurrencyDisplay(Scene& scene, Transform& scre
 Button& RoundIconButton(Scene& scene, Transform& parent, const std::string& name,
                         std::shared_ptr<Sprite> icon, Vector2 anchor, Vector2 position,
                         float diameter = 116);
+/// A raised rounded button without a label (a darker rim below a face lit from above); the Button
+/// is on the node named `name` and tints its face.
+Button& RaisedButton(Scene& scene, Transform& parent, const std::string& name, Vector2 anchor,
+                     Vector2 size, Vector2 position, Color color, float radius);
+/// A picture that takes no taps, its aspect kept.
+Image& Picture(Scene& scene, Transform& parent, std::string name, std::shared_ptr<Sprite> sprite,
+               Vector2 anchor, Vector2 size, Vector2 position, Color color = Color::White());
 /// A horizontal carousel inside `viewport`: the viewport catches drags and scrolls a row (named
 /// `rowName`, anchored at its left) that lays its items out side by side and fits their width.
 /// Returns the row, the holder the items are made under.

@@ -102,6 +102,15 @@ float IconDistance(EGameIcon icon, Vector2 p) {
       d = Union(d, Segment(p, {0.33f, 0.36f}, {0.2f, 0.5f}, 0.065f));
       return d;
     }
+    case EGameIcon::TROPHY: {  // a cup with two handles on a stem and a base
+      float d = Subtract(Box(p, {0.5f, 0.66f}, {0.23f, 0.21f}, 0.16f),
+                         Box(p, {0.5f, 0.95f}, {0.3f, 0.08f}, 0));
+      d = Union(d, Box(p, {0.5f, 0.84f}, {0.25f, 0.035f}, 0.03f));
+      for (const float x : {0.25f, 0.75f})
+        d = Union(d, std::fabs(Circle(p, {x, 0.67f}, 0.1f)) - 0.035f);
+      d = Union(d, Box(p, {0.5f, 0.36f}, {0.05f, 0.1f}, 0.02f));
+      return Union(d, Box(p, {0.5f, 0.18f}, {0.19f, 0.05f}, 0.03f));
+    }
     case EGameIcon::HOME:
       return Union(Polygon(p, {{0.5f, 0.88f}, {0.1f, 0.5f}, {0.9f, 0.5f}}) - 0.02f,
                    Subtract(Box(p, {0.5f, 0.32f}, {0.28f, 0.22f}, 0.03f),

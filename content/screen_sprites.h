@@ -14,7 +14,8 @@ class UIAtlas;
 
 namespace screen_sprites {
 
-enum class EGameIcon { PAUSE, POWER, BOUNCE, KIT, BALL, PLAYER, HOME, HAND };
+enum class EGameIcon { PAUSE, POWER, BOUNCE, KIT, BALL, PLAYER, HOME, HAND, TROPHY };
+inline constexpr int GameIconCount = 9;
 
 /// A white-on-transparent icon in a square of `pixels` at two pixels a unit (128: a 64-unit
 /// square), made at the atlas's sprite scale and packed into it (tint it with the image colour).

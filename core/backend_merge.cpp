@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 
+#include "platform/backend_wire.h"
 #include "platform/log.h"
 
 namespace Code::Game {
@@ -94,6 +95,28 @@ void MergeUnlocks(std::string& local, const std::string& key, const std::string&
     Debug::LogWarning("BackendService: \"" + key + "\": the default item is always owned");
 }
 
+/// The board name comes back unless the player named themselves since the fresh start.
+void MergeName(PlayerData& player, const std::string& value) {
+  if (player.Name != PlayerData().Name) return;
+  if (!BackendWire::IsBoardName(value)) {
+    Debug::LogWarning(
+        "BackendService: the name from the backend is not one the game keeps; the "
+        "local name stays");
+    return;
+  }
+  player.Name = value;
+}
+
+/// Likewise the home country, unless one other than the fresh profile's was chosen since.
+void MergeCountry(PlayerData& player, const std::string& value) {
+  if (player.Country != PlayerData().Country) return;
+  if (const std::optional<ECountry> country = CountryFromCode(value))
+    player.Country = *country;
+  else
+    Debug::LogWarning("BackendService: the country \"" + value +
+                      "\" from the backend is not one of the game's; the local one stays");
+}
+
 }  // namespace
 
 void MergeUserData(PlayerData& player, const std::map<std::string, UserDataRecord>& result) {
@@ -109,6 +132,10 @@ void MergeUserData(PlayerData& player, const std::map<std::string, UserDataRecor
       MergeUnlocks(inventory.FootballUnlockedData, key, record.Value);
     else if (key == "unlocked_faces")
       MergeUnlocks(inventory.FaceUnlockedData, key, record.Value);
+    else if (key == BackendWire::NameKey)
+      MergeName(player, record.Value);
+    else if (key == BackendWire::CountryKey)
+      MergeCountry(player, record.Value);
   }
 }
 

@@ -22,7 +22,8 @@ namespace Code::Game {
 /// Merges the seven named statistics of `result` into the profile (the larger value; the player
 /// level follows the merged upgrade levels); other names are skipped.
 void MergeStatistics(PlayerData& player, const std::vector<StatisticValue>& result);
-/// Merges "currency_soft", "currency_hard" and the three unlock strings; other keys are skipped.
+/// Merges "currency_soft", "currency_hard" and the three unlock strings, and takes the board name
+/// and the country when the local ones are still a fresh profile's; other keys are skipped.
 void MergeUserData(PlayerData& player, const std::map<std::string, UserDataRecord>& result);
 
 /// `text` as a decimal 32-bit integer ("-12", "340"), or none for anything else.

@@ -1,6 +1,7 @@
 #include "core/backend_service.h"
 
 #include "core/backend_merge.h"
+#include "platform/backend_wire.h"
 #include "platform/device.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -157,12 +158,22 @@ void BackendService::SetPlayerInventory(const Code::Game::PlayerData& playerData
   BackendClient* client = Client();
   if (!client || HoldsBackUpload("inventory")) return;
   const PlayerInventory& inventory = playerData.Inventory;
-  const std::map<std::string, std::string> data = {
+  std::map<std::string, std::string> data = {
       {"currency_soft", std::to_string(inventory.SoftCurrency)},
       {"currency_hard", std::to_string(inventory.HardCurrency)},
       {"unlocked_clothing", inventory.ClothingUnlockedData},
       {"unlocked_football", inventory.FootballUnlockedData},
       {"unlocked_faces", inventory.FaceUnlockedData}};
+  // The boards show the shirt name and the flag. A name stored before the boards' character rules
+  // (which the name field now keeps to) is not sent: the server would refuse the whole upload.
+  if (BackendWire::IsBoardName(playerData.Name))
+    data.emplace(BackendWire::NameKey, playerData.Name);
+  else
+    Debug::LogWarning(
+        "BackendService: the player's name holds characters a board cannot show; "
+        "it is not uploaded");
+  const std::string_view country = Code::Game::CountryCodeName(playerData.Country);
+  if (!country.empty()) data.emplace(BackendWire::CountryKey, country);
   client->UpdateUserData(
       data, [this] { SetInventorySuccess(); },
       [this](const BackendError& error) { OnLoginFailure(error); });

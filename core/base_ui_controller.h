@@ -26,7 +26,8 @@ enum class EScreen : std::int32_t {
   SETTINGS = 1,
   CHARACTER_MENU = 2,
   FOOTBALL_MENU = 3,
-  PLAYERCARD_MENU = 4
+  PLAYERCARD_MENU = 4,
+  BOARD = 5
 };
 
 class BaseUIController : public GameBehaviour {

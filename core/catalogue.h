@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/math.h"
 #include "platform/texture.h"
@@ -45,6 +47,11 @@ enum class ECountry : std::int32_t {
   WA,
 };
 inline constexpr int CountryCount = 24;
+
+/// The code a country goes by in content and on the game server's boards ("NL", "SWE", ...).
+std::string_view CountryCodeName(ECountry country);
+/// The country of a code; none for an unknown one.
+std::optional<ECountry> CountryFromCode(std::string_view code);
 
 /// How content code draws an item: up to three colours and a named pattern ("plain", "stripes",
 /// ...).

@@ -5,6 +5,7 @@
 #include "customisation/unlockable_body_button.h"
 #include "customisation/unlockable_clothing_button.h"
 #include "platform/animation.h"
+#include "platform/backend_wire.h"
 #include "platform/game_object.h"
 #include "platform/tween.h"
 #include "platform/ui/button.h"
@@ -25,8 +26,8 @@ void SetActive(GameObject* node, bool active) {
 bool CharacterMenuUIController::IsBackNumberCharacter(char32_t c) { return c >= '0' && c <= '9'; }
 
 bool CharacterMenuUIController::IsBackNameCharacter(char32_t c) {
-  // Printable only: no control characters (C0, DEL, C1) and no replacement for broken text.
-  return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && c != 0xFFFD && c <= 0x10FFFF;
+  // The name is also the player's name on the boards, which keep to these characters.
+  return BackendWire::IsNameCharacter(c);
 }
 
 // --- start-up ------------------------------------------------------------------------------------
@@ -66,6 +67,9 @@ void CharacterMenuUIController::OnInitialize() {
 void CharacterMenuUIController::ShowProfile() {
   const PlayerData& profile = *Model->PlayerData;
   if (backName) backName->SetText(profile.Name);
+  // A restore may bring the name back: the field shows it unless the player is typing in it.
+  if (backNameInputField && !backNameInputField->IsFocused())
+    backNameInputField->SetTextWithoutNotify(profile.Name);
   if (backNmbr) backNmbr->SetText(profile.BackNumber);
   if (backNumberTabNumber) backNumberTabNumber->SetText(profile.BackNumber);
   // The model keeps the items' flags in step with the unlock strings.

@@ -72,7 +72,8 @@ class CharacterMenuUIController : public Base::BaseUIController {
   void setBackNumber(const std::string& number);
   void SetBackName(const std::string& name);
 
-  /// Which characters each input takes: digits for the number, printable ones for the name.
+  /// Which characters each input takes: digits for the number; for the name, those a board shows
+  /// (letters, digits, the space and the Latin-1 letters).
   static bool IsBackNumberCharacter(char32_t c);
   static bool IsBackNameCharacter(char32_t c);
 

@@ -20,8 +20,10 @@
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/haptics.h"
+#include "platform/leaderboard.h"
 #include "platform/log.h"
 #include "platform/ui/canvas_scaler.h"
+#include "screens/board_ui_controller.h"
 #include "screens/coach_ui_controller.h"
 #include "screens/currency_container.h"
 #include "screens/first_game_hints.h"
@@ -105,6 +107,7 @@ void GameController::InitializeUI() {
   GameOverUIController->Initialize(Model);
   SettingsMenuUIController->Initialize(Model);
   BuyItemPopupUICOntroller->Initialize(Model);
+  if (BoardUIController) BoardUIController->Initialize(Model);
 }
 
 Routine GameController::ConnectToBackend() {
@@ -119,6 +122,12 @@ Routine GameController::ConnectToBackend() {
     BackendService& service = BackendService::Instance();
     service.ProfileMerged.AddListener([this] { Model->OnProfileReplaced(); });
     service.ConfigurePlayerData(*Model->PlayerData);
+    // The record goes to the board once a run: one set offline, or before the boards were kept,
+    // gets its place (the server keeps the best; a restore's record goes at the next start).
+    Leaderboard* board = scene().TryService<Leaderboard>();
+    if (board && !service.IsRestorePending())
+      board->SubmitRecordOnline(Leaderboard::DistanceBoard,
+                                Model->PlayerData->Statistics.TopDistance);
   }
 }
 
@@ -204,7 +213,11 @@ void GameController::OnGoalScored() {
 }
 
 void GameController::OnShotEnded() {
-  const float delay = Parabola::Ball::Instance().HitGoal() ? 3.0f : 0.0f;
+  const Parabola::Ball& ball = Parabola::Ball::Instance();
+  const float delay = ball.HitGoal() ? 3.0f : 0.0f;
+  // A record goes to the board; the card shows its rank once the server has it.
+  GameOverUIController->AwaitRankFor(ball.SetNewBest() ? Model->PlayerData->Statistics.TopDistance
+                                                       : 0);
   InGameUIController->Close(delay);
   GameOverUIController->Open(delay);
   CoachUIController->MakeBig();
@@ -284,6 +297,9 @@ void GameController::Navigate(Base::BaseUIController& from, Base::EScreen to) {
     case EScreen::PLAYERCARD_MENU:
       from.Close(0);
       PlayercardMenuUIController->Open(0);
+      return;
+    case EScreen::BOARD:  // over the asking screen, which it goes back to when it closes
+      if (BoardUIController) BoardUIController->Open(0);
       return;
   }
   Debug::LogError("Navigate: argument out of range: screen = " +

@@ -27,6 +27,7 @@ class InGameUIController;
 class CoachUIController;
 class PopupUIController;
 class ItemBuyPopupMenuUIController;
+class BoardUIController;
 class CurrencyContainer;
 class FirstGameHints;
 class Playercard;
@@ -52,6 +53,7 @@ class GameController : public Util::Singleton<GameController> {
   UI::CoachUIController* CoachUIController = nullptr;
   UI::PopupUIController* PopupUIController = nullptr;
   UI::ItemBuyPopupMenuUIController* BuyItemPopupUICOntroller = nullptr;
+  UI::BoardUIController* BoardUIController = nullptr;
 
   /// The first game's hints.
   UI::FirstGameHints* hints = nullptr;

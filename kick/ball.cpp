@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/backend_service.h"
 #include "core/game_model.h"
 #include "kick/audio_controller.h"
 #include "kick/goal.h"
@@ -214,11 +215,14 @@ void Ball::StopBallMovement() {
     rb->SetVelocity(Vector3::Zero());
     rb->SetAngularVelocity(Vector3::Zero());
   }
+  Leaderboard* board = scene().TryService<Leaderboard>();
   if (z > maxDistance) {
     newBest = metres > statistics.TopDistance;
     statistics.TopDistance = metres;
-    if (Leaderboard* board = scene().TryService<Leaderboard>())
-      board->SubmitScore("distance", statistics.TopDistance);
+    if (board) board->SubmitScore(Leaderboard::DistanceBoard, statistics.TopDistance);
+  } else if (board) {
+    // The week's board takes every shot that beats this week's best.
+    board->SubmitThisWeek(Leaderboard::DistanceBoard, metres);
   }
   PlayerInputController::Instance().TakeInput = false;
   if (hitGoal) {
@@ -227,7 +231,13 @@ void Ball::StopBallMovement() {
   }
   OnShotEnded.Invoke();
   SetCurrencyMarkerText();
-  model.NotifyProfileChanged();
+  // Online, a record is saved at once: the server ranks it only once the statistics that hold it
+  // are uploaded, and the game-over card shows that rank. Otherwise the payment saves the shot.
+  const BackendService* backend = BackendService::Registered();
+  if (newBest && backend && backend->IsAuthenticated())
+    model.SavePlayerData();
+  else
+    model.NotifyProfileChanged();
 }
 
 int Ball::WholeMetres(float z) { return Mathf::SaturatingToInt(z); }

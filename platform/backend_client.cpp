@@ -46,7 +46,101 @@ BackendError MalformedAnswer(const char* what) {
   return BackendError{200, std::string("the server's answer to ") + what + " is not readable"};
 }
 
+std::optional<std::int64_t> Int64(const Json& value) {
+  if (!value.is_number_integer()) return std::nullopt;
+  if (value.is_number_unsigned() &&
+      value.get<std::uint64_t>() >
+          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return std::nullopt;
+  return value.get<std::int64_t>();
+}
+
+std::string Text(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+/// A board row, or none when it has no whole rank and score.
+std::optional<BoardRow> ReadRow(const Json& item) {
+  if (!item.is_object()) return std::nullopt;
+  const std::optional<std::int32_t> rank = Int32(item.value("rank", Json()));
+  const std::optional<std::int64_t> score = Int64(item.value("score", Json()));
+  if (!rank || *rank < 1 || !score) return std::nullopt;
+  BoardRow row;
+  row.Rank = *rank;
+  row.Score = *score;
+  row.PlayerId = Text(item, "player_id");
+  row.Name = Text(item, "name");
+  std::size_t characters = 0;
+  bool valid = BackendWire::ForEachCodePoint(row.Name, [&](char32_t) { ++characters; });
+  if (!valid || row.Name.empty()) {
+    row.Name = std::string(BackendWire::UnnamedPlayer);
+  } else if (characters > BackendWire::MaxNameLength) {
+    // Cut at the limit's code point, never inside a character.
+    std::size_t cut = 0, kept = 0;
+    while (kept < BackendWire::MaxNameLength) {
+      ++kept;
+      do ++cut;
+      while (cut < row.Name.size() && (static_cast<unsigned char>(row.Name[cut]) & 0xC0) == 0x80);
+    }
+    row.Name.resize(cut);
+  }
+  row.Country = Text(item, "country");
+  if (!BackendWire::IsCountryCode(row.Country)) row.Country.clear();
+  const Json hidden = item.value("hidden", Json(false));
+  row.Hidden = hidden.is_boolean() && hidden.get<bool>();
+  return row;
+}
+
+std::vector<BoardRow> ReadRows(const Json& answer, const char* key) {
+  std::vector<BoardRow> rows;
+  const auto list = answer.find(key);
+  if (list == answer.end() || !list->is_array()) return rows;
+  for (const Json& item : *list)
+    if (std::optional<BoardRow> row = ReadRow(item)) rows.push_back(std::move(*row));
+  return rows;
+}
+
 }  // namespace
+
+std::optional<BoardPage> BoardPage::FromJson(const std::string& text) {
+  const std::optional<Json> answer = ParseObject(text);
+  if (!answer || !answer->value("top", Json()).is_array()) return std::nullopt;
+  BoardPage page;
+  page.Period = Text(*answer, "period") == BackendWire::PeriodWeek ? EBoardPeriod::THIS_WEEK
+                                                                   : EBoardPeriod::ALL_TIME;
+  page.Week = Text(*answer, "week");
+  page.EndsAt = Int64(answer->value("ends_at", Json())).value_or(0);
+  page.Top = ReadRows(*answer, "top");
+  page.Around = ReadRows(*answer, "around");
+  if (const auto own = answer->find("own"); own != answer->end()) page.Own = ReadRow(*own);
+  return page;
+}
+
+std::string BoardPage::ToJson() const {
+  const auto row = [](const BoardRow& r) {
+    Json item = {{"rank", r.Rank},
+                 {"player_id", r.PlayerId},
+                 {"name", r.Name},
+                 {"country", r.Country},
+                 {"score", r.Score}};
+    if (r.Hidden) item["hidden"] = true;
+    return item;
+  };
+  const auto rows = [&](const std::vector<BoardRow>& list) {
+    Json out = Json::array();
+    for (const BoardRow& r : list) out.push_back(row(r));
+    return out;
+  };
+  Json page = {{"period", Period == EBoardPeriod::THIS_WEEK ? BackendWire::PeriodWeek
+                                                            : BackendWire::PeriodAllTime},
+               {"top", rows(Top)},
+               {"own", Own ? row(*Own) : Json()},
+               {"around", rows(Around)}};
+  if (!Week.empty()) page["week"] = Week;
+  if (EndsAt) page["ends_at"] = EndsAt;
+  return page.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::string BackendError::GenerateErrorReport() const {
   if (HttpStatus == 0) return "no answer from the backend: " + ErrorMessage;
@@ -97,13 +191,13 @@ void BackendClient::Defer(ErrorHandler onError, BackendError error) {
   Finish(ticket, HttpResponse{});
 }
 
-void BackendClient::Send(std::string method, std::string path, std::string body, bool signedIn,
+void BackendClient::Send(std::string method, std::string path, std::string body, ESession session,
                          std::function<void(const std::string& body)> onSuccess,
                          ErrorHandler onError) {
   const auto fail = [onError](const BackendError& error) {
     if (onError) onError(error);
   };
-  if (signedIn && !IsSignedIn()) {
+  if (session == ESession::REQUIRED && !IsSignedIn()) {
     Defer(std::move(onError), BackendError{401, "not logged in"});
     return;
   }
@@ -119,7 +213,7 @@ void BackendClient::Send(std::string method, std::string path, std::string body,
     fail(BackendError{response.Status, message});
   };
   Start(ticket, HttpRequest{std::move(method), std::move(path), std::move(body),
-                            signedIn ? sessionToken : std::string()});
+                            session == ESession::NONE ? std::string() : sessionToken});
 }
 
 void BackendClient::LoginWithDevice(EDeviceKind kind, const std::string& deviceId,
@@ -129,9 +223,12 @@ void BackendClient::LoginWithDevice(EDeviceKind kind, const std::string& deviceI
                      {"kind", KindName(kind)},
                      {"device_id", deviceId},
                      {"create", createAccount}};
+  ++loginsUnderWay;
+  const auto loginEnded = [this] { --loginsUnderWay; };
   Send(
-      "POST", std::string(BackendWire::LoginPath), body.dump(), false,
-      [this, onResult, onError](const std::string& text) {
+      "POST", std::string(BackendWire::LoginPath), body.dump(), ESession::NONE,
+      [this, onResult, onError, loginEnded](const std::string& text) {
+        loginEnded();
         const std::optional<Json> answer = ParseObject(text);
         if (!answer || !answer->value("player_id", Json()).is_string() ||
             !answer->value("session_token", Json()).is_string() ||
@@ -144,7 +241,10 @@ void BackendClient::LoginWithDevice(EDeviceKind kind, const std::string& deviceI
         storedTopDistance.reset();
         if (onResult) onResult(BackendLoginResult{(*answer)["created"].get<bool>(), playerId});
       },
-      std::move(onError));
+      [onError, loginEnded](const BackendError& error) {
+        loginEnded();
+        if (onError) onError(error);
+      });
 }
 
 void BackendClient::UpdatePlayerStatistics(const std::vector<StatisticValue>& statistics,
@@ -158,7 +258,7 @@ void BackendClient::UpdatePlayerStatistics(const std::vector<StatisticValue>& st
   Send(
       "PUT",
       std::string(BackendWire::PlayersPath) + playerId + std::string(BackendWire::StatisticsSuffix),
-      Json{{"statistics", list}}.dump(), true,
+      Json{{"statistics", list}}.dump(), ESession::REQUIRED,
       [this, topDistance, onResult](const std::string&) {
         if (topDistance) {
           storedTopDistance = topDistance;
@@ -174,7 +274,7 @@ void BackendClient::GetPlayerStatistics(ResultHandler<std::vector<StatisticValue
   Send(
       "GET",
       std::string(BackendWire::PlayersPath) + playerId + std::string(BackendWire::StatisticsSuffix),
-      {}, true,
+      {}, ESession::REQUIRED,
       [onResult, onError](const std::string& text) {
         const std::optional<Json> answer = ParseObject(text);
         if (!answer || !answer->value("statistics", Json()).is_array()) {
@@ -201,7 +301,7 @@ void BackendClient::UpdateUserData(const std::map<std::string, std::string>& dat
   Send(
       "PUT",
       std::string(BackendWire::PlayersPath) + playerId + std::string(BackendWire::UserDataSuffix),
-      Json{{"data", entries}}.dump(), true,
+      Json{{"data", entries}}.dump(), ESession::REQUIRED,
       [onResult](const std::string&) {
         if (onResult) onResult();
       },
@@ -214,7 +314,7 @@ void BackendClient::GetUserData(const std::string& ofPlayer,
   Send(
       "GET",
       std::string(BackendWire::PlayersPath) + ofPlayer + std::string(BackendWire::UserDataSuffix),
-      {}, true,
+      {}, ESession::REQUIRED,
       [onResult, onError](const std::string& text) {
         const std::optional<Json> answer = ParseObject(text);
         if (!answer || !answer->value("data", Json()).is_object()) {
@@ -234,9 +334,11 @@ void BackendClient::GetUserData(const std::string& ofPlayer,
 }
 
 void BackendClient::SubmitScore(const std::string& board, std::int32_t score,
-                                ResultHandler<int> onResult, ErrorHandler onError) {
+                                ResultHandler<ScoreResult> onResult, ErrorHandler onError,
+                                bool thisWeek) {
   if (!storedTopDistance || *storedTopDistance < score) {
-    const auto waiting = waitingScores.find(board);
+    const std::string key = board + (thisWeek ? "" : "#all-time");
+    const auto waiting = waitingScores.find(key);
     if (waiting != waitingScores.end() && waiting->second.Score > score) {
       Defer(std::move(onError), BackendError{0, "a better score is already waiting to be sent"});
       return;
@@ -244,12 +346,13 @@ void BackendClient::SubmitScore(const std::string& board, std::int32_t score,
     if (waiting != waitingScores.end())
       Defer(std::move(waiting->second.OnError),
             BackendError{0, "replaced by a better score waiting to be sent"});
-    waitingScores[board] = WaitingScore{score, std::move(onResult), std::move(onError)};
+    waitingScores[key] =
+        WaitingScore{board, thisWeek, score, std::move(onResult), std::move(onError)};
     return;
   }
   Send(
       "POST", std::string(BackendWire::BoardsPath) + board + std::string(BackendWire::ScoresSuffix),
-      Json{{"score", score}}.dump(), true,
+      Json{{"score", score}, {"this_week", thisWeek}}.dump(), ESession::REQUIRED,
       [onResult, onError](const std::string& text) {
         const std::optional<Json> answer = ParseObject(text);
         const std::optional<std::int32_t> rank =
@@ -258,7 +361,34 @@ void BackendClient::SubmitScore(const std::string& board, std::int32_t score,
           if (onError) onError(MalformedAnswer("a score"));
           return;
         }
-        if (onResult) onResult(*rank);
+        ScoreResult result;
+        result.Rank = *rank;
+        result.Best = Int64(answer->value("best", Json())).value_or(0);
+        result.WeekRank = Int32(answer->value("week_rank", Json())).value_or(0);
+        result.WeekBest = Int64(answer->value("week_best", Json())).value_or(0);
+        const Json hidden = answer->value("hidden", Json(false));
+        result.Hidden = hidden.is_boolean() && hidden.get<bool>();
+        if (onResult) onResult(result);
+      },
+      std::move(onError));
+}
+
+void BackendClient::GetBoard(const std::string& board, EBoardPeriod period, int top, int around,
+                             ResultHandler<BoardPage> onResult, ErrorHandler onError) {
+  const std::string query =
+      std::string("?period=") +
+      std::string(period == EBoardPeriod::THIS_WEEK ? BackendWire::PeriodWeek
+                                                    : BackendWire::PeriodAllTime) +
+      "&top=" + std::to_string(top) + "&around=" + std::to_string(around);
+  Send(
+      "GET", std::string(BackendWire::BoardsPath) + board + query, {}, ESession::WHEN_SIGNED_IN,
+      [onResult, onError](const std::string& text) {
+        std::optional<BoardPage> page = BoardPage::FromJson(text);
+        if (!page) {
+          if (onError) onError(MalformedAnswer("a board read"));
+          return;
+        }
+        if (onResult) onResult(*page);
       },
       std::move(onError));
 }
@@ -267,9 +397,9 @@ void BackendClient::SendWaitingScores() {
   for (auto it = waitingScores.begin(); it != waitingScores.end();) {
     if (storedTopDistance && it->second.Score <= *storedTopDistance) {
       WaitingScore waiting = std::move(it->second);
-      const std::string board = it->first;
       it = waitingScores.erase(it);
-      SubmitScore(board, waiting.Score, std::move(waiting.OnResult), std::move(waiting.OnError));
+      SubmitScore(waiting.Board, waiting.Score, std::move(waiting.OnResult),
+                  std::move(waiting.OnError), waiting.ThisWeek);
     } else {
       ++it;
     }

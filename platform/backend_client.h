@@ -43,6 +43,48 @@ struct UserDataRecord {
   std::int64_t LastUpdated = 0;  // seconds since 1970 UTC
 };
 
+/// Which table of a board a read is for: every score ever, or this week's (from Monday 00:00 UTC).
+enum class EBoardPeriod { ALL_TIME, THIS_WEEK };
+
+/// A row of a score board as the server shows it.
+struct BoardRow {
+  int Rank = 0;  // 1 = best; equal scores rank by who reached them first
+  std::string PlayerId;
+  std::string Name;     // the shirt name; "Player" for one the server cannot show
+  std::string Country;  // the flag's code ("NL"); empty when the player has none
+  std::int64_t Score = 0;
+  bool Hidden = false;  // the player's own score while it waits for review (no one else sees it)
+  bool operator==(const BoardRow&) const = default;
+};
+
+/// One read of a board: its best rows and, for a signed-in player, the player's own row with the
+/// rows about it.
+struct BoardPage {
+  EBoardPeriod Period = EBoardPeriod::ALL_TIME;
+  std::string Week;         // a weekly board's week ("2027-W01"); empty for all time
+  std::int64_t EndsAt = 0;  // when that week ends (Monday 00:00 UTC), seconds since 1970 UTC
+  std::vector<BoardRow> Top;
+  std::optional<BoardRow> Own;   // none: no score of the player here (or no session was sent)
+  std::vector<BoardRow> Around;  // rows above and below the player's own (its own included)
+                                 // when it is not among Top; empty otherwise
+  /// Reads a board answer of the server (and a copy kept of one); none when the text is not one.
+  /// Rows without a rank or a score are left out; a name that is missing, too long or not text
+  /// reads as "Player" or is cut to its limit.
+  static std::optional<BoardPage> FromJson(const std::string& text);
+  /// The page in the server's words, as FromJson reads it back.
+  std::string ToJson() const;
+};
+
+/// What the server made of a score: the player's rank and best on the board of all time and of
+/// this week.
+struct ScoreResult {
+  int Rank = 0;
+  std::int64_t Best = 0;
+  int WeekRank = 0;
+  std::int64_t WeekBest = 0;
+  bool Hidden = false;  // the best waits for review: only the player sees it on the board
+};
+
 struct BackendClientSettings {
   std::string Url;                  // the server, e.g. "http://127.0.0.1:8080" or "https://..."
   std::string TitleId;              // empty: the game sets its own before logging in
@@ -72,6 +114,8 @@ class BackendClient : public FrameStage {
   const std::string& Url() const { return settings.Url; }
   /// True from a successful login until the server refuses the session (401).
   bool IsSignedIn() const { return !sessionToken.empty(); }
+  /// True while a login has been sent and has not come back.
+  bool IsLoggingIn() const { return loginsUnderWay > 0; }
   const std::string& PlayerId() const { return playerId; }
 
   void LoginWithDevice(EDeviceKind kind, const std::string& deviceId, bool createAccount,
@@ -90,9 +134,15 @@ class BackendClient : public FrameStage {
   /// Sends `score` to `board`. The server takes a distance only up to the player's stored
   /// "top_distance", so a score above the last distance this client stored waits until a
   /// statistics update carrying one at least as large has succeeded, then goes out (the best
-  /// waiting score per board). The handler gets the player's rank.
-  void SubmitScore(const std::string& board, std::int32_t score, ResultHandler<int> onResult,
-                   ErrorHandler onError);
+  /// waiting score per board). The server keeps it as the player's best of all time and, unless
+  /// `thisWeek` is false (a record set before), of this week where it beats them; the handler
+  /// gets the player's ranks.
+  void SubmitScore(const std::string& board, std::int32_t score,
+                   ResultHandler<ScoreResult> onResult, ErrorHandler onError, bool thisWeek = true);
+  /// Reads `board`: its best `top` rows and, when signed in, the player's own row with `around`
+  /// rows above and below it. Sent without a session when not signed in (no own row then).
+  void GetBoard(const std::string& board, EBoardPeriod period, int top, int around,
+                ResultHandler<BoardPage> onResult, ErrorHandler onError);
 
   /// Requests sent and not yet delivered.
   std::size_t Pending() const { return handlers.size(); }
@@ -121,7 +171,10 @@ class BackendClient : public FrameStage {
 
  private:
   using ResponseHandler = std::function<void(const HttpResponse&)>;
-  void Send(std::string method, std::string path, std::string body, bool signedIn,
+  /// Whether a request carries the session: it must (refused at once when not signed in), or it
+  /// goes with one when there is one.
+  enum class ESession { NONE, REQUIRED, WHEN_SIGNED_IN };
+  void Send(std::string method, std::string path, std::string body, ESession session,
             std::function<void(const std::string& body)> onSuccess, ErrorHandler onError);
   void SendWaitingScores();
   /// Delivers `error` to `onError` in the next frame step 1.
@@ -132,14 +185,17 @@ class BackendClient : public FrameStage {
   std::string playerId;
   std::string sessionToken;
   std::uint64_t nextTicket = 1;
+  int loginsUnderWay = 0;
   std::map<std::uint64_t, ResponseHandler> handlers;  // main thread only
   std::mutex finishedMutex;
   std::vector<std::pair<std::uint64_t, HttpResponse>> finished;  // guarded by finishedMutex
   std::optional<std::int32_t> storedTopDistance;  // the last "top_distance" the server took
   struct WaitingScore {
+    std::string Board;
+    bool ThisWeek = true;
     std::int32_t Score;
-    ResultHandler<int> OnResult;
+    ResultHandler<ScoreResult> OnResult;
     ErrorHandler OnError;
   };
-  std::map<std::string, WaitingScore> waitingScores;  // by board
+  std::map<std::string, WaitingScore> waitingScores;  // by board, and whether for this week
 };

@@ -86,17 +86,131 @@ int Leaderboard::SubmitScore(std::string_view board, int score) {
   return rank;
 }
 
-void Leaderboard::SubmitOnline(std::string_view board, int score) {
+void Leaderboard::SubmitOnline(std::string_view board, int score, bool thisWeek) {
   BackendClient* client = scene.TryService<BackendClient>();
   if (!client || !client->IsSignedIn()) return;
   const std::string name(board);
   client->SubmitScore(
       name, score,
-      [name](int rank) {
-        Debug::Log("Leaderboard \"" + name + "\": online rank " + std::to_string(rank));
+      [this, name, score, alive = std::weak_ptr<bool>(alive)](const ScoreResult& result) {
+        if (alive.expired()) return;
+        Debug::Log("Leaderboard \"" + name + "\": online rank " + std::to_string(result.Rank) +
+                   ", this week " + std::to_string(result.WeekRank));
+        onlineScores[name] = OnlineScore{score, result};
+        ++onlineVersion;
       },
       [name](const BackendError& error) {
         Debug::Log("Leaderboard \"" + name + "\": not sent online: " + error.GenerateErrorReport());
+      },
+      thisWeek);
+}
+
+void Leaderboard::SubmitRecordOnline(std::string_view board, int record) {
+  if (record > 0) SubmitOnline(board, record, false);
+}
+
+void Leaderboard::SubmitThisWeek(std::string_view board, int score) {
+  const std::string name(board);
+  const std::optional<std::int64_t> best = KnownWeekBest(name);
+  if (best && score <= *best) return;
+  SubmitOnline(board, score);
+}
+
+std::optional<std::int64_t> Leaderboard::KnownWeekBest(const std::string& board) {
+  if (const auto sent = onlineScores.find(board); sent != onlineScores.end())
+    return sent->second.Result.WeekBest;
+  const OnlineBoard* week = Online(board, EBoardPeriod::THIS_WEEK);
+  // A kept page speaks for its own week only.
+  if (week && week->Page.EndsAt > clock())
+    return week->Page.Own ? std::optional<std::int64_t>(week->Page.Own->Score)
+                          : std::optional<std::int64_t>(0);
+  return std::nullopt;
+}
+
+std::optional<Leaderboard::OnlineScore> Leaderboard::LastOnlineScore(std::string_view board) const {
+  const auto it = onlineScores.find(board);
+  if (it == onlineScores.end()) return std::nullopt;
+  return it->second;
+}
+
+// --- the server's boards -------------------------------------------------------------------------
+
+std::string Leaderboard::OnlineKeyFor(std::string_view board, EBoardPeriod period) {
+  return KeyFor(board) + (period == EBoardPeriod::THIS_WEEK ? ".online.week" : ".online.all");
+}
+
+Leaderboard::OnlinePage& Leaderboard::PageOf(std::string_view board, EBoardPeriod period) {
+  const std::string key = OnlineKeyFor(board, period);
+  OnlinePage& page = onlinePages[key];
+  if (page.Loaded) return page;
+  page.Loaded = true;
+  if (store.Status(key) != StoredSettings::EStatus::FOUND) return page;
+  // A kept page is a copy of what the server holds: one that cannot be read is read again.
+  const std::optional<Json> kept = StoredJson::Parse(store.GetString(key));
+  const Json* fetched = kept && kept->is_object() ? &(*kept)["fetched_at"] : nullptr;
+  std::optional<BoardPage> read;
+  if (kept && kept->is_object() && kept->contains("page"))
+    read = BoardPage::FromJson((*kept)["page"].dump());
+  if (!read || !fetched || !fetched->is_number_integer()) {
+    Debug::LogWarning("Leaderboard: the board kept under \"" + key +
+                      "\" cannot be read; it is read from the server again");
+    return page;
+  }
+  page.Kept = OnlineBoard{std::move(*read), fetched->get<std::int64_t>()};
+  return page;
+}
+
+const OnlineBoard* Leaderboard::Online(std::string_view board, EBoardPeriod period) {
+  OnlinePage& page = PageOf(board, period);
+  return page.Kept ? &*page.Kept : nullptr;
+}
+
+EOnlineBoardStatus Leaderboard::OnlineStatus(std::string_view board, EBoardPeriod period) const {
+  if (!scene.TryService<BackendClient>()) return EOnlineBoardStatus::NO_BACKEND;
+  const auto it = onlinePages.find(OnlineKeyFor(board, period));
+  return it == onlinePages.end() ? EOnlineBoardStatus::OFFLINE : it->second.Status;
+}
+
+void Leaderboard::SetStatus(OnlinePage& page, EOnlineBoardStatus status) {
+  if (page.Status == status) return;
+  page.Status = status;
+  ++onlineVersion;
+}
+
+void Leaderboard::RefreshOnline(std::string_view board, EBoardPeriod period) {
+  OnlinePage& page = PageOf(board, period);
+  BackendClient* client = scene.TryService<BackendClient>();
+  if (!client) return SetStatus(page, EOnlineBoardStatus::NO_BACKEND);
+  if (page.Reading) return;
+  if (!client->IsSignedIn())
+    return SetStatus(
+        page, client->IsLoggingIn() ? EOnlineBoardStatus::CONNECTING : EOnlineBoardStatus::OFFLINE);
+  page.Reading = true;
+  SetStatus(page, EOnlineBoardStatus::LOADING);
+  const std::string name(board);
+  const std::string key = OnlineKeyFor(board, period);
+  const std::weak_ptr<bool> living = alive;
+  client->GetBoard(
+      name, period, OnlineTop, OnlineAround,
+      [this, key, living](const BoardPage& fresh) {
+        if (living.expired()) return;
+        OnlinePage& read = onlinePages[key];
+        read.Reading = false;
+        read.Kept = OnlineBoard{fresh, clock()};
+        const Json kept = {{"fetched_at", read.Kept->FetchedAt},
+                           {"page", Json::parse(fresh.ToJson(), nullptr, false)}};
+        store.SetString(key, StoredJson::Dump(kept));
+        read.Status = EOnlineBoardStatus::UP_TO_DATE;
+        ++onlineVersion;
+      },
+      [this, key, name, living](const BackendError& error) {
+        if (living.expired()) return;
+        OnlinePage& read = onlinePages[key];
+        read.Reading = false;
+        Debug::Log("Leaderboard \"" + name +
+                   "\": the board was not read: " + error.GenerateErrorReport());
+        SetStatus(read, error.HttpStatus == 0 ? EOnlineBoardStatus::OFFLINE
+                                              : EOnlineBoardStatus::REFUSED);
       });
 }
 

@@ -14,7 +14,7 @@
 //   ui/font.h, ui/text.h          Font; Text: UTF-8, size, colour, alignment, wrap, outline, fit
 //   ui/button.h                   Button: click listeners, interactable, tint and squash while held
 //   ui/input_field.h              InputField: typed text, value-changed listeners
-//   ui/scroll_rect.h              ScrollRect: horizontal carousel with inertia and elastic ends
+//   ui/scroll_rect.h              ScrollRect: carousel or list, inertia and elastic ends
 //   ui/horizontal_layout_group.h  HorizontalLayoutGroup (and UIPadding): children left to right
 //   ui/content_size_fitter.h      ContentSizeFitter: a node sized to its preferred size
 //   ui/layout_rebuilder.h         LayoutRebuilder: fitters and layout groups applied at once

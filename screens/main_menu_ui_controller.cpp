@@ -29,6 +29,7 @@ void MainMenuUIController::AddListeners() {
   if (football) football->AddListener([this] { AskFor(Base::EScreen::FOOTBALL_MENU); });
   if (playerCard) playerCard->AddListener([this] { AskFor(Base::EScreen::PLAYERCARD_MENU); });
   if (Settings) Settings->AddListener([this] { AskFor(Base::EScreen::SETTINGS); });
+  if (board) board->AddListener([this] { AskFor(Base::EScreen::BOARD); });
 }
 
 }  // namespace Code::Game::UI

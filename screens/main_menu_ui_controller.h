@@ -1,7 +1,7 @@
 // The main menu, shown between shots: the tap area that kicks, the two upgrade buttons and the
-// ways into the customisation menus, the player card and the settings, which it asks the game
-// controller for. Opens at start-up and after every shot; the tap closes it. Screen sequences are
-// the common form.
+// ways into the customisation menus, the player card, the board and the settings, which it asks
+// the game controller for. Opens at start-up and after every shot; the tap closes it. Screen
+// sequences are the common form.
 #pragma once
 
 #include "core/base_ui_controller.h"
@@ -20,6 +20,8 @@ class MainMenuUIController : public Base::CommonFormUIController {
   Button* football = nullptr;
   Button* playerCard = nullptr;
   Button* Settings = nullptr;
+  /// Opens the board (beside the player's card).
+  Button* board = nullptr;
   UpgradeButton* buyPower = nullptr;
   UpgradeButton* buyBounce = nullptr;
 

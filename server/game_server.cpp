@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/backend_wire.h"
+#include "server/board_week.h"
 #include "server/progress_rules.h"
 
 namespace Server {
@@ -109,7 +110,10 @@ GameServer::GameServer(Storage& storage_, const ProgressBounds& bounds_,
   AddRoute("GET", board, "read_board", &GameServer::ReadBoard);
   AddRoute("GET", BackendWire::HealthPath, "health", &GameServer::Health);
   AddRoute("GET", BackendWire::MetricsPath, "metrics", &GameServer::MetricsPage);
-  if (settings.TestFaults) AddRoute("POST", "/v1/test/fail", "test_fail", &GameServer::SetFault);
+  if (settings.TestFaults) {
+    AddRoute("POST", "/v1/test/fail", "test_fail", &GameServer::SetFault);
+    AddRoute("POST", "/v1/test/clock", "test_clock", &GameServer::SetClock);
+  }
 }
 
 void GameServer::AddRoute(std::string method, std::string_view pattern, std::string name,
@@ -406,7 +410,15 @@ void GameServer::PutUserData(const Request& request, Response& response) {
     // back as it was written wherever it is kept.
     if (value.get_ref<const std::string&>().find('\0') != std::string::npos)
       return Fail(response, 400, "\"" + key + "\" may not hold the character U+0000");
-    data[key] = value.get<std::string>();
+    const std::string& text = value.get_ref<const std::string&>();
+    // The boards show these to everyone: they keep to the game's own rules.
+    if (key == BackendWire::NameKey && !BackendWire::IsBoardName(text))
+      return Fail(response, 422,
+                  "\"player_name\" takes at most 12 letters, digits and spaces (Latin-1 letters "
+                  "included)");
+    if (key == BackendWire::CountryKey && !BackendWire::IsCountryCode(text))
+      return Fail(response, 422, "\"country\" takes a country's code of 2 or 3 capital letters");
+    data[key] = text;
   }
   storage.PutUserData(*player, data, Now());
   Reply(response, 200, Json{{"updated", data.size()}});
@@ -430,6 +442,8 @@ void GameServer::SubmitScore(const Request& request, Response& response) {
   if (!body) return;
   const std::optional<std::int32_t> score = Int32(body->value("score", Json()));
   if (!score || *score < 0) return Fail(response, 400, "\"score\" must be a whole number >= 0");
+  const Json thisWeek = body->value("this_week", Json(true));
+  if (!thisWeek.is_boolean()) return Fail(response, 400, "\"this_week\" must be true or false");
   const std::int32_t record = storage.GetStatistic(*player, "top_distance").value_or(0);
   const std::int32_t power = storage.GetStatistic(*player, "level_power").value_or(1);
   if (*score > record)
@@ -437,37 +451,91 @@ void GameServer::SubmitScore(const Request& request, Response& response) {
   if (static_cast<double>(*score) > bounds.MaxDistance(power))
     return Fail(response, 422, "the score is farther than a shot can go at this power level");
   const ScoreResult result = storage.SubmitScore(
-      std::string(BackendWire::DistanceBoard), *player, *score, Now(),
-      [&](std::optional<std::int64_t> best) { return NeedsReview(bounds, *score, best); });
-  Reply(response, 200, Json{{"rank", result.Rank}, {"best", result.Best}});
+      std::string(BackendWire::DistanceBoard), *player, *score, BoardNow(),
+      [&](std::optional<std::int64_t> best) { return NeedsReview(bounds, *score, best); },
+      thisWeek.get<bool>());
+  Reply(response, 200,
+        Json{{"rank", result.Rank},
+             {"best", result.Best},
+             {"week_rank", result.WeekRank},
+             {"week_best", result.WeekBest},
+             {"hidden", result.Hidden}});
 }
+
+namespace {
+
+/// The query parameter `name` as a whole number from `low` to `high` (`fallback` when absent);
+/// none when it is something else.
+std::optional<int> WholeParameter(const HttpRequest& request, const char* name, int fallback,
+                                  int low, int high) {
+  const std::optional<std::string> text = request.QueryParameter(name);
+  if (!text) return fallback;
+  char* end = nullptr;
+  const long value = std::strtol(text->c_str(), &end, 10);
+  if (text->empty() || *end != '\0' || value < low || value > high) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+Json RowJson(const BoardRow& row) {
+  Json json = {{"rank", row.Rank},
+               {"player_id", row.PlayerId},
+               {"name", row.Name},
+               {"country", row.Country},
+               {"score", row.Score}};
+  if (row.Hidden) json["hidden"] = true;
+  return json;
+}
+
+Json RowsJson(const std::vector<BoardRow>& rows) {
+  Json list = Json::array();
+  for (const BoardRow& row : rows) list.push_back(RowJson(row));
+  return list;
+}
+
+}  // namespace
 
 void GameServer::ReadBoard(const Request& request, Response& response) {
   if (request.PathParameters.at(0) != BackendWire::DistanceBoard)
     return Fail(response, 404, "no such board");
-  int top = 10;
-  if (const std::optional<std::string> parameter = request.QueryParameter("top")) {
-    const std::string& text = *parameter;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 1 || value > BackendWire::MaxBoardTop)
-      return Fail(response, 400, "\"top\" must be a whole number from 1 to 100");
-    top = static_cast<int>(value);
+  const std::optional<int> top = WholeParameter(request, "top", 10, 1, BackendWire::MaxBoardTop);
+  if (!top) return Fail(response, 400, "\"top\" must be a whole number from 1 to 100");
+  const std::optional<int> around =
+      WholeParameter(request, "around", 0, 0, BackendWire::MaxBoardAround);
+  if (!around) return Fail(response, 400, "\"around\" must be a whole number from 0 to 25");
+  const std::string period = request.QueryParameter("period").value_or("all");
+  if (period != BackendWire::PeriodAllTime && period != BackendWire::PeriodWeek)
+    return Fail(response, 400, "\"period\" must be \"all\" or \"week\"");
+  const std::optional<std::string> weekAsked = request.QueryParameter("week");
+  if (weekAsked && period != BackendWire::PeriodWeek)
+    return Fail(response, 400, "\"week\" goes with period=week");
+
+  std::string board(BackendWire::DistanceBoard);
+  Json answer = {{"period", period}};
+  if (period == BackendWire::PeriodWeek) {
+    const std::int64_t now = BoardNow();
+    std::optional<BoardWeek> week = WeekOf(now);
+    if (weekAsked) {
+      week = WeekNamed(*weekAsked);
+      if (!week) return Fail(response, 400, "\"week\" must name a week, e.g. 2027-W01");
+      if (week->StartsAt > now) return Fail(response, 404, "that week has not begun");
+      if (week->EndsAt + WeeksKept * WeekSeconds <= now)
+        return Fail(response, 404, "that week's board is no longer kept");
+    }
+    board = WeeklyBoard(board, *week);
+    answer["week"] = week->Id;
+    answer["starts_at"] = week->StartsAt;
+    answer["ends_at"] = week->EndsAt;
   }
   std::optional<std::string> player;
   if (request.Header("Authorization")) {
     player = Authenticate(request, response);
     if (!player) return;
   }
-  const std::string board(BackendWire::DistanceBoard);
-  Json list = Json::array();
-  for (const BoardEntry& entry : storage.TopScores(board, top))
-    list.push_back({{"rank", entry.Rank}, {"player_id", entry.PlayerId}, {"score", entry.Score}});
-  Json own = nullptr;
-  if (player)
-    if (const std::optional<BoardEntry> entry = storage.PlayerRank(board, *player))
-      own = {{"rank", entry->Rank}, {"score", entry->Score}};
-  Reply(response, 200, Json{{"top", list}, {"own", own}});
+  const BoardPage page = storage.ReadBoard(board, *top, *around, player.value_or(""));
+  answer["top"] = RowsJson(page.Top);
+  answer["own"] = page.Own ? RowJson(*page.Own) : Json();
+  answer["around"] = RowsJson(page.Around);
+  Reply(response, 200, answer);
 }
 
 void GameServer::Health(const Request&, Response& response) {
@@ -498,6 +566,21 @@ void GameServer::Preflight(const Request& request, Response& response) {
   response.SetHeader("Access-Control-Allow-Methods", "GET, PUT, POST");
   response.SetHeader("Access-Control-Allow-Headers", "Authorization, Content-Type");
   response.SetHeader("Access-Control-Max-Age", "600");  // seconds the browser may skip asking
+}
+
+std::int64_t GameServer::BoardNow() const {
+  const std::int64_t pinned = pinnedBoardNow.load();
+  return pinned ? pinned : Now();
+}
+
+void GameServer::SetClock(const Request& request, Response& response) {
+  const std::optional<Json> body = ReadBody(request, response);
+  if (!body) return;
+  const Json now = body->value("now", Json());
+  if (!now.is_null() && !(now.is_number_integer() && now.get<std::int64_t>() > 0))
+    return Fail(response, 400, "needs \"now\": seconds since 1970 UTC, or null for the system's");
+  pinnedBoardNow = now.is_null() ? 0 : now.get<std::int64_t>();
+  Reply(response, 200, Json{{"now", BoardNow()}});
 }
 
 void GameServer::SetFault(const Request& request, Response& response) {

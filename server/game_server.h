@@ -1,7 +1,8 @@
 // The game server's HTTP routes over Storage: device login, statistics, user data, the distance
 // board, health and metrics. Each request is checked in this order: the address's rate limit,
 // the session (401), the session's rate limit (429), the player in the path (403), the body
-// (400), the rules (422). Handlers run on the HTTP layer's work threads (server/http_server.h).
+// (400), the rules (422). Handlers run on the HTTP layer's work threads (server/http_server.h). The
+// boards' clock is the system's; with test faults on, POST /v1/test/clock pins it.
 #pragma once
 
 #include <atomic>
@@ -28,7 +29,8 @@ struct GameServerSettings {
   bool AllowDevLogin = false;
   RateLimit PerAddress{100, 200};  // requests per second, burst
   RateLimit PerSession{20, 60};
-  /// Adds POST /v1/test/fail, which makes a route answer an error: for tests only.
+  /// Adds POST /v1/test/fail, which makes a route answer an error, and POST /v1/test/clock, which
+  /// pins the boards' clock: for tests only.
   bool TestFaults = false;
   /// Serving a read replica: requests that write answer 503 (the load balancer sends them to the
   /// servers on the primary).
@@ -89,6 +91,10 @@ class GameServer final : public HttpService {
   void Health(const Request& request, Response& response);
   void MetricsPage(const Request& request, Response& response);
   void SetFault(const Request& request, Response& response);
+  /// Test seam: pins the boards' clock (which week it is, when a score was reached).
+  void SetClock(const Request& request, Response& response);
+  /// Seconds since 1970 UTC on the boards' clock: the system's unless a test pinned it.
+  std::int64_t BoardNow() const;
   /// A browser's CORS preflight: may this origin send this method with these headers?
   void Preflight(const Request& request, Response& response);
   /// True when `origin` (the request's Origin header) is one of the allowed ones.
@@ -111,6 +117,7 @@ class GameServer final : public HttpService {
   std::vector<Route> routes;
   Route preflight;  // OPTIONS on any path
   std::atomic<std::uint64_t> logins{0};
+  std::atomic<std::int64_t> pinnedBoardNow{0};  // 0: the system clock
   std::mutex faultsMutex;
   struct Fault {
     int Status = 0;  // 0: no error, only the delay

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
+#include "server/board_keeper.h"
 #include "server/database.h"
 #include "server/game_server.h"
 #include "server/http_server.h"
@@ -147,6 +149,9 @@ int main(int argc, char** argv) {
   }
 
   Server::GameServer game(*storage, bounds, options.Game);
+  // Read replicas take no writes: the primary's servers remove the old weeks' boards.
+  std::optional<Server::BoardKeeper> keeper;
+  if (!options.Game.ReadReplica) keeper.emplace(*storage);
   http.Limits.MaxConnections = RaiseFileLimit(http.Limits.MaxConnections);
   std::signal(SIGPIPE, SIG_IGN);  // a client gone mid-answer is an error return, not the end
   int port = 0;
@@ -177,6 +182,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "longshot-server: %s\n", failure.what());
     return 1;
   }
+  keeper.reset();
   storage.reset();
   database.reset();
   std::printf("longshot-server: stopped\n");

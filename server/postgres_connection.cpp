@@ -47,6 +47,12 @@ PGconn* Connect(const std::string& uri) {
   return PQconnectdbParams(keywords, values, 1);
 }
 
+// Each connection's own settings. Requests are short and many at once: a parallel plan (which a
+// prepared statement's generic plan picks for a LIMIT it cannot see, the boards' top rows say)
+// starts worker processes for each and took 15 ms against 0.2 ms.
+constexpr const char* SessionSettings =
+    "SET client_min_messages TO warning; SET max_parallel_workers_per_gather TO 0";
+
 class PostgresConnection final : public Connection {
  public:
   explicit PostgresConnection(const std::string& uri) : pg(Connect(uri)) {
@@ -57,7 +63,7 @@ class PostgresConnection final : public Connection {
       // The URI may hold a password: the message names the database's error, never the URI.
       throw DatabaseError("cannot connect to PostgreSQL: " + message, true);
     }
-    RunScript("SET client_min_messages TO warning");
+    RunScript(SessionSettings);
   }
   ~PostgresConnection() override { PQfinish(pg); }
 
@@ -142,7 +148,7 @@ class PostgresConnection final : public Connection {
     if (Clock::now() >= nextTry) {
       PQreset(pg);
       if (PQstatus(pg) == CONNECTION_OK) {
-        RunScript("SET client_min_messages TO warning");
+        RunScript(SessionSettings);
         return;
       }
       nextTry = Clock::now() + RetryPause;

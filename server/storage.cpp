@@ -16,7 +16,7 @@ struct Migration {
 
 // Append only: a released migration never changes; a new version adds the next step. The same
 // text runs on SQLite and PostgreSQL.
-constexpr std::array<Migration, 4> Migrations = {{
+constexpr std::array<Migration, 5> Migrations = {{
     {1, R"sql(
 CREATE TABLE accounts (
   player_id  TEXT PRIMARY KEY,
@@ -70,6 +70,26 @@ DROP INDEX scores_by_rank;
 CREATE INDEX public_scores_by_rank ON scores (board, score DESC, updated_at) WHERE hidden = 0;
 CREATE VIEW public_scores AS
   SELECT board, player_id, score, updated_at FROM scores WHERE hidden = 0;
+)sql"},
+    // The boards' ranks: how many players hold each public score (a rank adds up the counts above
+    // a score instead of counting the scores, which stays fast on a large board), the weeks'
+    // boards and when each week ends, and the public rank order in full (ties by who got there
+    // first, then by player).
+    {5, R"sql(
+CREATE TABLE score_counts (
+  board   TEXT NOT NULL,
+  score   BIGINT NOT NULL,
+  players BIGINT NOT NULL,
+  PRIMARY KEY (board, score));
+INSERT INTO score_counts (board, score, players)
+  SELECT board, score, COUNT(*) FROM scores WHERE hidden = 0 GROUP BY board, score;
+CREATE TABLE weekly_boards (
+  board   TEXT PRIMARY KEY,
+  ends_at BIGINT NOT NULL);
+CREATE INDEX weekly_boards_by_end ON weekly_boards (ends_at);
+DROP INDEX public_scores_by_rank;
+CREATE INDEX public_scores_by_rank ON scores (board, score DESC, updated_at, player_id)
+  WHERE hidden = 0;
 )sql"},
 }};
 
@@ -130,30 +150,6 @@ constexpr Statement UpsertUserData{
 constexpr Statement SelectUserData{
     "select_user_data",
     "SELECT data_key, value, updated_at FROM user_data WHERE player_id = $1 ORDER BY data_key"};
-// A board row keeps the player's best; `hidden` rows wait for review and no public board shows
-// them (public_scores is the view of the others).
-constexpr Statement UpsertScore{
-    "upsert_score",
-    "INSERT INTO scores (board, player_id, score, updated_at, hidden) VALUES ($1, $2, $3, $4, $5) "
-    "ON CONFLICT (board, player_id) DO UPDATE SET score = excluded.score, "
-    "updated_at = excluded.updated_at, hidden = excluded.hidden "
-    "WHERE scores.score < excluded.score"};
-constexpr Statement SelectScore{
-    "select_score", "SELECT score, hidden FROM scores WHERE board = $1 AND player_id = $2"};
-constexpr Statement CountBetter{
-    "count_better", "SELECT COUNT(*) FROM public_scores WHERE board = $1 AND score > $2"};
-constexpr Statement SelectTop{"select_top",
-                              "SELECT player_id, score FROM public_scores WHERE board = $1 "
-                              "ORDER BY score DESC, updated_at, player_id LIMIT $2"};
-constexpr Statement SelectHidden{
-    "select_hidden",
-    "SELECT board, player_id, score, updated_at FROM scores WHERE hidden = 1 "
-    "ORDER BY updated_at, board, player_id"};
-constexpr Statement ShowHidden{
-    "show_hidden",
-    "UPDATE scores SET hidden = 0 WHERE player_id = $1 AND hidden = 1 RETURNING board"};
-constexpr Statement DeleteHidden{
-    "delete_hidden", "DELETE FROM scores WHERE player_id = $1 AND hidden = 1 RETURNING board"};
 constexpr Statement Ping{"ping", "SELECT 1"};
 
 std::int64_t Now() {
@@ -184,35 +180,6 @@ LoginRecord LoginInTransaction(Connection& connection, const DeviceLogin& login)
 }
 
 }  // namespace
-
-template <class Work>
-auto Storage::Use(Work&& work) -> decltype(work(std::declval<Connection&>())) {
-  return UseOn(nullptr, std::forward<Work>(work));
-}
-
-template <class Work>
-auto Storage::UseOn(Connection* connection, Work&& work)
-    -> decltype(work(std::declval<Connection&>())) {
-  DatabaseWatch& watch = database.Watch();
-  try {
-    std::optional<Database::Lease> lease;
-    if (!connection) connection = &*lease.emplace(database.Borrow());
-    if constexpr (std::is_void_v<decltype(work(*connection))>) {
-      work(*connection);
-      watch.Answered();
-    } else {
-      auto result = work(*connection);
-      watch.Answered();
-      return result;
-    }
-  } catch (const DatabaseError& error) {
-    if (error.Unavailable)
-      watch.Failed(error.what());
-    else
-      watch.Answered();  // it answered, refusing a statement
-    throw;
-  }
-}
 
 std::int64_t MicrosecondsNow() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -440,69 +407,6 @@ std::map<std::string, UserDataRecord> Storage::GetUserData(const std::string& pl
     for (const SqlRow& row : connection.Run(SelectUserData, {playerId}))
       data[row.Text(0)] = UserDataRecord{row.Text(1), row.Integer(2)};
     return data;
-  });
-}
-
-ScoreResult Storage::SubmitScore(const std::string& board, const std::string& playerId,
-                                 std::int64_t score, std::int64_t now,
-                                 const std::function<bool(std::optional<std::int64_t>)>& review) {
-  return Use([&](Connection& connection) {
-    return InWriteTransaction(connection, [&] {
-      const SqlRows before = connection.Run(SelectScore, {board, playerId});
-      const std::optional<std::int64_t> best =
-          before.empty() ? std::nullopt : std::optional(before[0].Integer(0));
-      if (!best || score > *best) {
-        // A hidden best stays hidden until reviewed, whatever comes after it.
-        const bool hidden =
-            (!before.empty() && before[0].Integer(1) != 0) || (review && review(best));
-        connection.Run(UpsertScore, {board, playerId, score, now, hidden ? 1 : 0});
-      }
-      const SqlRows row = connection.Run(SelectScore, {board, playerId});
-      const std::int64_t kept = row.at(0).Integer(0);
-      const std::int64_t better = connection.Run(CountBetter, {board, kept}).at(0).Integer(0);
-      return ScoreResult{static_cast<int>(better) + 1, kept, row[0].Integer(1) != 0};
-    });
-  });
-}
-
-std::vector<HiddenScore> Storage::HiddenScores() {
-  return Use([&](Connection& connection) {
-    std::vector<HiddenScore> hidden;
-    for (const SqlRow& row : connection.Run(SelectHidden, {}))
-      hidden.push_back({row.Text(0), row.Text(1), row.Integer(2), row.Integer(3)});
-    return hidden;
-  });
-}
-
-int Storage::ReviewScores(const std::string& playerId, bool show) {
-  return Use([&](Connection& connection) {
-    return static_cast<int>(InWriteTransaction(connection, [&] {
-                              return connection.Run(show ? ShowHidden : DeleteHidden, {playerId});
-                            }).size());
-  });
-}
-
-std::vector<BoardEntry> Storage::TopScores(const std::string& board, int count) {
-  return Use([&](Connection& connection) {
-    std::vector<BoardEntry> entries;
-    for (const SqlRow& row : connection.Run(SelectTop, {board, count})) {
-      BoardEntry entry{static_cast<int>(entries.size()) + 1, row.Text(0), row.Integer(1)};
-      // Equal scores share the better rank.
-      if (!entries.empty() && entries.back().Score == entry.Score) entry.Rank = entries.back().Rank;
-      entries.push_back(std::move(entry));
-    }
-    return entries;
-  });
-}
-
-std::optional<BoardEntry> Storage::PlayerRank(const std::string& board,
-                                              const std::string& playerId) {
-  return Use([&](Connection& connection) -> std::optional<BoardEntry> {
-    const SqlRows rows = connection.Run(SelectScore, {board, playerId});
-    if (rows.empty()) return std::nullopt;
-    const std::int64_t score = rows[0].Integer(0);
-    const std::int64_t better = connection.Run(CountBetter, {board, score}).at(0).Integer(0);
-    return BoardEntry{static_cast<int>(better) + 1, playerId, score};
   });
 }
 

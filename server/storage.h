@@ -1,8 +1,9 @@
 // What the game server keeps: accounts (one per title, device kind and device identifier),
 // sessions (token hashes with their expiry), the seven statistics of each player with the history
-// of their changes, the user data, and the score boards (each player's best, hidden while it waits
-// for review). One schema for both databases, created and upgraded by numbered migrations; every
-// query is a prepared statement. Thread-safe: each call borrows a connection.
+// of their changes, the user data, and the score boards (each player's best of all time and of
+// each week, hidden while it waits for review). One schema for both databases, created and upgraded
+// by numbered migrations; every query is a prepared statement. Thread-safe: each call borrows a
+// connection.
 #pragma once
 
 #include <atomic>
@@ -56,10 +57,25 @@ struct UserDataRecord {
   std::int64_t Updated = 0;  // seconds since 1970 UTC
 };
 
-struct BoardEntry {
+/// A row of a board as players see it: the rank (equal scores rank by who reached them first),
+/// the score, and the player's shirt name and flag from their user data.
+struct BoardRow {
   int Rank = 0;
   std::string PlayerId;
+  std::string Name;     // cut to the name's limit; BackendWire::UnnamedPlayer when none fits
+  std::string Country;  // the flag's code, or empty
   std::int64_t Score = 0;
+  bool Hidden = false;  // the player's own best while it waits for review
+  bool operator==(const BoardRow&) const = default;
+};
+
+/// One read of a board: its best public rows and, for a player, the player's own row (hidden or
+/// not) with the rows about it that are not among the best already. A player whose best waits for
+/// review sees it where it would stand, the rows after it one place down.
+struct BoardPage {
+  std::vector<BoardRow> Top;
+  std::optional<BoardRow> Own;
+  std::vector<BoardRow> Around;  // ranks after Top's, the player's own included, in rank order
 };
 
 /// What a statistics upload is judged against: the account's age, its stored statistics and the
@@ -71,10 +87,13 @@ struct PlayerProgress {
   std::vector<std::pair<std::int64_t, std::int32_t>> PowerChanges;
 };
 
+/// A score as the boards took it: the player's rank and best of all time and of its week.
 struct ScoreResult {
   int Rank = 0;           // among the public scores (where a hidden one would stand)
   std::int64_t Best = 0;  // the player's best on the board
   bool Hidden = false;    // the best waits for review
+  int WeekRank = 0;       // the same on the board of the week (0: no score there)
+  std::int64_t WeekBest = 0;
   bool operator==(const ScoreResult&) const = default;
 };
 
@@ -136,20 +155,27 @@ class Storage {
                    std::int64_t now);
   std::map<std::string, UserDataRecord> GetUserData(const std::string& playerId);
 
-  /// Keeps the player's best score on `board`. A new best is hidden from the public board when
-  /// `review`, given the best so far (none for a first score), says it waits for review, and
-  /// whenever the best so far is hidden.
+  // --- boards (server/board_storage.cpp) ---
+  /// Keeps the player's best score on `board` and, unless `thisWeek` is false (a record kept from
+  /// before), on its board of the week that holds `now` (seconds since 1970 UTC). A new best is
+  /// hidden from the public boards when `review`, given the best so far (none for a first score),
+  /// says it waits for review, and whenever the best so far is hidden. The ranks are 1 for the
+  /// best, and equal scores rank by who reached them first (then by player identifier).
   ScoreResult SubmitScore(const std::string& board, const std::string& playerId, std::int64_t score,
                           std::int64_t now,
-                          const std::function<bool(std::optional<std::int64_t>)>& review = {});
-  /// The board's best public scores, best first (equal scores: the earlier first, same rank).
-  std::vector<BoardEntry> TopScores(const std::string& board, int count);
-  /// The player's score on `board` (hidden or not) and its rank among the public ones, or none
-  /// when the player has no score there.
-  std::optional<BoardEntry> PlayerRank(const std::string& board, const std::string& playerId);
+                          const std::function<bool(std::optional<std::int64_t>)>& review = {},
+                          bool thisWeek = true);
+  /// The best `top` public rows of `board` (a weekly one by its name: server/board_week.h) and,
+  /// with a `playerId`, that player's row and the `around` rows above and below it that are not
+  /// in the top rows.
+  BoardPage ReadBoard(const std::string& board, int top, int around,
+                      const std::string& playerId = {});
+  /// Removes the weekly boards whose week ended at or before `endedBy`; returns how many.
+  int RemoveWeeklyBoards(std::int64_t endedBy);
   /// Every score waiting for review, oldest first.
   std::vector<HiddenScore> HiddenScores();
-  /// Shows the player's scores waiting for review (`show`), or removes them; how many.
+  /// Shows the player's scores waiting for review (`show`), or removes them; how many (a score
+  /// counts once on each board it waits on: all time and its week).
   int ReviewScores(const std::string& playerId, bool show);
 
   /// True when the database answers a trivial query.
@@ -173,5 +199,34 @@ class Storage {
   std::unique_ptr<Connection> writerConnection;  // the login writer's own
   std::unique_ptr<LoginWriter> loginWriter;      // SQLite's group commit
 };
+
+template <class Work>
+auto Storage::Use(Work&& work) -> decltype(work(std::declval<Connection&>())) {
+  return UseOn(nullptr, std::forward<Work>(work));
+}
+
+template <class Work>
+auto Storage::UseOn(Connection* connection, Work&& work)
+    -> decltype(work(std::declval<Connection&>())) {
+  DatabaseWatch& watch = database.Watch();
+  try {
+    std::optional<Database::Lease> lease;
+    if (!connection) connection = &*lease.emplace(database.Borrow());
+    if constexpr (std::is_void_v<decltype(work(*connection))>) {
+      work(*connection);
+      watch.Answered();
+    } else {
+      auto result = work(*connection);
+      watch.Answered();
+      return result;
+    }
+  } catch (const DatabaseError& error) {
+    if (error.Unavailable)
+      watch.Failed(error.what());
+    else
+      watch.Answered();  // it answered, refusing a statement
+    throw;
+  }
+}
 
 }  // namespace Server

@@ -46,10 +46,11 @@ mkdir -p "$out/obj" "$out/include" "$out/data/content" "$out/data/font"
 ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 ln -sfn /usr/include/stb "$out/include/stb"
 
-# The font, cut to the characters the game can show (printable Latin-1: names are typed by players),
-# without its hinting programs (half the file), which the game's rasteriser never runs. Cut again
-# when the system's font is newer or the cut changes.
-cut="--unicodes=U+0020-007E,U+00A0-00FF --no-hinting"
+# The font, cut to the characters the game can show (printable Latin-1: names are typed by players;
+# the dash and the ellipsis of the game's own texts), without its hinting programs (half the
+# file), which the game's rasteriser never runs. Cut again when the system's font is newer or the
+# cut changes.
+cut="--unicodes=U+0020-007E,U+00A0-00FF,U+2014,U+2026 --no-hinting"
 if [ ! -s "$out/data/font/DejaVuSans-Bold.ttf" ] || [ "$font" -nt "$out/data/font/DejaVuSans-Bold.ttf" ] ||
   [ "$(cat "$out/font.cut" 2>/dev/null)" != "$cut" ]; then
   # shellcheck disable=SC2086 # the cut's options, split

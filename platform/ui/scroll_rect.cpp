@@ -17,12 +17,19 @@ bool ScrollRect::Bounds(float& contentMin, float& contentMax, float& viewMin,
   if (!content || !viewport) return false;
   const UIRect view = viewport->Rect();
   const UIRect own = content->Rect();
-  const float x = content->transform().LocalPosition().x;
-  const float scale = content->transform().LocalScale().x;
-  contentMin = x + own.X * scale;
-  contentMax = x + (own.X + own.Width) * scale;
-  viewMin = view.X;
-  viewMax = view.X + view.Width;
+  const Vector3 position = content->transform().LocalPosition();
+  const Vector3 scale = content->transform().LocalScale();
+  if (Vertical) {
+    contentMin = -(position.y + (own.Y + own.Height) * scale.y);
+    contentMax = -(position.y + own.Y * scale.y);
+    viewMin = -(view.Y + view.Height);
+    viewMax = -view.Y;
+  } else {
+    contentMin = position.x + own.X * scale.x;
+    contentMax = position.x + (own.X + own.Width) * scale.x;
+    viewMin = view.X;
+    viewMax = view.X + view.Width;
+  }
   return true;
 }
 
@@ -31,14 +38,14 @@ float ScrollRect::Overshoot(float extra) const {
   if (!Bounds(cMin, cMax, vMin, vMax)) return 0;
   cMin += extra;
   cMax += extra;
-  // Content narrower than the viewport rests at its left edge.
+  // Content shorter than the viewport rests at its start.
   if (cMax - cMin <= vMax - vMin) return cMin - vMin;
   if (cMin > vMin) return cMin - vMin;
   if (cMax < vMax) return cMax - vMax;
   return 0;
 }
 
-float ScrollRect::HorizontalNormalizedPosition() const {
+float ScrollRect::NormalizedPosition() const {
   float cMin = 0, cMax = 0, vMin = 0, vMax = 0;
   if (!Bounds(cMin, cMax, vMin, vMax)) return 0;
   const float range = (cMax - cMin) - (vMax - vMin);
@@ -46,22 +53,23 @@ float ScrollRect::HorizontalNormalizedPosition() const {
   return (vMin - cMin) / range;
 }
 
-void ScrollRect::SetHorizontalNormalizedPosition(float position) {
+void ScrollRect::SetNormalizedPosition(float position) {
   float cMin = 0, cMax = 0, vMin = 0, vMax = 0;
   RectTransform* content = Content.Get();
   if (!content || !Bounds(cMin, cMax, vMin, vMax)) return;
   const float range = std::max((cMax - cMin) - (vMax - vMin), 0.0f);
   const float wantedMin = vMin - position * range;
-  MoveContentTo(content->AnchoredPosition().x + (wantedMin - cMin));
+  MoveContentTo(Along(content->AnchoredPosition()) + (wantedMin - cMin));
   velocity = springVelocity = 0;
 }
 
-void ScrollRect::MoveContentTo(float x) {
+void ScrollRect::MoveContentTo(float along) {
   RectTransform* content = Content.Get();
   if (!content) return;
   const Vector2 position = content->AnchoredPosition();
-  if (position.x == x) return;
-  content->SetAnchoredPosition({x, position.y});
+  const Vector2 moved = Vertical ? Vector2{position.x, -along} : Vector2{along, position.y};
+  if (moved.x == position.x && moved.y == position.y) return;
+  content->SetAnchoredPosition(moved);
   OnValueChanged.Invoke();
 }
 
@@ -70,16 +78,16 @@ void ScrollRect::BeginDrag(Vector2 pointerLocal) {
   if (!content) return;
   dragging = true;
   velocity = springVelocity = 0;
-  dragStartPointer = pointerLocal.x;
-  dragStartContent = content->AnchoredPosition().x;
-  lastContentX = dragStartContent;
+  dragStartPointer = Along(pointerLocal);
+  dragStartContent = Along(content->AnchoredPosition());
+  lastContent = dragStartContent;
 }
 
 void ScrollRect::Drag(Vector2 pointerLocal, float dt) {
   const RectTransform* content = Content.Get();
   if (!dragging || !content) return;
-  const float current = content->AnchoredPosition().x;
-  float x = dragStartContent + (pointerLocal.x - dragStartPointer);
+  const float current = Along(content->AnchoredPosition());
+  float x = dragStartContent + (Along(pointerLocal) - dragStartPointer);
   const float over = Overshoot(x - current);
   if (over != 0 && MovementType != EScrollMovement::UNRESTRICTED) {
     float vMin = 0, vMax = 0, cMin = 0, cMax = 0;
@@ -94,10 +102,10 @@ void ScrollRect::Drag(Vector2 pointerLocal, float dt) {
   }
   MoveContentTo(x);
   if (dt > 0) {
-    const float measured = (x - lastContentX) / dt;
+    const float measured = (x - lastContent) / dt;
     velocity += (measured - velocity) * std::min(dt * 10, 1.0f);
   }
-  lastContentX = x;
+  lastContent = x;
 }
 
 void ScrollRect::EndDrag() {
@@ -108,7 +116,8 @@ void ScrollRect::EndDrag() {
 void ScrollRect::Tick(float dt) {
   RectTransform* content = Content.Get();
   if (!content || dt <= 0 || dragging) return;
-  float x = content->AnchoredPosition().x;
+  const float start = Along(content->AnchoredPosition());
+  float x = start;
   const float over = Overshoot();
   if (MovementType == EScrollMovement::ELASTIC && over != 0) {
     // Spring back to the end, carrying any remaining fling speed into the spring.
@@ -116,7 +125,7 @@ void ScrollRect::Tick(float dt) {
     x = Mathf::SmoothDamp(x, x - over, springVelocity, Elasticity,
                           std::numeric_limits<float>::infinity(), dt);
     velocity = 0;
-    if (std::fabs(Overshoot(x - content->AnchoredPosition().x)) < 0.01f) springVelocity = 0;
+    if (std::fabs(Overshoot(x - start)) < 0.01f) springVelocity = 0;
   } else {
     springVelocity = 0;
     if (Inertia && velocity != 0) {
@@ -128,7 +137,7 @@ void ScrollRect::Tick(float dt) {
     }
   }
   if (MovementType == EScrollMovement::CLAMPED) {
-    const float past = Overshoot(x - content->AnchoredPosition().x);
+    const float past = Overshoot(x - start);
     if (past != 0) {
       x -= past;
       velocity = 0;

@@ -201,15 +201,17 @@ TEST_F(CharacterMenuTest, TheInputsRefuseWhatPassesTheirLimitsAsItIsTyped) {
       {&name,
        "Tab\tBell\x07"
        "Del\x7F",
-       "TabBellDel"},                                                   // printable characters only
-      {&name, "Pel\xC3\xA9 \xE2\x98\x85", "Pel\xC3\xA9 \xE2\x98\x85"},  // any printable letter
+       "TabBellDel"},  // no control characters
+      // What a board shows: letters, digits, the space and Latin-1 letters; no signs or symbols
+      // (a star, the multiplication sign, punctuation).
+      {&name, "Pel\xC3\xA9 \xE2\x98\x85 10\xC3\x97!", "Pel\xC3\xA9  10"},
   };
   for (const auto& c : cases) {
     c.field->SetText(c.typed);
     EXPECT_EQ(c.field->GetText(), c.kept) << c.typed;
   }
   EXPECT_EQ(StoredProfile(*game)["BackNumber"], "4");
-  EXPECT_EQ(StoredProfile(*game)["Name"], "Pel\xC3\xA9 \xE2\x98\x85");
+  EXPECT_EQ(StoredProfile(*game)["Name"], "Pel\xC3\xA9  10");
 }
 
 TEST_F(CharacterMenuTest, TheHomeButtonFliesBackClosesAndOpensTheMainMenuASecondLater) {

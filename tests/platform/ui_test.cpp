@@ -491,6 +491,47 @@ TEST_F(UITest, ADragInAScrollViewScrollsInsteadOfTapping) {
   EXPECT_NEAR(content.AnchoredPosition().x, -1200, 1.0);
 }
 
+TEST_F(UITest, AVerticalListScrollsWithTheFingerAndRestsAtItsTop) {
+  RectTransform& canvas = PixelCanvas();
+  RectTransform& view = Node(canvas, "List", {600, 800});
+  view.gameObject().AddComponent<Image>();
+  auto& scroll = view.gameObject().AddComponent<ScrollRect>();
+  scroll.Vertical = true;
+  // Rows of 100 from the top, 2000 in all: 1200 more than the viewport shows.
+  RectTransform& content = Node(view, "Rows", {600, 2000});
+  content.SetAnchors({0, 1}, {1, 1});
+  content.SetPivot({0.5f, 1});
+  content.SetSizeDelta({0, 2000});
+  content.SetAnchoredPosition({0, 0});
+  scroll.Content = &content;
+  EXPECT_NEAR(scroll.NormalizedPosition(), 0, 1e-4) << "the top row shows first";
+
+  // A finger drags 300 px up over ten frames: the rows follow it up.
+  input.BeginFrame();
+  input.SetPointer(true, {540, 800});
+  scene.RunFrame(1.0f / 60);
+  for (int i = 1; i <= 10; ++i) {
+    input.BeginFrame();
+    input.SetPointer(true, {540, 800.0f + 30 * i});
+    scene.RunFrame(1.0f / 60);
+  }
+  EXPECT_NEAR(content.AnchoredPosition().y, 300, 1e-3);
+  EXPECT_NEAR(scroll.NormalizedPosition(), 0.25f, 1e-3);
+  input.BeginFrame();
+  input.SetPointer(false, {540, 1100});
+  scene.RunFrame(1.0f / 60);
+  const float afterRelease = content.AnchoredPosition().y;
+  for (int i = 0; i < 30; ++i) scene.RunFrame(1.0f / 60);
+  EXPECT_GT(content.AnchoredPosition().y, afterRelease) << "inertia carries it on";
+
+  scroll.SetNormalizedPosition(1);
+  EXPECT_NEAR(content.AnchoredPosition().y, 1200, 1e-2) << "the last row at the bottom";
+  // Pulled down past the top, it springs back to it.
+  content.SetAnchoredPosition({0, -250});
+  for (int i = 0; i < 60; ++i) scene.RunFrame(1.0f / 60);
+  EXPECT_NEAR(content.AnchoredPosition().y, 0, 1.0);
+}
+
 TEST_F(UITest, ATapReachesWhatTheFrameOnScreenShows) {
   RectTransform& canvas = PixelCanvas();
   Button& play = ButtonNode(canvas, "Play", {300, 120});

@@ -22,7 +22,7 @@ TEST_F(GameScreenshotTest, TheMainMenuOverTheRoadIsDrawn) {
   ASSERT_FALSE(picture.Rgb.empty());
 
   const Rgb sky =
-      Mean(picture, 0.50f, 0.08f, 0.80f, 0.13f);  // between the player card and the gear
+      Mean(picture, 0.68f, 0.08f, 0.84f, 0.13f);  // between the board button and the gear
   EXPECT_GT(sky.b, sky.r + 40) << "blue sky at the top";
   EXPECT_GT(sky.b, 150);
   const Rgb grass = Mean(picture, 0.05f, 0.40f, 0.30f, 0.55f);

@@ -67,8 +67,12 @@ TEST_P(ScreenFitTest, EveryScreenIsWholeAndNothingOverlaps) {
   ASSERT_TRUE(PickFirstCoach(*game));
   game->RunSeconds(1.5f);
   ExpectWhole("main menu with the tap hint",
-              {"buyPower", "buyBounce", "clothing", "football", "playerCard", "Settings", "Title",
-               "TapHintText", "SoftCurrency Amount", "PlayerName"});
+              {"buyPower", "buyBounce", "clothing", "football", "playerCard", "board", "Settings",
+               "Title", "TapHintText", "SoftCurrency Amount", "PlayerName"});
+  Go("board");
+  ExpectWhole("board without a game server", {"BoardClose", "BoardAllTime", "BoardThisWeek",
+                                              "BoardTitle", "BoardSubtitle", "BoardMessage"});
+  Go("BoardClose");
   Go("Settings");
   ExpectWhole("settings", {"Music", "SoundEffects", "Haptics", "Close", "SettingsRibbon Title"});
   Go("Close");

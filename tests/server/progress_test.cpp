@@ -38,8 +38,10 @@ class ForgedProgressTest : public ::testing::Test {
     return Call(server.Url(), "POST", "/v1/boards/distance/scores", Json{{"score", score}}.dump(),
                 player.token);
   }
-  Json Board() {
-    return Call(server.Url(), "GET", "/v1/boards/distance?top=10", "", player.token).body;
+  /// The board as the player sees it, or as everyone else does (`mine` false).
+  Json Board(bool mine = true) {
+    return Call(server.Url(), "GET", "/v1/boards/distance?top=10", "", mine ? player.token : "")
+        .body;
   }
 
   ServerProcess server;
@@ -101,9 +103,12 @@ TEST_F(ForgedProgressTest, AScoreFarBeyondThePlayersBestWaitsForReview) {
   const HttpAnswer first = Submit(3000);
   ASSERT_EQ(first.status, 200) << first.body;
   EXPECT_EQ(first.body["rank"], 1) << "where it would stand";
-  Json board = Board();
+  Json board = Board(false);
   EXPECT_TRUE(board["top"].empty()) << "not on the public board: " << board;
+  board = Board();
   EXPECT_EQ(board["own"]["score"], 3000) << "but kept for the player";
+  EXPECT_EQ(board["own"]["hidden"], true);
+  EXPECT_EQ(board["top"][0]["hidden"], true) << "who sees it where it would stand: " << board;
 
   const std::string db = "--db '" + server.Database() + "'";
   auto [code, listed] = RunCommand(std::string(LONGSHOT_SERVER_BINARY) + " " + db + " --review");

@@ -1,6 +1,6 @@
 // The server's storage on both real databases: a fresh SQLite file and a fresh database on the
 // throwaway PostgreSQL cluster (skipped when none runs). Migrations, accounts under racing logins,
-// sessions, statistics, user data, the board, and text that looks like SQL.
+// sessions, statistics, user data, and text that looks like SQL (the boards: board_storage_test).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,10 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "server/database.h"
-#include "server/storage.h"
-#include "tests/server/server_support.h"
-#include "tests/support/needs.h"
+#include "tests/server/storage_fixture.h"
 
 namespace {
 
@@ -31,29 +28,6 @@ Server::DeviceLogin Device(std::string title, std::string kind, std::string devi
           expires,
           keep};
 }
-
-class StorageTest : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    if (GetParam() == "postgresql") {
-      if (!PostgresDatabase::Available())
-        LONGSHOT_LACKING(
-            "a PostgreSQL cluster: run under tools/with_postgres.sh (tools/test.sh does)");
-      postgres = std::make_unique<PostgresDatabase>();
-      target = postgres->Uri();
-    } else {
-      target = (folder.Path() / "storage.db").string();
-    }
-    database = Server::OpenDatabase(target, 8);
-    storage = std::make_unique<Storage>(*database);
-  }
-
-  TempDir folder;
-  std::unique_ptr<PostgresDatabase> postgres;
-  std::string target;
-  std::unique_ptr<Server::Database> database;
-  std::unique_ptr<Storage> storage;
-};
 
 TEST_P(StorageTest, MigrationsRunOnceAndKeepTheData) {
   EXPECT_EQ(storage->SchemaVersion(), Storage::LatestSchemaVersion());
@@ -187,24 +161,6 @@ TEST_P(StorageTest, StatisticsAndUserDataAreOverwrittenPerPlayerAndKeptApart) {
   EXPECT_TRUE(storage->GetUserData("p2").empty());
 }
 
-TEST_P(StorageTest, TheBoardKeepsEachPlayersBestAndRanksIt) {
-  for (const char* p : {"a", "b", "c"}) storage->LoginDevice(Device("LS7Q2", "custom", p, p, 100));
-  EXPECT_EQ(storage->SubmitScore("distance", "a", 300, 1), (Server::ScoreResult{1, 300, false}));
-  EXPECT_EQ(storage->SubmitScore("distance", "b", 500, 2), (Server::ScoreResult{1, 500, false}));
-  EXPECT_EQ(storage->SubmitScore("distance", "a", 200, 3), (Server::ScoreResult{2, 300, false}))
-      << "a lower score keeps the best";
-  storage->SubmitScore("distance", "c", 300, 4);
-  const auto top = storage->TopScores("distance", 10);
-  ASSERT_EQ(top.size(), 3u);
-  EXPECT_EQ(top[0].PlayerId, "b");
-  EXPECT_EQ(top[1].PlayerId, "a") << "equal scores: the earlier first";
-  EXPECT_EQ(top[1].Rank, 2);
-  EXPECT_EQ(top[2].Rank, 2) << "and the same rank";
-  EXPECT_EQ(storage->TopScores("distance", 1).size(), 1u);
-  EXPECT_EQ(storage->PlayerRank("distance", "c")->Rank, 2);
-  EXPECT_FALSE(storage->PlayerRank("distance", "nobody"));
-}
-
 TEST_P(StorageTest, StatisticChangesAreKeptAndAJudgedUploadIsAllOrNothing) {
   storage->LoginDevice(Device("LS7Q2", "custom", "d1", "p1", 100));
   std::vector<Server::PlayerProgress> seen;
@@ -229,36 +185,6 @@ TEST_P(StorageTest, StatisticChangesAreKeptAndAJudgedUploadIsAllOrNothing) {
   EXPECT_EQ(storage->GetStatistic("p1", "top_speed"), 10);
 }
 
-TEST_P(StorageTest, AScoreWaitingForReviewIsTheOwnersButNotThePublicBoardsUntilShown) {
-  for (const char* p : {"a", "b", "c"}) storage->LoginDevice(Device("LS7Q2", "custom", p, p, 100));
-  const auto review = [](std::optional<std::int64_t> best) { return !best; };  // first scores
-  storage->SubmitScore("distance", "a", 500, 1);
-  EXPECT_EQ(storage->SubmitScore("distance", "b", 900, 2, review),
-            (Server::ScoreResult{1, 900, true}))
-      << "ranked where it would stand";
-  EXPECT_EQ(storage->SubmitScore("distance", "b", 950, 3), (Server::ScoreResult{1, 950, true}))
-      << "a hidden best stays hidden";
-  EXPECT_EQ(storage->SubmitScore("distance", "c", 700, 4, review).Hidden, true);
-  ASSERT_EQ(storage->TopScores("distance", 10).size(), 1u);
-  EXPECT_EQ(storage->TopScores("distance", 10)[0].PlayerId, "a");
-  EXPECT_EQ(storage->PlayerRank("distance", "b")->Score, 950) << "the player still sees it";
-  EXPECT_EQ(storage->PlayerRank("distance", "a")->Rank, 1);
-  const auto hidden = storage->HiddenScores();
-  ASSERT_EQ(hidden.size(), 2u);
-  EXPECT_EQ(hidden[0].PlayerId, "b");
-  EXPECT_EQ(hidden[0].Score, 950);
-  EXPECT_EQ(hidden[1].PlayerId, "c");
-
-  EXPECT_EQ(storage->ReviewScores("b", true), 1);
-  EXPECT_EQ(storage->ReviewScores("c", false), 1);
-  EXPECT_EQ(storage->ReviewScores("c", false), 0);
-  const auto top = storage->TopScores("distance", 10);
-  ASSERT_EQ(top.size(), 2u);
-  EXPECT_EQ(top[0].PlayerId, "b");
-  EXPECT_FALSE(storage->PlayerRank("distance", "c")) << "a rejected score is gone";
-  EXPECT_TRUE(storage->HiddenScores().empty());
-}
-
 TEST_P(StorageTest, TextThatLooksLikeSqlIsStoredAsText) {
   const std::string evil = "x'); DROP TABLE accounts; --";
   storage->LoginDevice(Device("LS7Q2", "custom", evil, "p1", 100));
@@ -267,7 +193,6 @@ TEST_P(StorageTest, TextThatLooksLikeSqlIsStoredAsText) {
   EXPECT_EQ(storage->LoginDevice(Device("LS7Q2", "custom", evil, "p2", 100)).PlayerId, "p1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, StorageTest, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+LONGSHOT_ON_EACH_DATABASE(StorageTest);
 
 }  // namespace

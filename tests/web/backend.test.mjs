@@ -4,7 +4,7 @@
 // the reason in its log. Needs build-web/ and the native build's longshot-server.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chooseCoach, openPhone, startBench, startGameServer } from './phone.mjs';
+import { chooseCoach, Game, openPhone, startBench, startGameServer } from './phone.mjs';
 
 let bench;
 before(async () => {
@@ -83,3 +83,47 @@ test('a page whose server refuses its origin, or names no real server, plays off
     await server.close();
   }
 });
+
+test('the board opens by touch, scrolls by a drag, and shows the player marked', async () => {
+  const server = await startGameServer(['--cors-origin', bench.origin]);
+  // Forty players on the board before this one, each with a name and a flag.
+  for (let i = 0; i < 40; ++i) {
+    const login = await server.call('POST', '/v1/login', { title: 'LS7Q2', kind: 'custom', device_id: `seed-${i}`, create: true });
+    const { player_id: id, session_token: token } = login.body;
+    await server.call('PUT', `/v1/players/${id}/statistics`, { statistics: [{ name: 'top_distance', value: 50 + 5 * i }] }, token);
+    await server.call('PUT', `/v1/players/${id}/data`, { data: { player_name: `Seed ${i}`, country: 'FIN' } }, token);
+    assert.equal((await server.call('POST', '/v1/boards/distance/scores', { score: 50 + 5 * i }, token)).status, 200);
+  }
+  const game = await openPhone(bench, { query: `?backend=${encodeURIComponent(server.url)}` });
+  try {
+    await game.until((s) => s.backend?.authenticated, 'the login');
+    await chooseCoach(game);
+    await game.tapNode('board');
+    const open = await game.until((s) => s.screens.BoardUIController && s.board.rows.length === 40, 'the board and its rows');
+    assert.equal(open.board.rows[0].name, 'Seed 39');
+    assert.equal(open.board.rows[0].score, 245);
+    assert.equal(open.board.ownRow, -1, 'no score of the player yet');
+    assert.equal(open.board.scroll, 0, 'the top first');
+
+    // A finger drags the list up, frame by frame, and lets go.
+    await game.until((s) => Game.centreOf(s, 'BoardRow8 Name'), 'the rows in place');
+    await game.down(0, 0.5, 0.8);
+    for (let step = 1; step <= 10; ++step) {
+      await game.browserFrames(1);
+      await game.move(0, 0.5, 0.8 - 0.04 * step);
+    }
+    await game.browserFrames(1);
+    await game.up(0);
+    const scrolled = await game.until((s) => s.board.scroll > 0.3, 'the list scrolled by the drag');
+    assert.ok(scrolled.board.scroll <= 1, JSON.stringify(scrolled.board.scroll));
+    assert.equal(scrolled.screens.BoardUIController, true, 'a drag is no tap: the board stays');
+
+    await game.tapNode('BoardClose');
+    await game.until((s) => !s.screens.BoardUIController, 'the board closed by a tap');
+    assert.deepEqual(game.errors, []);
+  } finally {
+    await game.close();
+    await server.close();
+  }
+});
+
