@@ -41,14 +41,19 @@ bool Unavailable(int code) {
 
 /// What this process's connections to one file share: the writers' turn (they queue on it instead
 /// of polling SQLite's busy wait, which sleeps in growing steps and stretches the slowest writes;
-/// other processes on the same file still meet the busy wait), and word that the WAL has grown
-/// past the size at which the log keeper should start it over.
+/// other processes on the same file still meet the busy wait), word that the WAL has grown past
+/// the size at which the log keeper should start it over, and the WAL's size at the last commit,
+/// past HoldBytes of which writers wait for the keeper to start it over.
 struct SharedFile {
   std::mutex writer;
   std::mutex signal;
   std::condition_variable grown;
-  bool large = false;                                                    // guarded by signal
-  std::atomic<int> restartFrames{SqliteLogKeeper::RestartBytes / 4096};  // at the file's page size
+  std::condition_variable restarted;
+  bool large = false;  // guarded by signal
+  // In frames at the file's page size (set by each connection as it opens).
+  std::atomic<int> restartFrames{SqliteLogKeeper::RestartBytes / 4096};
+  std::atomic<int> holdFrames{SqliteLogKeeper::HoldBytes / 4096};
+  std::atomic<int> walFrames{0};
 };
 
 std::shared_ptr<SharedFile> SharedFileOf(const std::string& path) {
@@ -64,6 +69,7 @@ std::shared_ptr<SharedFile> SharedFileOf(const std::string& path) {
 /// once instead of at its next tick, so a burst of writes cannot run the WAL far past it.
 int OnWalCommit(void* shared, sqlite3*, const char*, int frames) {
   auto* file = static_cast<SharedFile*>(shared);
+  file->walFrames = frames;
   if (frames < file->restartFrames) return SQLITE_OK;
   {
     std::lock_guard lock(file->signal);
@@ -96,6 +102,7 @@ class SqliteConnection final : public Connection {
         "PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=" +
         std::to_string(SqliteLogKeeper::LimitBytes) + ";");
     file->restartFrames = static_cast<int>(SqliteLogKeeper::RestartBytes / PageSize());
+    file->holdFrames = static_cast<int>(SqliteLogKeeper::HoldBytes / PageSize());
     sqlite3_wal_hook(db, OnWalCommit, file.get());
   }
   ~SqliteConnection() override {
@@ -162,6 +169,7 @@ class SqliteConnection final : public Connection {
   }
 
   void BeginWrite() override {
+    if (file->walFrames >= file->holdFrames) WaitForRestart();
     writing = std::unique_lock(file->writer);
     try {
       RunScript("BEGIN IMMEDIATE");
@@ -221,6 +229,14 @@ class SqliteConnection final : public Connection {
     std::lock_guard lock(file->signal);
     file->large = false;
   }
+  /// After the keeper has started the WAL over (or tried to): writers waiting for it go on.
+  void Restarted() {
+    {
+      std::lock_guard lock(file->signal);
+      file->walFrames = 0;
+    }
+    file->restarted.notify_all();
+  }
   /// Ends a WaitForGrowth of another thread.
   void WakeWaiter(bool& stopping) {
     {
@@ -231,6 +247,15 @@ class SqliteConnection final : public Connection {
   }
 
  private:
+  /// A writer that finds the WAL past HoldBytes waits for the keeper to start it over, for a
+  /// moment at most (the keeper may be held up itself): the WAL stays within its bound even when
+  /// writers add to it faster than a checkpoint copies it back.
+  void WaitForRestart() {
+    std::unique_lock lock(file->signal);
+    file->restarted.wait_for(lock, std::chrono::seconds(1),
+                             [&] { return file->walFrames < file->holdFrames; });
+  }
+
   sqlite3_stmt* Prepare(const Statement& statement) {
     const auto found = prepared.find(statement.Name);
     if (found != prepared.end()) return found->second;
@@ -290,9 +315,16 @@ void SqliteLogKeeper::Tick() {
     sqlite.Checkpoint("TRUNCATE");
   } else if (frames * pageSize >= RestartBytes) {
     // Passive rounds copy what the writers added during the round before, unhindered, so that
-    // the round that holds them back has little left to copy.
-    for (int round = 0; round < 3; ++round) frames = sqlite.Checkpoint("PASSIVE");
-    sqlite.Checkpoint("RESTART");
+    // the round that holds them back has little left to copy; none once the writers wait.
+    for (int round = 0; round < 3 && frames * pageSize < HoldBytes; ++round)
+      frames = sqlite.Checkpoint("PASSIVE");
+    try {
+      sqlite.Checkpoint("RESTART");
+    } catch (...) {
+      sqlite.Restarted();
+      throw;
+    }
+    sqlite.Restarted();
   }
   lastFrames = frames;
   // Commits that found the WAL large while it was being started over asked for nothing more.

@@ -23,11 +23,14 @@ std::unique_ptr<Connection> OpenSqliteConnection(const std::string& path);
 /// reach: starting it over holds the writers for about two syncs, so it is done seldom). Each tick
 /// copies what it can without waiting (passive); past RestartBytes it copies again until little is
 /// left, then holds this process's writers for that moment and starts the WAL over; when nothing
-/// was written since the last tick it truncates the WAL to nothing. The WAL file itself is cut back
-/// to journal_size_limit (LimitBytes) whenever it starts over.
+/// was written since the last tick it truncates the WAL to nothing. Writers that find the WAL past
+/// HoldBytes (they add to it faster than the copies fold it back: logins of new players write
+/// about 8 KB each) wait until it has started over. The WAL file itself is cut back to
+/// journal_size_limit (LimitBytes) whenever it starts over.
 class SqliteLogKeeper : public BackgroundWork {
  public:
   static constexpr std::int64_t RestartBytes = 40 << 20;
+  static constexpr std::int64_t HoldBytes = 56 << 20;
   static constexpr std::int64_t LimitBytes = 64 << 20;
   static constexpr std::chrono::milliseconds Period{250};
 

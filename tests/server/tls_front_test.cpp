@@ -1,6 +1,7 @@
 // The production front as docs/SERVER.md deploys it: nginx on loopback with
 // server/deploy/longshot.nginx.conf (its addresses and certificate put in place) and a certificate
-// made for the test by openssl, two servers behind it on one database, the game itself (headless)
+// made for the test by openssl, two servers behind it on one database (a SQLite file, or one
+// PostgreSQL database as servers on several machines share it), the game itself (headless)
 // logging in and saving through HTTPS with --backend-ca, and the test reading what it saved back
 // through HTTPS; without the certificate the game refuses the server.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -114,9 +116,19 @@ bool Installed(const char* program) {
   return RunCommand(std::string("command -v ") + program + " >/dev/null").first == 0;
 }
 
-TEST(TlsFrontTest, TheGamePlaysThroughNginxOverHttpsAndTrustsOnlyTheCertificateItIsGiven) {
+/// The database both servers keep: "sqlite" or "postgresql".
+class TlsFrontTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TlsFrontTest, TheGamePlaysThroughNginxOverHttpsAndTrustsOnlyTheCertificateItIsGiven) {
   for (const char* program : {"nginx", "openssl"})
     if (!Installed(program)) LONGSHOT_LACKING(program << " (tools/setup.sh installs it)");
+  std::unique_ptr<PostgresDatabase> postgres;
+  if (GetParam() == "postgresql") {
+    if (!PostgresDatabase::Available())
+      LONGSHOT_LACKING(
+          "a PostgreSQL cluster: run under tools/with_postgres.sh (tools/test.sh does)");
+    postgres = std::make_unique<PostgresDatabase>();
+  }
   TempDir folder;
   const std::filesystem::path cert = folder.Path() / "cert.pem", key = folder.Path() / "key.pem";
   const auto [made, printed] = RunCommand(
@@ -125,7 +137,7 @@ TEST(TlsFrontTest, TheGamePlaysThroughNginxOverHttpsAndTrustsOnlyTheCertificateI
       key.string() + "' -out '" + cert.string() + "'");
   ASSERT_EQ(made, 0) << printed;
 
-  const std::string db = (folder.Path() / "shared.db").string();
+  const std::string db = postgres ? postgres->Uri() : (folder.Path() / "shared.db").string();
   ServerProcess first({"--trusted-proxy", "127.0.0.1"}, db);
   ASSERT_EQ(first.Failure(), "");
   ServerProcess second({"--trusted-proxy", "127.0.0.1"}, db);
@@ -186,5 +198,8 @@ TEST(TlsFrontTest, TheGamePlaysThroughNginxOverHttpsAndTrustsOnlyTheCertificateI
   EXPECT_NE(untrusted.output.find("not trusted"), std::string::npos) << untrusted.output;
   EXPECT_EQ(untrusted.output.find("user authenticated: True"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, TlsFrontTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
