@@ -154,6 +154,8 @@ void SeedBoard(const char* kind, const std::string& target, int players) {
   connection->RunScript(
       "INSERT INTO score_counts (board, score, players) "
       "SELECT board, score, COUNT(*) FROM scores WHERE hidden = 0 GROUP BY board, score;"
+      "INSERT INTO score_buckets (board, bucket, players) "
+      "SELECT board, score / 64, SUM(players) FROM score_counts GROUP BY board, score / 64;"
       // The week's real end: the server's keeper removes a week's board once it is long over.
       "INSERT INTO weekly_boards (board, ends_at) VALUES ('" +
       weekly + "', " + std::to_string(week.EndsAt) +

@@ -1,10 +1,11 @@
 // The boards in storage: each player's best per board in `scores` (a best waiting for review is
-// `hidden`: its player sees it, no public board does), and in `score_counts` how many players hold
-// each public score. A rank is one more than the players above a score (a sum over the
-// counts, a few thousand rows at most since distances are whole metres) plus those who reached the
-// same score first (an index range); counting the scores above instead took 25-50 ms on a board of
-// a million, against well under a millisecond. The counts change in the transaction that changes a
-// best, so they are always exact.
+// `hidden`: its player sees it, no public board does), in `score_counts` how many players hold
+// each public score and in `score_buckets` how many hold a score of each 64 (scores 0-63, 64-127,
+// ...). A rank is one more than the players above a score (a sum over the buckets above its own,
+// a few dozen rows since distances are whole metres, and over the higher scores of its own bucket)
+// plus those who reached the same score first (an index range); counting the scores above instead
+// took 25-50 ms on a board of a million, and summing every count above a score about 1 ms. The
+// counts change in the transaction that changes a best, so they are always exact.
 #include <algorithm>
 #include <functional>
 
@@ -16,8 +17,9 @@ namespace Server {
 namespace {
 
 // The player's account row is locked first: two scores of one player never race, so a best and
-// its count change together. Counts are then touched lowest score first, boards in a fixed order
-// (all time, then the week), so two transactions never wait on each other in a circle.
+// its count change together. On each board (all time, then the week) counts are then touched
+// lowest score first, then buckets lowest first, so two transactions never wait on each other in
+// a circle.
 constexpr Statement LockPlayer{
     "board_lock_player",
     "UPDATE accounts SET created_at = created_at WHERE player_id = $1 RETURNING player_id"};
@@ -36,13 +38,25 @@ constexpr Statement CountPlayerIn{
 constexpr Statement CountPlayerOut{
     "board_count_player_out",
     "UPDATE score_counts SET players = players - 1 WHERE board = $1 AND score = $2"};
+constexpr std::int64_t BucketScores = 64;  // as migration 6 groups them
+constexpr Statement BucketPlayerIn{
+    "board_bucket_player_in",
+    "INSERT INTO score_buckets (board, bucket, players) VALUES ($1, $2, 1) "
+    "ON CONFLICT (board, bucket) DO UPDATE SET players = score_buckets.players + 1"};
+constexpr Statement BucketPlayerOut{
+    "board_bucket_player_out",
+    "UPDATE score_buckets SET players = players - 1 WHERE board = $1 AND bucket = $2"};
 constexpr Statement NoteWeeklyBoard{
     "board_note_weekly",
     "INSERT INTO weekly_boards (board, ends_at) VALUES ($1, $2) ON CONFLICT (board) DO NOTHING"};
 
+// Above score $2: the buckets above its own ($3) and the higher scores of its bucket (below $4,
+// the next bucket's first score).
 constexpr Statement PlayersAbove{
     "board_players_above",
-    "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE board = $1 AND score > $2"};
+    "SELECT COALESCE((SELECT SUM(players) FROM score_buckets WHERE board = $1 AND bucket > $3), 0) "
+    "+ COALESCE((SELECT SUM(players) FROM score_counts WHERE board = $1 AND score > $2 AND "
+    "score < $4), 0)"};
 // Public scores only: a best waiting for review that got there first takes no one's place.
 constexpr Statement EarlierAtScore{
     "board_earlier_at_score",
@@ -106,6 +120,8 @@ constexpr Statement RemoveScoresBatch{
     "(SELECT player_id FROM scores WHERE board = $1 LIMIT 5000) RETURNING player_id"};
 constexpr Statement RemoveCounts{"board_remove_counts",
                                  "DELETE FROM score_counts WHERE board = $1"};
+constexpr Statement RemoveBuckets{"board_remove_buckets",
+                                  "DELETE FROM score_buckets WHERE board = $1"};
 constexpr Statement ForgetWeeklyBoard{"board_forget_weekly",
                                       "DELETE FROM weekly_boards WHERE board = $1"};
 
@@ -154,10 +170,16 @@ BoardRow RowFrom(const SqlRow& row, int rank) {
   return out;
 }
 
+std::int64_t BucketOf(std::int64_t score) { return score / BucketScores; }
+
 /// The rank of a best of `score` reached at `at` by `player`.
 int RankOf(Connection& connection, const std::string& board, std::int64_t score, std::int64_t at,
            const std::string& player) {
-  const std::int64_t above = connection.Run(PlayersAbove, {board, score}).at(0).Integer(0);
+  const std::int64_t bucket = BucketOf(score);
+  const std::int64_t above =
+      connection.Run(PlayersAbove, {board, score, bucket, (bucket + 1) * BucketScores})
+          .at(0)
+          .Integer(0);
   const std::int64_t earlier =
       connection.Run(EarlierAtScore, {board, score, at, player}).at(0).Integer(0);
   return static_cast<int>(above + earlier + 1);
@@ -188,8 +210,15 @@ Kept KeepBest(Connection& connection, const std::string& board, const std::strin
     const bool wasHidden = !held.empty() && held[0].Integer(2) != 0;
     kept.Hidden = wasHidden || hide(before);
     // Only public scores are counted; the old best is always the lower score: it goes first.
-    if (before && !wasHidden) connection.Run(CountPlayerOut, {board, *before});
-    if (!kept.Hidden) connection.Run(CountPlayerIn, {board, score});
+    const bool out = before && !wasHidden, in = !kept.Hidden;
+    if (out) connection.Run(CountPlayerOut, {board, *before});
+    if (in) connection.Run(CountPlayerIn, {board, score});
+    if (out && in && BucketOf(*before) == BucketOf(score)) {
+      // Its bucket holds as many as before.
+    } else {
+      if (out) connection.Run(BucketPlayerOut, {board, BucketOf(*before)});
+      if (in) connection.Run(BucketPlayerIn, {board, BucketOf(score)});
+    }
     connection.Run(UpsertBest, {board, player, score, now, kept.Hidden ? 1 : 0});
   }
   kept.Rank = RankOf(connection, board, kept.Best, at, player);
@@ -298,6 +327,7 @@ int Storage::RemoveWeeklyBoards(std::int64_t endedBy) {
       }
       InWriteTransaction(connection, [&] {
         connection.Run(RemoveCounts, {board});
+        connection.Run(RemoveBuckets, {board});
         connection.Run(ForgetWeeklyBoard, {board});
       });
       ++removed;
@@ -324,7 +354,10 @@ int Storage::ReviewScores(const std::string& playerId, bool show) {
       SqlRows shown = connection.Run(ShowHidden, {playerId});
       std::sort(shown.begin(), shown.end(),
                 [](const SqlRow& a, const SqlRow& b) { return a.Text(0) < b.Text(0); });
-      for (const SqlRow& row : shown) connection.Run(CountPlayerIn, {row.Text(0), row.Integer(1)});
+      for (const SqlRow& row : shown) {
+        connection.Run(CountPlayerIn, {row.Text(0), row.Integer(1)});
+        connection.Run(BucketPlayerIn, {row.Text(0), BucketOf(row.Integer(1))});
+      }
       return static_cast<int>(shown.size());
     });
   });

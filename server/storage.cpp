@@ -16,7 +16,7 @@ struct Migration {
 
 // Append only: a released migration never changes; a new version adds the next step. The same
 // text runs on SQLite and PostgreSQL.
-constexpr std::array<Migration, 5> Migrations = {{
+constexpr std::array<Migration, 6> Migrations = {{
     {1, R"sql(
 CREATE TABLE accounts (
   player_id  TEXT PRIMARY KEY,
@@ -90,6 +90,17 @@ CREATE INDEX weekly_boards_by_end ON weekly_boards (ends_at);
 DROP INDEX public_scores_by_rank;
 CREATE INDEX public_scores_by_rank ON scores (board, score DESC, updated_at, player_id)
   WHERE hidden = 0;
+)sql"},
+    // The counts of each 64 scores together: a rank adds up a few dozen buckets above the score's
+    // and the scores above it in its own bucket instead of every score above it.
+    {6, R"sql(
+CREATE TABLE score_buckets (
+  board   TEXT NOT NULL,
+  bucket  BIGINT NOT NULL,
+  players BIGINT NOT NULL,
+  PRIMARY KEY (board, bucket));
+INSERT INTO score_buckets (board, bucket, players)
+  SELECT board, score / 64, SUM(players) FROM score_counts GROUP BY board, score / 64;
 )sql"},
 }};
 
