@@ -57,6 +57,8 @@ class InputField : public Behaviour, public UIPart {
   /// Sets the value (cut to CharacterLimit); raises OnValueChanged when it changed.
   void SetText(std::string_view text);
   void SetTextWithoutNotify(std::string_view text);
+  /// What the field would keep of `text`: the characters it takes, within its limit.
+  std::string Limited(std::string_view text) const;
   bool IsFocused() const { return focused; }
 
   void CollectInto(UINodeParts& parts) override;
@@ -68,7 +70,6 @@ class InputField : public Behaviour, public UIPart {
   void TakeTyping(const std::string& typed, int backspaces);
   /// Shows the value or the placeholder, and the caret (blinking with `time`, seconds).
   void Refresh(double time);
-  std::string Limited(std::string_view text) const;
   std::string value;
   bool focused = false;
 };

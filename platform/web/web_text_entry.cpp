@@ -31,6 +31,10 @@ EM_JS(void, PlacePageInput, (int id, double left, double top, double width, doub
                           "background:transparent;color:transparent;caret-color:transparent;" +
                           "font-size:16px;z-index:2;-webkit-appearance:none;appearance:none";
     input.addEventListener("input", function() {
+      // What the field refuses leaves the input at once, not at the next frame: a key typed
+      // before then would otherwise find the input full (its maxlength) and be lost.
+      var kept = Module.ccall("longshot_text_kept", "string", ["number", "string"], [id, input.value]);
+      if (kept !== input.value) input.value = kept;
       Module.ccall("longshot_text_typed", null, ["number", "string"], [id, input.value]);
     });
     input.addEventListener("focus", function() {
@@ -76,6 +80,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void longshot_text_typed(int id, const char* val
   if (pageEntry && value) pageEntry->Typed(id, value);
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE const char* longshot_text_kept(int id, const char* value) {
+  return pageEntry && value ? pageEntry->Kept(id, value).c_str() : value;
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void longshot_text_focused(int id, int focused) {
   if (pageEntry) pageEntry->Focused(id, focused != 0);
 }
@@ -93,6 +101,14 @@ WebTextEntry::~WebTextEntry() {
 
 void WebTextEntry::Typed(int id, std::string value) {
   pending.push_back({id, false, false, std::move(value)});
+}
+
+const std::string& WebTextEntry::Kept(int id, std::string_view value) {
+  const InputField* widget = id >= 0 && id < static_cast<int>(fields.size())
+                                 ? fields[static_cast<std::size_t>(id)].Widget.Get()
+                                 : nullptr;
+  kept = widget ? widget->Limited(value) : std::string(value);
+  return kept;
 }
 
 void WebTextEntry::Focused(int id, bool focused) { pending.push_back({id, true, focused, {}}); }

@@ -35,9 +35,14 @@ test("the shirt's number and name are typed with the phone's keyboard", async ()
     assert.equal(entry.value, '14');
     await game.page.keyboard.press('Backspace');
     await game.page.keyboard.press('Backspace');
+    // Typed faster than the game draws (its frames held meanwhile): the refused letter leaves the
+    // two-digit input at once, so the 9 after it still finds room.
+    await game.page.evaluate(() => Module.pauseMainLoop());
     await game.page.keyboard.type('7x9');
-    let state = await game.until((s) => s.profile.BackNumber === '79', 'the typed digits on the shirt');
     assert.equal((await focused(game)).value, '79', 'the letter was refused, as the field refuses it');
+    await game.page.evaluate(() => Module.resumeMainLoop());
+    let state = await game.until((s) => s.profile.BackNumber === '79', 'the typed digits on the shirt');
+    assert.equal((await focused(game)).value, '79');
     await game.page.keyboard.press('Enter');
     await game.until(async () => (await focused(game)).tag !== 'INPUT', 'done to close the keyboard', 5000);
 
