@@ -3,7 +3,8 @@
 // and the most draw calls, each screen beside the quad floor (quad_floor.c from the floors folder:
 // one full-screen textured quad a frame in a window of the same size) run just before it, and the
 // screen's ratio to it; then one whole first session (popup, coach pick, menu, two shots, game
-// over, back to the menu) with every frame over 33 ms after the first two listed by its phase.
+// over, back to the menu) with every frame over 33 ms after the first two listed by its phase, and
+// how many mesh programs its frames had to build (none: start-up builds every one the game draws).
 // Budgets: each screen's median <= 2.2x the floor's, its p99 <= 2.5x the floor's p99, draw calls
 // <= 100, no frame over 33 ms after the first two. cpu_ms_mean is the CPU time of every thread of
 // the process (the software rasteriser's workers too) per frame: on a loaded machine it moves far
@@ -24,6 +25,7 @@
 #include "bench/bench_game.h"
 #include "bench/floors.h"
 #include "platform/gl/gl_state.h"
+#include "platform/log.h"
 #include "screens/game_over_ui_controller.h"
 #include "screens/ui_controller.h"
 
@@ -228,6 +230,7 @@ int main(int argc, char** argv) {
 
   if (!wholeSession) return 0;
   // One first session from the first frame, every frame timed.
+  const LogCapture log;  // tells which mesh programs a frame of the session had to build
   BenchGame game({.Gl = true, .StoredProfile = false});
   struct Slow {
     int frame;
@@ -270,6 +273,10 @@ int main(int argc, char** argv) {
               session.drawCalls);
   std::printf("worst frame after the first two: frame %d (%s) %.2f ms\n", worst.frame, worst.phase,
               worst.ms);
+  int builtOnFirstUse = 0;
+  for (const LogLine& line : log.Lines())
+    builtOnFirstUse += line.text.find("built on first use") != std::string::npos;
+  std::printf("mesh programs built when first drawn (not at start): %d\n", builtOnFirstUse);
   const UIAtlas& atlas = game.World().UI().Atlas();
   std::printf("interface atlas: %zu page(s) %d wide, growing to %d rows; %zu glyphs\n",
               atlas.Pages().size(), atlas.PageWidth(), atlas.PageHeight(), atlas.GlyphCount());
