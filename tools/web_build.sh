@@ -67,13 +67,29 @@ cmake -DOUT="$out/sources.txt" -P cmake/web_sources.cmake
 sources=$(cat "$out/sources.txt")
 # Code that runs once or seldom and paints nothing pixel by pixel is compiled for size (-Oz): the
 # scene's and the screens' builders, the content's readers, the stored and sent JSON, the network,
-# the ads, the test scripts and the state dump. 150 KB less WebAssembly (12 KB brotli, 23 KB gzip).
+# the ads, the test scripts and the state dump (150 KB less WebAssembly: 12 KB brotli, 23 KB gzip);
+# and the screens' and menus' controllers, the model and the game controller, which answer taps and
+# events rather than work through every frame (another 78 KB: 9 KB brotli, 19 KB gzip).
 size_sources="content/screen_builder.cpp content/game_scene.cpp content/customisation_layouts.cpp
   content/playercard_menu_layout.cpp content/item_button_templates.cpp content/catalogue_loader.cpp
   content/content_file.cpp content/tuning.cpp app/game_world.cpp app/state_dump.cpp
   app/layout_report.cpp app/web_main.cpp platform/stb/png_writer.cpp core/player_data.cpp
   platform/local/local_ad_network.cpp platform/leaderboard.cpp platform/backend_client.cpp
-  core/backend_service.cpp platform/script.cpp platform/stored_json.cpp platform/option_parser.cpp"
+  core/backend_service.cpp platform/script.cpp platform/stored_json.cpp platform/option_parser.cpp
+  content/board_layout.cpp screens/board_ui_controller.cpp content/camera_rig_loader.cpp
+  content/tap_models_loader.cpp screens/settings_menu_ui_controller.cpp screens/popup_ui_controller.cpp
+  screens/coach_ui_controller.cpp screens/game_over_ui_controller.cpp screens/share_button.cpp
+  screens/rewarded_video_ad_button.cpp screens/advertisement_service.cpp screens/upgrade_button.cpp
+  screens/upgrade_cost_helper.cpp screens/string_ext.cpp screens/first_game_hints.cpp
+  screens/currency_container.cpp screens/main_menu_ui_controller.cpp
+  customisation/character_menu_ui_controller.cpp customisation/football_menu_ui_controller.cpp
+  customisation/item_buy_popup_menu_ui_controller.cpp customisation/playercard_menu_ui_controller.cpp
+  customisation/unlockable_button.cpp customisation/unlockable_body_button.cpp
+  customisation/unlockable_card_bg_button.cpp customisation/unlockable_clothing_button.cpp
+  customisation/unlockable_coach_button.cpp customisation/unlockable_country_button.cpp
+  customisation/unlockable_football_button.cpp core/game_model.cpp game/game_controller.cpp
+  content/item_pictures.cpp content/short_screen_placement.cpp content/width_fit.cpp
+  customisation/playercard.cpp customisation/playercard_coach_card.cpp screens/in_game_ui_controller.cpp"
 
 # Link-time optimisation throughout. The game's code is optimised for speed (-O2): its start-up
 # paints textures, sprites and sounds pixel by pixel and sample by sample, which at -Oz (no
