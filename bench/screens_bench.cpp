@@ -33,6 +33,7 @@
 #include "screens/in_game_ui_controller.h"
 #include "screens/main_menu_ui_controller.h"
 #include "screens/ui_controller.h"
+#include "tests/support/board_pages.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -90,20 +91,7 @@ void FlightFrame(benchmark::State& state, bool gl) {
 /// Keeps an all-time page of 61 rows, read a minute ago, and points the game at a game server no
 /// one answers at.
 void KeepBoardPage(StoredSettings& store, GameWorldOptions& world) {
-  BoardPage page;
-  page.Period = EBoardPeriod::ALL_TIME;
-  const auto row = [](int rank) {
-    BoardRow r;
-    r.Rank = rank;
-    r.PlayerId = "p" + std::to_string(rank);
-    r.Name = rank % 3 ? "Player " + std::to_string(rank) : "WWWWWWWWWWWW";
-    r.Country = rank % 4 ? "SWE" : "";
-    r.Score = 3550 - rank;
-    return r;
-  };
-  for (int rank = 1; rank <= 50; ++rank) page.Top.push_back(row(rank));
-  for (int rank = 1229; rank <= 1239; ++rank) page.Around.push_back(row(rank));
-  page.Own = page.Around[5];
+  const BoardPage page = SampleBoardPage(EBoardPeriod::ALL_TIME);
   const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();

@@ -13,6 +13,7 @@
 #include "screens/board_ui_controller.h"
 #include "tests/screens/screen_test_support.h"
 #include "tests/server/server_support.h"
+#include "tests/support/board_pages.h"
 #include "tests/support/layout_checks.h"
 
 namespace {
@@ -51,27 +52,6 @@ std::int64_t Now() {
       .count();
 }
 
-/// A page as the server gives one: fifty best rows, and the player's row at rank 1,234 with five
-/// above and below it. Some names take the most room a name can.
-BoardPage Page(EBoardPeriod period, std::int64_t endsAt) {
-  BoardPage page;
-  page.Period = period;
-  page.EndsAt = endsAt;
-  const auto row = [](int rank) {
-    BoardRow r;
-    r.Rank = rank;
-    r.PlayerId = "p" + std::to_string(rank);
-    r.Name = rank % 3 ? "Player " + std::to_string(rank) : "WWWWWWWWWWWW";
-    r.Country = rank % 4 ? "SWE" : "";
-    r.Score = 3550 - rank;
-    return r;
-  };
-  for (int rank = 1; rank <= 50; ++rank) page.Top.push_back(row(rank));
-  for (int rank = 1229; rank <= 1239; ++rank) page.Around.push_back(row(rank));
-  page.Own = page.Around[5];
-  return page;
-}
-
 /// Keeps `page` in `folder`'s store as the leaderboard keeps the last page read, `age` s old.
 void KeepPage(const std::filesystem::path& folder, const BoardPage& page, std::int64_t age) {
   StoredSettings store(folder);
@@ -92,8 +72,8 @@ class BoardOfflineTest : public ::testing::TestWithParam<Phone> {
     StoreProfile(dir.Path(),
                  [](Code::Game::PlayerData& profile) { profile.Settings.TapHintDone = true; });
     // A kept page of each table: this week's from a week that has ended.
-    KeepPage(dir.Path(), Page(EBoardPeriod::ALL_TIME, 0), 5 * 60 + 10);
-    KeepPage(dir.Path(), Page(EBoardPeriod::THIS_WEEK, Now() - 3600), 8 * 86400);
+    KeepPage(dir.Path(), SampleBoardPage(EBoardPeriod::ALL_TIME, 0), 5 * 60 + 10);
+    KeepPage(dir.Path(), SampleBoardPage(EBoardPeriod::THIS_WEEK, Now() - 3600), 8 * 86400);
     // A game server no one answers at: the login fails at once and the game plays offline.
     game = std::make_unique<GameSceneFixture>(
         dir.Path(), static_cast<float>(GetParam().width) / GetParam().height,
