@@ -34,26 +34,7 @@ constexpr int Players = 64;
 constexpr double PlayerRate = 10;  // requests per second each
 
 /// A blocking TCP socket from `from` to the server, or -1.
-int Connect(int port, const std::string& from) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-  sockaddr_in server{};
-  server.sin_family = AF_INET;
-  server.sin_port = htons(static_cast<std::uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-  timeval timeout{5, 0};
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+int Connect(int port, const std::string& from) { return ConnectFrom(port, from, 5); }
 
 bool SendAll(int fd, const std::string& bytes) {
   std::size_t sent = 0;
@@ -125,9 +106,9 @@ FloodStart Slowloris(int count, std::chrono::milliseconds pause) {
   };
 }
 
-/// `count` sockets that send nothing, 250 per address (under the server's per-address cap), each
-/// opened again when the server closes it.
-FloodStart Idle(int count) {
+/// `count` sockets that send nothing, the i-th from `address(i)`, each opened again when the
+/// server closes it; with `countClosed`, every close by the server counts as refused.
+FloodStart HeldOpen(int count, std::string (*address)(int), bool countClosed) {
   return [=](int port, Flood& flood) {
     flood.threads.emplace_back([=, &flood] {
       std::vector<int> sockets(count, -1);
@@ -136,9 +117,9 @@ FloodStart Idle(int count) {
           if (sockets[i] >= 0 && ClosedByServer(sockets[i])) {
             close(sockets[i]);
             sockets[i] = -1;
+            if (countClosed) ++flood.refused;
           }
-          if (sockets[i] < 0 && (sockets[i] = Connect(port, From(1, 1 + i / 250))) >= 0)
-            ++flood.connections;
+          if (sockets[i] < 0 && (sockets[i] = Connect(port, address(i))) >= 0) ++flood.connections;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
@@ -146,6 +127,13 @@ FloodStart Idle(int count) {
         if (fd >= 0) close(fd);
     });
   };
+}
+
+/// `count` sockets that send nothing, 250 per address (under the server's per-address cap), each
+/// opened again when the server closes it.
+FloodStart Idle(int count) {
+  return HeldOpen(
+      count, [](int i) { return From(1, 1 + i / 250); }, false);
 }
 
 /// `count` connections that each send `start` and then `piece` without end, again and again.
@@ -192,24 +180,8 @@ FloodStart Ranges(int count) {
 
 /// `count` connections held open from one address; those the server closes at once are counted.
 FloodStart OneAddress(int count) {
-  return [=](int port, Flood& flood) {
-    flood.threads.emplace_back([=, &flood] {
-      std::vector<int> sockets(count, -1);
-      while (!flood.stop) {
-        for (int i = 0; i < count && !flood.stop; ++i) {
-          if (sockets[i] >= 0 && ClosedByServer(sockets[i])) {
-            close(sockets[i]);
-            sockets[i] = -1;
-            ++flood.refused;
-          }
-          if (sockets[i] < 0 && (sockets[i] = Connect(port, From(0, 6))) >= 0) ++flood.connections;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      for (int fd : sockets)
-        if (fd >= 0) close(fd);
-    });
-  };
+  return HeldOpen(
+      count, [](int) { return From(0, 6); }, true);
 }
 
 struct Scenario {

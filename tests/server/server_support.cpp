@@ -120,9 +120,9 @@ long long ServerProcess::Metric(const std::string& series) const {
   return std::atoll(page->body.c_str() + at + line.size());
 }
 
-RawConnection::RawConnection(int port, const std::string& from) {
-  socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (socket < 0) return;
+int ConnectFrom(int port, const std::string& from, int timeoutSeconds) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
   sockaddr_in local{};
   local.sin_family = AF_INET;
   inet_pton(AF_INET, from.c_str(), &local.sin_addr);
@@ -130,12 +130,20 @@ RawConnection::RawConnection(int port, const std::string& from) {
   server.sin_family = AF_INET;
   server.sin_port = htons(static_cast<std::uint16_t>(port));
   inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
-  if (bind(socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-      connect(socket, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
-    close(socket);
-    socket = -1;
+  if (timeoutSeconds > 0) {
+    const timeval timeout{timeoutSeconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   }
+  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
+
+RawConnection::RawConnection(int port, const std::string& from) : socket(ConnectFrom(port, from)) {}
 
 RawConnection::~RawConnection() {
   if (socket >= 0) close(socket);

@@ -69,6 +69,10 @@ class ServerProcess {
   std::string failure;
 };
 
+/// A blocking TCP socket connected from `from` (a 127.x.y.z address) to the server at `port`, or
+/// -1; with `timeoutSeconds`, connecting, sending and receiving each give up after that long.
+int ConnectFrom(int port, const std::string& from, int timeoutSeconds = 0);
+
 /// A plain TCP connection to the server for clients that do not play by HTTP's rules: it connects
 /// from `from` (any 127.x.y.z address: loopback has them all, so a test can be many clients).
 class RawConnection {
