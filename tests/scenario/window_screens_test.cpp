@@ -137,7 +137,11 @@ TEST_P(WindowScreensTest, EveryScreenIsWholeAndNothingOverlaps) {
               {"faceMenu", "backNumberMenu", "mainMenu"}, "backNumberMenu");
   ExpectWhole("the number tab", {"backNmbrInputField", "backNameInputField", "backNumberMenu"}, {},
               "mainMenu");
-  ExpectWhole("the main menu again", {"playerCard"}, {}, "playerCard");
+  ExpectWhole("the main menu again", {"playerCard", "board"}, {"board"}, "board");
+  ExpectWhole("the board",
+              {"BoardTitle", "BoardAllTime", "BoardThisWeek", "BoardClose", "BoardMessage"},
+              {"BoardAllTime", "BoardThisWeek"}, "BoardClose");
+  ExpectWhole("the main menu once more", {"playerCard"}, {}, "playerCard");
   ExpectWhole(
       "the player-card menu",
       {"mainMenu", "Settings", "PlayercardBGSelect", "CountrySelect", "share", "PlayerName"},
