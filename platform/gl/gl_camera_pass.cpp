@@ -165,16 +165,15 @@ void DrawSky(gl::RendererState& s, MeshDrawer& meshes, const CameraPass& pass,
   const Vector3 forward = rotation * Vector3::Forward();
   const Vector3 right = rotation * Vector3::Right() * tanX;
   const Vector3 up = rotation * Vector3::Up() * tanY;
+  // Level (no roll), the horizon is one screen row: forward.y + y * up.y = 0.
+  const bool level = std::fabs(right.y) < 1e-4f && std::fabs(up.y) > 1e-6f;
+  const float horizon = level ? -forward.y / up.y : 2;  // 2: off the screen
   std::vector<float>& rows = s.skyRows;
   rows.clear();
-  for (int r = 0; r <= Rows; ++r) rows.push_back(-1 + 2.0f * r / Rows);
-  // Level (no roll), the horizon is one screen row: forward.y + y * up.y = 0.
-  if (std::fabs(right.y) < 1e-4f && std::fabs(up.y) > 1e-6f) {
-    const float horizon = -forward.y / up.y;
-    if (horizon > -1 && horizon < 1) {
-      rows.push_back(horizon);
-      std::sort(rows.begin(), rows.end());
-    }
+  for (int r = 0; r <= Rows; ++r) {
+    const float y = -1 + 2.0f * r / Rows;
+    if (r > 0 && horizon > rows.back() && horizon < y) rows.push_back(horizon);
+    rows.push_back(y);
   }
   Mesh& grid = s.sky;
   grid.Positions.clear();
