@@ -75,7 +75,7 @@ class MeshDrawer {
     glUniformMatrix4fv(program->Model, 1, GL_FALSE, item.Model.m);
     glUniformMatrix3fv(program->NormalMatrix, 1, GL_FALSE, normal);
     glBindVertexArray(slot->Buffers.Vao);
-    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr);
+    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr, slot->IndexType);
   }
   /// Another program ran: the material's program must be made current again.
   void Rebind() {
