@@ -149,31 +149,35 @@ class MuteDevice : public AudioDevice {
 }  // namespace
 
 AudioSystem::AudioSystem(Scene& s, std::unique_ptr<AudioDevice> output,
-                         std::unique_ptr<AudioDevice> fallback)
+                         std::unique_ptr<AudioDevice> fallback, int openOutputAfterFrames)
     : scene(s) {
-  Install(std::move(output), std::move(fallback));
-}
-
-void AudioSystem::Install(std::unique_ptr<AudioDevice> output,
-                          std::unique_ptr<AudioDevice> fallback) {
   assert(!scene.TryService<AudioSystem>() &&
          "The scene has an AudioSystem already; make one per scene");
-  if (output && output->Open()) {
+  if (output && openOutputAfterFrames > 0) {
+    waitingOutput = std::move(output);
+    framesBeforeOpening = openOutputAfterFrames;
+    UseFallback(std::move(fallback));
+  } else if (output && output->Open()) {
     device = std::move(output);
   } else {
     if (output) Debug::Log("Audio: no output device, running silent");
     output.reset();  // close the failed backend before the fallback takes over
-    if (fallback && fallback->Open())
-      device = std::move(fallback);
-    else
-      device = std::make_unique<MuteDevice>();
-    silent = true;
+    UseFallback(std::move(fallback));
   }
   scene.SetService<AudioSystem>(this);
   scene.AddStage(EFrameStage::INPUT, *this);
 }
 
+void AudioSystem::UseFallback(std::unique_ptr<AudioDevice> fallback) {
+  if (fallback && fallback->Open())
+    device = std::move(fallback);
+  else
+    device = std::make_unique<MuteDevice>();
+  silent = true;
+}
+
 AudioSystem::~AudioSystem() {
+  if (opening.valid()) opening.wait();  // the worker is done with the output before it closes
   MarkDestroyed();  // sources destroyed after us see no system and keep their hands off the device
   for (const Voice& v : voices) {
     if (AudioSource* source = v.Source.Get()) source->voice = 0;
@@ -184,9 +188,44 @@ AudioSystem::~AudioSystem() {
   if (scene.TryService<AudioSystem>() == this) scene.SetService<AudioSystem>(nullptr);
 }
 
+void AudioSystem::OpenOutputWhenDue() {
+  if (!opening.valid()) {
+    if (framesBeforeOpening-- > 0) return;
+    opening =
+        std::async(std::launch::async, [output = waitingOutput.get()] { return output->Open(); });
+    return;
+  }
+  if (opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  std::unique_ptr<AudioDevice> output = std::move(waitingOutput);
+  if (!opening.get()) {
+    Debug::Log("Audio: no output device, running silent");
+    return;  // the failed backend closes here; the fallback plays on
+  }
+  MoveVoicesTo(std::move(output));
+}
+
+void AudioSystem::MoveVoicesTo(std::unique_ptr<AudioDevice> output) {
+  for (Voice& v : voices) {
+    AudioSource* source = v.Source.Get();
+    const bool playing = device->IsPlaying(v.Id);
+    device->DestroyVoice(v.Id);
+    v.Id = source ? output->CreateVoice() : 0;
+    if (!source) continue;
+    source->voice = v.Id;  // none left: the source asks again at its next Play
+    if (!v.Id) continue;
+    output->SetGain(v.Id, source->Gain());
+    if (playing && source->lastPlayed) output->Play(v.Id, source->lastPlayed, source->Loop);
+  }
+  voices.erase(std::remove_if(voices.begin(), voices.end(), [](const Voice& v) { return !v.Id; }),
+               voices.end());
+  device = std::move(output);
+  silent = false;
+}
+
 void AudioSystem::RunStage(Scene& s, float) {
   // Real time, not game time: pausing the game (time scale 0) does not freeze sounds on a speaker.
   clock += s.Time().UnscaledDeltaTime;
+  if (waitingOutput) OpenOutputWhenDue();
   device->Update(clock);
   for (const Voice& v : voices) {
     if (AudioSource* source = v.Source.Get()) {
