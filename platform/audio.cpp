@@ -129,6 +129,12 @@ float AudioSource::Gain() const { return Mute ? 0.0f : std::clamp(Volume, 0.0f, 
 // --- AudioSystem -------------------------------------------------------------------------------
 
 namespace {
+#ifdef __EMSCRIPTEN__
+constexpr bool OpensOutputOnAWorker = false;
+#else
+constexpr bool OpensOutputOnAWorker = true;
+#endif
+
 /// The last resort when no fallback was given: every sound is dropped at once.
 class MuteDevice : public AudioDevice {
  public:
@@ -153,7 +159,7 @@ AudioSystem::AudioSystem(Scene& s, std::unique_ptr<AudioDevice> output,
     : scene(s) {
   assert(!scene.TryService<AudioSystem>() &&
          "The scene has an AudioSystem already; make one per scene");
-  if (output && openOutputAfterFrames > 0) {
+  if (output && openOutputAfterFrames > 0 && OpensOutputOnAWorker) {
     waitingOutput = std::move(output);
     framesBeforeOpening = openOutputAfterFrames;
     UseFallback(std::move(fallback));
@@ -189,6 +195,9 @@ AudioSystem::~AudioSystem() {
 }
 
 void AudioSystem::OpenOutputWhenDue() {
+#ifdef __EMSCRIPTEN__
+  // The browser's build runs on one thread and opens its output at once: nothing waits here.
+#else
   if (!opening.valid()) {
     if (framesBeforeOpening-- > 0) return;
     opening =
@@ -202,6 +211,7 @@ void AudioSystem::OpenOutputWhenDue() {
     return;  // the failed backend closes here; the fallback plays on
   }
   MoveVoicesTo(std::move(output));
+#endif
 }
 
 void AudioSystem::MoveVoicesTo(std::unique_ptr<AudioDevice> output) {

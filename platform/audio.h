@@ -138,7 +138,7 @@ class AudioSystem : public Object, public FrameStage {
   /// With `openOutputAfterFrames` > 0 the output opens later, on a worker thread, once that many
   /// frames have run (a window's first frames then pay neither for the sound libraries nor for
   /// the sound server); until it is open the scene plays through `fallback`, and what plays then
-  /// moves over to the output from its start.
+  /// moves over to the output from its start. (The browser's build, on one thread, opens at once.)
   AudioSystem(Scene& scene, std::unique_ptr<AudioDevice> output,
               std::unique_ptr<AudioDevice> fallback = nullptr, int openOutputAfterFrames = 0);
   ~AudioSystem() override;
