@@ -90,7 +90,7 @@ class MeshDrawer {
     glUniformMatrix4fv(program->Model, 1, GL_FALSE, identity.m);
     glUniformMatrix3fv(program->NormalMatrix, 1, GL_FALSE, normal);
     glBindVertexArray(slot->Buffers.Vao);
-    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr);
+    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr, slot->IndexType);
     // The next mesh of this variant hands its program the pass's camera again.
     passUniformsSet &= ~(1u << boundVariant);
     Rebind();

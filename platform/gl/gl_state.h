@@ -180,7 +180,8 @@ struct RendererState {
   std::int64_t frames = 0;
   bool reportedGlError = false;
 
-  void Draw(GLenum mode, GLsizei count, const void* offset, GLenum indexType = GL_UNSIGNED_INT) {
+  /// `indexType`: a mesh slot's IndexType, or GL_UNSIGNED_INT for the interface's stream.
+  void Draw(GLenum mode, GLsizei count, const void* offset, GLenum indexType) {
     glDrawElements(mode, count, indexType, offset);
     ++drawCalls;
   }
