@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <future>
 
 #include "platform/log.h"
 
@@ -154,6 +155,12 @@ class MuteDevice : public AudioDevice {
 };
 }  // namespace
 
+struct AudioSystem::Opening {
+#ifndef __EMSCRIPTEN__
+  std::future<bool> Opened;
+#endif
+};
+
 AudioSystem::AudioSystem(Scene& s, std::unique_ptr<AudioDevice> output,
                          std::unique_ptr<AudioDevice> fallback, int openOutputAfterFrames)
     : scene(s) {
@@ -183,7 +190,9 @@ void AudioSystem::UseFallback(std::unique_ptr<AudioDevice> fallback) {
 }
 
 AudioSystem::~AudioSystem() {
-  if (opening.valid()) opening.wait();  // the worker is done with the output before it closes
+#ifndef __EMSCRIPTEN__
+  if (opening) opening->Opened.wait();  // the worker is done with the output before it closes
+#endif
   MarkDestroyed();  // sources destroyed after us see no system and keep their hands off the device
   for (const Voice& v : voices) {
     if (AudioSource* source = v.Source.Get()) source->voice = 0;
@@ -198,15 +207,18 @@ void AudioSystem::OpenOutputWhenDue() {
 #ifdef __EMSCRIPTEN__
   // The browser's build runs on one thread and opens its output at once: nothing waits here.
 #else
-  if (!opening.valid()) {
+  if (!opening) {
     if (framesBeforeOpening-- > 0) return;
-    opening =
+    opening = std::make_unique<Opening>();
+    opening->Opened =
         std::async(std::launch::async, [output = waitingOutput.get()] { return output->Open(); });
     return;
   }
-  if (opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  if (opening->Opened.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   std::unique_ptr<AudioDevice> output = std::move(waitingOutput);
-  if (!opening.get()) {
+  const bool opened = opening->Opened.get();
+  opening.reset();
+  if (!opened) {
     Debug::Log("Audio: no output device, running silent");
     return;  // the failed backend closes here; the fallback plays on
   }

@@ -184,5 +184,6 @@ class AudioSystem : public Object, public FrameStage {
   bool silent = false;
   std::unique_ptr<AudioDevice> waitingOutput;  // the output to open later
   int framesBeforeOpening = 0;
-  std::future<bool> opening;  // the worker's Open of waitingOutput
+  struct Opening;
+  std::unique_ptr<Opening> opening;  // the worker's Open of waitingOutput, once it has begun
 };
