@@ -101,7 +101,9 @@ bool Application::OpenWindowWhileTheWorldBuilds(GameWorldOptions worldOptions) {
 
   // Opening the display, its driver and the GL context takes about as long as building the world,
   // and the window must open on this thread: the world is built beside it. The two share only the
-  // input's screen size (atomic) and the log (locked).
+  // input's screen size (atomic) and the log (locked). The display is connected before the
+  // builder starts: alone, the process reads the input method's tables without locking.
+  const bool connected = window->ConnectDisplay();
   std::exception_ptr buildFailure;
   std::thread builder([&] {
     try {
@@ -114,7 +116,7 @@ bool Application::OpenWindowWhileTheWorldBuilds(GameWorldOptions worldOptions) {
   WindowSettings windowSettings;
   windowSettings.Width = options.WindowWidth;
   windowSettings.Height = options.WindowHeight;
-  const bool opened = window->Create(windowSettings) && gl->Create();
+  const bool opened = connected && window->Create(windowSettings) && gl->Create();
   builder.join();
   if (buildFailure) std::rethrow_exception(buildFailure);
   if (!opened) {

@@ -336,18 +336,24 @@ GameObject& BuildPlayer(Scene& scene, const char* name, const CatalogueLists& ca
 
 // --- the builders of BuildGameScene, one per subsystem, in the order the scene is made ---------
 
-/// Starts making the game's sounds the way the options ask; `workshop` gets the maker that works
-/// over frames (the browser's way).
-[[gnu::noinline]] GameSounds StartSounds(ESoundMaking making,
-                                         std::unique_ptr<SoundWorkshop>& workshop) {
+/// What makes the sounds after the scene is built: a worker started after the second frame (the
+/// desktop's way) or a workshop that works over frames (the browser's).
+struct LaterSounds {
+  std::unique_ptr<SoundWorker> Worker;
+  std::unique_ptr<SoundWorkshop> Workshop;
+};
+
+/// The game's sounds, made the way the options ask: at once, or later by what `later` gets.
+[[gnu::noinline]] GameSounds StartSounds(ESoundMaking making, LaterSounds& later) {
   switch (making) {
     case ESoundMaking::AtOnce:
       return MakeGameSounds();
     case ESoundMaking::OnAWorker:
-      return MakeGameSoundsInBackground();
+      later.Worker = std::make_unique<SoundWorker>();
+      return later.Worker->Sounds();
     case ESoundMaking::OverFrames:
-      workshop = std::make_unique<SoundWorkshop>();
-      return workshop->Sounds();
+      later.Workshop = std::make_unique<SoundWorkshop>();
+      return later.Workshop->Sounds();
   }
   return MakeGameSounds();
 }
@@ -397,19 +403,21 @@ struct Hub {
   return {model, controller, road};
 }
 
-/// The backend, the adverts, the sounds' players and, when the sounds are made over frames, the
-/// maker that does it.
+/// The backend, the adverts, the sounds' players and, when the sounds are made later, the maker
+/// that does it.
 [[gnu::noinline]] void BuildServices(Scene& scene, const GameSceneOptions& options,
-                                     const GameSounds& sounds,
-                                     std::unique_ptr<SoundWorkshop> workshop) {
+                                     const GameSounds& sounds, LaterSounds later) {
   scene.CreateObject("BackendService").AddComponent<BackendService>();
   scene.CreateObject("AdvertisementService")
       .AddComponent<AdvertisementService>(options.AdGameId)
       ._testMode = options.AdTestMode;
   BuildAudio(scene, sounds);
-  if (workshop)
+  if (later.Workshop)
     scene.CreateObject("SoundWorkshop").AddComponent<SoundWorkshopRunner>().Workshop =
-        std::move(workshop);
+        std::move(later.Workshop);
+  if (later.Worker)
+    scene.CreateObject("SoundWorker").AddComponent<SoundWorkerStarter>().Worker =
+        std::move(later.Worker);
 }
 
 /// The studio that films the items for their buttons; it comes after the footballs have their
@@ -536,14 +544,13 @@ struct Footballers {
 
 GameSceneRefs BuildGameScene(Scene& scene, const GameSceneOptions& options) {
   GameSceneRefs refs;
-  // First, so that a worker makes them while the rest is built.
-  std::unique_ptr<SoundWorkshop> workshop;
-  const GameSounds sounds = StartSounds(options.Sounds, workshop);
+  LaterSounds later;
+  const GameSounds sounds = StartSounds(options.Sounds, later);
   scene.BeginLoad();
   DefineLayers(scene);
   const SceneContent content = LoadSceneContent(scene, options);
   const Hub hub = BuildHub(scene, content.Catalogue, refs);
-  BuildServices(scene, options, sounds, std::move(workshop));
+  BuildServices(scene, options, sounds, std::move(later));
 
   // The player, the card's player and the picture studio's model wear the same looks: they share
   // their part meshes.

@@ -503,36 +503,59 @@ GameSounds MakeGameSounds() {
   return {MakeMusic(sine), MakeGrassHit(sine), MakeSandHit(sine), MakeKick(sine), MakeCheer(sine)};
 }
 
-GameSounds MakeGameSoundsInBackground() {
-  GameSounds later;
-  std::shared_ptr<AudioClip>* clips[] = {&later.BGMusic, &later.GrassHit, &later.SandHit,
-                                         &later.Kick, &later.Cheer};
+struct SoundWorker::Promise {
+  std::promise<void> value;
+};
+
+SoundWorker::SoundWorker() : made(std::make_unique<Promise>()) {
+  std::shared_ptr<AudioClip>* clips[] = {&sounds.BGMusic, &sounds.GrassHit, &sounds.SandHit,
+                                         &sounds.Kick, &sounds.Cheer};
   const char* names[] = {"BGMusic", "GrassHit", "SandHit", "Kick", "Cheer"};
+  const std::shared_future<void> done = made->value.get_future().share();
   for (int i = 0; i < 5; ++i) {
     *clips[i] = std::make_shared<AudioClip>();
     (*clips[i])->Name = names[i];
     (*clips[i])->SampleRate = SoundSampleRate;
+    (*clips[i])->Pending = done;
   }
+}
+
+SoundWorker::~SoundWorker() {
+  if (made) made->value.set_value();  // never started: ready and empty
+}
+
+void SoundWorker::Start() {
+  if (!made) return;
   // The worker holds the clips, so they outlive it whoever lets go of them first; it writes only
   // their samples, which no one reads before the future is ready. It lets go of them at the end,
   // or the clips (which hold the future) would never be freed. The thread is detached and the
   // future comes from a promise, not from std::async: an async future joins its thread when its
   // last copy goes, and the last copy may be the one this very thread drops, in a game closed
   // before its sounds were made (a thread cannot join itself).
-  std::promise<void> made;
-  const std::shared_future<void> done = made.get_future().share();
-  std::thread([later, made = std::move(made)]() mutable {
+  std::thread([later = sounds, made = std::move(made)]() mutable {
     GameSounds sounds = MakeGameSounds();
     later.BGMusic->Samples = std::move(sounds.BGMusic->Samples);
     later.GrassHit->Samples = std::move(sounds.GrassHit->Samples);
     later.SandHit->Samples = std::move(sounds.SandHit->Samples);
     later.Kick->Samples = std::move(sounds.Kick->Samples);
     later.Cheer->Samples = std::move(sounds.Cheer->Samples);
-    made.set_value();
+    made->value.set_value();
     later = {};
   }).detach();
-  for (std::shared_ptr<AudioClip>* clip : clips) (*clip)->Pending = done;
-  return later;
+}
+
+GameSounds MakeGameSoundsInBackground() {
+  SoundWorker worker;
+  worker.Start();
+  return worker.Sounds();
+}
+
+void SoundWorkerStarter::Update() {
+  // Updates run before their frame is drawn: the third frame's comes after two are on screen.
+  if (++frames <= 2) return;
+  if (Worker) Worker->Start();
+  Worker.reset();
+  SetEnabled(false);
 }
 
 // --- A piece at a time

@@ -25,16 +25,46 @@ struct GameSounds {
 /// All five clips.
 GameSounds MakeGameSounds();
 
-/// All five clips at once, their samples made on a worker thread (each clip Pending until then;
-/// the same bytes as MakeGameSounds). For start-up on a platform with threads: the first frame
-/// does not wait for the music, which starts a frame or two later.
+/// All five clips at once, each Pending until one worker thread has made their samples (the same
+/// bytes as MakeGameSounds); the thread starts with Start(). A worker let go before it started
+/// lets its clips go ready and empty (never played).
+class SoundWorker {
+ public:
+  SoundWorker();
+  ~SoundWorker();
+  SoundWorker(const SoundWorker&) = delete;
+  SoundWorker& operator=(const SoundWorker&) = delete;
+
+  const GameSounds& Sounds() const { return sounds; }
+  /// Starts the thread; later calls do nothing.
+  void Start();
+
+ private:
+  GameSounds sounds;
+  struct Promise;
+  std::unique_ptr<Promise> made;  // until Start hands it to the thread
+};
+
+/// A SoundWorker started at once.
 GameSounds MakeGameSoundsInBackground();
 
 /// How the scene's assembly makes the sounds.
 enum class ESoundMaking {
   AtOnce,      // before the scene is built: every clip ready from the first frame
-  OnAWorker,   // MakeGameSoundsInBackground
+  OnAWorker,   // a SoundWorker started after the second frame (SoundWorkerStarter)
   OverFrames,  // a SoundWorkshop, a piece a frame from the second frame on
+};
+
+/// Starts a worker once the scene's first two frames are drawn, then switches itself off: on a
+/// platform with threads the start-up does not share its cores with the sounds, and the music
+/// starts a few frames in.
+class SoundWorkerStarter : public Behaviour {
+ public:
+  std::unique_ptr<SoundWorker> Worker;
+  void Update() override;
+
+ private:
+  int frames = 0;
 };
 
 /// The five clips made a piece at a time, for a platform without threads: each clip is Pending

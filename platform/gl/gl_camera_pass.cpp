@@ -83,6 +83,24 @@ class MeshDrawer {
     glBindVertexArray(slot->Buffers.Vao);
     s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr);
   }
+  /// Draws `mesh`, whose positions are in clip space already (no model or camera transform),
+  /// with `material`'s program and state as any mesh of it.
+  void DrawInClipSpace(const Mesh& mesh, const Material& material) {
+    const gl::MeshSlot* slot = s.resources.Upload(mesh);
+    if (!slot) return;
+    Bind(material);
+    if (!program->Id) return;
+    static const Matrix4 identity;
+    static const float normal[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    glUniformMatrix4fv(program->ViewProjection, 1, GL_FALSE, identity.m);
+    glUniformMatrix4fv(program->Model, 1, GL_FALSE, identity.m);
+    glUniformMatrix3fv(program->NormalMatrix, 1, GL_FALSE, normal);
+    glBindVertexArray(slot->Buffers.Vao);
+    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr);
+    // The next mesh of this variant hands its program the pass's camera again.
+    passUniformsSet &= ~(1u << boundVariant);
+    Rebind();
+  }
   /// Another program ran: the material's program must be made current again.
   void Rebind() {
     bound = nullptr;
@@ -97,6 +115,7 @@ class MeshDrawer {
     const unsigned variant = (texture ? gl::MESH_TEXTURED : 0u) | (m.Lit ? gl::MESH_LIT : 0u) |
                              (fog && m.Fogged ? gl::MESH_FOGGED : 0u) |
                              (m.Lit && m.DoubleSided ? gl::MESH_TWO_SIDED : 0u);
+    boundVariant = variant;
     const gl::MeshProgram& p = s.programs.Mesh(variant);
     if (program != &p) {
       program = &p;
@@ -126,67 +145,114 @@ class MeshDrawer {
   const gl::MeshProgram* program = nullptr;
   unsigned passUniformsSet = 0;  // a bit per variant whose program has this pass's uniforms
   const Material* bound = nullptr;
+  unsigned boundVariant = 0;
   bool mirroredFront = false;
 };
 
+/// The sky's colour in view direction `dir` (not normalised): a quick rise off the horizon, then a
+/// long deep blue.
+Color SkyColour(Vector3 dir, const RenderSettings& settings) {
+  float t = std::clamp(dir.Normalized().y / 0.6f, 0.0f, 1.0f);
+  t = 1 - (1 - t) * (1 - t);
+  return Color::Lerp(settings.SkyHorizonColor, settings.SkyTopColor, t);
+}
+
 /// The sky goes after opaque geometry, at the far plane with the depth test on, so only pixels
-/// that nothing covers are shaded (a software rasteriser feels every pixel).
-void DrawSky(gl::RendererState& s, const CameraPass& pass, const RenderSettings& settings) {
+/// that nothing covers are shaded (a software rasteriser feels every pixel). It is a grid over the
+/// screen whose corners carry the sky's colour in their direction, drawn as an opaque unlit mesh:
+/// the rows are close enough for the colour between them to be the gradient's (one lies on the
+/// horizon, where the gradient turns), and the sky needs no program or draw state of its own (a
+/// software driver compiles code for each combination it meets).
+void DrawSky(gl::RendererState& s, MeshDrawer& meshes, const CameraPass& pass,
+             const RenderSettings& settings) {
+  constexpr int Columns = 8, Rows = 24;
   const Quaternion rotation = pass.View->transform().Rotation();
   const float tanY = std::tan(pass.View->FieldOfView * math::Deg2Rad * 0.5f);
   const float tanX = tanY * pass.View->Aspect;
   const Vector3 forward = rotation * Vector3::Forward();
   const Vector3 right = rotation * Vector3::Right() * tanX;
   const Vector3 up = rotation * Vector3::Up() * tanY;
-  const gl::SkyProgram& p = s.programs.Sky;
-  glDepthMask(GL_FALSE);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glUseProgram(p.Id);
-  glUniform3f(p.Forward, forward.x, forward.y, forward.z);
-  glUniform3f(p.Right, right.x, right.y, right.z);
-  glUniform3f(p.Up, up.x, up.y, up.z);
-  const Color& top = settings.SkyTopColor;
-  const Color& horizon = settings.SkyHorizonColor;
-  glUniform3f(p.Top, top.r, top.g, top.b);
-  glUniform3f(p.Horizon, horizon.r, horizon.g, horizon.b);
-  glBindVertexArray(s.empty.Vao);
-  s.DrawArrays(3);
+  std::vector<float>& rows = s.skyRows;
+  rows.clear();
+  for (int r = 0; r <= Rows; ++r) rows.push_back(-1 + 2.0f * r / Rows);
+  // Level (no roll), the horizon is one screen row: forward.y + y * up.y = 0.
+  if (std::fabs(right.y) < 1e-4f && std::fabs(up.y) > 1e-6f) {
+    const float horizon = -forward.y / up.y;
+    if (horizon > -1 && horizon < 1) {
+      rows.push_back(horizon);
+      std::sort(rows.begin(), rows.end());
+    }
+  }
+  Mesh& grid = s.sky;
+  grid.Positions.clear();
+  grid.Colors.clear();
+  grid.Indices.clear();
+  for (const float y : rows)
+    for (int c = 0; c <= Columns; ++c) {
+      const float x = -1 + 2.0f * c / Columns;
+      grid.Positions.push_back({x, y, 1});  // z = w: on the far plane
+      grid.Colors.push_back(SkyColour(forward + right * x + up * y, settings));
+    }
+  grid.Normals.assign(grid.Positions.size(), Vector3::Up());
+  const auto at = [](std::size_t row, int column) {
+    return static_cast<std::uint32_t>(row * (Columns + 1) + column);
+  };
+  for (std::size_t r = 0; r + 1 < rows.size(); ++r)
+    for (int c = 0; c < Columns; ++c)
+      grid.Indices.insert(grid.Indices.end(), {at(r, c), at(r, c + 1), at(r + 1, c + 1), at(r, c),
+                                               at(r + 1, c + 1), at(r + 1, c)});
+  grid.Apply();
+  meshes.DrawInClipSpace(grid, s.skyMaterial);
 }
 
-/// One quad per blob, lifted a little and pulled forward in depth so it sits on the ground; one
-/// draw call for all of them.
-void DrawBlobs(gl::RendererState& s, const CameraPass& pass, const RenderSettings& settings,
-               const Matrix4& viewProjection, Vector3 cameraPosition) {
-  s.blobScratch.clear();
-  s.blobIndices.clear();
+/// The darkness of a blob shadow at `r` of its radius from its centre, 0..1 of its opacity.
+float BlobFalloff(float r) {
+  const float t = std::clamp((r - 0.35f) / 0.65f, 0.0f, 1.0f);
+  return 1 - t * t * (3 - 2 * t);
+}
+
+/// One disc per blob, lifted a little and pulled forward in depth so it sits on the ground, its
+/// darkness fading outwards ring by ring; one draw for all of them, as a transparent unlit mesh
+/// (fogged like the ground under it), so blobs need no program or draw state of their own.
+void DrawBlobs(gl::RendererState& s, MeshDrawer& meshes, const CameraPass& pass) {
+  constexpr int Sides = 16;
+  constexpr float Rings[] = {0.35f, 0.5f, 0.63f, 0.76f, 0.88f, 1.0f};
+  constexpr int RingCount = static_cast<int>(std::size(Rings));
+  Mesh& discs = s.blobs;
+  discs.Positions.clear();
+  discs.Colors.clear();
+  discs.Indices.clear();
   for (const BlobShadowItem& blob : pass.Blobs) {
-    const auto base = static_cast<std::uint32_t>(s.blobScratch.size() / 6);
-    const float y = blob.Center.y + 0.02f;
-    for (const auto& [cx, cz] :
-         {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}})
-      s.blobScratch.insert(s.blobScratch.end(),
-                           {blob.Center.x + cx * blob.Radius, y, blob.Center.z + cz * blob.Radius,
-                            cx, cz, blob.Opacity});
-    s.blobIndices.insert(s.blobIndices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    const auto centre = static_cast<std::uint32_t>(discs.Positions.size());
+    const Vector3 middle{blob.Center.x, blob.Center.y + 0.02f, blob.Center.z};
+    discs.Positions.push_back(middle);
+    discs.Colors.push_back(Color(1, 1, 1, blob.Opacity));
+    for (int k = 0; k < RingCount; ++k)
+      for (int side = 0; side < Sides; ++side) {
+        const float angle = 2 * math::Pi * side / Sides;
+        const float r = Rings[k] * blob.Radius;
+        discs.Positions.push_back(middle + Vector3{std::cos(angle) * r, 0, std::sin(angle) * r});
+        discs.Colors.push_back(Color(1, 1, 1, blob.Opacity * BlobFalloff(Rings[k])));
+      }
+    const auto ring = [&](int k, int side) {
+      return centre + 1 + static_cast<std::uint32_t>(k * Sides + side % Sides);
+    };
+    for (int side = 0; side < Sides; ++side) {
+      discs.Indices.insert(discs.Indices.end(), {centre, ring(0, side), ring(0, side + 1)});
+      for (int k = 0; k + 1 < RingCount; ++k)
+        discs.Indices.insert(discs.Indices.end(),
+                             {ring(k, side), ring(k + 1, side), ring(k + 1, side + 1),
+                              ring(k, side), ring(k + 1, side + 1), ring(k, side + 1)});
+    }
   }
-  const gl::BlobProgram& p = s.programs.Blob;
-  glUseProgram(p.Id);
-  glUniformMatrix4fv(p.ViewProjection, 1, GL_FALSE, viewProjection.m);
-  glUniform1f(p.Fogged, settings.FogEnabled ? 1.0f : 0.0f);
-  SetFogRange(p.FogRange, settings);
-  glUniform3f(p.CameraPosition, cameraPosition.x, cameraPosition.y, cameraPosition.z);
-  glBindVertexArray(s.blobs.Vao);
-  glBindBuffer(GL_ARRAY_BUFFER, s.blobs.Vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.blobScratch.size() * sizeof(float)),
-               s.blobScratch.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(s.blobIndices.size() * sizeof(std::uint32_t)),
-               s.blobIndices.data(), GL_STREAM_DRAW);
-  glDisable(GL_CULL_FACE);
+  discs.Normals.assign(discs.Positions.size(), Vector3::Up());
+  discs.Apply();
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-2, -2);
-  s.Draw(GL_TRIANGLES, static_cast<GLsizei>(s.blobIndices.size()), nullptr);
+  DrawItem item;
+  item.DrawMesh = &discs;
+  item.DrawMaterial = &s.blobMaterial;
+  meshes.Draw(item);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -219,17 +285,11 @@ void gl::RendererState::DrawCameraPass(const CameraPass& pass, const RenderSetti
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   for (const DrawItem& item : pass.Opaque) meshes.Draw(item);
-  if (pass.Sky) {
-    DrawSky(*this, pass, settings);
-    meshes.Rebind();
-  }
+  if (pass.Sky) DrawSky(*this, meshes, pass, settings);
 
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
-  if (!pass.Blobs.empty()) {
-    DrawBlobs(*this, pass, settings, viewProjection, cameraPosition);
-    meshes.Rebind();
-  }
+  if (!pass.Blobs.empty()) DrawBlobs(*this, meshes, pass);
   for (const DrawItem& item : pass.Transparent) meshes.Draw(item);
   glFrontFace(GL_CW);
   glDepthMask(GL_TRUE);

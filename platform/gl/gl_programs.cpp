@@ -112,65 +112,6 @@ std::string MeshSource(const char* body, unsigned variant) {
   return text + body;
 }
 
-// A full-screen triangle; the fragment shader turns its position into a view direction.
-const char* const kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
-}
-)";
-
-const char* const kSkyFragment = R"(#version 300 es
-precision highp float;
-in vec2 vNdc;
-uniform vec3 uForward;
-uniform vec3 uRight;  // scaled by tan(half the horizontal field of view)
-uniform vec3 uUp;     // scaled by tan(half the vertical field of view)
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-out vec4 fragColor;
-void main() {
-  vec3 dir = normalize(uForward + vNdc.x * uRight + vNdc.y * uUp);
-  float t = clamp(dir.y / 0.6, 0.0, 1.0);
-  t = 1.0 - (1.0 - t) * (1.0 - t);  // a quick rise off the horizon, then a long deep blue
-  fragColor = vec4(mix(uHorizon, uTop, t), 1.0);
-}
-)";
-
-const char* const kBlobVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aCorner;  // xy: -1..1 across the disc, z: opacity
-uniform mat4 uViewProjection;
-out vec3 vCorner;
-out vec3 vWorld;
-void main() {
-  vCorner = aCorner;
-  vWorld = aPosition;
-  gl_Position = uViewProjection * vec4(aPosition, 1.0);
-}
-)";
-
-const char* const kBlobFragment = R"(#version 300 es
-precision highp float;
-in vec3 vCorner;
-in vec3 vWorld;
-uniform float uFogged;
-uniform vec2 uFogRange;  // as the meshes'
-uniform vec3 uCameraPosition;
-out vec4 fragColor;
-void main() {
-  float r = length(vCorner.xy);
-  float a = vCorner.z * (1.0 - smoothstep(0.35, 1.0, r));
-  if (uFogged > 0.5) {
-    float d = distance(vWorld, uCameraPosition);
-    a *= 1.0 - clamp((d - uFogRange.x) * uFogRange.y, 0.0, 1.0);
-  }
-  fragColor = vec4(0.08, 0.12, 0.05, a);
-}
-)";
-
 const char* const kUIVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUV;
@@ -338,16 +279,12 @@ void Programs::Start() {
     shaders.push_back(StartCompile(kind, source));
     return shaders.back();
   };
-  // In the order Finish takes them: the mesh variants, sky, blob, interface, blur, composite.
+  // In the order Finish takes them: the mesh variants, interface, blur, composite.
   for (unsigned v = 0; v < MeshVariantCount; ++v)
     if (StartMeshVariants & (1u << v))
       pending.push_back(StartLink(compile(GL_VERTEX_SHADER, MeshSource(kMeshVertex, v).c_str()),
                                   compile(GL_FRAGMENT_SHADER, MeshSource(kMeshFragment, v).c_str()),
                                   kMeshVariantNames[v]));
-  pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kSkyVertex),
-                              compile(GL_FRAGMENT_SHADER, kSkyFragment), "sky"));
-  pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kBlobVertex),
-                              compile(GL_FRAGMENT_SHADER, kBlobFragment), "blob shadow"));
   pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kUIVertex),
                               compile(GL_FRAGMENT_SHADER, kUIFragment), "ui"));
   const GLuint blurVertex = compile(GL_VERTEX_SHADER, kBlurVertex);
@@ -363,8 +300,6 @@ bool Programs::Finish() {
   const auto take = [&](GLuint& id) { built &= (id = Linked(pending[next++])) != 0; };
   for (unsigned v = 0; v < MeshVariantCount; ++v)
     if (StartMeshVariants & (1u << v)) take(mesh[v].Id);
-  take(Sky.Id);
-  take(Blob.Id);
   take(Interface.Id);
   take(Blur.Id);
   take(Composite.Id);
@@ -381,17 +316,6 @@ bool Programs::Finish() {
   };
   for (MeshProgram& m : mesh)
     if (m.Id) FindMeshUniforms(m);
-
-  Sky.Forward = at(Sky.Id, "uForward");
-  Sky.Right = at(Sky.Id, "uRight");
-  Sky.Up = at(Sky.Id, "uUp");
-  Sky.Top = at(Sky.Id, "uTop");
-  Sky.Horizon = at(Sky.Id, "uHorizon");
-
-  Blob.ViewProjection = at(Blob.Id, "uViewProjection");
-  Blob.Fogged = at(Blob.Id, "uFogged");
-  Blob.FogRange = at(Blob.Id, "uFogRange");
-  Blob.CameraPosition = at(Blob.Id, "uCameraPosition");
 
   Interface.Screen = at(Interface.Id, "uScreen");
   Interface.Texture = at(Interface.Id, "uTexture");
@@ -438,7 +362,7 @@ const MeshProgram& Programs::Mesh(unsigned variant) {
 void Programs::Free() {
   for (const MeshProgram& m : mesh)
     if (m.Id) glDeleteProgram(m.Id);
-  for (GLuint program : {Sky.Id, Blob.Id, Interface.Id, Blur.Id, Composite.Id})
+  for (GLuint program : {Interface.Id, Blur.Id, Composite.Id})
     if (program) glDeleteProgram(program);
   for (const PendingProgram& p : pending) glDeleteProgram(p.Program);
   for (GLuint shader : shaders) glDeleteShader(shader);

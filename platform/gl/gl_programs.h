@@ -35,18 +35,6 @@ struct MeshProgram {
         GroundAmbient = -1, FogColor = -1, FogRange = -1, CameraPosition = -1;
 };
 
-/// The sky gradient from a full-screen triangle.
-struct SkyProgram {
-  GLuint Id = 0;
-  GLint Forward = -1, Right = -1, Up = -1, Top = -1, Horizon = -1;
-};
-
-/// Soft blob shadows on the ground.
-struct BlobProgram {
-  GLuint Id = 0;
-  GLint ViewProjection = -1, Fogged = -1, FogRange = -1, CameraPosition = -1;
-};
-
 /// Interface quads: texture times colour, or texture alpha masking colour; a plain colour is drawn
 /// from a white texture.
 struct InterfaceProgram {
@@ -74,8 +62,6 @@ struct PendingProgram {
 };
 
 struct Programs {
-  SkyProgram Sky;
-  BlobProgram Blob;
   InterfaceProgram Interface;
   BlurProgram Blur;
   CompositeProgram Composite;

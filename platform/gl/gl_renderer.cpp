@@ -92,10 +92,6 @@ bool gl::RendererState::ProgramsBuilt() {
 
 void gl::RendererState::MakeGpuObjects() {
   programs.Start();
-  empty = gl::MakeVertexArray({}, 0, false);
-  blobs = gl::MakeVertexArray(
-      {{3, GL_FLOAT, 0}, {3, GL_FLOAT, 3 * sizeof(float)}},  // position; disc corner and opacity
-      6 * sizeof(float), true);
   ui = gl::MakeVertexArray({{2, GL_FLOAT, offsetof(UIVertex, Position)},
                             {2, GL_FLOAT, offsetof(UIVertex, UV)},
                             {4, GL_FLOAT, offsetof(UIVertex, Tint)}},
@@ -124,7 +120,7 @@ void gl::RendererState::ForgetGpuObjects() {
   blurA = blurB = backdrop = {};
   backdropDepth = 0;
   backdropDrawnFrame = -2;
-  empty = blobs = ui = quad = {};
+  ui = quad = {};
   white = 0;
   programs = {};
 }
@@ -136,7 +132,7 @@ void gl::RendererState::FreeGpuObjects() {
   gl::FreeTarget(blurB);
   FreeBackdrop();
   backdropDrawnFrame = -2;  // nothing held: the next covering blur draws its backdrop anew
-  for (gl::VertexArray* array : {&empty, &blobs, &ui, &quad}) array->Free();
+  for (gl::VertexArray* array : {&ui, &quad}) array->Free();
   if (white) glDeleteTextures(1, &white);
   white = 0;
   programs.Free();

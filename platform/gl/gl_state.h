@@ -123,16 +123,37 @@ void EnsureTarget(Target& t, int width, int height, bool withFramebuffer, GLenum
 inline float BlurOpacity(float factor) { return std::clamp(factor * 3.0f, 0.0f, 1.0f); }
 void FreeTarget(Target& t);
 
+/// The sky: opaque, unlit, unfogged, its colours from its vertices.
+inline Material SkyMaterial() {
+  Material m;
+  m.Name = "Sky";
+  m.Lit = m.Fogged = false;
+  m.DoubleSided = true;
+  return m;
+}
+/// Blob shadows: a transparent dark green, fogged as the ground under them, their darkness from
+/// their vertices' opacity.
+inline Material BlobMaterial() {
+  Material m;
+  m.Name = "Blob shadows";
+  m.BaseColor = Color(0.08f, 0.12f, 0.05f, 1);
+  m.Lit = false;
+  m.Transparent = m.DoubleSided = true;
+  return m;
+}
+
 struct RendererState {
   bool created = false;
   bool contextLost = false;  // nothing is drawn until the context is back
   std::string deviceName;
   gl::Programs programs;
   gl::Resources resources;
-  gl::VertexArray empty, blobs, ui, quad;
+  gl::VertexArray ui, quad;
   GLuint white = 0;  // a 1 x 1 white texture: what a plain interface colour is drawn from
-  std::vector<float> blobScratch;
-  std::vector<std::uint32_t> blobIndices;
+  /// The sky's grid and the blob shadows' discs, made anew for each pass and drawn as meshes.
+  Mesh sky, blobs;
+  Material skyMaterial = SkyMaterial(), blobMaterial = BlobMaterial();
+  std::vector<float> skyRows;  // the grid's rows this pass, in clip space
   std::vector<std::uint8_t> readScratch;
   gl::Target blurA, blurB;                // quarter-size ping-pong targets of the backdrop blur
   int screenWidth = 0, screenHeight = 0;  // of this frame

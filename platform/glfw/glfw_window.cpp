@@ -9,8 +9,9 @@
 #include "platform/log.h"
 
 namespace {
-// GLFW is process-wide: it is initialised by the first window and ended with the last.
-int openWindows = 0;
+// GLFW is process-wide: it is initialised by the first window that connects and ended with the
+// last.
+int connectedWindows = 0;
 std::string lastGlfwError;
 
 void OnGlfwError(int code, const char* description) {
@@ -44,21 +45,35 @@ GlfwWindow::GlfwWindow(Input& in, const Device* dev)
     : input(in), device(dev), created(std::chrono::steady_clock::now()) {}
 
 GlfwWindow::~GlfwWindow() {
-  if (!window) return;
-  glfwDestroyWindow(window);
+  if (window) glfwDestroyWindow(window);
   window = nullptr;
-  if (--openWindows == 0) glfwTerminate();
+  Disconnect();
 }
 
-bool GlfwWindow::Create(const WindowSettings& settings) {
-  if (window) return true;
+bool GlfwWindow::ConnectDisplay() {
+  if (connected) return true;
   glfwSetErrorCallback(OnGlfwError);
   lastGlfwError.clear();
-  if (openWindows == 0 && !glfwInit()) {
+  if (connectedWindows == 0 && !glfwInit()) {
     Debug::LogError("Window: no display to open a window on: " + lastGlfwError +
                     "; run with --headless, or under xvfb-run");
     return false;
   }
+  ++connectedWindows;
+  connected = true;
+  return true;
+}
+
+void GlfwWindow::Disconnect() {
+  if (!connected) return;
+  connected = false;
+  if (--connectedWindows == 0) glfwTerminate();
+}
+
+bool GlfwWindow::Create(const WindowSettings& settings) {
+  if (window) return true;
+  if (!ConnectDisplay()) return false;
+  lastGlfwError.clear();
   const auto open = [&](int samples) {
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -76,10 +91,9 @@ bool GlfwWindow::Create(const WindowSettings& settings) {
   if (!window && settings.Samples > 0) window = open(0);  // some displays offer no multisampling
   if (!window) {
     Debug::LogError("Window: cannot open an OpenGL ES 3.0 window over EGL: " + lastGlfwError);
-    if (openWindows == 0) glfwTerminate();
+    Disconnect();
     return false;
   }
-  ++openWindows;
   glfwMakeContextCurrent(window);
   glfwSetWindowUserPointer(window, this);
   glfwSetMouseButtonCallback(window, OnMouseButton);

@@ -34,6 +34,11 @@ class GlfwWindow : public FrameStage {
   GlfwWindow(const GlfwWindow&) = delete;
   GlfwWindow& operator=(const GlfwWindow&) = delete;
 
+  /// Connects to the display, as Create does first when this has not. Called before the process
+  /// starts a second thread it costs half as much: the connection reads the input method's compose
+  /// table a character at a time, and the C library locks each read once a second thread exists.
+  /// False, with the reason logged, when there is no display.
+  bool ConnectDisplay();
   /// Opens the window and makes its GL context current. False, with the reason logged, when there
   /// is no display or no OpenGL ES 3.0 over EGL.
   bool Create(const WindowSettings& settings = {});
@@ -75,11 +80,13 @@ class GlfwWindow : public FrameStage {
   static void OnChar(GLFWwindow* window, unsigned int codepoint);
   static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
   Vector2 PointerPixels() const;
+  void Disconnect();
 
   Input& input;
   const Device* device;
   Renderer* attachedRenderer = nullptr;
   GLFWwindow* window = nullptr;
+  bool connected = false;  // holds a share of GLFW, initialised while any window holds one
   int ownVSyncCount = 1;
   int ownTargetFrameRate = -1;
   int appliedSwapInterval = -1;

@@ -1,8 +1,15 @@
 #include "platform/httplib/http_backend_client.h"
 
-#include <httplib.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
+
+#include "platform/install_paths.h"
+#include "platform/log.h"
+
+#ifndef LONGSHOT_HTTP_MODULE
+#define LONGSHOT_HTTP_MODULE "liblongshot_http.so"
+#endif
 
 namespace {
 /// Splits "http://host:8080/api" into ("http://host:8080", "/api").
@@ -14,21 +21,44 @@ std::pair<std::string, std::string> SplitUrl(const std::string& url) {
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
   return {url.substr(0, path), prefix};
 }
+
+/// The module's entry point for connections, or null with the reason in `why`. The module stays
+/// loaded to the end of the process (TLS libraries do not take well to being unloaded).
+HttpModule::OpenFunction OpenModule(const std::filesystem::path& file, std::string& why) {
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!library) {
+    const char* error = dlerror();
+    why = error ? error : "cannot be opened";
+    return nullptr;
+  }
+  const auto version =
+      reinterpret_cast<HttpModule::VersionFunction>(dlsym(library, HttpModule::VersionSymbol));
+  const auto open =
+      reinterpret_cast<HttpModule::OpenFunction>(dlsym(library, HttpModule::OpenSymbol));
+  if (!version || !open) {
+    why = file.string() + " is not the game's HTTP module";
+    return nullptr;
+  }
+  if (version() != HttpModule::InterfaceVersion) {
+    why = file.string() + " is another build's HTTP module (interface " +
+          std::to_string(version()) + ", this game needs " +
+          std::to_string(HttpModule::InterfaceVersion) + ")";
+    return nullptr;
+  }
+  return open;
+}
 }  // namespace
 
-HttpBackendClient::HttpBackendClient(Scene& scene, BackendClientSettings settings)
-    : BackendClient(scene, settings) {
-  std::tie(origin, pathPrefix) = SplitUrl(settings.Url);
-  http = std::make_unique<httplib::Client>(origin);
-  // An https:// server's certificate must be valid for its host and signed by the system's
-  // authorities, or by the given file's.
-  http->enable_server_certificate_verification(true);
-  if (!settings.CaFile.empty()) http->set_ca_cert_path(settings.CaFile);
-  http->set_connection_timeout(TimeoutSeconds);
-  http->set_read_timeout(TimeoutSeconds);
-  http->set_write_timeout(TimeoutSeconds);
-  http->set_keep_alive(true);
-  http->set_tcp_nodelay(true);  // a request's header and body go out without waiting for an ACK
+std::filesystem::path HttpBackendClient::InstalledOrBuiltModule() {
+  return InstallPaths::ModuleFile(HttpModule::FileName, LONGSHOT_HTTP_MODULE);
+}
+
+HttpBackendClient::HttpBackendClient(Scene& scene, BackendClientSettings settings,
+                                     std::filesystem::path module)
+    : BackendClient(scene, settings), module(std::move(module)) {
+  std::tie(connectionSettings.Origin, pathPrefix) = SplitUrl(settings.Url);
+  connectionSettings.CaFile = settings.CaFile;
+  connectionSettings.TimeoutSeconds = TimeoutSeconds;
   worker = std::thread([this] { Work(); });
 }
 
@@ -37,9 +67,9 @@ HttpBackendClient::~HttpBackendClient() {
     std::lock_guard lock(mutex);
     stopping = true;
     queue.clear();
+    if (connection) connection->Stop();  // cuts a request under way short
   }
   wake.notify_all();
-  http->stop();  // cuts a request under way short
   worker.join();
 }
 
@@ -76,24 +106,32 @@ void HttpBackendClient::Work() {
   }
 }
 
-BackendClient::HttpResponse HttpBackendClient::Perform(const HttpRequest& request) {
-  httplib::Headers headers;
-  if (!request.BearerToken.empty())
-    headers.emplace("Authorization", "Bearer " + request.BearerToken);
-  const std::string path = pathPrefix + request.Path;
-  httplib::Result result =
-      request.Method == "GET" ? http->Get(path.c_str(), headers)
-      : request.Method == "PUT"
-          ? http->Put(path.c_str(), headers, request.Body, "application/json")
-          : http->Post(path.c_str(), headers, request.Body, "application/json");
-  HttpResponse response;
-  if (!result) {
-    response.TransportError = origin + ": " + httplib::to_string(result.error());
-    if (result.error() == httplib::Error::SSLServerVerification)
-      response.TransportError += " (the server's certificate is not trusted)";
-    return response;
+HttpModule::Connection* HttpBackendClient::Connection() {
+  {
+    std::lock_guard lock(mutex);
+    if (connection || !moduleFailure.empty()) return connection.get();
   }
-  response.Status = result->status;
-  response.Body = result->body;
-  return response;
+  const HttpModule::OpenFunction open = OpenModule(module, moduleFailure);
+  if (!open) {
+    Debug::LogError("Backend: the network module " + module.string() + " could not be loaded (" +
+                    moduleFailure + "); playing offline");
+    return nullptr;
+  }
+  std::unique_ptr<HttpModule::Connection> made(open(connectionSettings));
+  if (!made) {
+    moduleFailure = module.string() + " made no connection";
+    return nullptr;
+  }
+  std::lock_guard lock(mutex);
+  if (stopping) return nullptr;  // the destructor cuts no request this connection never sent
+  connection = std::move(made);
+  return connection.get();
+}
+
+BackendClient::HttpResponse HttpBackendClient::Perform(const HttpRequest& request) {
+  HttpModule::Connection* to = Connection();
+  if (!to) return {0, "", "the network module could not be loaded: " + moduleFailure};
+  HttpModule::Reply reply =
+      to->Send(request.Method, pathPrefix + request.Path, request.Body, request.BearerToken);
+  return {reply.Status, std::move(reply.Body), std::move(reply.TransportError)};
 }

@@ -1,7 +1,8 @@
 // `cmake --install` into a fresh prefix, as a packager or a user would: both programs, the content
 // beside them, the desktop entry, the icons and the AppStream metainfo (checked by Debian's own
 // validators), the version from the build, and the installed game run headless from a folder far
-// from the source tree, reading the installed content.
+// from the source tree, reading the installed content and logging in to the installed server
+// through its installed HTTP module.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 
 #include "platform/capture.h"
 #include "platform/json.h"
+#include "tests/server/server_support.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -53,6 +55,9 @@ TEST(InstallTest, AnInstalledCopyDescribesItselfAndRunsFromAnyFolder) {
 
   for (const char* program : {"bin/longshot", "bin/longshot-server"})
     EXPECT_TRUE(fs::exists(prefix / program)) << program;
+  EXPECT_EQ(Shell("find '" + prefix.string() + "' -name liblongshot_http.so").output,
+            (prefix / LONGSHOT_INSTALL_LIBDIR / "longshot/liblongshot_http.so").string() + "\n")
+      << "the game's HTTP module, once, where the game looks for it";
   for (const auto& file : fs::directory_iterator(fs::path(LONGSHOT_CONTENT_DIR))) {
     if (file.path().extension() != ".json") continue;
     EXPECT_TRUE(fs::exists(prefix / "share/longshot/content" / file.path().filename()))
@@ -103,6 +108,22 @@ TEST(InstallTest, AnInstalledCopyDescribesItselfAndRunsFromAnyFolder) {
   EXPECT_EQ(state.value("frames", 0), 30);
   EXPECT_TRUE(state["profile"].is_object()) << "a profile made from the installed catalogue";
   EXPECT_TRUE(fs::exists(data)) << "the profile is kept where it was told";
+
+  // Online, the installed game opens the installed HTTP module at its first request and signs in
+  // to the installed server.
+  ServerSettings serverSettings;
+  serverSettings.Binary = (prefix / "bin/longshot-server").string();
+  ServerProcess server(serverSettings);
+  ASSERT_EQ(server.Failure(), "");
+  const Ran online =
+      Shell("'" + (prefix / "bin/longshot").string() + "' --headless --seconds 2 --backend " +
+                server.Url() + " --device-id install-1 --data-dir '" +
+                (elsewhere / "online").string() + "'",
+            elsewhere);
+  EXPECT_EQ(online.exitCode, 0) << online.output;
+  EXPECT_NE(online.output.find("BackendService: user authenticated: True"), std::string::npos)
+      << online.output;
+  EXPECT_EQ(server.Count("login"), 1) << server.Log();
 }
 
 }  // namespace

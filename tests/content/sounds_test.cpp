@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -182,17 +183,41 @@ TEST_F(SoundsTest, MadeOverFramesTheFirstFrameWaitsForNoneAndTheMusicStartsSoonA
   EXPECT_FALSE(game.log.ContainsFragment("not played"));
 }
 
-TEST_F(SoundsTest, AClipWhoseWorkshopWentCountsAsReadyAndEmpty) {
-  GameSounds left;
+TEST_F(SoundsTest, OnAWorkerTheSoundsAreMadeOnlyOnceTheFirstTwoFramesAreDrawn) {
+  TempDir dir;
+  GameSceneFixture game(dir.Path(), 9.0f / 16.0f, [](GameWorldOptions& options) {
+    options.Sounds = ESoundMaking::OnAWorker;
+  });
+  const auto& audio = Code::Game::AudioController::Instance();
+  game.RunFrames(2);
+  // The worker has not been started: nothing can be made, however long this waits.
+  for (const auto& clip : {audio.BGMusic, audio.Kick, audio.GrassHit, audio.SandHit, audio.Cheer})
+    EXPECT_FALSE(clip->IsReady()) << clip->Name << " made before the start-up was drawn";
+  EXPECT_TRUE(audio.BGSource->IsPlaying()) << "started at start-up, heard once it is made";
+  game.RunFrames(1);
+  ASSERT_EQ(audio.Cheer->Pending.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  for (const auto& clip : {audio.BGMusic, audio.Kick, audio.GrassHit, audio.SandHit, audio.Cheer})
+    EXPECT_EQ(clip->Samples, ByName(*sounds, clip->Name).Samples) << clip->Name;
+  game.RunFrames(1);
+  EXPECT_TRUE(audio.BGSource->IsPlaying());
+  EXPECT_FALSE(game.log.ContainsFragment("not played"));
+}
+
+TEST_F(SoundsTest, AClipWhoseMakerWentBeforeMakingItCountsAsReadyAndEmpty) {
+  GameSounds fromWorkshop, fromWorker;
   {
     SoundWorkshop workshop;
-    left = workshop.Sounds();
+    fromWorkshop = workshop.Sounds();
     workshop.MakeNextPiece();
+    SoundWorker worker;  // never started
+    fromWorker = worker.Sounds();
   }
-  EXPECT_TRUE(left.BGMusic->IsReady());
-  EXPECT_FALSE(left.BGMusic->IsValid());
-  EXPECT_TRUE(left.Cheer->IsReady());
-  EXPECT_EQ(left.Cheer->FrameCount(), 0u);
+  for (const GameSounds* left : {&fromWorkshop, &fromWorker}) {
+    EXPECT_TRUE(left->BGMusic->IsReady());
+    EXPECT_FALSE(left->BGMusic->IsValid());
+    EXPECT_TRUE(left->Cheer->IsReady());
+    EXPECT_EQ(left->Cheer->FrameCount(), 0u);
+  }
 }
 
 }  // namespace

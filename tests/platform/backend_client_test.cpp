@@ -1,12 +1,15 @@
 // The native backend client against the real game server on a free loopback port: requests return
 // at once, and their handlers run later on the thread that steps the scene, in frame step 1; a
-// server that never answers ends in a transport error after the time-out while frames go on.
+// server that never answers ends in a transport error after the time-out while frames go on; an
+// HTTP module that is missing or broken fails every request with the reason, and play goes on.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "platform/httplib/http_backend_client.h"
@@ -123,6 +126,48 @@ TEST(BackendClientTest, AServerThatNeverAnswersEndsInATransportErrorWhileFramesG
   EXPECT_EQ(scene.TryService<BackendClient>(), nullptr)
       << "a destroyed client is no longer the service";
   close(silent);
+}
+
+TEST(BackendClientTest, AMissingOrBrokenNetworkModuleFailsEachRequestWithItsReasonOffline) {
+  TempDir dir;
+  std::ofstream(dir.Path() / "not-a-library.so") << "text, not a shared object\n";
+  const struct {
+    std::filesystem::path Module;
+    const char* Reason;  // a fragment of the error every request ends with
+  } cases[] = {
+      {dir.Path() / "missing.so", "No such file"},
+      {dir.Path() / "not-a-library.so", "not-a-library.so"},
+      {"libm.so.6", "is not the game's HTTP module"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Module.string());
+    LogCapture log;
+    Scene scene;
+    HttpBackendClient client(scene, {"http://127.0.0.1:9", "LS7Q2", "", ""}, c.Module);
+    std::vector<BackendError> errors;
+    const auto failed = [&](const BackendError& e) { errors.push_back(e); };
+    client.LoginWithDevice(
+        EDeviceKind::CUSTOM, "desk-3", true,
+        [](const BackendLoginResult&) { ADD_FAILURE() << "no module, no login"; }, failed);
+    client.GetBoard(
+        "distance", EBoardPeriod::ALL_TIME, 10, 2,
+        [](const BoardPage&) { ADD_FAILURE() << "no module, no board"; }, failed);
+    StepUntil(
+        scene, [&] { return errors.size() == 2; }, 10);
+    ASSERT_EQ(errors.size(), 2u);
+    for (const BackendError& e : errors) {
+      EXPECT_EQ(e.HttpStatus, 0);
+      EXPECT_NE(e.ErrorMessage.find("the network module could not be loaded"), std::string::npos)
+          << e.ErrorMessage;
+      EXPECT_NE(e.ErrorMessage.find(c.Reason), std::string::npos) << e.ErrorMessage;
+    }
+    EXPECT_FALSE(client.IsSignedIn());
+    const auto said = std::count_if(log.Lines().begin(), log.Lines().end(), [&](const LogLine& l) {
+      return l.text.find("could not be loaded") != std::string::npos &&
+             l.text.find(c.Reason) != std::string::npos;
+    });
+    EXPECT_EQ(said, 1) << "said once, however many requests fail";
+  }
 }
 
 }  // namespace

@@ -160,6 +160,39 @@ TEST_F(GlScreenshotTest, SkyAboveGroundBelowAndTheBallWhereTheCameraPutsIt) {
   EXPECT_EQ(renderer.DrawCalls(), 1 + 2 + 1) << "sky, ground, ball, blob shadows";
 }
 
+TEST_F(GlScreenshotTest, EveryPixelOfTheSkyIsTheGradientOfItsViewDirection) {
+  // The gradient: a quick rise off the horizon (flat below it), then a long deep blue.
+  const auto expected = [&](int x, int y) {
+    const Quaternion rotation = camera->transform().Rotation();
+    const float tanY = std::tan(camera->FieldOfView * math::Deg2Rad * 0.5f);
+    const float nx = (x + 0.5f) / kWidth * 2 - 1, ny = (y + 0.5f) / kHeight * 2 - 1;
+    const Vector3 dir = rotation * Vector3::Forward() +
+                        rotation * Vector3::Right() * (tanY * camera->Aspect * nx) +
+                        rotation * Vector3::Up() * (tanY * ny);
+    float t = std::clamp(dir.Normalized().y / 0.6f, 0.0f, 1.0f);
+    t = 1 - (1 - t) * (1 - t);
+    const Color c =
+        Color::Lerp(renderer.Settings.SkyHorizonColor, renderer.Settings.SkyTopColor, t);
+    return FloatRgb{c.r * 255, c.g * 255, c.b * 255};
+  };
+  // Level with the horizon across the middle, tilted down and turned, and looking up past it.
+  for (const Vector3 angles : {Vector3{0, 0, 0}, Vector3{14, 30, 0}, Vector3{-40, 0, 0}}) {
+    SCOPED_TRACE(angles.x);
+    camera->transform().SetRotation(Quaternion::Euler(angles.x, angles.y, angles.z));
+    Draw();
+    float worst = 0;
+    int worstX = 0, worstY = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const FloatRgb got = At(x, y), want = expected(x, y);
+        const float off = std::max(
+            {std::fabs(got.r - want.r), std::fabs(got.g - want.g), std::fabs(got.b - want.b)});
+        if (off > worst) worst = off, worstX = x, worstY = y;
+      }
+    EXPECT_LE(worst, 3) << "at " << worstX << ", " << worstY;
+  }
+}
+
 TEST_F(GlScreenshotTest, FogTurnsFarGroundToTheFogColour) {
   AddGroundAndBall();
   renderer.Settings.FogStart = 5;

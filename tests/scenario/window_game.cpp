@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/support/game_runs.h"
+#include "tests/support/needs.h"
 
 namespace window_test {
 
@@ -123,6 +124,14 @@ std::vector<unsigned long> WindowGame::Column(int x) const { return screen->Colu
 bool Tap(const WindowGame& window, int x, int y) {
   return window.Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) +
                     " mousedown 1 mouseup 1");
+}
+
+void OpenWindowGame(std::unique_ptr<WindowGame>& window, int width, int height) {
+  if (!DisplayTestsWanted()) GTEST_SKIP() << "needs Xvfb and xdotool: set LONGSHOT_DISPLAY_TESTS=1";
+  if (std::system("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
+    LONGSHOT_LACKING("xdotool and Xvfb (tools/setup.sh installs them)");
+  window = std::make_unique<WindowGame>(width, height);
+  ASSERT_TRUE(window->Ready()) << "no private X display could be started";
 }
 
 }  // namespace window_test

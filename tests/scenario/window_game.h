@@ -74,4 +74,8 @@ class WindowGame {
 /// Taps (press and release at once, inside one frame) at window pixel (x, y).
 bool Tap(const WindowGame& window, int x, int y);
 
+/// For a fixture's SetUp: opens `window` at `width` x `height`, or ends the test for want of the
+/// display tests, xdotool or Xvfb.
+void OpenWindowGame(std::unique_ptr<WindowGame>& window, int width, int height);
+
 }  // namespace window_test

@@ -18,7 +18,6 @@
 #include "platform/settings.h"
 #include "tests/scenario/window_game.h"
 #include "tests/screens/screen_test_support.h"
-#include "tests/support/needs.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -28,6 +27,7 @@ constexpr int Width = 540, Height = 960;  // the window's default size, and the 
 using window_test::Clock;
 using window_test::In;
 using window_test::Near;
+using window_test::OpenWindowGame;
 using window_test::Sleep;
 using window_test::Tap;
 using WindowGame = window_test::WindowGame;
@@ -95,14 +95,7 @@ bool SettingsOpen(const Json& state) {
 
 class WindowInputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!DisplayTestsWanted())
-      GTEST_SKIP() << "needs Xvfb and xdotool: set LONGSHOT_DISPLAY_TESTS=1";
-    if (std::system("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
-      LONGSHOT_LACKING("xdotool and Xvfb (tools/setup.sh installs them)");
-    window = std::make_unique<WindowGame>(Width, Height);
-    ASSERT_TRUE(window->Ready()) << "no private X display could be started";
-  }
+  void SetUp() override { OpenWindowGame(window, Width, Height); }
   std::unique_ptr<WindowGame> window;
 };
 

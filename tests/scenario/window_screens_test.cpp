@@ -13,10 +13,10 @@
 
 #include "tests/scenario/window_game.h"
 #include "tests/support/layout_checks.h"
-#include "tests/support/needs.h"
 
 namespace {
 
+using window_test::OpenWindowGame;
 using window_test::WindowGame;
 
 struct Shape {
@@ -47,14 +47,7 @@ const Json* OnScreen(const Json& state, const std::string& name) {
 
 class WindowScreensTest : public ::testing::TestWithParam<Shape> {
  protected:
-  void SetUp() override {
-    if (!DisplayTestsWanted())
-      GTEST_SKIP() << "needs Xvfb and xdotool: set LONGSHOT_DISPLAY_TESTS=1";
-    if (std::system("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
-      LONGSHOT_LACKING("xdotool and Xvfb (tools/setup.sh installs them)");
-    window = std::make_unique<WindowGame>(GetParam().width, GetParam().height);
-    ASSERT_TRUE(window->Ready()) << "no private X display could be started";
-  }
+  void SetUp() override { OpenWindowGame(window, GetParam().width, GetParam().height); }
 
   /// The state once `names` are on the screen and nothing has moved, come or gone for 10 frames.
   Json Settled(const std::vector<std::string>& names, const std::string& what) {

@@ -4,27 +4,20 @@
 // its test seam), what a read may ask, and shirt names kept to the game's rules.
 #include <gtest/gtest.h>
 
-#include "tests/server/server_support.h"
-#include "tests/support/needs.h"
+#include "tests/server/each_database.h"
 
 namespace {
 
 constexpr std::int64_t Monday2027W01 = 1799020800;  // 2027-01-04 00:00:00 UTC
 
-class BoardRouteTest : public ::testing::TestWithParam<std::string> {
+class BoardRouteTest : public EachDatabaseTest {
  protected:
   void SetUp() override {
-    std::string database;
-    if (GetParam() == "postgresql") {
-      if (!PostgresDatabase::Available())
-        LONGSHOT_LACKING(
-            "a PostgreSQL cluster: run under tools/with_postgres.sh (tools/test.sh does)");
-      postgres = std::make_unique<PostgresDatabase>();
-      database = postgres->Uri();
-    }
+    EachDatabaseTest::SetUp();
+    if (Lacking()) return;
     server = std::make_unique<ServerProcess>(
         std::vector<std::string>{"--test-faults", "--rate-address", "0", "--rate-session", "0"},
-        database);
+        Target());
     ASSERT_EQ(server->Failure(), "");
   }
 
@@ -65,7 +58,6 @@ class BoardRouteTest : public ::testing::TestWithParam<std::string> {
     return names;
   }
 
-  std::unique_ptr<PostgresDatabase> postgres;
   std::unique_ptr<ServerProcess> server;
   int devices = 0;
 };
@@ -175,7 +167,6 @@ TEST_P(BoardRouteTest, AShirtNameKeepsToTheGamesCharactersAndTheBoardFollowsACha
   EXPECT_EQ(page.body["top"][0]["country"], "FR");
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, BoardRouteTest, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+LONGSHOT_ON_EACH_DATABASE(BoardRouteTest);
 
 }  // namespace

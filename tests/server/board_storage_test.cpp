@@ -1,7 +1,8 @@
 // The boards in storage, on SQLite and PostgreSQL: ranks and neighbourhoods on a small seeded
 // board, ties ranked by who got there first, the all-time and weekly boards of one score, the
-// names and flags a row shows, weekly boards removed once their keeping ends, and ranks that stay
-// exact while many players score at once. The weeks themselves (Monday 00:00 UTC, ISO names) are
+// names and flags a row shows, weekly boards removed once their keeping ends, ranks that stay
+// exact while many players score at once, and a database from before the rank counts migrated to
+// the same ranks. The weeks themselves (Monday 00:00 UTC, ISO names) are
 // checked without a database.
 #include <gtest/gtest.h>
 
@@ -288,6 +289,50 @@ TEST_P(BoardStorageTest, AScoreWaitingForReviewIsOnlyItsOwnersUntilShown) {
     EXPECT_EQ(storage->ReadBoard(board, 1, 0, "d").Own->Rank, 3) << board;
     EXPECT_FALSE(storage->ReadBoard(board, 1, 0, "c").Own) << "a rejected score is gone";
   }
+}
+
+TEST_P(BoardStorageTest, ADatabaseFromBeforeTheRankCountsRanksAsItsScoresDoOnceMigrated) {
+  // Scores across several blocks of 64, ties inside a block and on its edges, and one waiting for
+  // review, kept as a server kept them before the counts: only in `scores`.
+  const std::int64_t t = Monday2027W01 + 60;
+  const std::vector<std::pair<std::string, int>> scores = {
+      {"a", 900}, {"b", 130}, {"c", 130}, {"d", 128}, {"e", 127},
+      {"f", 64},  {"g", 63},  {"h", 63},  {"i", 0},   {"j", 4100}};
+  for (const auto& [id, score] : scores) {
+    Player(id);
+    storage->SubmitScore(
+        "distance", id, score, t, [](auto) { return false; }, false);
+  }
+  Player("k");
+  storage->SubmitScore(
+      "distance", "k", 5000, t, [](auto) { return true; }, false);
+  const auto ranks = [&](Server::Storage& from) {
+    std::map<std::string, int> out;
+    for (const auto& [id, score] : scores) out[id] = from.ReadBoard("distance", 0, 0, id).Own->Rank;
+    return out;
+  };
+  const std::map<std::string, int> before = ranks(*storage);
+  ASSERT_EQ(before.at("j"), 1);
+  ASSERT_EQ(before.at("i"), 10);
+  database->Borrow()->RunScript(
+      "DROP TABLE score_buckets; DROP TABLE score_counts; DROP TABLE weekly_boards; "
+      "DELETE FROM schema_migrations WHERE version >= 5");
+
+  // The next server to open it fills the counts from the scores.
+  auto again = Server::OpenDatabase(target, 2);
+  Server::Storage migrated(*again);
+  ASSERT_EQ(migrated.SchemaVersion(), Server::Storage::LatestSchemaVersion());
+  EXPECT_EQ(ranks(migrated), before);
+  EXPECT_EQ(migrated.ReadBoard("distance", 1, 0).Top.at(0).PlayerId, "j")
+      << "the score waiting for review is still not counted";
+  // And scores after it move the counts on from there.
+  Player("l");
+  EXPECT_EQ(migrated
+                .SubmitScore(
+                    "distance", "l", 129, t + 1, [](auto) { return false; }, false)
+                .Rank,
+            5);
+  EXPECT_EQ(migrated.ReadBoard("distance", 0, 0, "e").Own->Rank, 7);
 }
 
 LONGSHOT_ON_EACH_DATABASE(BoardStorageTest);

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/server/each_database.h"
 #include "tests/server/server_support.h"
-#include "tests/support/needs.h"
 
 namespace {
 
@@ -19,8 +19,7 @@ int Occurrences(const std::string& text, const std::string& part) {
 }
 
 TEST(DatabaseOutageTest, AnOutageIsToldOnceAndAnswered503UntilTheDatabaseReturns) {
-  if (!PostgresDatabase::Available())
-    LONGSHOT_LACKING("a PostgreSQL cluster: run under tools/with_postgres.sh (tools/test.sh does)");
+  if (!PostgresDatabase::Available()) LONGSHOT_LACKING_POSTGRES();
   PostgresDatabase database;
   ServerProcess server({}, database.Uri());
   ASSERT_EQ(server.Failure(), "");

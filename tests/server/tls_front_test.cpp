@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/server/each_database.h"
 #include "tests/server/server_support.h"
 #include "tests/support/needs.h"
 
@@ -117,18 +118,11 @@ bool Installed(const char* program) {
 }
 
 /// The database both servers keep: "sqlite" or "postgresql".
-class TlsFrontTest : public ::testing::TestWithParam<std::string> {};
+class TlsFrontTest : public EachDatabaseTest {};
 
 TEST_P(TlsFrontTest, TheGamePlaysThroughNginxOverHttpsAndTrustsOnlyTheCertificateItIsGiven) {
   for (const char* program : {"nginx", "openssl"})
     if (!Installed(program)) LONGSHOT_LACKING(program << " (tools/setup.sh installs it)");
-  std::unique_ptr<PostgresDatabase> postgres;
-  if (GetParam() == "postgresql") {
-    if (!PostgresDatabase::Available())
-      LONGSHOT_LACKING(
-          "a PostgreSQL cluster: run under tools/with_postgres.sh (tools/test.sh does)");
-    postgres = std::make_unique<PostgresDatabase>();
-  }
   TempDir folder;
   const std::filesystem::path cert = folder.Path() / "cert.pem", key = folder.Path() / "key.pem";
   const auto [made, printed] = RunCommand(
@@ -137,7 +131,7 @@ TEST_P(TlsFrontTest, TheGamePlaysThroughNginxOverHttpsAndTrustsOnlyTheCertificat
       key.string() + "' -out '" + cert.string() + "'");
   ASSERT_EQ(made, 0) << printed;
 
-  const std::string db = postgres ? postgres->Uri() : (folder.Path() / "shared.db").string();
+  const std::string db = Target((folder.Path() / "shared.db").string());
   ServerProcess first({"--trusted-proxy", "127.0.0.1"}, db);
   ASSERT_EQ(first.Failure(), "");
   ServerProcess second({"--trusted-proxy", "127.0.0.1"}, db);
@@ -199,7 +193,6 @@ TEST_P(TlsFrontTest, TheGamePlaysThroughNginxOverHttpsAndTrustsOnlyTheCertificat
   EXPECT_EQ(untrusted.output.find("user authenticated: True"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, TlsFrontTest, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+LONGSHOT_ON_EACH_DATABASE(TlsFrontTest);
 
 }  // namespace

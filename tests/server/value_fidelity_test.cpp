@@ -6,22 +6,16 @@
 
 #include <memory>
 
-#include "tests/server/server_support.h"
-#include "tests/support/needs.h"
+#include "tests/server/each_database.h"
 
 namespace {
 
-class ValueFidelityTest : public ::testing::TestWithParam<std::string> {
+class ValueFidelityTest : public EachDatabaseTest {
  protected:
   void SetUp() override {
-    if (GetParam() == "postgresql") {
-      if (!PostgresDatabase::Available())
-        LONGSHOT_LACKING(
-            "a PostgreSQL cluster: run under tools/with_postgres.sh (tools/test.sh does)");
-      postgres = std::make_unique<PostgresDatabase>();
-    }
-    server = std::make_unique<ServerProcess>(std::vector<std::string>{},
-                                             postgres ? postgres->Uri() : std::string());
+    EachDatabaseTest::SetUp();
+    if (Lacking()) return;
+    server = std::make_unique<ServerProcess>(std::vector<std::string>{}, Target());
     ASSERT_EQ(server->Failure(), "");
     const auto session = LoginDevice(server->Url(), "device-a");
     ASSERT_TRUE(session);
@@ -36,7 +30,6 @@ class ValueFidelityTest : public ::testing::TestWithParam<std::string> {
         .body["data"];
   }
 
-  std::unique_ptr<PostgresDatabase> postgres;
   std::unique_ptr<ServerProcess> server;
   Session player;
 };
@@ -61,7 +54,6 @@ TEST_P(ValueFidelityTest, ValuesReadBackAsWrittenAndNulIsRefusedAlike) {
   EXPECT_EQ(Held()["currency_soft"]["value"], exact["currency_soft"]) << "nothing of it stored";
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, ValueFidelityTest, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+LONGSHOT_ON_EACH_DATABASE(ValueFidelityTest);
 
 }  // namespace
