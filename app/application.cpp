@@ -135,6 +135,11 @@ Application::~Application() {
   window.reset();
 }
 
+void Application::CloseForExit() {
+  settings.Flush();
+  window.reset();  // the renderer, whose context goes with it, frees nothing after this
+}
+
 bool Application::ShouldStop(long long frames) const {
   if (options.Frames && frames >= *options.Frames) return true;
   const double time = world->GetScene().Time().Time;

@@ -27,6 +27,11 @@ class Application {
   bool IsReady() const { return ready; }
   /// Plays until the run's end; returns the process exit code.
   int Run();
+  /// Ends a run whose process leaves next: waits for what is still being saved and closes the
+  /// window with its GL context, so the driver finishes its own work (it writes the shaders it
+  /// compiled to its cache). What is left is only memory, which the process's end frees faster
+  /// than taking the world apart piece by piece; destroying the application afterwards is safe.
+  void CloseForExit();
 
   /// The state written by --dump-state: the live profile, the screens, the ball, the last shot.
   Json DumpState() const;

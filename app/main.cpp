@@ -32,14 +32,13 @@ int main(int argc, char** argv) {
     std::puts(VersionLine().c_str());
     return 0;
   }
-  int exitCode = 0;
-  {
-    Application application(*line);
-    exitCode = application.Run();
-  }
-  // The game has closed everything it opened and saved what it keeps; what is left is the
-  // libraries' own teardown at exit and the freeing of what they hold, which nobody waits for.
-  // Leave without it (a sound still being made on its worker is dropped with the process).
+  Application application(*line);
+  const int exitCode = application.Run();
+  application.CloseForExit();
+  // The game has saved what it keeps and closed its window; what is left is memory (the world's
+  // and the libraries'), whose freeing piece by piece nobody waits for. Leave without it, the
+  // application not taken apart (a sound still being made on its worker is dropped with the
+  // process).
   std::fflush(nullptr);
   std::_Exit(exitCode);
 }

@@ -336,6 +336,14 @@ GameObject& BuildPlayer(Scene& scene, const char* name, const CatalogueLists& ca
 
 // --- the builders of BuildGameScene, one per subsystem, in the order the scene is made ---------
 
+// The browser's build has no threads: there the sounds asked of a worker are made over frames,
+// and the worker's code is left out of the download.
+#ifdef __EMSCRIPTEN__
+constexpr bool HasThreads = false;
+#else
+constexpr bool HasThreads = true;
+#endif
+
 /// What makes the sounds after the scene is built: a worker started after the second frame (the
 /// desktop's way) or a workshop that works over frames (the browser's).
 struct LaterSounds {
@@ -349,8 +357,11 @@ struct LaterSounds {
     case ESoundMaking::AtOnce:
       return MakeGameSounds();
     case ESoundMaking::OnAWorker:
-      later.Worker = std::make_unique<SoundWorker>();
-      return later.Worker->Sounds();
+      if (HasThreads) {
+        later.Worker = std::make_unique<SoundWorker>();
+        return later.Worker->Sounds();
+      }
+      [[fallthrough]];
     case ESoundMaking::OverFrames:
       later.Workshop = std::make_unique<SoundWorkshop>();
       return later.Workshop->Sounds();
@@ -415,7 +426,7 @@ struct Hub {
   if (later.Workshop)
     scene.CreateObject("SoundWorkshop").AddComponent<SoundWorkshopRunner>().Workshop =
         std::move(later.Workshop);
-  if (later.Worker)
+  if (HasThreads && later.Worker)
     scene.CreateObject("SoundWorker").AddComponent<SoundWorkerStarter>().Worker =
         std::move(later.Worker);
 }

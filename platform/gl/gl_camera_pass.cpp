@@ -172,16 +172,15 @@ void DrawSky(gl::RendererState& s, MeshDrawer& meshes, const CameraPass& pass,
   const Vector3 forward = rotation * Vector3::Forward();
   const Vector3 right = rotation * Vector3::Right() * tanX;
   const Vector3 up = rotation * Vector3::Up() * tanY;
+  // Level (no roll), the horizon is one screen row: forward.y + y * up.y = 0.
+  const bool level = std::fabs(right.y) < 1e-4f && std::fabs(up.y) > 1e-6f;
+  const float horizon = level ? -forward.y / up.y : 2;  // 2: off the screen
   std::vector<float>& rows = s.skyRows;
   rows.clear();
-  for (int r = 0; r <= Rows; ++r) rows.push_back(-1 + 2.0f * r / Rows);
-  // Level (no roll), the horizon is one screen row: forward.y + y * up.y = 0.
-  if (std::fabs(right.y) < 1e-4f && std::fabs(up.y) > 1e-6f) {
-    const float horizon = -forward.y / up.y;
-    if (horizon > -1 && horizon < 1) {
-      rows.push_back(horizon);
-      std::sort(rows.begin(), rows.end());
-    }
+  for (int r = 0; r <= Rows; ++r) {
+    const float y = -1 + 2.0f * r / Rows;
+    if (r > 0 && horizon > rows.back() && horizon < y) rows.push_back(horizon);
+    rows.push_back(y);
   }
   Mesh& grid = s.sky;
   grid.Positions.clear();
@@ -211,9 +210,11 @@ float BlobFalloff(float r) {
   return 1 - t * t * (3 - 2 * t);
 }
 
-/// One disc per blob, lifted a little and pulled forward in depth so it sits on the ground, its
-/// darkness fading outwards ring by ring; one draw for all of them, as a transparent unlit mesh
-/// (fogged like the ground under it), so blobs need no program or draw state of their own.
+/// One disc per blob, lifted a little so it sits on the ground (2 cm: thousands of depth steps
+/// at the distances blobs are seen, so no depth offset is needed, which would be a draw state of
+/// its own), its darkness fading outwards ring by ring; one draw for all of them, as a
+/// transparent unlit mesh (fogged like the ground under it), so blobs need no program or draw
+/// state of their own.
 void DrawBlobs(gl::RendererState& s, MeshDrawer& meshes, const CameraPass& pass) {
   constexpr int Sides = 16;
   constexpr float Rings[] = {0.35f, 0.5f, 0.63f, 0.76f, 0.88f, 1.0f};
@@ -247,13 +248,10 @@ void DrawBlobs(gl::RendererState& s, MeshDrawer& meshes, const CameraPass& pass)
   }
   discs.Normals.assign(discs.Positions.size(), Vector3::Up());
   discs.Apply();
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-2, -2);
   DrawItem item;
   item.DrawMesh = &discs;
   item.DrawMaterial = &s.blobMaterial;
   meshes.Draw(item);
-  glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 }  // namespace
