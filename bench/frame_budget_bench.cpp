@@ -11,7 +11,8 @@
 // less than the wall-clock figures.
 // Run under xvfb-run -a -s "-screen 0 1080x1920x24", pinned to a few cores on a shared machine;
 // prints "no display" and exits 1 without one. Options: --floors DIR (or LONGSHOT_FLOORS), --frames
-// N per screen (default 300), --no-session.
+// N per screen (default 300), --no-session, --pictures DIR (each screen's last frame as
+// DIR/NAME.png, to compare the look of two builds).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -24,6 +25,7 @@
 
 #include "bench/bench_game.h"
 #include "bench/floors.h"
+#include "platform/capture.h"
 #include "platform/gl/gl_state.h"
 #include "platform/log.h"
 #include "screens/game_over_ui_controller.h"
@@ -148,6 +150,23 @@ Floor RunFloor(const std::string& program, int frames) {
   return f;
 }
 
+/// Where --pictures keeps each screen's picture; empty: none kept.
+std::string picturesDir;
+
+/// Draws one more frame of `game` and keeps it as picturesDir/NAME.png (spaces as dashes).
+void KeepPicture(BenchGame& game, std::string name) {
+  if (picturesDir.empty()) return;
+  std::replace(name.begin(), name.end(), ' ', '-');
+  game.GetScene().RunFrame(1.0f / 60.0f);
+  Picture picture;
+  std::string error;
+  if (!ScreenCapture::Read(game.Drawer(), 0, 0, game.Drawer().ScreenWidth(),
+                           game.Drawer().ScreenHeight(), picture) ||
+      !WritePng(picture, std::filesystem::path(picturesDir) / (name + ".png"), &error))
+    std::printf("%s: no picture kept %s\n", name.c_str(), error.c_str());
+  game.Frame();
+}
+
 void Print(const char* screen, const Figures& f, BenchGame& game, const Floor& floor) {
   const double median = f.Percentile(0.5), p99 = f.Percentile(0.99);
   const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
@@ -156,6 +175,7 @@ void Print(const char* screen, const Figures& f, BenchGame& game, const Floor& f
               f.ms.empty() ? 0 : f.cpuMs / static_cast<double>(f.ms.size()), floor.Median,
               floor.P99, ratio(median, floor.Median), ratio(p99, floor.P99));
   PrintBreakdown(game);
+  KeepPicture(game, screen);
 }
 
 /// Keeps a tap popup animating through the flight, as a kick does.
@@ -177,6 +197,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
       frames = std::max(10, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--no-session") == 0) wholeSession = false;
+    if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) picturesDir = argv[i + 1];
   }
 
   {

@@ -76,6 +76,38 @@ float MaxAxisScale(const Matrix4& m) {
   return std::max({column(0), column(1), column(2)});
 }
 
+/// A mesh's bounding box where its model matrix puts it: the centre and the three half edges (a
+/// box turned, stretched or sheared as the matrix does). A wide mesh (a stretch of road with its
+/// sand reaching far out to both sides) fills little of the sphere around it, so culling by the
+/// box drops what lies behind the camera or past the fog that the sphere keeps.
+struct PlacedBox {
+  Vector3 Center;
+  Vector3 Half[3];
+
+  PlacedBox(const Mesh& mesh, const Matrix4& model)
+      : Center(model.MultiplyPoint(mesh.BoundsCenter())) {
+    const Vector3 size = (mesh.BoundsMax() - mesh.BoundsMin()) * 0.5f;
+    const float halves[3] = {size.x, size.y, size.z};
+    for (int c = 0; c < 3; ++c)
+      Half[c] = Vector3{model.m[c * 4], model.m[c * 4 + 1], model.m[c * 4 + 2]} * halves[c];
+  }
+  /// How far the box reaches from its centre along the unit direction (x, y, z).
+  float ReachAlong(float x, float y, float z) const {
+    float reach = 0;
+    for (const Vector3& h : Half) reach += std::fabs(h.x * x + h.y * y + h.z * z);
+    return reach;
+  }
+  /// The distance from `point` to the nearest point of the world-aligned box around this one.
+  float DistanceFrom(Vector3 point) const {
+    const float gap[3] = {std::fabs(point.x - Center.x) - ReachAlong(1, 0, 0),
+                          std::fabs(point.y - Center.y) - ReachAlong(0, 1, 0),
+                          std::fabs(point.z - Center.z) - ReachAlong(0, 0, 1)};
+    float squared = 0;
+    for (float g : gap) squared += g > 0 ? g * g : 0.0f;
+    return std::sqrt(squared);
+  }
+};
+
 /// Six planes (normal xyz, distance w) of a view-projection matrix, pointing inwards.
 struct Frustum {
   float planes[6][4];
@@ -99,6 +131,14 @@ struct Frustum {
   bool Sees(Vector3 c, float radius) const {
     for (const auto& p : planes)
       if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+    return true;
+  }
+  /// Whether any of `box` may be inside: false only when it lies wholly outside one plane.
+  bool Sees(const PlacedBox& box) const {
+    const Vector3& c = box.Center;
+    for (const auto& p : planes)
+      if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -box.ReachAlong(p[0], p[1], p[2]))
+        return false;
     return true;
   }
 };
@@ -459,9 +499,11 @@ void AddBlobShadow(CameraPass& pass, const Frustum& frustum, const MeshRenderer&
 }
 
 /// Culling: the renderers on the camera's layers, their blobs, and those of their meshes that are
-/// inside the view and not wholly beyond the fog's end, as opaque or transparent items.
+/// inside the view and not wholly beyond the fog's end (by the sphere around each and by its box,
+/// whichever is tighter), as opaque or transparent items.
 void CullInto(CameraPass& pass, const FramePlan& plan, const RenderSettings& settings) {
   const Frustum frustum(pass.ProjectionMatrix * pass.ViewMatrix);
+  const Vector3 eye = pass.View->transform().Position();
   const std::uint32_t cullingMask = pass.View->CullingMask;
   for (std::size_t r = 0; r < plan.ScratchRenderers.size(); ++r) {
     const MeshRenderer* renderer = plan.ScratchRenderers[r];
@@ -477,9 +519,13 @@ void CullInto(CameraPass& pass, const FramePlan& plan, const RenderSettings& set
     const Vector3 center = model.MultiplyPoint(mesh->BoundsCenter());
     const float radius = mesh->BoundsRadius() * MaxAxisScale(model);
     const float depth = -pass.ViewMatrix.MultiplyPoint(center).z;
-    const bool fogHidden =
-        settings.FogEnabled && material->Fogged && depth - radius > settings.FogEnd;
-    if (fogHidden || !frustum.Sees(center, radius)) {
+    const bool fogs = settings.FogEnabled && material->Fogged;
+    bool hidden = (fogs && depth - radius > settings.FogEnd) || !frustum.Sees(center, radius);
+    if (!hidden) {
+      const PlacedBox box(*mesh, model);
+      hidden = (fogs && box.DistanceFrom(eye) > settings.FogEnd) || !frustum.Sees(box);
+    }
+    if (hidden) {
       ++pass.Culled;
       continue;
     }

@@ -27,6 +27,12 @@ float NormalMatrixOf(const Matrix4& m, float out[9]) {
   return det;
 }
 
+/// The fog's start and the reciprocal of its depth (from start to end), as the programs take it.
+void SetFogRange(GLint location, const RenderSettings& settings) {
+  glUniform2f(location, settings.FogStart,
+              1.0f / std::max(settings.FogEnd - settings.FogStart, 0.001f));
+}
+
 /// What one camera pass hands every mesh program it draws with.
 struct PassUniforms {
   const RenderSettings& Settings;
@@ -47,7 +53,7 @@ void SetPassUniforms(const gl::MeshProgram& p, const PassUniforms& pass) {
   glUniform3f(p.GroundAmbient, settings.Sun.GroundAmbient.r, settings.Sun.GroundAmbient.g,
               settings.Sun.GroundAmbient.b);
   glUniform3f(p.FogColor, settings.FogColor.r, settings.FogColor.g, settings.FogColor.b);
-  glUniform2f(p.FogRange, settings.FogStart, settings.FogEnd);
+  SetFogRange(p.FogRange, settings);
   glUniform3f(p.CameraPosition, pass.CameraPosition.x, pass.CameraPosition.y,
               pass.CameraPosition.z);
 }
@@ -75,7 +81,7 @@ class MeshDrawer {
     glUniformMatrix4fv(program->Model, 1, GL_FALSE, item.Model.m);
     glUniformMatrix3fv(program->NormalMatrix, 1, GL_FALSE, normal);
     glBindVertexArray(slot->Buffers.Vao);
-    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr);
+    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr, slot->IndexType);
   }
   /// Draws `mesh`, whose positions are in clip space already (no model or camera transform),
   /// with `material`'s program and state as any mesh of it.
@@ -90,7 +96,7 @@ class MeshDrawer {
     glUniformMatrix4fv(program->Model, 1, GL_FALSE, identity.m);
     glUniformMatrix3fv(program->NormalMatrix, 1, GL_FALSE, normal);
     glBindVertexArray(slot->Buffers.Vao);
-    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr);
+    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr, slot->IndexType);
     // The next mesh of this variant hands its program the pass's camera again.
     passUniformsSet &= ~(1u << boundVariant);
     Rebind();
@@ -107,7 +113,8 @@ class MeshDrawer {
     bound = &m;
     const GLuint texture = m.MainTexture ? s.resources.TextureFor(*m.MainTexture) : 0;
     const unsigned variant = (texture ? gl::MESH_TEXTURED : 0u) | (m.Lit ? gl::MESH_LIT : 0u) |
-                             (fog && m.Fogged ? gl::MESH_FOGGED : 0u);
+                             (fog && m.Fogged ? gl::MESH_FOGGED : 0u) |
+                             (m.Lit && m.DoubleSided ? gl::MESH_TWO_SIDED : 0u);
     boundVariant = variant;
     const gl::MeshProgram& p = s.programs.Mesh(variant);
     if (program != &p) {

@@ -9,11 +9,14 @@
 namespace gl {
 namespace {
 
-// The mesh programs share one vertex shader, which hands on everything a variant may use (a link
-// leaves out what its fragment shader does not read); the fragment shader is compiled once per
-// variant with its switches defined (TEXTURED, LIT, FOGGED), and what a variant leaves out is not
-// in its program at all.
-const char* const kMeshVertex = R"(#version 300 es
+// The mesh programs: one vertex and one fragment shader, each compiled per variant with its
+// switches defined (TEXTURED, LIT, FOGGED, TWO_SIDED); what a variant leaves out is not in its
+// program at all. Light is worked out at the vertices: faceted meshes give each face its own
+// vertices and normal, so that is the face's light exactly, and the few smooth ones (dunes) are
+// fine-gridded enough for the difference not to show. A pixel then only interpolates one colour.
+// Fog stays per pixel: it follows the distance to the eye, which a large face (open sand) spans
+// far too much of for its corners to stand for it.
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -21,16 +24,47 @@ layout(location = 3) in vec2 aUV;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec4 uBaseColor;
+uniform float uUseVertexColor;
 out vec4 vColor;
+#ifdef TEXTURED
+uniform vec2 uTextureScale;
 out vec2 vUV;
+#endif
+#ifdef LIT
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+vec3 LightFacing(vec3 n) {
+  float direct = max(dot(n, uToLight), 0.0);
+  return mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uLightColor * direct;
+}
+#ifdef TWO_SIDED
+out vec4 vBackColor;
+#endif
+#endif
+#ifdef FOGGED
+uniform vec3 uCameraPosition;
+out vec3 vFromEye;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  vColor = aColor;
-  vUV = aUV;
+  vec4 color = uBaseColor * mix(vec4(1.0), aColor, uUseVertexColor);
+#ifdef LIT
+  vec3 n = normalize(uNormalMatrix * aNormal);
+#ifdef TWO_SIDED
+  vBackColor = vec4(color.rgb * LightFacing(-n), color.a);
+#endif
+  color.rgb *= LightFacing(n);
+#endif
+  vColor = color;
+#ifdef TEXTURED
+  vUV = aUV * uTextureScale;
+#endif
+#ifdef FOGGED
+  vFromEye = world.xyz - uCameraPosition;
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
@@ -38,55 +72,44 @@ void main() {
 const char* const kMeshFragment = R"(
 precision highp float;
 in vec4 vColor;
-uniform vec4 uBaseColor;
-uniform float uUseVertexColor;
 out vec4 fragColor;
 #ifdef TEXTURED
 in vec2 vUV;
 uniform sampler2D uTexture;
-uniform vec2 uTextureScale;
 #endif
-#ifdef LIT
-in vec3 vNormal;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
+#ifdef TWO_SIDED
+in vec4 vBackColor;
 #endif
 #ifdef FOGGED
-in vec3 vWorld;
+in vec3 vFromEye;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform vec3 uCameraPosition;
+uniform vec2 uFogRange;  // where fog begins, and 1 / the distance over which it thickens
 #endif
 void main() {
-  vec4 color = uBaseColor * mix(vec4(1.0), vColor, uUseVertexColor);
-#ifdef TEXTURED
-  color *= texture(uTexture, vUV * uTextureScale);
+#ifdef TWO_SIDED
+  vec4 color = gl_FrontFacing ? vColor : vBackColor;
+#else
+  vec4 color = vColor;
 #endif
-#ifdef LIT
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  float direct = max(dot(n, uToLight), 0.0);
-  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  color.rgb *= ambient + uLightColor * direct;
+#ifdef TEXTURED
+  color *= texture(uTexture, vUV);
 #endif
 #ifdef FOGGED
-  float d = distance(vWorld, uCameraPosition);
-  float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+  float fog = clamp((length(vFromEye) - uFogRange.x) * uFogRange.y, 0.0, 1.0);
   color.rgb = mix(color.rgb, uFogColor, fog * fog * (3.0 - 2.0 * fog));
 #endif
   fragColor = color;
 }
 )";
 
-/// The mesh fragment shader with the switches of `variant` defined.
-std::string MeshFragmentSource(unsigned variant) {
+/// A mesh shader's source with the switches of `variant` defined.
+std::string MeshSource(const char* body, unsigned variant) {
   std::string text = "#version 300 es\n";
   if (variant & MESH_TEXTURED) text += "#define TEXTURED\n";
   if (variant & MESH_LIT) text += "#define LIT\n";
   if (variant & MESH_FOGGED) text += "#define FOGGED\n";
-  return text + kMeshFragment;
+  if (variant & MESH_TWO_SIDED) text += "#define TWO_SIDED\n";
+  return text + body;
 }
 
 const char* const kUIVertex = R"(#version 300 es
@@ -209,10 +232,22 @@ GLuint Linked(const PendingProgram& p) {
 }
 
 const char* const kMeshVariantNames[MeshVariantCount] = {
-    "mesh (plain)",       "mesh (textured)",
-    "mesh (lit)",         "mesh (textured, lit)",
-    "mesh (fogged)",      "mesh (textured, fogged)",
-    "mesh (lit, fogged)", "mesh (textured, lit, fogged)"};
+    "mesh (plain)",
+    "mesh (textured)",
+    "mesh (lit)",
+    "mesh (textured, lit)",
+    "mesh (fogged)",
+    "mesh (textured, fogged)",
+    "mesh (lit, fogged)",
+    "mesh (textured, lit, fogged)",
+    "mesh (two-sided)",  // the switch means nothing unlit: never asked for
+    "mesh (textured, two-sided)",
+    "mesh (lit, two-sided)",
+    "mesh (textured, lit, two-sided)",
+    "mesh (fogged, two-sided)",
+    "mesh (textured, fogged, two-sided)",
+    "mesh (lit, fogged, two-sided)",
+    "mesh (textured, lit, fogged, two-sided)"};
 
 void FindMeshUniforms(MeshProgram& m) {
   const auto at = [&](const char* name) { return glGetUniformLocation(m.Id, name); };
@@ -245,11 +280,10 @@ void Programs::Start() {
     return shaders.back();
   };
   // In the order Finish takes them: the mesh variants, interface, blur, composite.
-  const GLuint meshVertex = compile(GL_VERTEX_SHADER, kMeshVertex);
   for (unsigned v = 0; v < MeshVariantCount; ++v)
     if (StartMeshVariants & (1u << v))
-      pending.push_back(StartLink(meshVertex,
-                                  compile(GL_FRAGMENT_SHADER, MeshFragmentSource(v).c_str()),
+      pending.push_back(StartLink(compile(GL_VERTEX_SHADER, MeshSource(kMeshVertex, v).c_str()),
+                                  compile(GL_FRAGMENT_SHADER, MeshSource(kMeshFragment, v).c_str()),
                                   kMeshVariantNames[v]));
   pending.push_back(StartLink(compile(GL_VERTEX_SHADER, kUIVertex),
                               compile(GL_FRAGMENT_SHADER, kUIFragment), "ui"));
@@ -307,8 +341,9 @@ bool Programs::Finish() {
 const MeshProgram& Programs::Mesh(unsigned variant) {
   MeshProgram& m = mesh[variant];
   if (m.Id || (failedMeshVariants & (1u << variant)) || !Finished()) return m;
-  const GLuint vertex = StartCompile(GL_VERTEX_SHADER, kMeshVertex);
-  const GLuint fragment = StartCompile(GL_FRAGMENT_SHADER, MeshFragmentSource(variant).c_str());
+  const GLuint vertex = StartCompile(GL_VERTEX_SHADER, MeshSource(kMeshVertex, variant).c_str());
+  const GLuint fragment =
+      StartCompile(GL_FRAGMENT_SHADER, MeshSource(kMeshFragment, variant).c_str());
   m.Id = Linked(StartLink(vertex, fragment, kMeshVariantNames[variant]));
   glDeleteShader(vertex);
   glDeleteShader(fragment);

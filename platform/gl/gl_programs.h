@@ -13,11 +13,12 @@ namespace gl {
 /// What a mesh's material asks of its program: each combination is a program of its own, so a
 /// pixel runs only what its material uses (a software renderer pays for both sides of a branch).
 enum EMeshVariant : unsigned {
-  MESH_TEXTURED = 1,  // the material's texture multiplied in
-  MESH_LIT = 2,       // the sun and the sky's ambient light
-  MESH_FOGGED = 4,    // distance fog (the material's and the pass's switch both on)
+  MESH_TEXTURED = 1,   // the material's texture multiplied in
+  MESH_LIT = 2,        // the sun and the sky's ambient light
+  MESH_FOGGED = 4,     // distance fog (the material's and the pass's switch both on)
+  MESH_TWO_SIDED = 8,  // lit on both sides, a back face as if its normal were turned (lit only)
 };
-constexpr unsigned MeshVariantCount = 8;
+constexpr unsigned MeshVariantCount = 16;
 /// The variants compiled at start, a bit per variant: what the game's scenes draw (every fogged
 /// one, and plain meshes outside the fog). Each of the others costs a software driver as much to
 /// compile as a fogged one and is never drawn in a session, so it waits for a draw that needs it.

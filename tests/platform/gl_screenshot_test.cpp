@@ -377,6 +377,40 @@ TEST_F(GlScreenshotTest, OneSidedFacesShowTheirFrontOnlyAlsoWhenMirrored) {
       << "a back face is culled";
 }
 
+TEST_F(GlScreenshotTest, ALitTwoSidedFaceSeenFromBehindIsLitAsItsFrontWouldBe) {
+  // The sun shines from the camera's side: a face turned to the camera takes it full, and so does
+  // the back of a two-sided face turned away, its normal turned; a one-sided one is not drawn.
+  camera->ClearToSky = false;
+  camera->ClearColor = Color(0, 0, 0);
+  renderer.Settings.FogEnabled = false;
+  renderer.Settings.Sun.Direction = {0, 0, 1};  // travelling away from the camera
+  auto card = std::make_shared<Mesh>();
+  card->AddQuad({1, -1, 0}, {-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, Color::White());
+  card->Apply();
+  auto twoSided = std::make_shared<Material>();
+  twoSided->DoubleSided = true;
+  auto oneSided = std::make_shared<Material>();
+  const auto place = [&](Vector3 at, float turn, std::shared_ptr<Material> look) {
+    GameObject& o = scene.CreateObject("card");
+    o.AddComponent<MeshRenderer>(card, look);
+    o.transform().SetPosition(at);
+    o.transform().SetRotation(Quaternion::AngleAxis(turn, Vector3::Up()));
+    o.transform().SetLocalScale({0.5f, 0.5f, 0.5f});
+    const Vector3 p = camera->WorldToScreenPoint(at, kWidth, kHeight);
+    return std::pair{static_cast<int>(p.x), static_cast<int>(p.y)};
+  };
+  const auto [fx, fy] = place({-1.5f, 1.5f, 4}, 0, twoSided);
+  const auto [bx, by] = place({1.5f, 1.5f, 4}, 180, twoSided);
+  const auto [ox, oy] = place({0, 3.5f, 4}, 180, oneSided);
+  Draw();
+  const FloatRgb front = At(fx, fy), back = At(bx, by);
+  EXPECT_GT(front.r, 200) << "sunlit";
+  EXPECT_NEAR(back.r, front.r, 2);
+  EXPECT_NEAR(back.g, front.g, 2);
+  EXPECT_NEAR(back.b, front.b, 2);
+  EXPECT_LT(At(ox, oy).g, 15) << "a one-sided face from behind is culled";
+}
+
 TEST_F(GlScreenshotTest, RenderTexturesClippingAndGlyphMasksInTheInterface) {
   camera->ClearToSky = false;
   camera->ClearColor = Color(0, 0, 0);

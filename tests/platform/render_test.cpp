@@ -411,6 +411,36 @@ TEST_F(FramePlanTest, SkipsWhatCannotBeSeen) {
   EXPECT_EQ(Frame(), 3);
 }
 
+TEST_F(FramePlanTest, AWideMeshIsCulledByItsBoxWhereTheSphereAroundItReachesTheView) {
+  // A stretch of ground 600 wide and 50 long: the sphere around it (radius ~301) reaches the view
+  // and the fog from wherever it lies near the camera; its box does not.
+  camera->ClearToSky = false;
+  const auto slab = meshes::MakeBox({600, 0.2f, 50}, Color::White());
+  struct Case {
+    const char* where;
+    Vector3 at;
+    float turn;  // degrees about y
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"ahead, under the view", {0, -1, 20}, 0, true},
+      {"just behind the camera", {0, -1, -40}, 0, false},
+      {"past the fog's end, though its sphere is not", {0, -1, 330}, 0, false},
+      {"behind, but turned to run out ahead", {0, -1, -40}, 90, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    GameObject& ground = scene.CreateObject("ground");
+    ground.AddComponent<MeshRenderer>(slab, material);
+    ground.transform().SetPosition(c.at);
+    ground.transform().SetRotation(Quaternion::AngleAxis(c.turn, Vector3::Up()));
+    EXPECT_EQ(Frame(), c.drawn ? 1 : 0);
+    EXPECT_EQ(renderer.Stats().ItemsCulled, c.drawn ? 0 : 1);
+    scene.Destroy(ground);
+    scene.RunFrame(0.01f);
+  }
+}
+
 TEST_F(FramePlanTest, SortsOpaqueByMaterialAndTransparentBackToFront) {
   auto other = std::make_shared<Material>();
   auto glass = std::make_shared<Material>();
