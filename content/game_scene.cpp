@@ -381,7 +381,9 @@ struct SceneContent {
 [[gnu::noinline]] SceneContent LoadSceneContent(Scene& scene, const GameSceneOptions& options) {
   SceneContent content;
   content.Catalogue = LoadCatalogue(options.ContentDirectory / "catalogue.json");
-  item_pictures::AssignPictures(content.Catalogue);
+  UISystem* ui = scene.TryService<UISystem>();
+  item_pictures::AssignPictures(content.Catalogue,
+                                ui ? ui->Atlas().SpritePixelsPerUnit() : MaxSpriteScale);
   content.Tuning = LoadShotTuning(options.ContentDirectory / "tuning.json");
   content.Taps = LoadTapContent(options.ContentDirectory / "tap_models.json");
   if (PhysicsWorld* physics = scene.TryService<PhysicsWorld>())

@@ -33,26 +33,31 @@ std::uint8_t Byte(float v) {
   return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-/// Writes `paint` into `texture`'s pixels, one sample at each pixel's centre.
-void FillPixels(Texture& texture, const Paint& paint) {
-  const int width = texture.Width(), height = texture.Height();
+/// Writes `paint` into `texture`'s pixels, each the mean of `grid` x `grid` samples spread over it
+/// (one at its centre for 1).
+void FillPixels(Texture& texture, const Paint& paint, int grid) {
+  const int width = texture.Width() * grid, height = texture.Height() * grid;
   std::uint8_t* out = texture.Pixels().data();
   const float du = 1.0f / static_cast<float>(width), dv = 1.0f / static_cast<float>(height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x, out += 4) {
-      const Color c =
-          paint((static_cast<float>(x) + 0.5f) * du, (static_cast<float>(y) + 0.5f) * dv);
-      out[0] = Byte(c.r);
-      out[1] = Byte(c.g);
-      out[2] = Byte(c.b);
-      out[3] = Byte(c.a);
+  const float share = 1.0f / static_cast<float>(grid * grid);
+  for (int y = 0; y < height; y += grid)
+    for (int x = 0; x < width; x += grid, out += 4) {
+      float sum[4] = {};
+      for (int j = 0; j < grid; ++j)
+        for (int i = 0; i < grid; ++i) {
+          const Color c = paint((static_cast<float>(x + i) + 0.5f) * du,
+                                (static_cast<float>(y + j) + 0.5f) * dv);
+          sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a;
+        }
+      for (int k = 0; k < 4; ++k) out[k] = Byte(sum[k] * share);
     }
 }
 
 /// A picture painted from `paint` the first time it is shown (or painted ahead).
-std::shared_ptr<Texture> PaintLater(int width, int height, Paint paint) {
+std::shared_ptr<Texture> PaintLater(int width, int height, Paint paint, int grid = 1) {
   return Texture::PaintedOnFirstUse(
-      width, height, [paint = std::move(paint)](Texture& texture) { FillPixels(texture, paint); });
+      width, height,
+      [paint = std::move(paint), grid](Texture& texture) { FillPixels(texture, paint, grid); });
 }
 
 float Distance(float ax, float ay, float bx, float by) { return std::hypot(ax - bx, ay - by); }
@@ -192,12 +197,30 @@ std::shared_ptr<Texture> PaintCardBackground(const ItemLook& look, int width, in
                                      height, CardCornerShare * static_cast<float>(width)));
 }
 
-void AssignPictures(CatalogueLists& catalogue) {
+namespace {
+/// The power of two nearest `pixels` (by ratio), at least 8.
+int NearestPowerOfTwo(float pixels) {
+  int side = 8;
+  while (side * 2 <= pixels * std::numbers::sqrt2_v<float>) side *= 2;
+  return side;
+}
+}  // namespace
+
+void AssignPictures(CatalogueLists& catalogue, float smallFlagPixelsPerUnit) {
   Film(catalogue.Bodies);
   Film(catalogue.Clothes);
   Film(catalogue.Footballs);
-  for (const auto& country : catalogue.Countries)
+  const int smallWidth = NearestPowerOfTwo(SmallFlagSize.x * smallFlagPixelsPerUnit);
+  const int smallHeight = NearestPowerOfTwo(SmallFlagSize.y * smallFlagPixelsPerUnit);
+  for (const auto& country : catalogue.Countries) {
     if (!country->Texture) country->Texture = PaintFlag(country->Look);
+    if (!country->SmallTexture) {
+      // Drawn at about its own size: each pixel the mean of 4 x 4 samples, for smooth edges.
+      country->SmallTexture = PaintLater(
+          smallWidth, smallHeight, FlagPaint(country->Look, SmallFlagSize.x / SmallFlagSize.y), 4);
+      country->SmallTexture->Mipmaps = false;
+    }
+  }
   for (const auto& background : catalogue.PlayercardBackgrounds)
     if (!background->Texture) background->Texture = PaintCardBackground(background->Look);
 }

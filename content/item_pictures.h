@@ -42,13 +42,18 @@ namespace item_pictures {
 
 inline constexpr int ItemPixels = 256;  // faces, kits and footballs (square)
 inline constexpr int FlagWidth = 250, FlagHeight = 150;
+/// The main menu's small card shows its flag at this size in canvas units.
+inline constexpr Vector2 SmallFlagSize{58, 36};
 inline constexpr int CardWidth = 300, CardHeight = 425;
 /// A card background's corner radius over its width: the big player card's frame (30 on 600).
 inline constexpr float CardCornerShare = 0.05f;
 
 /// Gives every item of `catalogue` its picture texture: render textures for the filmed kinds,
-/// painted textures for flags and card backgrounds.
-void AssignPictures(CatalogueLists& catalogue);
+/// painted textures for flags and card backgrounds. Each flag also gets a small one for the main
+/// menu's card, sampled as the interface's atlas is (no mipmaps; sides of powers of two, nearest
+/// its size at `smallFlagPixelsPerUnit`, the atlas's sprite scale), so that a first start compiles
+/// no program variant for it.
+void AssignPictures(CatalogueLists& catalogue, float smallFlagPixelsPerUnit);
 
 /// A flag or a card background painted from its look on first use (pattern names as in
 /// content/catalogue.json; an unknown one paints the primary colour with a warning). A card

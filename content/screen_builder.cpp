@@ -4,6 +4,7 @@
 
 #include "content/board_layout.h"
 #include "content/customisation_layouts.h"
+#include "content/item_pictures.h"
 #include "content/palette.h"
 #include "content/playercard_menu_layout.h"
 #include "content/screen_sprites.h"
@@ -469,10 +470,12 @@ void BuildMainMenuCard(Kit& kit, Transform& root, UI::MainMenuUIController& menu
   playercard.PlayerName =
       &kit.Bold(t, "PlayerName", "", 40, {0, 0.5f}, {254, 52}, {293, 30}, Color::White(), 3);
   Panel(kit.scene, t, "FlagBorder", {1, 0.5f}, {64, 42}, {-38, 30}, PanelWhite, 6);
-  playercard.Country = &Node(kit.scene, t, "Country", {1, 0.5f}, {58, 36}, {-38, 30})
-                            .gameObject()
-                            .AddComponent<RawImage>();
+  playercard.Country =
+      &Node(kit.scene, t, "Country", {1, 0.5f}, item_pictures::SmallFlagSize, {-38, 30})
+           .gameObject()
+           .AddComponent<RawImage>();
   playercard.Country->SetRaycastTarget(false);
+  playercard.SmallFlag = true;
   playercard.PlayerName->Alignment = ETextAnchor::MIDDLE_LEFT;
   playercard.PlayerName->BestFit = true;
   playercard.PlayerName->MinFontSize = 20;

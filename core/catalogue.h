@@ -77,7 +77,8 @@ struct Coach {
 struct Country {
   ECountry CountryCode = ECountry::NL;
   std::string Name;
-  std::shared_ptr<::Texture> Texture;  // the flag
+  std::shared_ptr<::Texture> Texture;       // the flag
+  std::shared_ptr<::Texture> SmallTexture;  // the flag on the main menu's small card
   bool UseSoftCurrency = true;
   bool Unlocked = true;
   std::int32_t Cost = 0;

@@ -27,7 +27,8 @@ void Playercard::UpdatePlayerCard(const PlayerData& data) {
   Write(Goals, data.Statistics.Accuracy);
   if (!Country) return;
   for (const auto& country : Code::Game::GameModel::Instance().Countries)
-    if (country->CountryCode == data.Country) Country->SetTexture(country->Texture);
+    if (country->CountryCode == data.Country)
+      Country->SetTexture(SmallFlag ? country->SmallTexture : country->Texture);
 }
 
 }  // namespace Code::Game::UI

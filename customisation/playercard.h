@@ -21,6 +21,7 @@ class Playercard : public Behaviour {
   Text* TopSpeed = nullptr;
   Text* Goals = nullptr;
   RawImage* Country = nullptr;
+  bool SmallFlag = false;  // Country shows the country's small flag (the main menu's card)
 
   /// Redraws the card from the profile: background, name, the five numbers, the flag.
   void UpdatePlayerCard(const PlayerData& data);

@@ -1,10 +1,13 @@
 // The player card and its menu on the real headless game, played with taps through the script
-// player: the cards drawn from the profile (and a country no catalogue entry carries), the swap
+// player: the cards drawn from the profile (and a country no catalogue entry carries; the small
+// card's flag sampled as the interface is, in the flag's colours), the swap
 // of the two cards and its no-op, the selectors' interactable rules, a carousel refilled while it
 // is open, choosing a country (both cards' flags, the carousel closes), and the layout restored
 // when the menu is opened again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "customisation/playercard.h"
@@ -22,6 +25,35 @@ using Code::Game::GameController;
 using Code::Game::UI::Playercard;
 using Code::Game::UI::PlayercardMenuUIController;
 using namespace screen_test;
+
+/// The mean colour of all of `t`'s pixels.
+Color MeanColour(const Texture& t) {
+  float sum[4] = {};
+  for (int y = 0; y < t.Height(); ++y)
+    for (int x = 0; x < t.Width(); ++x) {
+      const Color c = t.GetPixel(x, y);
+      sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a;
+    }
+  const float n = static_cast<float>(t.Width() * t.Height());
+  return Color(sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n);
+}
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+/// The main menu card's flag is `country`'s, in a texture sampled as the interface's atlas is
+/// (no mipmaps, sides of powers of two: no program variant of its own at a first start), painted
+/// in the colours of the country's own flag.
+void ExpectSmallFlagOf(const Playercard& small, const Code::Game::Country& country) {
+  const std::shared_ptr<Texture>& flag = small.Country->GetTexture();
+  ASSERT_NE(flag, nullptr);
+  EXPECT_EQ(flag, country.SmallTexture);
+  EXPECT_FALSE(flag->Mipmaps);
+  EXPECT_TRUE(PowerOfTwo(flag->Width()) && PowerOfTwo(flag->Height()))
+      << flag->Width() << "x" << flag->Height();
+  const Color a = MeanColour(*flag), b = MeanColour(*country.Texture);
+  EXPECT_LT(std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}), 0.03f)
+      << "the small flag in the big one's colours";
+}
 
 class PlayercardMenuTest : public ::testing::Test {
  protected:
@@ -97,20 +129,21 @@ TEST_F(PlayercardMenuTest, BothCardsShowTheProfileAndAnUnknownCountryLeavesTheFl
   EXPECT_EQ(big.Goals->GetText(), "4");
   EXPECT_EQ(small.PlayerLevel->GetText(), "12");
   EXPECT_EQ(small.TopDistance->GetText(), "250");
-  std::shared_ptr<Texture> sweden;
+  std::shared_ptr<Code::Game::Country> sweden;
   for (const auto& country : Model().Countries)
-    if (country->CountryCode == ECountry::SWE) sweden = country->Texture;
+    if (country->CountryCode == ECountry::SWE) sweden = country;
   ASSERT_NE(sweden, nullptr);
-  for (const Playercard* card : {&big, &small}) EXPECT_EQ(card->Country->GetTexture(), sweden);
+  EXPECT_EQ(big.Country->GetTexture(), sweden->Texture);
+  ExpectSmallFlagOf(small, *sweden);
 
   // A country that no catalogue entry carries (a newer version's, say): the flag stays.
   Model().PlayerData->Country = static_cast<ECountry>(77);
   Model().PlayerData->Statistics.TopDistance = 260;
   Game().UpdatePlayerCards();
-  for (const Playercard* card : {&big, &small}) {
-    EXPECT_EQ(card->Country->GetTexture(), sweden);
+  EXPECT_EQ(big.Country->GetTexture(), sweden->Texture);
+  EXPECT_EQ(small.Country->GetTexture(), sweden->SmallTexture);
+  for (const Playercard* card : {&big, &small})
     EXPECT_EQ(card->TopDistance->GetText(), "260") << "the rest is drawn";
-  }
 }
 
 TEST_F(PlayercardMenuTest, TappingTheCardAtTheBackSwapsThemAndTappingTheFrontOneDoesNothing) {
@@ -228,8 +261,8 @@ TEST_F(PlayercardMenuTest, ChoosingACountryUpdatesBothFlagsAndClosesTheCarousel)
             0)
       << "the confirmation asks first";
   EXPECT_EQ(Model().PlayerData->Country, ECountry::BE);
-  for (const Playercard* card : {Game().bigPlayerCard, Game().mainMenuCard})
-    EXPECT_EQ(card->Country->GetTexture(), belgium->Item()->Texture);
+  EXPECT_EQ(Game().bigPlayerCard->Country->GetTexture(), belgium->Item()->Texture);
+  ExpectSmallFlagOf(*Game().mainMenuCard, *belgium->Item());
   EXPECT_FALSE(Menu().ScrollviewContainerOpen());
   EXPECT_TRUE(Menu().CoachCardSelect->gameObject().ActiveSelf());
   EXPECT_EQ(StoredProfile(*game)["Country"], static_cast<int>(ECountry::BE)) << "saved";
