@@ -94,6 +94,9 @@ bool Application::OpenWindowWhileTheWorldBuilds(GameWorldOptions worldOptions) {
   worldOptions.Share = share.get();
   worldOptions.InputSource = window.get();
   worldOptions.AudioOutput = [] { return std::make_unique<OpenAlAudioDevice>(); };
+  // The sound server and its libraries (some megabytes) are not needed for the first frames: the
+  // output opens once two frames are drawn, when the sounds are being made too.
+  worldOptions.OpenAudioAfterFrames = 2;
   worldOptions.Sounds = ESoundMaking::OnAWorker;
   // The world reads the screen's size while it builds; until the window reports its framebuffer
   // it is the size asked for.

@@ -21,9 +21,9 @@ GameWorld::GameWorld(StoredSettings& settings, Device& device, Input& input,
   physics = std::make_unique<PhysicsWorld>(*scene);
   haptics = options.HapticsOutput ? std::make_unique<Haptics>(*scene, options.HapticsOutput())
                                   : std::make_unique<Haptics>(*scene);
-  audio =
-      std::make_unique<AudioSystem>(*scene, options.AudioOutput ? options.AudioOutput() : nullptr,
-                                    std::make_unique<SilentAudioDevice>());
+  audio = std::make_unique<AudioSystem>(
+      *scene, options.AudioOutput ? options.AudioOutput() : nullptr,
+      std::make_unique<SilentAudioDevice>(), options.OpenAudioAfterFrames);
   tweens = std::make_unique<Tweens>(*scene);
   ui = std::make_unique<UISystem>(*scene, input);
   leaderboard = std::make_unique<Leaderboard>(*scene, settings);

@@ -36,6 +36,8 @@ struct GameWorldOptions {
   ESoundMaking Sounds = ESoundMaking::AtOnce;
   /// The audio backend the application chose; none: silence (the headless device keeps timing).
   std::function<std::unique_ptr<AudioDevice>()> AudioOutput;
+  /// Frames the world runs silent before AudioOutput opens (see AudioSystem); 0: it opens at once.
+  int OpenAudioAfterFrames = 0;
   /// The haptics backend the application chose (the browser's vibration); none: the desktop's
   /// counting device.
   std::function<std::unique_ptr<HapticsDevice>()> HapticsOutput;

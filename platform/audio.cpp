@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <future>
 
 #include "platform/log.h"
 
@@ -129,6 +130,12 @@ float AudioSource::Gain() const { return Mute ? 0.0f : std::clamp(Volume, 0.0f, 
 // --- AudioSystem -------------------------------------------------------------------------------
 
 namespace {
+#ifdef __EMSCRIPTEN__
+constexpr bool OpensOutputOnAWorker = false;
+#else
+constexpr bool OpensOutputOnAWorker = true;
+#endif
+
 /// The last resort when no fallback was given: every sound is dropped at once.
 class MuteDevice : public AudioDevice {
  public:
@@ -148,32 +155,44 @@ class MuteDevice : public AudioDevice {
 };
 }  // namespace
 
-AudioSystem::AudioSystem(Scene& s, std::unique_ptr<AudioDevice> output,
-                         std::unique_ptr<AudioDevice> fallback)
-    : scene(s) {
-  Install(std::move(output), std::move(fallback));
-}
+struct AudioSystem::Opening {
+#ifndef __EMSCRIPTEN__
+  std::future<bool> Opened;
+#endif
+};
 
-void AudioSystem::Install(std::unique_ptr<AudioDevice> output,
-                          std::unique_ptr<AudioDevice> fallback) {
+AudioSystem::AudioSystem(Scene& s, std::unique_ptr<AudioDevice> output,
+                         std::unique_ptr<AudioDevice> fallback, int openOutputAfterFrames)
+    : scene(s) {
   assert(!scene.TryService<AudioSystem>() &&
          "The scene has an AudioSystem already; make one per scene");
-  if (output && output->Open()) {
+  if (output && openOutputAfterFrames > 0 && OpensOutputOnAWorker) {
+    waitingOutput = std::move(output);
+    framesBeforeOpening = openOutputAfterFrames;
+    UseFallback(std::move(fallback));
+  } else if (output && output->Open()) {
     device = std::move(output);
   } else {
     if (output) Debug::Log("Audio: no output device, running silent");
     output.reset();  // close the failed backend before the fallback takes over
-    if (fallback && fallback->Open())
-      device = std::move(fallback);
-    else
-      device = std::make_unique<MuteDevice>();
-    silent = true;
+    UseFallback(std::move(fallback));
   }
   scene.SetService<AudioSystem>(this);
   scene.AddStage(EFrameStage::INPUT, *this);
 }
 
+void AudioSystem::UseFallback(std::unique_ptr<AudioDevice> fallback) {
+  if (fallback && fallback->Open())
+    device = std::move(fallback);
+  else
+    device = std::make_unique<MuteDevice>();
+  silent = true;
+}
+
 AudioSystem::~AudioSystem() {
+#ifndef __EMSCRIPTEN__
+  if (opening) opening->Opened.wait();  // the worker is done with the output before it closes
+#endif
   MarkDestroyed();  // sources destroyed after us see no system and keep their hands off the device
   for (const Voice& v : voices) {
     if (AudioSource* source = v.Source.Get()) source->voice = 0;
@@ -184,9 +203,51 @@ AudioSystem::~AudioSystem() {
   if (scene.TryService<AudioSystem>() == this) scene.SetService<AudioSystem>(nullptr);
 }
 
+void AudioSystem::OpenOutputWhenDue() {
+#ifdef __EMSCRIPTEN__
+  // The browser's build runs on one thread and opens its output at once: nothing waits here.
+#else
+  if (!opening) {
+    if (framesBeforeOpening-- > 0) return;
+    opening = std::make_unique<Opening>();
+    opening->Opened =
+        std::async(std::launch::async, [output = waitingOutput.get()] { return output->Open(); });
+    return;
+  }
+  if (opening->Opened.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  std::unique_ptr<AudioDevice> output = std::move(waitingOutput);
+  const bool opened = opening->Opened.get();
+  opening.reset();
+  if (!opened) {
+    Debug::Log("Audio: no output device, running silent");
+    return;  // the failed backend closes here; the fallback plays on
+  }
+  MoveVoicesTo(std::move(output));
+#endif
+}
+
+void AudioSystem::MoveVoicesTo(std::unique_ptr<AudioDevice> output) {
+  for (Voice& v : voices) {
+    AudioSource* source = v.Source.Get();
+    const bool playing = device->IsPlaying(v.Id);
+    device->DestroyVoice(v.Id);
+    v.Id = source ? output->CreateVoice() : 0;
+    if (!source) continue;
+    source->voice = v.Id;  // none left: the source asks again at its next Play
+    if (!v.Id) continue;
+    output->SetGain(v.Id, source->Gain());
+    if (playing && source->lastPlayed) output->Play(v.Id, source->lastPlayed, source->Loop);
+  }
+  voices.erase(std::remove_if(voices.begin(), voices.end(), [](const Voice& v) { return !v.Id; }),
+               voices.end());
+  device = std::move(output);
+  silent = false;
+}
+
 void AudioSystem::RunStage(Scene& s, float) {
   // Real time, not game time: pausing the game (time scale 0) does not freeze sounds on a speaker.
   clock += s.Time().UnscaledDeltaTime;
+  if (waitingOutput) OpenOutputWhenDue();
   device->Update(clock);
   for (const Voice& v : voices) {
     if (AudioSource* source = v.Source.Get()) {

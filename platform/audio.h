@@ -135,8 +135,12 @@ class AudioSystem : public Object, public FrameStage {
   /// When it cannot open, logs "Audio: no output device, running silent" once and plays through
   /// `fallback` (the headless backend, which keeps each clip's timing), or with none given through
   /// a device that drops every sound.
+  /// With `openOutputAfterFrames` > 0 the output opens later, on a worker thread, once that many
+  /// frames have run (a window's first frames then pay neither for the sound libraries nor for
+  /// the sound server); until it is open the scene plays through `fallback`, and what plays then
+  /// moves over to the output from its start. (The browser's build, on one thread, opens at once.)
   AudioSystem(Scene& scene, std::unique_ptr<AudioDevice> output,
-              std::unique_ptr<AudioDevice> fallback = nullptr);
+              std::unique_ptr<AudioDevice> fallback = nullptr, int openOutputAfterFrames = 0);
   ~AudioSystem() override;
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
@@ -146,7 +150,7 @@ class AudioSystem : public Object, public FrameStage {
       "(app/game_world.cpp does)";
 
   AudioDevice& Device() { return *device; }
-  /// True when no sound reaches a speaker (headless, or no output device).
+  /// True when no sound reaches a speaker (headless, no output device, or not open yet).
   bool IsSilent() const { return silent; }
   /// Voices held by sources right now.
   std::size_t VoiceCount() const { return voices.size(); }
@@ -163,7 +167,13 @@ class AudioSystem : public Object, public FrameStage {
     VoiceId Id = 0;
     Handle<AudioSource> Source;
   };
-  void Install(std::unique_ptr<AudioDevice> output, std::unique_ptr<AudioDevice> fallback);
+  /// Plays through `fallback`, or through a device that drops every sound.
+  void UseFallback(std::unique_ptr<AudioDevice> fallback);
+  /// Frame step 1 while an output waits: starts opening it when its frames have run, and takes it
+  /// once it is open.
+  void OpenOutputWhenDue();
+  /// Hands every voice to `output`, restarting what played from its start, and plays through it.
+  void MoveVoicesTo(std::unique_ptr<AudioDevice> output);
   VoiceId Acquire(AudioSource& source);
   void Release(VoiceId voice);
 
@@ -172,4 +182,8 @@ class AudioSystem : public Object, public FrameStage {
   std::vector<Voice> voices;
   double clock = 0;
   bool silent = false;
+  std::unique_ptr<AudioDevice> waitingOutput;  // the output to open later
+  int framesBeforeOpening = 0;
+  struct Opening;
+  std::unique_ptr<Opening> opening;  // the worker's Open of waitingOutput, once it has begun
 };

@@ -69,7 +69,8 @@ sources=$(cat "$out/sources.txt")
 # scene's and the screens' builders, the content's readers, the stored and sent JSON, the network,
 # the ads, the test scripts and the state dump (150 KB less WebAssembly: 12 KB brotli, 23 KB gzip);
 # and the screens' and menus' controllers, the model and the game controller, which answer taps and
-# events rather than work through every frame (another 78 KB: 9 KB brotli, 19 KB gzip).
+# events rather than work through every frame (another 78 KB: 9 KB brotli, 19 KB gzip), and the
+# audio system, which hands a few voices their gain each frame.
 size_sources="content/screen_builder.cpp content/game_scene.cpp content/customisation_layouts.cpp
   content/playercard_menu_layout.cpp content/item_button_templates.cpp content/catalogue_loader.cpp
   content/content_file.cpp content/tuning.cpp app/game_world.cpp app/state_dump.cpp
@@ -89,7 +90,8 @@ size_sources="content/screen_builder.cpp content/game_scene.cpp content/customis
   customisation/unlockable_coach_button.cpp customisation/unlockable_country_button.cpp
   customisation/unlockable_football_button.cpp core/game_model.cpp game/game_controller.cpp
   content/item_pictures.cpp content/short_screen_placement.cpp content/width_fit.cpp
-  customisation/playercard.cpp customisation/playercard_coach_card.cpp screens/in_game_ui_controller.cpp"
+  customisation/playercard.cpp customisation/playercard_coach_card.cpp screens/in_game_ui_controller.cpp
+  platform/audio.cpp"
 
 # Link-time optimisation throughout. The game's code is optimised for speed (-O2): its start-up
 # paints textures, sprites and sounds pixel by pixel and sample by sample, which at -Oz (no

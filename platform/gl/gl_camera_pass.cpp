@@ -81,7 +81,7 @@ class MeshDrawer {
     glUniformMatrix4fv(program->Model, 1, GL_FALSE, item.Model.m);
     glUniformMatrix3fv(program->NormalMatrix, 1, GL_FALSE, normal);
     glBindVertexArray(slot->Buffers.Vao);
-    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr);
+    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr, slot->IndexType);
   }
   /// Draws `mesh`, whose positions are in clip space already (no model or camera transform),
   /// with `material`'s program and state as any mesh of it.
@@ -96,7 +96,7 @@ class MeshDrawer {
     glUniformMatrix4fv(program->Model, 1, GL_FALSE, identity.m);
     glUniformMatrix3fv(program->NormalMatrix, 1, GL_FALSE, normal);
     glBindVertexArray(slot->Buffers.Vao);
-    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr);
+    s.Draw(GL_TRIANGLES, slot->IndexCount, nullptr, slot->IndexType);
     // The next mesh of this variant hands its program the pass's camera again.
     passUniformsSet &= ~(1u << boundVariant);
     Rebind();

@@ -157,7 +157,8 @@ void gl::RendererState::DrawInterface(const FramePlan& plan, const UIDrawList& l
       Scissor(batch);
     Draw(GL_TRIANGLES, static_cast<GLsizei>(batch.IndexCount - skipped),
          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(batch.FirstIndex + skipped) *
-                                       sizeof(std::uint32_t)));
+                                       sizeof(std::uint32_t)),
+         GL_UNSIGNED_INT);
   }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);

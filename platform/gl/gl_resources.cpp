@@ -1,6 +1,8 @@
 // GPU copies of meshes and textures, the blur targets, and the one helper that sets up a vertex
 // array; what the passes draw with.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/gl/gl_state.h"
@@ -11,6 +13,32 @@ namespace {
 
 std::uint8_t ToByte(float v) {
   return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+/// A unit normal as GL_INT_2_10_10_10_REV: x, y, z in 10 signed bits each (-511..511), w 0.
+std::uint32_t PackNormal(Vector3 n) {
+  const auto bits = [](float v) {
+    const auto q = static_cast<std::int32_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 511.0f));
+    return static_cast<std::uint32_t>(q) & 0x3FFu;
+  };
+  return bits(n.x) | bits(n.y) << 10 | bits(n.z) << 20;
+}
+
+/// Vertices and indices go to the GPU in pieces of about this many bytes, so no copy of a whole
+/// mesh is kept beside the driver's.
+constexpr std::size_t UploadPieceBytes = 64 * 1024;
+
+/// The vertex array of a mesh slot (see MeshVertexBytes).
+VertexArray MakeMeshArray(bool withUV) {
+  const GLsizei stride = withUV ? MeshVertexBytesWithUV : MeshVertexBytes;
+  if (withUV)
+    return MakeVertexArray({{3, GL_FLOAT, 0},
+                            {4, GL_INT_2_10_10_10_REV, 12},
+                            {4, GL_UNSIGNED_BYTE, 16},
+                            {2, GL_FLOAT, 20}},
+                           stride, true);
+  return MakeVertexArray(
+      {{3, GL_FLOAT, 0}, {4, GL_INT_2_10_10_10_REV, 12}, {4, GL_UNSIGNED_BYTE, 16}}, stride, true);
 }
 
 /// The next mipmap level of an RGBA8 image: each texel the mean of the 2x2 block above it (the
@@ -80,11 +108,6 @@ const MeshSlot* Resources::Upload(const Mesh& m) {
     }
     MeshSlot& s = meshes[slot - 1];
     s.Owner = Handle<const Mesh>(&m);
-    s.Buffers = MakeVertexArray({{3, GL_FLOAT, offsetof(GpuVertex, Position)},
-                                 {3, GL_FLOAT, offsetof(GpuVertex, Normal)},
-                                 {4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, Color)},
-                                 {2, GL_FLOAT, offsetof(GpuVertex, UV)}},
-                                sizeof(GpuVertex), true);
     m.BackendId = static_cast<std::uint32_t>(slot);
     m.BackendVersion = 0;
     s.Version = 0;
@@ -103,27 +126,13 @@ const MeshSlot* Resources::Upload(const Mesh& m) {
       s.IndexCount = 0;
       return nullptr;
     }
-    const std::size_t n = m.Positions.size();
-    vertexScratch.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      GpuVertex& v = vertexScratch[i];
-      v.Position[0] = m.Positions[i].x, v.Position[1] = m.Positions[i].y,
-      v.Position[2] = m.Positions[i].z;
-      v.Normal[0] = m.Normals[i].x, v.Normal[1] = m.Normals[i].y, v.Normal[2] = m.Normals[i].z;
-      const Color c = m.Colors.empty() ? Color::White() : m.Colors[i];
-      v.Color[0] = ToByte(c.r), v.Color[1] = ToByte(c.g), v.Color[2] = ToByte(c.b),
-      v.Color[3] = ToByte(c.a);
-      const Vector2 uv = m.UVs.empty() ? Vector2{} : m.UVs[i];
-      v.UV[0] = uv.x, v.UV[1] = uv.y;
+    const bool withUV = !m.UVs.empty();
+    if (!s.Buffers.Vao || s.WithUV != withUV) {
+      s.Buffers.Free();
+      s.Buffers = MakeMeshArray(withUV);
+      s.WithUV = withUV;
     }
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, s.Buffers.Vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(GpuVertex)),
-                 vertexScratch.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Buffers.Ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(m.Indices.size() * sizeof(std::uint32_t)),
-                 m.Indices.data(), GL_STATIC_DRAW);
+    CopyMesh(m, s);
     s.IndexCount = static_cast<GLsizei>(m.Indices.size());
     s.Version = m.Version();
     m.BackendVersion = m.Version();
@@ -131,6 +140,52 @@ const MeshSlot* Resources::Upload(const Mesh& m) {
     if (m.ReleaseDataAfterUpload) const_cast<Mesh&>(m).ReleaseData();
   }
   return s.IndexCount > 0 ? &s : nullptr;
+}
+
+void Resources::CopyMesh(const Mesh& m, MeshSlot& s) {
+  static_assert(sizeof(Vector3) == 12 && sizeof(Vector2) == 8, "copied as 3 and 2 floats");
+  glBindVertexArray(0);
+  const std::size_t n = m.Positions.size();
+  const std::size_t stride = s.WithUV ? MeshVertexBytesWithUV : MeshVertexBytes;
+  uploadScratch.resize(UploadPieceBytes);
+  glBindBuffer(GL_ARRAY_BUFFER, s.Buffers.Vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * stride), nullptr, GL_STATIC_DRAW);
+  const std::size_t perPiece = UploadPieceBytes / stride;
+  for (std::size_t first = 0; first < n; first += perPiece) {
+    const std::size_t end = std::min(n, first + perPiece);
+    std::uint8_t* out = uploadScratch.data();
+    for (std::size_t i = first; i < end; ++i, out += stride) {
+      std::memcpy(out, &m.Positions[i], 12);
+      const std::uint32_t normal = PackNormal(m.Normals[i]);
+      std::memcpy(out + 12, &normal, 4);
+      const Color c = m.Colors.empty() ? Color::White() : m.Colors[i];
+      out[16] = ToByte(c.r), out[17] = ToByte(c.g), out[18] = ToByte(c.b), out[19] = ToByte(c.a);
+      if (s.WithUV) std::memcpy(out + 20, &m.UVs[i], 8);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * stride),
+                    static_cast<GLsizeiptr>((end - first) * stride), uploadScratch.data());
+  }
+
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Buffers.Ibo);
+  const std::size_t count = m.Indices.size();
+  // 65535 itself stays out of 16-bit indices: WebGL always restarts the primitive at it.
+  s.IndexType = n < 65536 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+  if (s.IndexType == GL_UNSIGNED_INT) {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * 4), m.Indices.data(),
+                 GL_STATIC_DRAW);
+    return;
+  }
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * 2), nullptr,
+               GL_STATIC_DRAW);
+  const std::size_t indicesPerPiece = UploadPieceBytes / 2;
+  auto* shorts = reinterpret_cast<std::uint16_t*>(uploadScratch.data());
+  for (std::size_t first = 0; first < count; first += indicesPerPiece) {
+    const std::size_t end = std::min(count, first + indicesPerPiece);
+    for (std::size_t i = first; i < end; ++i)
+      shorts[i - first] = static_cast<std::uint16_t>(m.Indices[i]);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(first * 2),
+                    static_cast<GLsizeiptr>((end - first) * 2), shorts);
+  }
 }
 
 TextureSlot* Resources::SlotFor(const Texture& t) {

@@ -20,7 +20,7 @@ namespace gl {
 /// One attribute of an interleaved vertex, at the next location (0, 1, ...).
 struct VertexAttribute {
   GLint Components = 0;    // 1..4
-  GLenum Type = GL_FLOAT;  // GL_FLOAT or GL_UNSIGNED_BYTE (normalised to 0..1)
+  GLenum Type = GL_FLOAT;  // GL_FLOAT, or GL_UNSIGNED_BYTE or GL_INT_2_10_10_10_REV (normalised)
   std::size_t Offset = 0;  // bytes into the vertex
 };
 
@@ -35,18 +35,18 @@ struct VertexArray {
 VertexArray MakeVertexArray(std::initializer_list<VertexAttribute> attributes, GLsizei stride,
                             bool indexed);
 
-/// Interleaved vertex as the mesh program reads it (36 bytes).
-struct GpuVertex {
-  float Position[3];
-  float Normal[3];
-  std::uint8_t Color[4];
-  float UV[2];
-};
+/// A mesh's vertex as the mesh program reads it, interleaved: the position (3 floats), the normal
+/// packed 10:10:10:2 (signed, normalised), the colour as 4 bytes and, only in meshes that have
+/// them, the texture coordinates (2 floats): 20 bytes, or 28 with coordinates. A mesh without
+/// coordinates reads the attribute's constant (0, 0), as the arrays' default says.
+constexpr GLsizei MeshVertexBytes = 20, MeshVertexBytesWithUV = 28;
 
 struct MeshSlot {
   Handle<const Mesh> Owner;
   VertexArray Buffers;
+  bool WithUV = false;  // the buffers' vertices carry texture coordinates
   GLsizei IndexCount = 0;
+  GLenum IndexType = GL_UNSIGNED_INT;  // GL_UNSIGNED_SHORT for meshes under 65536 vertices
   std::uint32_t Version = 0;
 };
 
@@ -80,6 +80,8 @@ class Resources {
   /// such target was: the question waits for the GPU to catch up (in a browser, a round trip to its
   /// GPU process), and the answer holds for every size.
   bool TargetComplete();
+  /// Fills the bound vertex and index buffers from `m` (valid), a piece at a time.
+  void CopyMesh(const Mesh& m, MeshSlot& s);
   /// Uploads levels 1.. of `t`'s mipmap chain into the bound texture, made from its pixels.
   void UploadMipmaps(const Texture& t);
   /// Frees the GPU copies of meshes and textures that no longer exist.
@@ -95,7 +97,7 @@ class Resources {
 
   std::vector<MeshSlot> meshes;
   std::vector<TextureSlot> textures;
-  std::vector<GpuVertex> vertexScratch;
+  std::vector<std::uint8_t> uploadScratch;  // one piece of a mesh's vertices or indices
   std::vector<std::uint8_t> mipScratch[2];  // one mipmap level and the next
   bool reportedBadMesh = false, reportedBadTexture = false;
   bool targetKindComplete = false;  // a colour and depth target was found complete
@@ -187,8 +189,9 @@ struct RendererState {
   std::int64_t frames = 0;
   bool reportedGlError = false;
 
-  void Draw(GLenum mode, GLsizei count, const void* offset) {
-    glDrawElements(mode, count, GL_UNSIGNED_INT, offset);
+  /// `indexType`: a mesh slot's IndexType, or GL_UNSIGNED_INT for the interface's stream.
+  void Draw(GLenum mode, GLsizei count, const void* offset, GLenum indexType) {
+    glDrawElements(mode, count, indexType, offset);
     ++drawCalls;
   }
   void DrawArrays(GLsizei count) {

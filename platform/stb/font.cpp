@@ -1,11 +1,20 @@
 // Font faces with stb_truetype (the one place that compiles its implementation): metrics with
 // small caches for the advances and kerning pairs layout asks for on every change of a text, and
-// glyph rasterising for the UI atlas. The default face's folder comes from LONGSHOT_FONT_DIR.
+// glyph rasterising for the UI atlas. The default face's folder comes from LONGSHOT_FONT_DIR. On
+// the desktop a font file is mapped rather than read: only the tables and glyphs the game uses are
+// ever in memory (a UI font file is most of a megabyte, its Latin glyphs a fraction of it).
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
 #include <unordered_map>
+
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/log.h"
 #include "platform/ui/font.h"
@@ -32,7 +41,9 @@ constexpr std::int16_t Unknown = std::numeric_limits<std::int16_t>::min();
 
 struct Font::Face {
   std::string name;
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> bytes;  // the font's data, unless it is mapped
+  const std::uint8_t* mapped = nullptr;
+  std::size_t mappedSize = 0;
   stbtt_fontinfo info{};
   bool valid = false;
   float emScale = 0;                         // em units to "1": multiply by a size to get that unit
@@ -76,18 +87,47 @@ struct Font::Face {
   }
 };
 
+namespace {
+#ifndef __EMSCRIPTEN__
+/// Maps the whole of the file at `path` read-only; null when it cannot be mapped, or is empty or
+/// over `maxBytes`.
+const std::uint8_t* MapWholeFile(const std::string& path, std::size_t maxBytes, std::size_t& size) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return nullptr;
+  struct stat status {};
+  void* at = MAP_FAILED;
+  if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+      static_cast<std::size_t>(status.st_size) <= maxBytes) {
+    size = static_cast<std::size_t>(status.st_size);
+    at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file, 0);
+  }
+  close(file);  // the mapping stays
+  return at == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(at);
+}
+#endif
+}  // namespace
+
 Font::Font(std::unique_ptr<Face> f) : face(std::move(f)) {}
-Font::~Font() = default;
+Font::~Font() {
+#ifndef __EMSCRIPTEN__
+  if (face->mapped) munmap(const_cast<std::uint8_t*>(face->mapped), face->mappedSize);
+#endif
+}
 
 std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> bytes, std::string name) {
   auto face = std::make_unique<Face>();
   face->name = std::move(name);
   face->bytes = std::move(bytes);
+  return FromFace(std::move(face));
+}
+
+std::shared_ptr<Font> Font::FromFace(std::unique_ptr<Face> face) {
   face->asciiAdvance.fill(-1);
   face->asciiGlyph.fill(-1);
-  const int offset =
-      face->bytes.size() >= 12 ? stbtt_GetFontOffsetForIndex(face->bytes.data(), 0) : -1;
-  if (offset < 0 || !stbtt_InitFont(&face->info, face->bytes.data(), offset)) {
+  const std::uint8_t* data = face->mapped ? face->mapped : face->bytes.data();
+  const std::size_t size = face->mapped ? face->mappedSize : face->bytes.size();
+  const int offset = size >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
+  if (offset < 0 || !stbtt_InitFont(&face->info, data, offset)) {
     Debug::LogError("Font " + face->name +
                     " is not a TrueType font; text uses fallback metrics and is not drawn");
   } else {
@@ -100,6 +140,16 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<std::uint8_t> bytes, std::str
 }
 
 std::shared_ptr<Font> Font::FromFile(const std::string& path) {
+#ifndef __EMSCRIPTEN__
+  std::size_t size = 0;
+  if (const std::uint8_t* mapped = MapWholeFile(path, MaxFontFileBytes, size)) {
+    auto face = std::make_unique<Face>();
+    face->name = path;
+    face->mapped = mapped;
+    face->mappedSize = size;
+    return FromFace(std::move(face));
+  }
+#endif
   std::string text;
   std::vector<std::uint8_t> bytes;
   if (ReadWholeFile(path, text, MaxFontFileBytes) == 0) bytes.assign(text.begin(), text.end());

@@ -51,6 +51,8 @@ class Font {
  private:
   struct Face;
   explicit Font(std::unique_ptr<Face> face);
+  /// Reads the face's data (its bytes or its mapping) and makes the font.
+  static std::shared_ptr<Font> FromFace(std::unique_ptr<Face> face);
   std::unique_ptr<Face> face;
 };
 

@@ -1,9 +1,11 @@
 // Audio sources on the silent device: what plays, for how long, what replaces what, and how voices
-// come and go with sources and with the system; the device choice and its fallback to silence.
+// come and go with sources and with the system; the device choice and its fallback to silence, and
+// an output opened a few frames late that takes over what plays.
 #include "platform/audio.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
@@ -269,6 +271,53 @@ TEST(AudioSystemChoice, FallsBackToSilenceWithOneLineWhenTheDeviceCannotOpen) {
     source.Clip = Tone("tune", 1);
     source.Play();
     EXPECT_TRUE(source.IsPlaying()) << "sounds keep their timing on the fallback too";
+  }
+}
+
+TEST(AudioSystemChoice, AnOutputOpenedLaterTakesOverWhatPlaysOrLeavesTheFallbackSilent) {
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens ? "the output opens" : "the output fails");
+    Scene scene;
+    LogCapture log;
+    auto made = std::make_unique<ScriptedDevice>(opens);
+    ScriptedDevice& output = *made;
+    AudioSystem audio(scene, std::move(made), std::make_unique<SilentAudioDevice>(), 2);
+    EXPECT_EQ(audio.Device().Name(), "silent") << "the fallback plays until the output is open";
+    EXPECT_TRUE(audio.IsSilent());
+    AudioSource& music = scene.CreateObject("music").AddComponent<AudioSource>();
+    music.Clip = Tone("tune", 5);
+    music.Loop = true;
+    music.Volume = 0.5f;
+    music.Play();
+    AudioSource& click = scene.CreateObject("click").AddComponent<AudioSource>();
+    click.Clip = Tone("click", 0.01);
+    click.Play();
+    AudioSource& idle = scene.CreateObject("idle").AddComponent<AudioSource>();
+    idle.Clip = Tone("idle", 1);
+    scene.RunFrame(Frame);
+    scene.RunFrame(Frame);
+    EXPECT_EQ(audio.Device().Name(), "silent") << "nothing opens in the first two frames";
+    EXPECT_TRUE(output.Events().empty());
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!log.ContainsFragment("no output device") && audio.IsSilent() &&
+           std::chrono::steady_clock::now() < deadline)
+      scene.RunFrame(Frame);
+    EXPECT_EQ(audio.IsSilent(), !opens);
+    EXPECT_EQ(audio.Device().Name(), opens ? "scripted" : "silent");
+    EXPECT_EQ(log.Count("Audio: no output device, running silent"), opens ? 0 : 1);
+    EXPECT_EQ(audio.VoiceCount(), 3u) << "every source keeps a voice";
+    EXPECT_TRUE(music.IsPlaying()) << "the music plays on, on whichever device";
+    EXPECT_FALSE(click.IsPlaying()) << "a short sound that ended stays ended";
+    if (!opens) continue;
+    // What played moved over from its start, with its looping and gain; the rest did not.
+    ASSERT_EQ(output.Events().size(), 1u);
+    EXPECT_EQ(output.CountEvents(EAudioEvent::PLAY, "tune"), 1);
+    const VoiceId voice = output.Events()[0].Voice;
+    EXPECT_EQ(output.PlayingClip(voice), music.Clip.get());
+    EXPECT_FLOAT_EQ(output.Gain(voice), 0.5f);
+    idle.Play();
+    EXPECT_EQ(output.CountEvents(EAudioEvent::PLAY, "idle"), 1) << "new sounds go to the output";
   }
 }
 
