@@ -106,8 +106,12 @@ game_flags="$game_opt -flto $vtables -std=c++20 -fwasm-exceptions -Wall -Wextra 
   -I$root -isystem $root/$out/include -isystem $root/$out/include/stb -isystem $bullet \
   -DLONGSHOT_CONTENT_DIR=\\\"/content\\\" -DLONGSHOT_FONT_DIR=\\\"/font\\\""
 bullet_flags="-Oz -flto $vtables -std=c++17 -fno-exceptions -w -I$bullet"
+# The page makes the WebGL context while the files arrive (Module.preinitializedWebGLContext) and
+# the game takes it over; the GL layer turns on no extension by itself (the game asks for the one
+# it reads), nor emulates what WebGL 2 lacks of OpenGL ES 3 (client-side arrays, mapped buffers:
+# the renderer uses neither).
 link_flags="$game_opt -flto -fwhole-program-vtables $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 \
-  -sFULL_ES3=1 -lopenal -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 \
+  -sGL_PREINITIALIZED_CONTEXT=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -lopenal -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 \
   -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 \
   -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_longshot_dump_state,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString \
