@@ -51,7 +51,7 @@ EM_JS(void, TellPageProblem, (), {
 });
 // A context given back is empty: the GL layer's records of the objects lost with it are dropped
 // (the renderer forgets their names and makes new ones), as are its cached strings and its own
-// buffers, and the extensions it turned on are turned on again.
+// buffers, and any extensions it turned on are turned on again.
 // clang-format off
 EM_JS(void, RenewGlLayer, (), {
   if (typeof GL === "undefined" || !GL.currentContext) return;
@@ -64,8 +64,10 @@ EM_JS(void, RenewGlLayer, (), {
   GL.stringiCache = {};
   var context = GL.currentContext;
   if (context.clientBuffers && GL.generateTempBuffers) GL.generateTempBuffers(false, context);
-  context.initExtensionsDone = false;
-  GL.initExtensions(context);
+  if (GL.initExtensions) {
+    context.initExtensionsDone = false;
+    GL.initExtensions(context);
+  }
 });
 // clang-format on
 

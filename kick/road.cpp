@@ -68,6 +68,9 @@ void Road::SetGoalsNearEndPoint(Vector3 center) {
 }
 
 void Road::Update() {
+  // The first frame shows the road as it was built; the segment beyond it, out in the fog ahead,
+  // streams from the second (the first frame is drawn without waiting for it).
+  if (++updates < 2) return;
   GameObject* spawnPoint = WorldSegmentSpawnPoint.Get();
   const Parabola::Ball* ball = Parabola::Ball::Registered();
   if (!spawnPoint || spawnPoint->IsDestroyQueued() || !ball || !World) return;

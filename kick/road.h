@@ -58,6 +58,7 @@ class Road : public Util::Singleton<Road> {
   float startBallSpeed = 0;
   std::vector<Goal*> goals;  // scratch: goals near the end point still waiting for a coin
   int segmentsSpawned = 0;
+  int updates = 0;
 };
 
 }  // namespace Code::Game

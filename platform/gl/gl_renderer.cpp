@@ -156,15 +156,39 @@ GLuint gl::RendererState::EnsureMultisample() {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                             multisampleColor);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, multisampleDepth);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    Debug::LogWarning("GL renderer: multisampling is not available here; drawing without it");
-    FreeMultisample();
-    samples = 0;
+  if (questionsWait) {
+    multisampleUnchecked = true;
+  } else if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    GiveUpMultisample();
     return 0;
   }
   multisampleWidth = screenWidth;
   multisampleHeight = screenHeight;
   return multisampleFramebuffer;
+}
+
+void gl::RendererState::GiveUpMultisample() {
+  Debug::LogWarning("GL renderer: multisampling is not available here; drawing without it");
+  FreeMultisample();
+  samples = 0;
+}
+
+void gl::RendererState::CheckErrorsAndTargets() {
+  if (questionsWait && frames % CheckInterval != 0) return;
+  if (multisampleUnchecked && multisampleFramebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, multisampleFramebuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) GiveUpMultisample();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  multisampleUnchecked = false;
+  if (!resources.CheckDeferredTarget()) FreeBackdrop();
+  const GLenum error = glGetError();
+  // A context taken away in the middle of a frame says so here; its loss is reported as it comes.
+  constexpr GLenum ContextLostWebGl = 0x9242;
+  if (error != GL_NO_ERROR && error != ContextLostWebGl && !reportedGlError) {
+    Debug::LogError("GL renderer: GL error " + std::to_string(error) + " while drawing a frame");
+    reportedGlError = true;
+  }
 }
 
 GLuint gl::RendererState::EnsureBackdrop() {
@@ -177,7 +201,7 @@ GLuint gl::RendererState::EnsureBackdrop() {
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, backdrop.Framebuffer);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backdropDepth);
-  const bool complete = resources.TargetComplete();
+  const bool complete = resources.TargetComplete(backdrop.Framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!complete) {
     FreeBackdrop();
@@ -187,6 +211,7 @@ GLuint gl::RendererState::EnsureBackdrop() {
 }
 
 void gl::RendererState::FreeBackdrop() {
+  resources.TargetFreed(backdrop.Framebuffer);
   gl::FreeTarget(backdrop);
   if (backdropDepth) glDeleteRenderbuffers(1, &backdropDepth);
   backdropDepth = 0;
@@ -221,6 +246,9 @@ bool GlRenderer::Create() {
     Debug::LogError("GL renderer: set-up failed with GL error " + std::to_string(error));
     return false;
   }
+  // A browser's GL says so in its version ("OpenGL ES 3.0 (WebGL 2.0 ...)").
+  s.questionsWait = std::strstr(version, "WebGL") != nullptr;
+  s.resources.DeferQuestions = s.questionsWait;
   s.MakeGpuObjects();
   s.created = true;
   const bool multisample =
@@ -314,14 +342,9 @@ void GlRenderer::RunStage(Scene& scene, float) {
   glBindVertexArray(0);
   glUseProgram(0);
 
-  if (++s.frames % 120 == 0) s.resources.Sweep();
-  const GLenum error = glGetError();
-  // A context taken away in the middle of a frame says so here; its loss is reported as it comes.
-  constexpr GLenum ContextLostWebGl = 0x9242;
-  if (error != GL_NO_ERROR && error != ContextLostWebGl && !s.reportedGlError) {
-    Debug::LogError("GL renderer: GL error " + std::to_string(error) + " while drawing a frame");
-    s.reportedGlError = true;
-  }
+  ++s.frames;
+  s.CheckErrorsAndTargets();
+  if (s.frames % gl::RendererState::CheckInterval == 0) s.resources.Sweep();
 
   s.frameDrawn = true;
   stats = {};

@@ -292,7 +292,7 @@ void Resources::EnsureRenderTarget(const RenderTexture& t, TextureSlot& s) {
   glBindFramebuffer(GL_FRAMEBUFFER, s.Framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.Id, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.Depth);
-  if (!TargetComplete())
+  if (!TargetComplete(s.Framebuffer))
     Debug::LogError("GL renderer: a render texture's framebuffer is incomplete (" +
                     std::to_string(t.Width()) + "x" + std::to_string(t.Height()) + ")");
   // A new target starts transparent black rather than with whatever memory held.
@@ -305,10 +305,32 @@ void Resources::EnsureRenderTarget(const RenderTexture& t, TextureSlot& s) {
   t.BackendDepth = s.Depth;
 }
 
-bool Resources::TargetComplete() {
-  if (!targetKindComplete)
-    targetKindComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+bool Resources::TargetComplete(GLuint framebuffer) {
+  if (targetKindComplete) return true;
+  if (DeferQuestions && !targetKindFailed) {
+    if (!deferredTarget) deferredTarget = framebuffer;
+    return true;
+  }
+  targetKindComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (targetKindComplete) targetKindFailed = false;
   return targetKindComplete;
+}
+
+bool Resources::CheckDeferredTarget() {
+  if (!deferredTarget) return !targetKindFailed;
+  glBindFramebuffer(GL_FRAMEBUFFER, deferredTarget);
+  targetKindComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  deferredTarget = 0;
+  if (!targetKindComplete) {
+    targetKindFailed = true;
+    Debug::LogError("GL renderer: render textures' framebuffers are incomplete here");
+  }
+  return targetKindComplete;
+}
+
+void Resources::TargetFreed(GLuint framebuffer) {
+  if (framebuffer && framebuffer == deferredTarget) deferredTarget = 0;
 }
 
 namespace {
@@ -337,6 +359,7 @@ void Resources::FreeMeshSlot(MeshSlot& s) {
 }
 
 void Resources::FreeTextureSlot(TextureSlot& s) {
+  TargetFreed(s.Framebuffer);
   if (s.Id) glDeleteTextures(1, &s.Id);
   if (s.Framebuffer) glDeleteFramebuffers(1, &s.Framebuffer);
   if (s.Depth) glDeleteRenderbuffers(1, &s.Depth);
@@ -361,7 +384,8 @@ void Resources::ForgetAll() {
   for (const TextureSlot& slot : textures) Disown(slot);
   meshes.clear();
   textures.clear();
-  targetKindComplete = false;  // a new context is asked again
+  targetKindComplete = targetKindFailed = false;  // a new context is asked again
+  deferredTarget = 0;
 }
 
 void EnsureTarget(Target& t, int width, int height, bool withFramebuffer, GLenum format) {

@@ -75,11 +75,20 @@ class Resources {
   /// The GL texture for `t`, uploaded if its pixels changed; 0 when it cannot be used.
   GLuint TextureFor(const Texture& t);
   void EnsureRenderTarget(const RenderTexture& t, TextureSlot& s);
-  /// Whether the bound framebuffer, an RGBA8 colour texture with a 24-bit depth renderbuffer (the
+  /// Whether `framebuffer`, bound, an RGBA8 colour texture with a 24-bit depth renderbuffer (the
   /// kind every render texture and the backdrop are), is complete. The driver is asked until one
   /// such target was: the question waits for the GPU to catch up (in a browser, a round trip to its
-  /// GPU process), and the answer holds for every size.
-  bool TargetComplete();
+  /// GPU process), and the answer holds for every size. With DeferQuestions the answer is taken on
+  /// trust until CheckDeferredTarget asks it.
+  bool TargetComplete(GLuint framebuffer);
+  /// Asks the question TargetComplete put off, if any (leaves framebuffer 0 bound); false when the
+  /// target turned out incomplete (logged), from when on TargetComplete answers false.
+  bool CheckDeferredTarget();
+  /// Where every question waits for the GPU (a browser), a new target's is put off to
+  /// CheckDeferredTarget, which the renderer calls when the frames have caught up.
+  bool DeferQuestions = false;
+  /// `framebuffer` is being deleted: a question put off about it is dropped (the next asks again).
+  void TargetFreed(GLuint framebuffer);
   /// Fills the bound vertex and index buffers from `m` (valid), a piece at a time.
   void CopyMesh(const Mesh& m, MeshSlot& s);
   /// Uploads levels 1.. of `t`'s mipmap chain into the bound texture, made from its pixels.
@@ -101,6 +110,8 @@ class Resources {
   std::vector<std::uint8_t> mipScratch[2];  // one mipmap level and the next
   bool reportedBadMesh = false, reportedBadTexture = false;
   bool targetKindComplete = false;  // a colour and depth target was found complete
+  bool targetKindFailed = false;    // one was found incomplete after it was taken on trust
+  GLuint deferredTarget = 0;        // a target taken on trust, to be asked about
 };
 
 /// A rectangle of whole screen pixels, [X0, X1) x [Y0, Y1) from the bottom left.
@@ -179,6 +190,13 @@ struct RendererState {
   bool frameDrawn = false;
   std::int64_t frames = 0;
   bool reportedGlError = false;
+  /// A browser answers every question (an error, a framebuffer's status) only once its GPU process
+  /// has done all that was asked before it: the first frames' compiles, uploads and draws. There
+  /// the frames ask nothing: the errors and the new framebuffers are checked every CheckInterval
+  /// frames instead, when the GPU has long caught up. Elsewhere every frame reads the errors.
+  bool questionsWait = false;
+  bool multisampleUnchecked = false;  // the multisampled framebuffer is taken on trust
+  static constexpr int CheckInterval = 120;
 
   /// `indexType`: a mesh slot's IndexType, or GL_UNSIGNED_INT for the interface's stream.
   void Draw(GLenum mode, GLsizei count, const void* offset, GLenum indexType) {
@@ -203,9 +221,14 @@ struct RendererState {
   /// Forgets them all without a GL call, for a context that was lost with them.
   void ForgetGpuObjects();
 
+  /// The end of a frame's checks: the GL error (reported once) and, where they were put off, the
+  /// new framebuffers' completeness (one that is not is given up: the scene drawn without it).
+  void CheckErrorsAndTargets();
   /// The multisampled framebuffer at the screen's size (made or resized on demand).
   GLuint EnsureMultisample();
   void FreeMultisample();
+  /// Multisampling does not work here: the scene is drawn straight to the screen from now on.
+  void GiveUpMultisample();
   /// Draws one camera's pass into its target (the screen or a render texture).
   void DrawCameraPass(const CameraPass& pass, const RenderSettings& settings);
   /// Draws the interface's batches over the screen; blur batches go to DrawBackdropBlur. Batches

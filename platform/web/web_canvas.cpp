@@ -144,6 +144,9 @@ bool WebCanvas::Create() {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  // The context is made at the size the page gives the canvas: a canvas resized after it has to
+  // make its drawing buffer again.
+  MeasurePage();
   window = glfwCreateWindow(drawingWidth, drawingHeight, "Longshot", nullptr, nullptr);
   if (!window) {
     Debug::LogError("Web canvas: this browser offers no WebGL 2");
@@ -177,6 +180,16 @@ bool WebCanvas::Create() {
 }
 
 void WebCanvas::FitToPage() {
+  MeasurePage();
+  emscripten_set_element_css_size(CanvasTarget, cssWidth, cssHeight);
+  // Setting a canvas's size, even to the one it has, makes its drawing buffer again.
+  int width = 0, height = 0;
+  emscripten_get_canvas_element_size(CanvasTarget, &width, &height);
+  if (width != drawingWidth || height != drawingHeight)
+    emscripten_set_canvas_element_size(CanvasTarget, drawingWidth, drawingHeight);
+}
+
+void WebCanvas::MeasurePage() {
   const double pageWidth = std::max(PageWidth(), 1.0), pageHeight = std::max(PageHeight(), 1.0);
   // A phone held upright fills the page; anything wider gets a centred portrait box.
   cssHeight = pageHeight;
@@ -187,8 +200,6 @@ void WebCanvas::FitToPage() {
   ratio = std::max(ratio, 0.25);
   drawingWidth = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
   drawingHeight = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
-  emscripten_set_element_css_size(CanvasTarget, cssWidth, cssHeight);
-  emscripten_set_canvas_element_size(CanvasTarget, drawingWidth, drawingHeight);
 
   // The page's insets, where they reach into the canvas's box (a portrait box on a wide page
   // stands clear of the sides), in drawing pixels.

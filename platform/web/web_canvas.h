@@ -69,6 +69,8 @@ class WebCanvas : public FrameStage {
     Vector2 Pixels;
   };
   Vector2 ToPixels(double cssX, double cssY) const;
+  /// The canvas's box and drawing size, and its safe area, for the page as it is now.
+  void MeasurePage();
 
   Input& input;
   Renderer* attachedRenderer = nullptr;

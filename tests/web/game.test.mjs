@@ -20,11 +20,30 @@ const dark = (c) => c.r < 110 && c.g < 120 && c.b < 140;
 // A green button faded over the white panel: still green, but washed out, not vivid.
 const fadedGreen = (c) => c.g > c.r + 30 && c.r > 90;
 
+// Every question asked of WebGL (an error, a framebuffer's status) waits for the browser's GPU
+// process to finish all that was asked before it: the first frames' compiles and uploads.
+const countQuestions = () => {
+  window.glQuestions = [];
+  for (const name of ['getError', 'checkFramebufferStatus']) {
+    const ask = WebGL2RenderingContext.prototype[name];
+    WebGL2RenderingContext.prototype[name] = function (...args) {
+      window.glQuestions.push([name, performance.now()]);
+      return ask.apply(this, args);
+    };
+  }
+};
+
 test('the first frame is a portrait game filling the phone, with the first-coach popup', async (t) => {
-  const game = await openPhone(bench);
+  const game = await openPhone(bench, { initScript: countQuestions });
   try {
   const firstFrame = await game.page.evaluate(() => window.longshotFirstFrameMs);
   t.diagnostic(`first frame ${Math.round(firstFrame)} ms after the page's start`);
+  await game.until((s) => s.frames >= 30, '30 frames');
+  const asked = await game.page.evaluate(() => {
+    const begins = performance.getEntriesByName('longshot: first frame begins')[0].startTime;
+    return window.glQuestions.filter(([, at]) => at >= begins).map(([name]) => name);
+  });
+  assert.deepEqual(asked, [], 'the first 30 frames ask WebGL nothing that waits for the GPU');
   const box = await game.page.evaluate(() => {
     const canvas = document.getElementById('canvas');
     const rect = canvas.getBoundingClientRect();

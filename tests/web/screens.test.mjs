@@ -66,15 +66,17 @@ test("the shirt's number and name are typed with the phone's keyboard", async ()
 
 /**
  * Waits until the named nodes are on the screen and nothing on it moves, comes or goes any more
- * (slides and fades have ended), and gives that state.
+ * (slides and fades have ended) from one frame drawn to the next, and gives that state. Two looks
+ * at the same frame (a slow one) say nothing about what moves.
  */
 async function settled(game, names, what) {
-  let last = '';
+  let last = '', lastFrame = -1;
   return game.until((s) => {
-    if (names.some((n) => !Game.centreOf(s, n))) return false;
+    if (names.some((n) => !Game.centreOf(s, n)) || s.frames === lastFrame) return false;
     const now = JSON.stringify(s.layout.nodes.map((n) => [n.name, n.alpha, n.rect.map(Math.round)]));
     const still = now === last;
     last = now;
+    lastFrame = s.frames;
     return still;
   }, what, 20000);
 }
