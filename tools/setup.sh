@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool python3
   emscripten clang-format
   libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql libboost1.81-dev nginx openssl
-  chromium python3-fonttools nodejs npm dpkg-dev optipng appstream desktop-file-utils
+  chromium python3-fonttools nodejs npm node-terser dpkg-dev optipng appstream desktop-file-utils
   # python3-fonttools takes either of these or SciPy, whose Pythran needs Boost 1.74's headers,
   # which cannot live beside the server's 1.81.
   python3-munkres python3-defcon

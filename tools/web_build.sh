@@ -99,19 +99,24 @@ size_sources="content/screen_builder.cpp content/game_scene.cpp content/customis
 # shot, stays at -Oz. The game catches exceptions (bad content, a failed routine), so it keeps them,
 # as WebAssembly exceptions; Bullet uses none and is built without. Every class is hidden from
 # outside the program, so the link sees every call of a virtual function and drops those no call
-# can reach (76 KB of WebAssembly).
+# can reach (76 KB of WebAssembly). As in the native release build, assert() is compiled out
+# (-DNDEBUG), with the messages and source paths it kept in the download. After the link's own
+# optimiser, the WebAssembly optimiser runs its size pipeline on the result (-Os after -O2: it
+# folds and shares code the compiler's inlining left repeated; 9 KB brotli, 11 KB gzip). Browsers
+# all have TextDecoder, and the game reads no errno from the runtime.
 game_opt=${LONGSHOT_WEB_OPT:--O2}
 vtables="-fvisibility=hidden -fwhole-program-vtables -fvirtual-function-elimination"
 game_flags="$game_opt -flto $vtables -std=c++20 -fwasm-exceptions -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -I$root -isystem $root/$out/include -isystem $root/$out/include/stb -isystem $bullet \
-  -DLONGSHOT_CONTENT_DIR=\\\"/content\\\" -DLONGSHOT_FONT_DIR=\\\"/font\\\""
+  -DNDEBUG -DLONGSHOT_CONTENT_DIR=\\\"/content\\\" -DLONGSHOT_FONT_DIR=\\\"/font\\\""
 bullet_flags="-Oz -flto $vtables -std=c++17 -fno-exceptions -w -I$bullet"
 # The page makes the WebGL context while the files arrive (Module.preinitializedWebGLContext) and
 # the game takes it over; the GL layer turns on no extension by itself (the game asks for the one
 # it reads), nor emulates what WebGL 2 lacks of OpenGL ES 3 (client-side arrays, mapped buffers:
 # the renderer uses neither).
 link_flags="$game_opt -flto -fwhole-program-vtables $profile -fwasm-exceptions -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 \
-  -sGL_PREINITIALIZED_CONTEXT=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -lopenal -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 \
+  -sGL_PREINITIALIZED_CONTEXT=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sBINARYEN_EXTRA_PASSES=-Os -sTEXTDECODER=2 \
+  -sSUPPORT_ERRNO=0 -lopenal -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 \
   -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 \
   -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_longshot_dump_state,_malloc,_free \
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString \
@@ -134,7 +139,7 @@ link_flags="$game_opt -flto -fwhole-program-vtables $profile -fwasm-exceptions -
   echo "  command = em++ $bullet_flags -c \$in -o \$out"
   echo "  description = em++ (Bullet) \$in"
   echo "rule link"
-  echo "  command = em++ $link_flags \$in -o \$out"
+  echo "  command = em++ $link_flags \$in -o \$out && node $root/tools/web_minify.mjs \$out"
   echo "  description = link \$out"
   echo "rule copy"
   echo "  command = cp \$in \$out"
@@ -151,7 +156,7 @@ link_flags="$game_opt -flto -fwhole-program-vtables $profile -fwasm-exceptions -
     objects+=" $object"
   done
   data=$(ls "$out"/data/content/*.json "$out"/data/font/*.ttf | sed "s|^$out/||" | tr '\n' ' ')
-  echo "build longshot.js | longshot.wasm longshot.data: link$objects | $root/platform/web/page.js $root/platform/web/text_entry.js $data"
+  echo "build longshot.js | longshot.wasm longshot.data: link$objects | $root/platform/web/page.js $root/platform/web/text_entry.js $root/tools/web_minify.mjs $data"
   echo "build index.html: copy $root/platform/web/index.html"
   echo "default longshot.js index.html"
 } >"$out/build.ninja.new"

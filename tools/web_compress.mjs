@@ -65,9 +65,10 @@ if (import.meta.url === `file://${process.argv[1]}`) {
       if (entry.br === undefined) totals.pictures += entry.size;
       else for (const key of ['size', 'br', 'gzip']) totals[key] += entry[key];
     }
-    const kb = (bytes) => `${Math.round(bytes / 1024)} KB`;
-    console.log(`web build: download ${kb(totals.br)} brotli (budget 500 KB), ${kb(totals.gzip)} gzip ` +
-      `(budget 650 KB), ${kb(totals.size)} uncompressed; the pictures ${kb(totals.pictures)} more`);
+    // In bytes, so the budgets hold however a kilobyte is read.
+    const bytes = (count) => count.toLocaleString('en');
+    console.log(`web build: download ${bytes(totals.br)} bytes brotli (budget 500,000), ${bytes(totals.gzip)} gzip ` +
+      `(budget 650,000), ${bytes(totals.size)} uncompressed; the pictures ${bytes(totals.pictures)} more`);
   } catch (error) {
     console.error(`web build: the files could not be compressed: ${error.message}`);
     process.exit(1);

@@ -202,11 +202,19 @@ void gl::RendererState::DrawBackdropBlur(const UIBatch& batch, bool fromBackdrop
   };
   // Strength: the blur radius grows with the factor (up to ~40 screen pixels at 1).
   const float spread = 0.35f + 2.4f * batch.BlurFactor;
-  step(fromBackdrop ? backdrop : blurB, blurA, spread, 0, 1, Color::Clear());
   // Clamped as a fragment colour is before it is blended.
   const Color over(std::clamp(dim.r, 0.0f, 1.0f), std::clamp(dim.g, 0.0f, 1.0f),
                    std::clamp(dim.b, 0.0f, 1.0f), std::clamp(dim.a, 0.0f, 1.0f));
-  step(blurA, blurB, 0, spread, gl::BlurOpacity(batch.BlurFactor), over);
+  // The backdrop held from the frame before, blurred alike then: its copy is still in blurB.
+  const bool sameAsLastFrame = fromBackdrop && backdropHeld && heldBlur.Frame == frames - 1 &&
+                               heldBlur.Factor == batch.BlurFactor && heldBlur.Dim == over &&
+                               heldBlur.Width == sw && heldBlur.Height == sh;
+  if (!sameAsLastFrame) {
+    step(fromBackdrop ? backdrop : blurB, blurA, spread, 0, 1, Color::Clear());
+    step(blurA, blurB, 0, spread, gl::BlurOpacity(batch.BlurFactor), over);
+  }
+  heldBlur = {};
+  if (fromBackdrop) heldBlur = {frames, batch.BlurFactor, over, sw, sh};
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, screenWidth, screenHeight);
   // Laid over a screen that holds nothing yet this frame (the backdrop took it all): no blending.

@@ -120,6 +120,7 @@ void gl::RendererState::ForgetGpuObjects() {
   blurA = blurB = backdrop = {};
   backdropDepth = 0;
   backdropDrawnFrame = -2;
+  heldBlur = {};
   ui = quad = {};
   white = 0;
   programs = {};
@@ -132,6 +133,7 @@ void gl::RendererState::FreeGpuObjects() {
   gl::FreeTarget(blurB);
   FreeBackdrop();
   backdropDrawnFrame = -2;  // nothing held: the next covering blur draws its backdrop anew
+  heldBlur = {};
   for (gl::VertexArray* array : {&ui, &quad}) array->Free();
   if (white) glDeleteTextures(1, &white);
   white = 0;

@@ -186,6 +186,15 @@ struct RendererState {
   bool backdropHeld = false;             // this frame blurs the backdrop drawn the frame before
   std::int64_t backdropDrawnFrame = -2;  // the frame that last drew the backdrop
   int backdropDrawnWidth = 0, backdropDrawnHeight = 0;  // its size then
+  /// What the blur targets hold: blurB the covering blur's last step of this frame, at that
+  /// factor and dimming; a frame that holds the backdrop and blurs it alike lays that copy again
+  /// instead of blurring anew. Any other blur that runs through the targets forgets it.
+  struct HeldBlur {
+    std::int64_t Frame = -2;
+    float Factor = 0;
+    Color Dim;
+    int Width = 0, Height = 0;
+  } heldBlur;
   int drawCalls = 0;
   bool frameDrawn = false;
   std::int64_t frames = 0;

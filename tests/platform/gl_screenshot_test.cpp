@@ -563,15 +563,22 @@ TEST_F(GlScreenshotTest, UnderACoveringBlurWhatLiesBeneathIsDrawnEverySecondFram
   Draw();
   EXPECT_GT(At(30, 100).b, 200) << "the first frame under the blur draws what lies beneath";
   EXPECT_EQ(renderer.DrawCalls(), under + FramePlan::BlurDrawCalls + over);
+  const std::vector<std::uint8_t> first = pixels;
   camera->ClearColor = Color(1, 0, 0);
   Draw();
-  EXPECT_GT(At(30, 100).b, 200) << "the second blurs the first one's backdrop again";
-  EXPECT_LT(At(30, 100).r, 40);
-  EXPECT_GT(At(21, 301).r, 240) << "while what lies over the blur is drawn as ever";
-  EXPECT_EQ(renderer.DrawCalls(), FramePlan::BlurDrawCalls + over);
+  EXPECT_EQ(pixels, first) << "the second lays the first one's blurred backdrop again";
+  EXPECT_EQ(renderer.DrawCalls(), 1 + over) << "its copy alone: the blur is kept from the first";
   Draw();
   EXPECT_GT(At(30, 100).r, 200) << "the third draws the backdrop anew";
   EXPECT_EQ(renderer.DrawCalls(), under + FramePlan::BlurDrawCalls + over);
+  const std::vector<std::uint8_t> third = pixels;
+  ui.Commands[1].BlurFactor = 0.9f;  // still hiding the screen, but blurring less
+  Draw();
+  EXPECT_EQ(renderer.DrawCalls(), FramePlan::BlurDrawCalls + over)
+      << "a held backdrop blurred anew when the blur changed";
+  EXPECT_NE(pixels, third);
+  EXPECT_GT(At(30, 100).r, 200);
+  EXPECT_GT(At(21, 301).r, 240) << "while what lies over the blur is drawn as ever";
 
   ui.Commands[1].BlurFactor = 0.2f;  // no longer hides the screen: every frame draws it all
   camera->ClearColor = Color(0, 1, 0);
