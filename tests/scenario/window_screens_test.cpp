@@ -116,6 +116,30 @@ class WindowScreensTest : public ::testing::TestWithParam<Shape> {
                                  static_cast<int>(r[1].get<double>() + r[3].get<double>() / 2)));
   }
 
+  /// How many pixels of the main menu card's flag corner (the right third of its top half) lie
+  /// within 40 levels of `colour` on each channel.
+  int FlagPixelsNear(const Json& state, unsigned long colour) const {
+    const Json* card = OnScreen(state, "playerCard");
+    if (!card) return -1;
+    const Json& r = (*card)["rect"];
+    const int x = static_cast<int>(r[0].get<double>() + r[2].get<double>() * 2 / 3);
+    const int w = static_cast<int>(r[2].get<double>() / 3);
+    const int y = static_cast<int>(r[1].get<double>()), h = static_cast<int>(r[3].get<double>());
+    int near = 0;
+    for (int row = y; row < y + h / 2; ++row)
+      for (const unsigned long pixel : window->Row(row, x, w))
+        near += window_test::Near(pixel, colour, 40);
+    return near;
+  }
+
+  /// A finger's tap on the middle of `node`.
+  void TapMiddle(const Json& node) {
+    const Json& r = node["rect"];
+    ASSERT_TRUE(window_test::Tap(*window,
+                                 static_cast<int>(r[0].get<double>() + r[2].get<double>() / 2),
+                                 static_cast<int>(r[1].get<double>() + r[3].get<double>() / 2)));
+  }
+
   std::unique_ptr<WindowGame> window;
 };
 
@@ -140,6 +164,49 @@ TEST_P(WindowScreensTest, EveryScreenIsWholeAndNothingOverlaps) {
       {"mainMenu", "Settings", "PlayercardBGSelect", "CountrySelect", "share", "PlayerName"},
       {"PlayercardBGSelect", "share"}, "Settings");
   ExpectWhole("the settings", {"Music", "SoundEffects", "Haptics", "Close"}, {"Close"});
+}
+
+TEST_P(WindowScreensTest, ACountryChosenByFingerFliesItsFlagOnTheMainMenusCard) {
+  constexpr unsigned long NetherlandsRed = 0xAE1C28, BelgiumYellow = 0xFDDA24;
+  window->Start();
+  Json state = Settled({"playerCard"}, "the main menu");
+  ASSERT_TRUE(state.is_object());
+  EXPECT_GT(FlagPixelsNear(state, NetherlandsRed), 20) << "the profile's own flag, drawn";
+  EXPECT_LT(FlagPixelsNear(state, BelgiumYellow), 3);
+  TapMiddle(*OnScreen(state, "playerCard"));
+  state = Settled({"CountrySelect"}, "the player-card menu");
+  ASSERT_TRUE(state.is_object());
+  TapMiddle(*OnScreen(state, "CountrySelect"));
+  state = Settled({"CountryButton"}, "the countries");
+  ASSERT_TRUE(state.is_object());
+  const Json* belgium = nullptr;
+  for (const Json& label : state["layout"]["nodes"])
+    if (label.value("text", "") == "Belgium")
+      for (const Json& button : state["layout"]["nodes"]) {
+        const auto& b = button["rect"];
+        const double cx = label["rect"][0].get<double>() + label["rect"][2].get<double>() / 2;
+        if (button["name"] == "CountryButton" && cx > b[0].get<double>() &&
+            cx < b[0].get<double>() + b[2].get<double>())
+          belgium = &button;
+      }
+  ASSERT_NE(belgium, nullptr) << "Belgium's button on the screen";
+  TapMiddle(*belgium);
+  state = Settled({"buyButton"}, "the confirmation");
+  ASSERT_TRUE(state.is_object());
+  TapMiddle(*OnScreen(state, "buyButton"));
+  // The confirmation slides away and its backdrop fades; until it has gone it takes the taps.
+  ASSERT_TRUE(
+      window
+          ->WaitFor([](const Json& s) { return s["screens"]["BuyItemPopupUIController"] == false; },
+                    "the confirmation to close")
+          .is_object());
+  state = Settled({"mainMenu", "CountrySelect"}, "the player-card menu again");
+  ASSERT_TRUE(state.is_object());
+  TapMiddle(*OnScreen(state, "mainMenu"));
+  state = Settled({"playerCard", "buyPower"}, "the main menu again");
+  ASSERT_TRUE(state.is_object());
+  EXPECT_GT(FlagPixelsNear(state, BelgiumYellow), 20) << "the new flag on the small card";
+  EXPECT_LT(FlagPixelsNear(state, NetherlandsRed), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowScreensTest, ::testing::ValuesIn(Shapes),
